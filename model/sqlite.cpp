@@ -90,7 +90,6 @@ sqlite::sqlite()
 
 sqlite::~sqlite()
 {
-    current_database = QSqlDatabase();
     for (QSqlDatabase &database : model_databases) {
         if (database.isOpen())
             database.close();
