@@ -1,8 +1,7 @@
 #pragma once
 
 // A second parameter store laid out like device_state_store that announces
-// every change by a signal. Nothing in the application uses it; it is kept
-// for tools that want change notifications. Accessors follow
+// every change by a signal. Nothing in the application calls it. Accessors follow
 // device_state_store (same codes, indexes, channel records and value
 // passing), except that the modulation group uses sys_modem_config_type.
 

@@ -53,6 +53,20 @@ TEST(instrument_description, copy_is_valid_and_keeps_its_contents_after_a_repars
     EXPECT_EQ(holder.modulation_channels.size(), 2);
 }
 
+// Every holder copies on every connect: the copy must share the containers.
+TEST(instrument_description, copy_shares_container_data_instead_of_deep_copying)
+{
+    ASSERT_TRUE(parse_into_instance(fixture("da2011_capability.json")));
+    const instrument_description &source = instrument_description_instance();
+    const instrument_description copy = instrument_description_copy(source);
+    EXPECT_TRUE(copy.lock_in.demodulators.isSharedWith(source.lock_in.demodulators));
+    EXPECT_TRUE(copy.scope.sample_rate_h.isSharedWith(source.scope.sample_rate_h));
+    EXPECT_TRUE(copy.modulation_channels.isSharedWith(source.modulation_channels));
+    // and the section entries of one section share their lists too
+    EXPECT_TRUE(source.lock_in.demodulators.first().filter_slope.isSharedWith(
+        source.lock_in.demodulators.last().filter_slope));
+}
+
 TEST(instrument_description, failed_parse_keeps_the_process_wide_record)
 {
     ASSERT_TRUE(parse_into_instance(fixture("va2041_capability.json")));
