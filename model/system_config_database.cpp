@@ -1,11 +1,19 @@
 #include "model/system_config_database.h"
 
+#include <iterator>
+
 #include "model/parameter_layouts.h"
 
 namespace {
 
 namespace layouts = parameter_layouts;
 using guard = std::lock_guard<std::mutex>;
+
+template <std::size_t n>
+constexpr int code_count(const parameter_field (&)[n])
+{
+    return int(n);
+}
 
 bool valid_index(int index, int count)
 {
@@ -48,11 +56,11 @@ void register_code_types()
 
 system_config_database::system_config_database(QObject *parent)
     : QObject(parent),
-      lock_in_{{layouts::lock_in, 64}, {layouts::lock_in, 64}},
-      oscilloscope_(layouts::oscilloscope, 7),
-      fft_(layouts::fft, 6),
-      pid_(layouts::pid, 16),
-      sweeper_(layouts::sweeper, 9),
+      lock_in_{{layouts::lock_in, code_count(layouts::lock_in)}, {layouts::lock_in, code_count(layouts::lock_in)}},
+      oscilloscope_(layouts::oscilloscope, code_count(layouts::oscilloscope)),
+      fft_(layouts::fft, code_count(layouts::fft)),
+      pid_(layouts::pid, code_count(layouts::pid)),
+      sweeper_(layouts::sweeper, code_count(layouts::sweeper)),
       modem_{{layouts::sys_modem, modem_code_count}, {layouts::sys_modem, modem_code_count}}
 {
     register_code_types();
@@ -105,7 +113,7 @@ bool system_config_database::get_value(const parameter_table &table, std::mutex 
 
 void system_config_database::set_device_string(const QString &text, int index)
 {
-    if (!valid_index(index, 5))
+    if (!valid_index(index, int(std::size(device_strings_))))
         return;
     {
         guard hold(device_lock_);
@@ -118,7 +126,7 @@ void system_config_database::set_device_string(const QString &text, int index)
 
 QString system_config_database::get_device_string(int index) const
 {
-    if (!valid_index(index, 5))
+    if (!valid_index(index, int(std::size(device_strings_))))
         return QString();
     guard hold(device_lock_);
     return device_strings_[index];
@@ -245,24 +253,24 @@ bool system_config_database::get_sweeper_parameter(double *value, int code, int 
 
 bool system_config_database::set_modem_parameter(const int32_t *value, int code, int modem_channel)
 {
-    return valid_index(modem_channel, 2)
+    return valid_index(modem_channel, int(std::size(modem_)))
         && set_and_announce(modem_[modem_channel], sweeper_modem_lock_, value, code, 0,
         [&](const QVariant &v) { emit modem_config_changed_signal(sys_modem_config_type(code), v); });
 }
 
 bool system_config_database::set_modem_parameter(const double *value, int code, int modem_channel)
 {
-    return valid_index(modem_channel, 2)
+    return valid_index(modem_channel, int(std::size(modem_)))
         && set_and_announce(modem_[modem_channel], sweeper_modem_lock_, value, code, 0,
         [&](const QVariant &v) { emit modem_config_changed_signal(sys_modem_config_type(code), v); });
 }
 
 bool system_config_database::get_modem_parameter(int32_t *value, int code, int modem_channel) const
 {
-    return valid_index(modem_channel, 2) && get_value(modem_[modem_channel], sweeper_modem_lock_, value, code, 0);
+    return valid_index(modem_channel, int(std::size(modem_))) && get_value(modem_[modem_channel], sweeper_modem_lock_, value, code, 0);
 }
 
 bool system_config_database::get_modem_parameter(double *value, int code, int modem_channel) const
 {
-    return valid_index(modem_channel, 2) && get_value(modem_[modem_channel], sweeper_modem_lock_, value, code, 0);
+    return valid_index(modem_channel, int(std::size(modem_))) && get_value(modem_[modem_channel], sweeper_modem_lock_, value, code, 0);
 }

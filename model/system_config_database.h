@@ -10,16 +10,17 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 
 #include "model/measurement_records.h"
-#include "model/parameter_table.h"
+#include "model/parameter_layouts.h"
 #include "model/sys_config_types.h"
 
 class system_config_database : public QObject {
     Q_OBJECT
 public:
-    static constexpr int modem_code_count = 11;
+    static constexpr int modem_code_count = int(std::size(parameter_layouts::sys_modem));
 
     explicit system_config_database(QObject *parent = nullptr);
 
