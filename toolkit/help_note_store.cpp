@@ -1,5 +1,6 @@
 #include "toolkit/help_note_store.h"
 
+#include "model/json_document.h"
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/toolkit_resources.h"
 
@@ -29,9 +30,8 @@ QJsonObject help_note_store::load(const QString &resource_path)
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    const QJsonObject notes = error.error == QJsonParseError::NoError ? document.object() : QJsonObject();
+    QJsonDocument document;
+    const QJsonObject notes = parse_json_document(bytes, document) ? document.object() : QJsonObject();
     cache.insert(resource_path, notes);
     return notes;
 }

@@ -1,6 +1,7 @@
 #include "toolkit/lock_in_component_tools.h"
 
 #include "toolkit/collapsible_panel.h"
+#include "toolkit/component_entry.h"
 #include "toolkit/toolkit_resources.h"
 #include "toolkit/widget_group.h"
 
@@ -210,6 +211,14 @@ QStringList lock_in_component_tools::model_texts(const QAbstractItemModel *model
     for (int row = 0; row < model->rowCount(); ++row)
         texts.append(model->data(model->index(row, 0), Qt::DisplayRole).toString());
     return texts;
+}
+
+void lock_in_component_tools::set_component_entry(bool flag, const component_description &description, double value,
+                                                  component_entry *entry)
+{
+    entry->flag = flag;
+    entry->description = description;
+    entry->value = value;
 }
 
 void lock_in_component_tools::init_widget_group(const QVector<QObject *> &widgets, widget_group *group)

@@ -28,6 +28,8 @@ class QTimer;
 class QWidget;
 
 struct collapsible_panel;
+struct component_description;
+struct component_entry;
 struct widget_group;
 
 // Small widget operations shared by every panel and tool window: setters that
@@ -73,6 +75,8 @@ public:
     static QStringList model_texts(const QAbstractItemModel *model);
 
     // --- Description records. ---
+    static void set_component_entry(bool flag, const component_description &description, double value,
+                                    component_entry *entry);
     static void init_widget_group(const QVector<QObject *> &widgets, widget_group *group);
 
     // --- Fixed styles. ---

@@ -1,4 +1,5 @@
 #include "toolkit/collapsible_panel.h"
+#include "toolkit/component_entry.h"
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/toolkit_resources.h"
 #include "toolkit/widget_group.h"
@@ -228,6 +229,28 @@ TEST(string_list_models, keep_the_lists_of_a_view)
     tools::string_list_model_remove("last", model);
     EXPECT_EQ(tools::model_texts(model), QStringList({"defalut", "mine"}));
     EXPECT_TRUE(tools::model_texts(nullptr).isEmpty());
+}
+
+TEST(component_entries, set_component_entry_copies_the_whole_description)
+{
+    component_description description;
+    description.values = {{"10 mV", "100 mV", "1 V"}, {"1 uA", "10 uA"}};
+    description.options = QStringList{"Voltage", "Current"};
+    description.min = -1;
+    description.max = 1;
+    description.unit = "V";
+    component_entry entry;
+    tools::set_component_entry(true, description, 2, &entry);
+    description.values.clear();
+    description.unit = "A";
+
+    EXPECT_TRUE(entry.flag);
+    EXPECT_EQ(entry.description.values, (QList<QStringList>{{"10 mV", "100 mV", "1 V"}, {"1 uA", "10 uA"}}));
+    EXPECT_EQ(entry.description.options, QStringList({"Voltage", "Current"}));
+    EXPECT_EQ(entry.description.min, -1);
+    EXPECT_EQ(entry.description.max, 1);
+    EXPECT_EQ(entry.description.unit, "V");
+    EXPECT_EQ(int(entry.value), 2);
 }
 
 TEST(widget_groups, init_clears_the_scalars_and_appends_the_widgets)
