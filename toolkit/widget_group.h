@@ -10,3 +10,5 @@ struct widget_group {
     double value = 0;        // last shown value: an int or a real, as the owner reads it
     quint8 repeat_count = 0;
 };
+
+using widget_group_t = widget_group;

@@ -22,6 +22,7 @@
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -453,10 +454,14 @@ TEST(focus, clear_focus_if_focused_reports_and_drops_the_focus)
     EXPECT_FALSE(tools::clear_focus_if_focused(&edit));
     EXPECT_TRUE(other.hasFocus());
 
+    // A typed edit ends a second time when the focus goes: the pass that applies the value.
     edit.setFocus();
     ASSERT_TRUE(edit.hasFocus());
+    QTest::keyClicks(&edit, "1.5 kHz");
+    QSignalSpy finished(&edit, &QLineEdit::editingFinished);
     EXPECT_TRUE(tools::clear_focus_if_focused(&edit));
     EXPECT_FALSE(edit.hasFocus());
+    EXPECT_EQ(finished.count(), 1);
 }
 
 TEST(docking, is_in_tab_widget_looks_at_every_ancestor)
