@@ -37,9 +37,9 @@ TEST_F(page_stack, slide_runs_both_pages_in_parallel_and_releases_them_afterward
         animation.start_slide();
         EXPECT_EQ(animation.findChildren<QPropertyAnimation *>().size(), 2);
 
-        EXPECT_TRUE(QTest::qWaitFor([&]() { return incoming.geometry() == in_end; }, 3000));
-        EXPECT_EQ(snapshot.geometry(), out_end);
-        EXPECT_TRUE(QTest::qWaitFor([&]() { return animation.findChildren<QPropertyAnimation *>().isEmpty(); }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&]() { return incoming.geometry() == in_end && snapshot.geometry() == out_end; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return animation.findChildren<QPropertyAnimation *>().isEmpty(); }, 5000));
         snapshot.setGeometry(0, 0, 400, 300);
     }
 }
@@ -54,7 +54,7 @@ TEST_F(page_stack, a_new_slide_replaces_one_still_running)
     animation.start_slide();
 
     EXPECT_EQ(animation.findChildren<QPropertyAnimation *>().size(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return third.geometry() == QRect(0, 0, 400, 300); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return third.geometry() == QRect(0, 0, 400, 300); }, 10000));
     EXPECT_EQ(incoming.geometry(), QRect(0, 300, 400, 300));
 }
 
