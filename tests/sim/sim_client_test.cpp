@@ -347,13 +347,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 class sim_link_test : public sim_fixture, public ::testing::Test {};
 
-TEST_F(sim_link_test, firmware_abort_before_any_image_byte_returns_to_commands)
+// An abort after this many of 3000 image bytes.
+class sim_firmware_abort_test : public sim_fixture, public ::testing::TestWithParam<int> {};
+
+TEST_P(sim_firmware_abort_test, abort_returns_to_commands)
 {
     ASSERT_TRUE(connect_to(da2011));
-    EXPECT_EQ(link.ask("OPUP100\r", "\r"), "open flash burn\r");
+    EXPECT_EQ(link.ask("OPUP3000\r", "\r"), "open flash burn\r");
+    link.write(QByteArray(GetParam(), 'x'));
     link.write("ABUP\r");
-    EXPECT_TRUE(link.ask("*IDN?\r", "\r").contains("DA2011"));
+    EXPECT_EQ(link.ask("*IDN?\r", "\r"), "Simulated DA2011 Ver:2.3.1 SN:DA20110001\r");
+    EXPECT_EQ(link.ask("PHAS1,5\r", "\r"), "success\r");
 }
+
+INSTANTIATE_TEST_SUITE_P(image_bytes_sent, sim_firmware_abort_test, ::testing::Values(0, 1024));
 
 TEST_F(sim_link_test, mixed_line_answers_fail_and_applies_its_valid_commands)
 {

@@ -38,8 +38,6 @@ bool sim_profile::load(const QString& model_id, const QString& json_path, QStrin
         error = json_path + " is not a JSON object: " + parse_error.errorString();
         return false;
     }
-    // The instrument sends its description on one line.
-    json = doc.toJson(QJsonDocument::Compact);
     const QJsonObject root = doc.object();
     dds_clock_hz = clock_value(root.value("DDS Clk"), dds_clock_hz);
     xy_clock_hz = clock_value(root.value("DMA_XY_CLK"), xy_clock_hz);

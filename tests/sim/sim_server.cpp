@@ -67,7 +67,7 @@ bool sim_server::start()
     announce(QString("udp %1 %2").arg(options_.bind_address.toString()).arg(udp_socket_->localPort()));
     second_udp_socket_ = new QUdpSocket(this);
     if (!second_udp_socket_->bind(second_address, 0))
-        announce("error udp " + second_udp_socket_->errorString());
+        announce("warning udp " + second_udp_socket_->errorString());
 
     if (options_.pty && !open_pty())
         return false;

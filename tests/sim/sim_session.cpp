@@ -69,10 +69,13 @@ void sim_session::feed_commands()
 void sim_session::feed_image()
 {
     if (mode_ == input_mode::image) {
-        // An abort can come before any image byte.
-        if (image_received_ == 0 && abup_line.startsWith(input_.left(abup_line.size()))) {
-            if (input_.size() < abup_line.size())
-                return;
+        // An abort ends the transfer wherever it stands. The image has no
+        // framing, so an abort line is taken as one unless it would be the
+        // image's own last bytes.
+        const int abort_at = input_.indexOf(abup_line);
+        if (abort_at >= 0 && image_received_ + abort_at + abup_line.size() != image_expected_) {
+            input_.remove(0, abort_at + abup_line.size());
+            image_expected_ = image_received_ = 0;
             mode_ = input_mode::commands;
             return;
         }

@@ -51,8 +51,6 @@ public:
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
 
-    bool closed() const { return closed_; }
-    const sim_instrument_state& state() const { return state_; }
 
 private:
     enum class input_mode { commands, image, image_done };
