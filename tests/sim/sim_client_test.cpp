@@ -31,6 +31,11 @@ struct profile_case {
     int rall_fields;
 };
 
+std::ostream& operator<<(std::ostream& os, const profile_case& p)
+{
+    return os << p.model;
+}
+
 const profile_case da2011{"DA2011", 8, 43};
 const profile_case va2041{"VA2041", 6, 33};
 
@@ -239,6 +244,11 @@ struct adc_case {
     int bits; // 24, 16 or 14
 };
 
+std::ostream& operator<<(std::ostream& os, const adc_case& a)
+{
+    return os << a.profile.model << " source " << a.source << ", " << a.bits << "-bit";
+}
+
 class sim_adc_test : public sim_fixture, public ::testing::TestWithParam<adc_case> {};
 
 TEST_P(sim_adc_test, adc_words_carry_the_signal_at_the_divider_rate)
@@ -316,6 +326,11 @@ struct firmware_case {
     const char* after_image;
     const char* after_commit;
 };
+
+std::ostream& operator<<(std::ostream& os, const firmware_case& f)
+{
+    return os << f.name;
+}
 
 class sim_firmware_test : public sim_fixture, public ::testing::TestWithParam<firmware_case> {};
 

@@ -218,18 +218,21 @@ sim_instrument_state::sim_instrument_state(counts_t c, double xy_clock_hz, doubl
 
 void sim_instrument_state::reset()
 {
-    const counts_t keep = counts;
-    const double phase = signal_phase_deg;
-    *this = sim_instrument_state(keep, xy_clock_hz_, adc_clock_hz_, 0);
-    signal_phase_deg = phase;
+    inputs = {};
+    oscillators = {};
+    ref_inputs = {};
+    demods = {};
+    sines = {};
+    ch_outputs = {};
+    aux_outputs = {};
+    pids = {};
+    trigger_count = 1;
+    trigger_source = trigger_mode = 0;
+    adc_length = 8192;
+    adc_source = 0;
     // Power-on rates: 1 kHz demodulator records, 10 kHz raw samples.
     xy_divider = static_cast<uint32_t>(std::max(1.0, xy_clock_hz_ / 1000.0));
     adc_divider = static_cast<uint32_t>(std::max(1.0, adc_clock_hz_ / 10000.0));
-}
-
-sim_instrument_state::sim_instrument_state(counts_t c, double xy_clock_hz, double adc_clock_hz, int)
-    : counts(c), xy_clock_hz_(xy_clock_hz), adc_clock_hz_(adc_clock_hz)
-{
 }
 
 double sim_instrument_state::frequency_in_use(int demod) const

@@ -84,14 +84,13 @@ public:
     std::array<sim_sine_state, max_sines> sines;
     std::array<sim_output_state, max_outputs> ch_outputs, aux_outputs;
     std::array<sim_pid_state, max_pids> pids;
-    uint32_t xy_divider = 0, trigger_count = 1;
+    uint32_t xy_divider = 0, trigger_count = 0;
     uint8_t trigger_source = 0, trigger_mode = 0;
-    uint32_t adc_divider = 0, adc_length = 8192;
+    uint32_t adc_divider = 0, adc_length = 0;
     uint8_t adc_source = 0;
     double signal_phase_deg = 0.0; // phase of the test signal, for auto phase
 
 private:
-    sim_instrument_state(counts_t counts, double xy_clock_hz, double adc_clock_hz, int);
     bool apply_pid(const QStringList& args);
 
     double xy_clock_hz_;
