@@ -389,6 +389,21 @@ TEST_F(sim_link_test, mixed_line_answers_fail_and_applies_its_valid_commands)
     EXPECT_EQ(read_le<double>(block, 480), 20.0);
 }
 
+TEST_F(sim_link_test, auto_phase_of_all_demodulators_turns_the_signal_onto_x)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--noise", "0", "--signal-phase", "40"}));
+    EXPECT_EQ(link.ask("HARM2,2;APHS0\r", "\r"), "success\r");
+    link.write("RALL?\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    const QList<QByteArray> fields = wait_named(d, buffer, "RALL").payload.split(',');
+    ASSERT_EQ(fields.size(), 43);
+    for (int j = 0; j < 8; ++j) {
+        EXPECT_NEAR(fields[4 * j + 1].toDouble(), 0.0, 1e-12) << "Y of demodulator " << j + 1;
+        EXPECT_GT(fields[4 * j].toDouble(), 0.0) << "X of demodulator " << j + 1;
+    }
+}
+
 TEST_F(sim_link_test, pseudo_terminal_serves_identity_and_stream)
 {
     ASSERT_TRUE(peer.start("DA2011"));

@@ -39,6 +39,7 @@ int main(int argc, char** argv)
         {"config-interval-ms", "Period of configuration blocks while streaming.", "ms", "500"},
         {"amplitude", "Test signal amplitude, volts peak.", "v", "0.5"},
         {"noise", "Noise, volts rms.", "v", "0.001"},
+        {"signal-phase", "Test signal phase against oscillator 1, degrees.", "deg", "0"},
         {"seed", "Noise seed.", "n", "1"},
         {"timestamp-start", "First time stamp in DDS clock ticks.", "ticks", "0"},
         {"close-after", "Close every link after this many bytes.", "bytes"},
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     session.config_interval_ms = parser.value("config-interval-ms").toInt();
     session.amplitude_v = parser.value("amplitude").toDouble();
     session.noise_v = parser.value("noise").toDouble();
+    session.signal_phase_deg = parser.value("signal-phase").toDouble();
     session.seed = parser.value("seed").toUInt();
     session.timestamp_start = parser.value("timestamp-start").toULongLong();
 

@@ -33,6 +33,7 @@ sim_session::sim_session(const sim_profile& profile, const sim_session_options& 
       model_(options.amplitude_v, options.noise_v, options.seed),
       timestamp_ticks_(options.timestamp_start & mask_40)
 {
+    state_.signal_phase_deg = options.signal_phase_deg;
 }
 
 void sim_session::feed(const QByteArray& bytes)

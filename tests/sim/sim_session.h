@@ -17,6 +17,7 @@ struct sim_session_options {
     int config_interval_ms = 500;
     double amplitude_v = 0.5;
     double noise_v = 0.001;
+    double signal_phase_deg = 0.0; // of the test signal against oscillator 1
     uint32_t seed = 1;
     uint64_t timestamp_start = 0;
     qint64 backlog_limit_bytes = 4 << 20; // unsent bytes past which records are dropped
