@@ -1,0 +1,256 @@
+#include "shell/device_connect_dialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <iterator>
+
+#include "model/instrument_identity.h"
+#include "shell/device_connect_dialog_form.h"
+#include "toolkit/circle_procees_bar.h"
+
+namespace {
+
+// The link controller's final connect result; other codes are progress in percent.
+constexpr uchar connect_result_final = 101;
+
+const char ok_button_style[] =
+    "QPushButton{width: 55px; height: 25px; border-radius: 5px; color: rgb(70, 80, 98);"
+    " border: 1px solid rgb(225, 225, 225); background-color: rgb(255, 255, 255);}"
+    "QPushButton:hover{border: 1px solid rgb(194, 194, 194);}"
+    "QPushButton:pressed{border: 1px solid rgb(194, 194, 194); background-color: rgb(242, 242, 242);}";
+
+const char *const family_models[] = {"QZ2031", "VA2041", "ZA2042", "QZ2032", "QZ2052", "DA2011",
+                                     "ZI2012", "QZ2021", "QZ2022", "QZ1311", "QZ1351", "QZ1301"};
+
+} // namespace
+
+device_connect_dialog::device_connect_dialog(QWidget *parent) : QDialog(parent), ui(new device_connect_dialog_form)
+{
+    ui->setup_ui(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    build_fail_box();
+    usb_ring = build_ring(ui->Connect_Process_Bar_Widget);
+    ethernet_ring = build_ring(ui->Ethernet_Connect_Process_Bar_Widget);
+    on_USB_RS232_radioButton_clicked();
+    connect(this, &device_connect_dialog::device_window_connect_fail_tips_display_send, this,
+            [this]() { fail_box->show(); });
+}
+
+device_connect_dialog::~device_connect_dialog()
+{
+    delete ui;
+}
+
+void device_connect_dialog::build_fail_box()
+{
+    fail_box = new QMessageBox(this);
+    fail_box->setObjectName(QStringLiteral("connect_fail_box"));
+    fail_box->setIcon(QMessageBox::Critical);
+    fail_box->setWindowTitle(tr("Connection failed!"));
+    fail_box->setText(tr("Couldn't find a device at the commucation port or is occupied by another program."));
+    QPushButton *ok = fail_box->addButton(tr("OK"), QMessageBox::NoRole);
+    ok->setStyleSheet(QString::fromLatin1(ok_button_style));
+    fail_box->hide();
+}
+
+circle_procees_bar *device_connect_dialog::build_ring(QWidget *holder)
+{
+    auto *ring = new circle_procees_bar(holder);
+    ring->setGeometry(0, 0, holder->width(), holder->height());
+    ring->set_start_angle(270, true);
+    ring->set_range(0, 100);
+    ring->set_arc_width(15);
+    ring->set_circle_width(15);
+    ring->set_circle_color(QColor(250, 250, 240));
+    ring->set_arc_colors(QColor(0, 88, 38), QColor(3, 183, 83));
+    ring->set_text_color(QColor(3, 183, 83));
+    QFont font(QStringLiteral("Microsoft New Tai Lue"));
+    font.setPixelSize(20);
+    font.setWeight(75);
+    ring->set_text_font(font);
+    ring->add_draw_flags(-1);
+    connect(this, SIGNAL(device_window_process_bar_send(uchar)), ring, SLOT(set_outside_circle_dynamicvalue(uchar)));
+    return ring;
+}
+
+void device_connect_dialog::connect_state_set(int state)
+{
+    QPushButton *const buttons[] = {ui->USB_Connect_Button, ui->Ethernet_Connect_Button};
+    QLabel *const labels[] = {ui->USB_Connect_State, ui->Ethernet_Connect_State};
+    QWidget *const inputs[] = {ui->USB_Device, ui->Ethernet_Address_lineEdit, ui->USB_RS232_radioButton,
+                               ui->Ethernet_radioButton};
+    const auto set_inputs = [&](bool enabled) {
+        for (QWidget *input : inputs)
+            input->setEnabled(enabled);
+    };
+    const auto set_buttons = [&](bool enabled, const QString &text) {
+        for (QPushButton *button : buttons) {
+            button->setEnabled(enabled);
+            if (!text.isNull())
+                button->setText(text);
+        }
+    };
+    const auto set_labels = [&](const QString &text) {
+        for (QLabel *label : labels)
+            label->setText(text);
+    };
+    switch (state) {
+    case state_connecting:
+        set_labels(tr("Connecting..."));
+        set_buttons(false, QString());
+        set_inputs(false);
+        break;
+    case state_idle:
+        set_buttons(true, tr("Connect"));
+        set_inputs(true);
+        emit device_window_process_bar_send(0);
+        break;
+    case state_failed:
+        set_labels(QStringLiteral(""));
+        set_buttons(true, QString());
+        set_inputs(true);
+        emit device_window_process_bar_send(0);
+        break;
+    case state_connected:
+        set_labels(QStringLiteral(""));
+        set_buttons(true, tr("Disconnect"));
+        break;
+    default:
+        break;
+    }
+}
+
+void device_connect_dialog::on_USB_Connect_Button_clicked()
+{
+    link_type = 0;
+    if (ui->USB_Connect_Button->text() == tr("Connect"))
+        usb_connect(ui->USB_Device->currentText());
+    else
+        disconnect_and_close();
+}
+
+void device_connect_dialog::on_USB_RS232_radioButton_clicked()
+{
+    ui->USB_Connect_Widget->show();
+    ui->Ethernet_Connect_Widget->hide();
+}
+
+void device_connect_dialog::on_Ethernet_radioButton_clicked()
+{
+    ui->Ethernet_Connect_Widget->show();
+    ui->USB_Connect_Widget->hide();
+}
+
+void device_connect_dialog::on_Ethernet_Connect_Button_clicked()
+{
+    link_type = 1;
+    if (ui->Ethernet_Connect_Button->text() == tr("Connect"))
+        ethernet_connect(ui->Ethernet_Address_lineEdit->text());
+    else
+        disconnect_and_close();
+}
+
+void device_connect_dialog::usb_connect(const QString &text)
+{
+    // Match the port exactly: "ttyACM1" must not pick "ttyACM10 -> DA2011".
+    const QString port = extract_port_name(text);
+    int match = -1;
+    for (int i = 0; i < ui->USB_Device->count() && match < 0 && !port.isEmpty(); ++i) {
+        if (extract_port_name(ui->USB_Device->itemText(i)) == port)
+            match = i;
+    }
+    ui->USB_Device->setCurrentIndex(match);
+    connect_state_set(state_connecting);
+    emit device_window_connect_send(port, 0);
+}
+
+void device_connect_dialog::ethernet_connect(const QString &address)
+{
+    connect_state_set(state_connecting);
+    emit device_window_connect_send(address, 1);
+}
+
+void device_connect_dialog::connect_request(ushort type, const QString &address)
+{
+    link_type = type;
+    if (link_type == 0) {
+        ui->USB_RS232_radioButton->click();
+        usb_connect(address);
+    } else {
+        ui->Ethernet_radioButton->click();
+        ethernet_connect(address);
+    }
+}
+
+void device_connect_dialog::disconnect_and_close()
+{
+    connect_state_set(state_idle);
+    emit device_window_disconnet_send();
+    close();
+}
+
+void device_connect_dialog::device_disconnect()
+{
+    (link_type == 0 ? ui->USB_RS232_radioButton : ui->Ethernet_radioButton)->click();
+    disconnect_and_close();
+}
+
+QStringList device_connect_dialog::connect_process(uchar code, const QString &information)
+{
+    if (code != connect_result_final) {
+        emit device_window_process_bar_send(code);
+        return {};
+    }
+    if (information.isEmpty()) {
+        connect_state_set(state_failed);
+        emit device_window_connect_fail_tips_display_send();
+        return {};
+    }
+    const instrument_identity_t identity = instrument_identity_parse(information);
+    if (identity.texts.isEmpty()) {
+        // An instrument of a model we cannot drive: drop the link again.
+        connect_state_set(state_idle);
+        emit device_window_disconnet_send();
+        emit device_window_process_bar_send(0);
+        emit device_window_connect_fail_tips_display_send();
+        return {};
+    }
+    connect_state_set(state_connected);
+    close();
+    return identity.texts;
+}
+
+void device_connect_dialog::device_list_update(const QList<QStringList> &devices)
+{
+    ui->USB_Device->clear();
+    ui->USB_Device->addItems(usb_device_labels(devices));
+}
+
+QStringList device_connect_dialog::usb_device_labels(const QList<QStringList> &devices)
+{
+    QStringList labels;
+    for (const QStringList &device : devices) {
+        if (device.size() < 2 || device.at(0) != QLatin1String("usb"))
+            continue;
+        QString label = device.at(1);
+        const int code = device.size() > 2 ? model_family_code(device.at(2)) : 0;
+        if (code >= 1 && code <= int(std::size(family_models)))
+            label += QStringLiteral(" -> ") + QLatin1String(family_models[code - 1]);
+        labels.append(label);
+    }
+    return labels;
+}
+
+void device_connect_dialog::showEvent(QShowEvent *)
+{
+}
+
+void device_connect_dialog::closeEvent(QCloseEvent *)
+{
+}

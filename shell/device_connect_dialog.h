@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QMessageBox;
+class circle_procees_bar;
+class device_connect_dialog_form;
+
+// Where the user picks a USB port or types an IP address and connects, and
+// the shell's one holder of the connection state (connecting, idle, failed,
+// connected): every connect request and every connect result passes here.
+class device_connect_dialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum connect_state
+    {
+        state_connecting = 0,
+        state_idle = 1,
+        state_failed = 2,
+        state_connected = 3,
+    };
+
+    explicit device_connect_dialog(QWidget *parent = nullptr);
+    ~device_connect_dialog() override;
+
+    void connect_request(ushort link_type, const QString &address);
+    void device_disconnect();
+    // Feeds one connect result in; returns [firmware version, serial number,
+    // model identifier] on a final result with a recognised instrument, else empty.
+    QStringList connect_process(uchar code, const QString &information);
+    void device_list_update(const QList<QStringList> &devices);
+    // 0 USB, 1 Ethernet: the link of the latest request.
+    int current_link_type() const { return link_type; }
+
+    static QStringList usb_device_labels(const QList<QStringList> &devices);
+
+signals:
+    void device_window_connect_send(QString address, uchar link_type);
+    void device_window_disconnet_send();
+    void device_window_connect_fail_tips_display_send();
+    void device_window_process_bar_send(uchar value);
+
+private slots:
+    void on_USB_Connect_Button_clicked();
+    void on_USB_RS232_radioButton_clicked();
+    void on_Ethernet_radioButton_clicked();
+    void on_Ethernet_Connect_Button_clicked();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build_fail_box();
+    circle_procees_bar *build_ring(QWidget *holder);
+    void connect_state_set(int state);
+    void usb_connect(const QString &text);
+    void ethernet_connect(const QString &address);
+    void disconnect_and_close();
+
+    device_connect_dialog_form *ui;
+    int link_type = 0;
+    QMessageBox *fail_box = nullptr;
+    circle_procees_bar *usb_ring = nullptr;
+    circle_procees_bar *ethernet_ring = nullptr;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QGraphicsDropShadowEffect;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBox;
+class circle_procees_bar;
+
+// One card of the instrument page: the model's picture and name, its serial
+// number, the USB port and Ethernet address, and a round connect button with
+// a progress ring behind it.
+class instrument_type_widget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int link_usb = 0;
+    static constexpr int link_ethernet = 1;
+
+    explicit instrument_type_widget(QWidget *parent = nullptr);
+    ~instrument_type_widget() override;
+
+    void set_model(int family_code);
+    void set_usb_port(const QString &port);
+    void set_ethernet_address(const QString &address);
+    void set_serial_number(const QString &serial);
+    void set_selected(bool selected);
+    void set_connect_progress(uchar value);
+    void reset_connect_state();
+
+    QString usb_port() const { return usb_port_name; }
+    bool is_selected() const { return selected; }
+    QString ethernet_address() const { return ethernet_address_text; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void instrument_connect_send(ushort link_type, QString address);
+
+public slots:
+    void instrument_toolbox_event_handle(int set_value);
+    void instrument_ethernet_address_edit_event_handle();
+    void instrument_connect_button_event_handle(bool set_value);
+
+private:
+    void build_card();
+    void set_link_type(int type);
+    void set_connect_flag(bool flag);
+
+    bool selected = false;
+    QWidget *card_background;
+    QWidget *picture;
+    QLabel *model_label;
+    QLabel *serial_caption;
+    QLabel *serial_label;
+    QToolBox *tool_box;
+    QLineEdit *usb_edit;
+    QLineEdit *ethernet_edit;
+    QWidget *connect_area;
+    QPushButton *connect_button;
+    circle_procees_bar *progress_ring;
+    QGraphicsDropShadowEffect *shadow;
+    QString usb_port_name;
+    QString ethernet_address_text;
+    int family_code = 0;
+    int link_type = link_usb;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "model/device_state_store.h"
+
+class QAction;
+class QMenu;
+class QToolButton;
+class device_connect_dialog;
+class lock_in_menu_bar_manager_form;
+
+// The function menu bar at the top of the main window and the hub of the
+// connection flow: owns the connect dialog, relays connect and disconnect
+// requests to the link controller, writes the instrument's identity strings
+// on every connect result, announces a successful connection and lays its
+// tool buttons out from the instrument description.
+class lock_in_menu_bar_manager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum bar_state
+    {
+        state_no_instrument = 0,
+        state_connected = 1,
+    };
+
+    explicit lock_in_menu_bar_manager(QWidget *parent = nullptr);
+    ~lock_in_menu_bar_manager() override;
+
+    void menu_bar_state_set(int state);
+    // The 13 buttons, "&Config" and "&Help" first, for the title bar's click-through list.
+    QList<QToolButton *> menu_bar_buttons() const;
+    device_connect_dialog *connect_dialog_window() const { return connect_dialog; }
+
+signals:
+    void device_config_menu_open_signal();
+    void device_info_app_open_signal();
+    void lock_in_app_open_signal();
+    void scope_app_open_signal();
+    void numeric_app_open_signal();
+    void sweeper_app_open_signal();
+    void pid_app_open_signal();
+    void fft_app_open_signal();
+    void spectrum_app_open_signal();
+    void plotter_app_open_signal();
+    void aux_app_open_signal();
+    void modem_app_open_signal();
+    void update_data_signal(QByteArray data);
+    void update_stop_signal();
+    void update_reset_signal();
+    void comm_connect_signal(QString address, uchar link_type);
+    void comm_connect_success_signal(QString model);
+    void comm_disconnect_signal();
+    void comm_connect_process_signal(uchar value);
+
+public slots:
+    void lock_in_menu_layout_slot(QString json_data);
+    void device_connect_slot(ushort comm_mode, QString set_value);
+    void device_disconnect_slot();
+    void device_connect_process_slot(uchar set_value, QString information_value);
+    void device_connect_fail_slot();
+    void device_infomation_update_slot(QList<QStringList> set_value);
+
+private:
+    void install_hover_images();
+    void build_help_menu();
+    void connect_buttons();
+    void open_about_window();
+
+    lock_in_menu_bar_manager_form *ui;
+    QPointer<device_connect_dialog> connect_dialog;
+    device_state_store store;
+    QMenu *help_menu = nullptr;
+    QAction *website_action = nullptr;
+    QAction *update_firmware_action = nullptr;
+    QAction *about_action = nullptr;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QStackedWidget;
+class instrument_type_widget;
+class lock_in_animation;
+
+// Looks after the instrument page: one card per found instrument of a known
+// model, the connect progress of the requesting card, the sliding switch
+// between the instrument page and the tool-window area, and the three-dot
+// logo animation.
+class main_windos_widget_manager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int logo_poll_ms = 10;
+    static constexpr int logo_cycle_ms = 1000;
+
+    // `contents` is the scroll area's contents widget; it becomes the parent
+    // and receives the card row.
+    explicit main_windos_widget_manager(QWidget *contents);
+    ~main_windos_widget_manager() override;
+
+    void create_snapshot_label(QWidget *page_stack);
+    void set_logo_animation(const QList<QWidget *> &dots, const QList<QPoint> &starts, const QList<QPoint> &ends);
+    void start_logo_animation();
+    void stop_logo_animation();
+    bool logo_animation_running() const { return logo_animation_flag; }
+    // Each entry is [link kind "usb" or "ethernet", port or address, identity reply].
+    void instrument_list_refresh(const QList<QStringList> &list);
+    void page_slide(QStackedWidget *stack, QStackedWidget *inner, bool back, uint index);
+
+    QList<instrument_type_widget *> cards() const { return card_list; }
+
+signals:
+    void device_window_connect_send(ushort link_type, QString address);
+
+public slots:
+    void instrument_widget_connect_slot(ushort type, QString set_value);
+    void instrument_widget_disconnect_slot();
+    void instrument_widget_connect_process_bar_slot(uchar set_value, QString message);
+
+private:
+    void add_instrument_card(const QString &link_kind, const QString &address, const QString &serial, int family_code);
+    void logo_tick();
+
+    QTimer poll_timer{this};
+    bool logo_animation_flag = false;
+    bool logo_prepared = false;
+    QHBoxLayout *card_row;
+    QList<instrument_type_widget *> card_list;
+    QLabel *snapshot_label = nullptr;
+    lock_in_animation *animation;
+};

@@ -1,0 +1,208 @@
+#include "shell/device_connect_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "toolkit/circle_procees_bar.h"
+
+namespace {
+
+const QString da2011_reply = QStringLiteral("Simulated DA2011 Ver:1.3.4 SN:DA11000042");
+
+class connect_dialog : public ::testing::Test
+{
+protected:
+    template <typename T>
+    T *part(const char *name)
+    {
+        T *child = dialog.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    QStringList state_texts()
+    {
+        return {part<QLabel>("USB_Connect_State")->text(), part<QLabel>("Ethernet_Connect_State")->text()};
+    }
+
+    QStringList button_texts()
+    {
+        return {part<QPushButton>("USB_Connect_Button")->text(), part<QPushButton>("Ethernet_Connect_Button")->text()};
+    }
+
+    bool inputs_enabled()
+    {
+        return part<QComboBox>("USB_Device")->isEnabled() && part<QLineEdit>("Ethernet_Address_lineEdit")->isEnabled() &&
+               part<QRadioButton>("USB_RS232_radioButton")->isEnabled() &&
+               part<QRadioButton>("Ethernet_radioButton")->isEnabled();
+    }
+
+    bool rings_reach(float value)
+    {
+        const QList<circle_procees_bar *> rings = dialog.findChildren<circle_procees_bar *>();
+        return rings.size() == 2 && QTest::qWaitFor(
+                                        [&]() {
+                                            return rings.at(0)->curve_start_value() == value &&
+                                                   rings.at(1)->curve_start_value() == value;
+                                        },
+                                        3000);
+    }
+
+    QMessageBox *fail_box() { return dialog.findChild<QMessageBox *>(); }
+
+    device_connect_dialog dialog;
+    QSignalSpy requests{&dialog, &device_connect_dialog::device_window_connect_send};
+    QSignalSpy disconnects{&dialog, &device_connect_dialog::device_window_disconnet_send};
+};
+
+TEST_F(connect_dialog, form_starts_idle_on_the_usb_page)
+{
+    EXPECT_EQ(dialog.windowTitle(), "Connect to device");
+    EXPECT_EQ(dialog.size(), QSize(230, 270));
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowContextHelpButtonHint);
+    EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(part<QRadioButton>("USB_RS232_radioButton")->text(), "USB/RS232");
+    EXPECT_EQ(part<QRadioButton>("Ethernet_radioButton")->text(), "TCP/IP");
+    EXPECT_EQ(part<QLineEdit>("Ethernet_Address_lineEdit")->text(), "192.168.1.1");
+    EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
+    EXPECT_FALSE(part<QWidget>("USB_Connect_Widget")->isHidden());
+    EXPECT_TRUE(part<QWidget>("Ethernet_Connect_Widget")->isHidden());
+
+    QTest::mouseClick(part<QRadioButton>("Ethernet_radioButton"), Qt::LeftButton);
+    EXPECT_TRUE(part<QWidget>("USB_Connect_Widget")->isHidden());
+    EXPECT_FALSE(part<QWidget>("Ethernet_Connect_Widget")->isHidden());
+    ASSERT_NE(fail_box(), nullptr);
+    EXPECT_FALSE(fail_box()->isVisible());
+}
+
+TEST_F(connect_dialog, successful_connection_moves_rings_then_reads_disconnect)
+{
+    dialog.show();
+    QTest::mouseClick(part<QRadioButton>("Ethernet_radioButton"), Qt::LeftButton);
+    part<QLineEdit>("Ethernet_Address_lineEdit")->setText("127.0.0.1");
+    QTest::mouseClick(part<QPushButton>("Ethernet_Connect_Button"), Qt::LeftButton);
+
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toString(), "127.0.0.1");
+    EXPECT_EQ(requests.at(0).at(1).value<uchar>(), 1);
+    EXPECT_EQ(state_texts(), QStringList({"Connecting...", "Connecting..."}));
+    EXPECT_FALSE(part<QPushButton>("USB_Connect_Button")->isEnabled());
+    EXPECT_FALSE(inputs_enabled());
+
+    for (uchar progress : {uchar(30), uchar(100)}) {
+        EXPECT_TRUE(dialog.connect_process(progress, progress == 100 ? da2011_reply : QString()).isEmpty());
+        EXPECT_TRUE(rings_reach(progress));
+        EXPECT_EQ(state_texts(), QStringList({"Connecting...", "Connecting..."}));
+    }
+    EXPECT_EQ(dialog.connect_process(101, da2011_reply), QStringList({"1.3.4", "DA11000042", "DA2011"}));
+    EXPECT_EQ(state_texts(), QStringList({"", ""}));
+    EXPECT_EQ(button_texts(), QStringList({"Disconnect", "Disconnect"}));
+    EXPECT_TRUE(part<QPushButton>("Ethernet_Connect_Button")->isEnabled());
+    EXPECT_FALSE(inputs_enabled());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(rings_reach(100));
+
+    dialog.show();
+    QTest::mouseClick(part<QPushButton>("Ethernet_Connect_Button"), Qt::LeftButton);
+    EXPECT_EQ(disconnects.size(), 1);
+    EXPECT_EQ(requests.size(), 1);
+    EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
+    EXPECT_TRUE(inputs_enabled());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(rings_reach(0));
+}
+
+TEST_F(connect_dialog, failed_final_results_show_the_failure_box)
+{
+    const struct {
+        const char *name;
+        QString reply;
+        int disconnects;
+    } cases[] = {
+        {"no reply", QString(), 0},
+        {"unknown model drops the link", QStringLiteral("Simulated XY1234 Ver:1 SN:X1"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        disconnects.clear();
+        fail_box()->hide();
+        dialog.connect_request(0, "ttyACM0");
+        dialog.connect_process(100, c.reply);
+        EXPECT_TRUE(dialog.connect_process(101, c.reply).isEmpty());
+        EXPECT_EQ(disconnects.size(), c.disconnects);
+        EXPECT_TRUE(fail_box()->isVisible());
+        EXPECT_EQ(fail_box()->windowTitle(), "Connection failed!");
+        EXPECT_EQ(fail_box()->text(),
+                  "Couldn't find a device at the commucation port or is occupied by another program.");
+        EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
+        EXPECT_TRUE(inputs_enabled());
+        EXPECT_TRUE(rings_reach(0));
+    }
+}
+
+TEST_F(connect_dialog, usb_connect_with_an_empty_list_sends_an_empty_port)
+{
+    QTest::mouseClick(part<QPushButton>("USB_Connect_Button"), Qt::LeftButton);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toString(), "");
+    EXPECT_EQ(requests.at(0).at(1).value<uchar>(), 0);
+    EXPECT_EQ(state_texts(), QStringList({"Connecting...", "Connecting..."}));
+}
+
+TEST_F(connect_dialog, request_picks_the_entry_of_exactly_that_port)
+{
+    dialog.device_list_update({{"usb", "ttyACM10", da2011_reply},
+                               {"usb", "ttyACM1", "Simulated QZ2032 Ver:1 SN:Q1"},
+                               {"usb", "COM3", da2011_reply}});
+    auto *devices = part<QComboBox>("USB_Device");
+    QTest::mouseClick(part<QRadioButton>("Ethernet_radioButton"), Qt::LeftButton);
+
+    const struct {
+        QString requested;
+        int entry;
+        QString port;
+    } cases[] = {
+        {"ttyACM1", 1, "ttyACM1"},
+        {"COM3", 2, "COM3"},
+        {"ttyACM10 -> DA2011", 0, "ttyACM10"},
+        {"ttyACM", -1, "ttyACM"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.requested.toStdString());
+        requests.clear();
+        dialog.device_disconnect();
+        dialog.connect_request(0, c.requested);
+        EXPECT_EQ(devices->currentIndex(), c.entry);
+        EXPECT_FALSE(part<QWidget>("USB_Connect_Widget")->isHidden());
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests.at(0).at(0).toString(), c.port);
+        EXPECT_EQ(requests.at(0).at(1).value<uchar>(), 0);
+    }
+}
+
+TEST_F(connect_dialog, device_list_labels_usb_ports_with_their_model)
+{
+    EXPECT_EQ(device_connect_dialog::usb_device_labels({{"usb", "ttyACM0", "Simulated QZ2032 Ver:1 SN:Q1"},
+                                                       {"usb", "ttyUSB0", "Simulated XY1234 Ver:1 SN:X1"},
+                                                       {"ethernet", "127.0.0.1", da2011_reply},
+                                                       {"usb", "ttyACM2", ""},
+                                                       {"usb"}}),
+              QStringList({"ttyACM0 -> QZ2032", "ttyUSB0", "ttyACM2"}));
+
+    auto *devices = part<QComboBox>("USB_Device");
+    dialog.device_list_update({{"usb", "ttyACM0", da2011_reply}, {"usb", "ttyACM1", da2011_reply}});
+    devices->setCurrentIndex(1);
+    dialog.device_list_update({{"usb", "ttyACM0", da2011_reply}, {"usb", "ttyACM1", da2011_reply}});
+    EXPECT_EQ(devices->currentIndex(), 0);
+    EXPECT_EQ(devices->currentText(), "ttyACM0 -> DA2011");
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBox>
+
+#include "toolkit/circle_procees_bar.h"
+
+namespace {
+
+const QString da2011_reply = QStringLiteral("Simulated DA2011 Ver:1.3.4 SN:DA11000042");
+const QString va2041_reply = QStringLiteral("Simulated VA2041 Ver:2.0.1 SN:VA41000007");
+
+template <typename T>
+T *part(const instrument_type_widget *card, const char *name)
+{
+    T *child = card->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+QString model_text(const instrument_type_widget *card)
+{
+    return part<QLabel>(card, "instrument_model_label")->text();
+}
+
+bool tool_box_enabled(const instrument_type_widget *card)
+{
+    return part<QToolBox>(card, "instrument_tool_box")->isEnabled();
+}
+
+bool connect_flag(const instrument_type_widget *card)
+{
+    return part<QPushButton>(card, "instrument_connect_button")->property("flag").toBool();
+}
+
+float ring_value(const instrument_type_widget *card)
+{
+    return part<circle_procees_bar>(card, "instrument_progress_ring")->curve_start_value();
+}
+
+bool ring_reaches(const instrument_type_widget *card, float value)
+{
+    return QTest::qWaitFor([&]() { return ring_value(card) == value; }, 3000);
+}
+
+QColor shadow_colour(const instrument_type_widget *card)
+{
+    auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(card->graphicsEffect());
+    return effect ? effect->color() : QColor();
+}
+
+void click_connect(instrument_type_widget *card)
+{
+    QTest::mouseClick(part<QPushButton>(card, "instrument_connect_button"), Qt::LeftButton);
+}
+
+class instrument_page : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        contents.resize(1200, 400);
+        contents.show();
+    }
+
+    void show_two_cards()
+    {
+        manager.instrument_list_refresh({{"usb", "ttyACM0", da2011_reply}, {"ethernet", "127.0.0.1", va2041_reply}});
+        ASSERT_EQ(manager.cards().size(), 2);
+    }
+
+    QWidget contents;
+    main_windos_widget_manager manager{&contents};
+};
+
+TEST_F(instrument_page, refresh_shows_one_card_per_known_instrument_in_list_order)
+{
+    struct list_case
+    {
+        const char *name;
+        QList<QStringList> list;
+        QStringList models;
+    };
+    const list_case cases[] = {
+        {"usb and ethernet",
+         {{"usb", "ttyACM0", da2011_reply}, {"ethernet", "127.0.0.1", va2041_reply}},
+         {"DA2011", "VA2041"}},
+        {"unknown models and empty replies",
+         {{"usb", "ttyACM1", "Simulated XY1234 Ver:1 SN:X1"}, {"usb", "ttyACM2", ""}, {"ethernet", "10.0.0.2", "hello"}},
+         {}},
+        {"a short entry is skipped", {{"usb", "ttyACM3"}, {"usb", "ttyACM4", da2011_reply}}, {"DA2011"}},
+        {"empty list", {}, {}},
+    };
+    for (const list_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.instrument_list_refresh(c.list);
+        QStringList models;
+        for (const instrument_type_widget *card : manager.cards())
+            models.append(model_text(card));
+        EXPECT_EQ(models, c.models);
+        EXPECT_EQ(contents.findChildren<instrument_type_widget *>().size(), c.models.size());
+    }
+}
+
+TEST_F(instrument_page, usb_and_ethernet_cards_show_their_link)
+{
+    show_two_cards();
+    const instrument_type_widget *usb = manager.cards().at(0);
+    const instrument_type_widget *ethernet = manager.cards().at(1);
+    EXPECT_EQ(part<QLineEdit>(usb, "instrument_usb_edit")->text(), "ttyACM0");
+    EXPECT_FALSE(part<QLineEdit>(usb, "instrument_usb_edit")->isEnabled());
+    EXPECT_EQ(part<QToolBox>(usb, "instrument_tool_box")->currentIndex(), 0);
+    EXPECT_EQ(part<QLineEdit>(usb, "instrument_ethernet_edit")->text(), "192.168.0.1");
+    EXPECT_EQ(part<QLabel>(usb, "instrument_serial_label")->text(), "DA11000042");
+
+    EXPECT_EQ(part<QLineEdit>(ethernet, "instrument_ethernet_edit")->text(), "127.0.0.1");
+    EXPECT_EQ(part<QToolBox>(ethernet, "instrument_tool_box")->currentIndex(), 1);
+    EXPECT_EQ(part<QLabel>(ethernet, "instrument_serial_label")->text(), "VA41000007");
+    EXPECT_EQ(part<QWidget>(ethernet, "instrument_picture")->styleSheet(),
+              "QWidget{border-image: url(:/main_window/icon/main_window/VA2041.jpg);}");
+}
+
+TEST_F(instrument_page, connect_click_marks_the_card_of_its_address_and_relays_the_request)
+{
+    show_two_cards();
+    QSignalSpy relayed(&manager, &main_windos_widget_manager::device_window_connect_send);
+    instrument_type_widget *ethernet = manager.cards().at(1);
+    click_connect(ethernet);
+
+    ASSERT_EQ(relayed.size(), 1);
+    EXPECT_EQ(relayed.at(0).at(0).value<ushort>(), 1);
+    EXPECT_EQ(relayed.at(0).at(1).toString(), "127.0.0.1");
+    EXPECT_FALSE(tool_box_enabled(ethernet));
+    EXPECT_TRUE(connect_flag(ethernet));
+    EXPECT_EQ(shadow_colour(ethernet), QColor(160, 160, 160));
+    EXPECT_EQ(shadow_colour(manager.cards().at(0)), QColor(255, 255, 255));
+    EXPECT_TRUE(tool_box_enabled(manager.cards().at(0)));
+}
+
+TEST_F(instrument_page, usb_card_connects_over_usb_after_its_ethernet_edit_changed)
+{
+    show_two_cards();
+    instrument_type_widget *usb = manager.cards().at(0);
+    auto *toolbox = part<QToolBox>(usb, "instrument_tool_box");
+    toolbox->setCurrentIndex(1);
+    auto *edit = part<QLineEdit>(usb, "instrument_ethernet_edit");
+    edit->setText("10.1.1.9");
+    emit edit->editingFinished();
+    EXPECT_EQ(usb->ethernet_address(), "10.1.1.9");
+
+    QSignalSpy relayed(&manager, &main_windos_widget_manager::device_window_connect_send);
+    click_connect(usb);
+    ASSERT_EQ(relayed.size(), 1);
+    EXPECT_EQ(relayed.at(0).at(0).value<ushort>(), 0);
+    EXPECT_EQ(relayed.at(0).at(1).toString(), "ttyACM0");
+}
+
+TEST_F(instrument_page, progress_reaches_only_the_selected_card_and_zero_ends_connecting)
+{
+    show_two_cards();
+    instrument_type_widget *usb = manager.cards().at(0);
+    instrument_type_widget *ethernet = manager.cards().at(1);
+    click_connect(usb);
+
+    manager.instrument_widget_connect_process_bar_slot(30, QString());
+    EXPECT_TRUE(ring_reaches(usb, 30));
+    EXPECT_EQ(ring_value(ethernet), 0);
+    EXPECT_FALSE(tool_box_enabled(usb));
+
+    manager.instrument_widget_connect_process_bar_slot(0, QString());
+    EXPECT_TRUE(ring_reaches(usb, 0));
+    EXPECT_TRUE(tool_box_enabled(usb));
+    EXPECT_FALSE(connect_flag(usb));
+}
+
+TEST_F(instrument_page, final_result_without_a_known_instrument_resets_the_selected_card)
+{
+    const struct {
+        const char *name;
+        QString reply;
+        bool stays_connected;
+    } cases[] = {
+        {"no reply", QString(), false},
+        {"unknown model", QStringLiteral("Simulated XY1234 Ver:1 SN:X1"), false},
+        {"known model", da2011_reply, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        show_two_cards();
+        instrument_type_widget *usb = manager.cards().at(0);
+        click_connect(usb);
+        manager.instrument_widget_connect_process_bar_slot(30, QString());
+        manager.instrument_widget_connect_process_bar_slot(100, c.reply);
+        EXPECT_TRUE(ring_reaches(usb, 100));
+        manager.instrument_widget_connect_process_bar_slot(101, c.reply);
+        EXPECT_TRUE(ring_reaches(usb, c.stays_connected ? 101 : 0));
+        EXPECT_EQ(tool_box_enabled(usb), !c.stays_connected);
+        EXPECT_EQ(connect_flag(usb), c.stays_connected);
+    }
+}
+
+TEST_F(instrument_page, disconnect_resets_every_card_and_keeps_the_selection)
+{
+    show_two_cards();
+    instrument_type_widget *usb = manager.cards().at(0);
+    click_connect(usb);
+    manager.instrument_widget_connect_process_bar_slot(100, da2011_reply);
+    EXPECT_TRUE(ring_reaches(usb, 100));
+
+    manager.instrument_widget_disconnect_slot();
+    EXPECT_TRUE(ring_reaches(usb, 0));
+    for (const instrument_type_widget *card : manager.cards()) {
+        EXPECT_TRUE(tool_box_enabled(card));
+        EXPECT_FALSE(connect_flag(card));
+    }
+    EXPECT_TRUE(usb->is_selected());
+    EXPECT_EQ(shadow_colour(usb), QColor(160, 160, 160));
+}
+
+TEST(instrument_card, model_codes_outside_the_table_leave_label_and_picture)
+{
+    instrument_type_widget card;
+    card.set_model(7);
+    EXPECT_EQ(model_text(&card), "ZI2012");
+    EXPECT_EQ(part<QWidget>(&card, "instrument_picture")->styleSheet(),
+              "QWidget{border-image: url(:/main_window/icon/main_window/ZI2012.jpg);}");
+    for (int code : {0, 13, -1}) {
+        card.set_model(code);
+        EXPECT_EQ(model_text(&card), "ZI2012") << code;
+    }
+}
+
+TEST(instrument_card, mouse_presses_on_the_card_stay_with_the_card)
+{
+    class press_counter : public QWidget
+    {
+    public:
+        int presses = 0;
+
+    protected:
+        void mousePressEvent(QMouseEvent *) override { ++presses; }
+    };
+    press_counter page;
+    auto *card = new instrument_type_widget(&page);
+    page.resize(400, 400);
+    page.show();
+    QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QTest::mousePress(&page, Qt::LeftButton, Qt::NoModifier, QPoint(390, 390));
+    EXPECT_EQ(page.presses, 1);
+}
+
+TEST(page_slide, slides_forward_to_the_tool_area_and_back)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *stack = new QStackedWidget(&window);
+    stack->setGeometry(0, 0, 800, 600);
+    auto *instrument_page_widget = new QWidget;
+    auto *inner = new QStackedWidget(instrument_page_widget);
+    inner->addWidget(new QWidget);
+    stack->addWidget(instrument_page_widget);
+    auto *tool_area = new QWidget;
+    stack->addWidget(tool_area);
+    main_windos_widget_manager manager(new QWidget(instrument_page_widget));
+    manager.create_snapshot_label(stack);
+    window.show();
+    auto *snapshot = stack->findChild<QLabel *>("page_snapshot_label");
+    ASSERT_NE(snapshot, nullptr);
+
+    manager.page_slide(stack, inner, false, 1);
+    EXPECT_EQ(stack->currentIndex(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return tool_area->geometry() == QRect(0, 0, 800, 600); }, 5000));
+    EXPECT_EQ(snapshot->geometry(), QRect(-800, 0, 800, 600));
+    EXPECT_FALSE(snapshot->pixmap(Qt::ReturnByValue).isNull());
+
+    manager.page_slide(stack, inner, true, 0);
+    EXPECT_EQ(stack->currentIndex(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return instrument_page_widget->geometry() == QRect(0, 0, 800, 600); }, 5000));
+    EXPECT_EQ(snapshot->geometry(), QRect(800, 0, 800, 600));
+    EXPECT_TRUE(inner->currentWidget()->isVisible());
+}
+
+TEST(logo_animation, dots_circle_while_on_and_the_timer_stops_while_off)
+{
+    QWidget strip;
+    strip.resize(60, 60);
+    QList<QWidget *> dots;
+    for (int i = 0; i < 3; ++i)
+        dots.append(new QWidget(&strip));
+    QWidget contents;
+    main_windos_widget_manager manager(&contents);
+    auto *timer = manager.findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 10);
+
+    manager.set_logo_animation({}, {QPoint(7, 2)}, {QPoint(50, 27)});
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(manager.logo_animation_running());
+
+    manager.set_logo_animation(dots, {{7, 2}, {50, 27}, {7, 50}}, {{50, 27}, {7, 50}, {7, 2}});
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(manager.logo_animation_running());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return dots.at(0)->pos() != QPoint(0, 0); }, 2000));
+
+    manager.stop_logo_animation();
+    EXPECT_FALSE(timer->isActive());
+    manager.start_logo_animation();
+    EXPECT_TRUE(timer->isActive());
+}
+
+} // namespace
