@@ -20,10 +20,12 @@ const char card_style[] =
     "QWidget#instrument_widget[flag=\"false\"]{background-color: rgb(255, 255, 255);}";
 
 const char model_label_style[] =
-    "QLabel{font-family: \"Microsoft New Tai Lue\"; font-size: 30px; font-weight: bold; color: rgb(0, 88, 38);}";
+    "QLabel{font-family: \"Microsoft New Tai Lue\"; font-size: 30px; font-weight: bold; color: rgb(0, 88, 38);"
+    " background: transparent;}";
 
 const char serial_style[] =
-    "QLabel{font-family: \"Microsoft New Tai Lue\"; font-size: 13px; font-weight: bold; color: rgb(70, 80, 98);}";
+    "QLabel{font-family: \"Microsoft New Tai Lue\"; font-size: 13px; font-weight: bold; color: rgb(70, 80, 98);"
+    " background: transparent;}";
 
 const char tool_box_style[] =
     "QToolBox{font-family: \"Microsoft New Tai Lue\"; font-size: 13px; font-weight: bold; color: rgb(70, 80, 98);"
