@@ -82,12 +82,13 @@ void lock_in_math::load_window_tables()
         }
         window_texts[size_t(w)] = text;
     }
-    window_cache->clear();
+    // A fresh cache: copies made before the load keep theirs (and their texts).
+    window_cache = std::make_shared<window_coefficient_cache>();
 }
 
 QVector<double> lock_in_math::window_coefficients(unsigned N, int window) const
 {
-    if (N == 0)
+    if (N == 0 || N > unsigned(std::numeric_limits<int>::max()))
         return {};
     if (N > window_table_length)
         return flat_window(N);

@@ -10,9 +10,3 @@ QVector<double> window_coefficient_cache::get(unsigned N, int window,
         return found->second;
     return windows.emplace(key, derive()).first->second;
 }
-
-void window_coefficient_cache::clear()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    windows.clear();
-}

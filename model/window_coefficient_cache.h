@@ -16,8 +16,6 @@ public:
     // (under the cache's lock, so each window is derived once).
     QVector<double> get(unsigned N, int window, const std::function<QVector<double>()> &derive);
 
-    void clear();
-
 private:
     std::mutex lock;
     std::map<std::pair<unsigned, int>, QVector<double>> windows;

@@ -200,3 +200,23 @@ TEST(window_coefficients, panel_positions_translate_to_table_indexes)
     for (const auto &e : expected)
         EXPECT_EQ(lock_in_math::window_of_panel_position(e[0]), e[1]) << e[0];
 }
+
+// Derived windows are kept: a second call hands out the same data.
+TEST(window_coefficients, repeated_calls_share_one_derived_window)
+{
+    const lock_in_math math(true);
+    const QVector<double> first = math.window_coefficients(16384, lock_in_math::blackman_window);
+    const QVector<double> again = math.window_coefficients(16384, lock_in_math::blackman_window);
+    EXPECT_TRUE(first.isSharedWith(again));
+    EXPECT_FALSE(first.isSharedWith(math.window_coefficients(16384, lock_in_math::hamming_window)));
+}
+
+TEST(window_coefficients, a_copy_made_before_loading_keeps_its_flat_windows)
+{
+    lock_in_math empty(false);
+    EXPECT_EQ(empty.window_coefficients(4096, lock_in_math::hanning_window)[0], 1.0 / 4096);
+    lock_in_math loaded = empty;
+    loaded.load_window_tables();
+    EXPECT_EQ(loaded.window_coefficients(4096, lock_in_math::hanning_window)[0], 0.0);
+    EXPECT_EQ(empty.window_coefficients(4096, lock_in_math::hanning_window)[0], 1.0 / 4096);
+}
