@@ -13,8 +13,8 @@
 #include "model/window_coefficient_cache.h"
 
 lock_in_math::lock_in_math(bool load)
-    : window_cache(std::make_shared<window_coefficient_cache>())
 {
+    window_cache = std::make_shared<window_coefficient_cache>();
     if (load)
         load_window_tables();
 }
