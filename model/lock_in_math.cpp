@@ -1,5 +1,11 @@
 #include "model/lock_in_math.h"
 
+#include <QDataStream>
+#include <QFile>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 lock_in_math::lock_in_math(bool load)
 {
     (void)load;
@@ -7,6 +13,377 @@ lock_in_math::lock_in_math(bool load)
 
 // --- raw measurement words and lock-in formulas ---
 
+namespace {
+
+constexpr uint64_t mask_48 = (uint64_t(1) << 48) - 1;
+constexpr uint64_t mask_40 = (uint64_t(1) << 40) - 1;
+constexpr uint64_t wrap_40 = uint64_t(1) << 40;
+constexpr double two_pow_minus_48 = 3.552713678800501e-15;
+// The single-precision value of 180/pi, widened; the instrument's phase
+// read-outs use this factor, so +-pi comes out as +-180.0000021 before folding.
+constexpr double degrees_per_radian = 57.295780181884766;
+constexpr double sqrt_2 = 1.4142135623730951;
+constexpr double signed_word_scale = 9.199760500100244e-19; // 6 * sqrt(2) / 2^63
+
+// Ones' complement ADC encodings: a negative field f is -(f XOR all-ones) * step.
+constexpr double step_24 = 3.0 / 8388607.0;
+constexpr float step_16 = 0.0003125f;
+constexpr float step_14 = 7.0f / 65536.0f;
+
+// Factors in Hz*s per filter order 1..8, as the instrument documents them.
+constexpr double enbw_factor[8] = {0.25, 0.125, 0.0937, 0.0781, 0.0684, 0.0615, 0.0564, 0.0524};
+constexpr double minus_3db_factor[8] = {0.1592, 0.1024, 0.0811, 0.0692,
+                                        0.0614, 0.0557, 0.0513, 0.0479};
+
+// Truncation of a double to 64 bits without the undefined cases: NaN and
+// negative values give 0, values past the range saturate.
+uint64_t truncate_to_u64(double v)
+{
+    if (!(v >= 0.0))
+        return 0;
+    if (v >= 18446744073709551616.0)
+        return std::numeric_limits<uint64_t>::max();
+    return uint64_t(v);
+}
+
+uint64_t wrapped_ticks(uint64_t earlier, uint64_t later)
+{
+    const uint64_t a = earlier & mask_40;
+    const uint64_t b = later & mask_40;
+    return a <= b ? b - a : b + wrap_40 - a;
+}
+
+double decode_24(uint32_t field)
+{
+    if (field & 0x800000u)
+        return -(double(field ^ 0xFFFFFFu) * step_24);
+    return double(field) * step_24;
+}
+
+double decode_16(uint16_t field)
+{
+    if (field & 0x8000u)
+        return double(-(float(uint16_t(field ^ 0xFFFFu)) * step_16));
+    return double(float(field) * step_16);
+}
+
+double decode_14(uint16_t field)
+{
+    if (field & 0x2000u)
+        return double(-(float(uint16_t(field ^ 0xFFFFu) & 0x3FFFu) * step_14));
+    return double(float(field) * step_14);
+}
+
+int channel_type(const QVector<int> &types, int index)
+{
+    return index < types.size() ? types[index] : -1;
+}
+
+} // namespace
+
+double lock_in_math::magnitude(double x, double y)
+{
+    return std::sqrt(x * x + y * y);
+}
+
+double lock_in_math::phase_degrees(double x, double y)
+{
+    const double d = std::atan2(y, x) * degrees_per_radian;
+    if (d > 180.0)
+        return d - 360.0;
+    if (d < -180.0)
+        return d + 360.0;
+    return d;
+}
+
+double lock_in_math::raw_to_value(uint64_t word, double full_scale)
+{
+    if (word == 0)
+        return 0.0;
+    return double(word & mask_48) * full_scale * two_pow_minus_48;
+}
+
+unsigned lock_in_math::raw_flag_bit48(uint64_t word)
+{
+    return unsigned(word >> 48) & 1u;
+}
+
+unsigned lock_in_math::raw_flag_bit49(uint64_t word)
+{
+    return unsigned(word >> 49) & 1u;
+}
+
+unsigned lock_in_math::raw_flag_bit50(uint64_t word)
+{
+    return unsigned(word >> 50) & 1u;
+}
+
+uint64_t lock_in_math::raw_field(uint64_t word, int selector)
+{
+    switch (selector) {
+    case 0: return word & mask_48;
+    case 1: return raw_flag_bit48(word);
+    case 2: return raw_flag_bit49(word);
+    case 3: return raw_flag_bit50(word);
+    case 4: return (word >> 51) & 0x1Fu;
+    default: return 0;
+    }
+}
+
+uint64_t lock_in_math::raw_clock_count(uint64_t word)
+{
+    return word & mask_40;
+}
+
+unsigned lock_in_math::raw_sign_bit(uint64_t word)
+{
+    return unsigned(word >> 63);
+}
+
+uint64_t lock_in_math::status_field(uint64_t word, int selector)
+{
+    switch (selector) {
+    case 0: return word & mask_40;
+    case 1: return word >> 63;
+    default: return 0;
+    }
+}
+
+double lock_in_math::clock_delta_seconds(uint64_t earlier, uint64_t later, double clock_hz)
+{
+    if (!(clock_hz > 0.0))
+        return 0.0;
+    return double(wrapped_ticks(earlier, later)) / clock_hz;
+}
+
+double lock_in_math::clock_delta_ticks(double earlier, double later)
+{
+    return double(wrapped_ticks(truncate_to_u64(earlier), truncate_to_u64(later)));
+}
+
+double lock_in_math::ticks_to_seconds(uint64_t ticks, double clock_hz)
+{
+    return double(ticks) * (1.0 / clock_hz);
+}
+
+double lock_in_math::reciprocal(double x)
+{
+    return 1.0 / x;
+}
+
+double lock_in_math::divider_to_rate(uint32_t divider, double clock_hz)
+{
+    return clock_hz / double(divider);
+}
+
+uint64_t lock_in_math::rate_to_trigger_divider(double rate_hz, double clock_hz)
+{
+    const uint64_t divider = truncate_to_u64(clock_hz / rate_hz) & 0xFFFFFFFFu;
+    uint64_t count = truncate_to_u64(rate_hz * 0.05 + 0.5);
+    if (count == 0)
+        count = 1;
+    return ((count & 0xFFFFFFFFu) << 32) | divider;
+}
+
+bool lock_in_math::count_gap_exceeds(int32_t a, int32_t b, double rate)
+{
+    const double gap = std::fabs(double(int64_t(b) - int64_t(a)));
+    return gap >= std::trunc((1000000.0 / rate) * 250.0);
+}
+
+double lock_in_math::scaled_output_value(double value, double full_scale, double offset_percent,
+                                         double expand, double factor)
+{
+    return expand * (value / full_scale + offset_percent / 100.0) * factor;
+}
+
+double lock_in_math::filter_bandwidth(double time_constant_s, uint8_t index, int kind)
+{
+    if (kind != 1 && kind != 2)
+        return time_constant_s;
+    if (index >= 8)
+        return std::numeric_limits<double>::quiet_NaN();
+    const double *factors = kind == 1 ? enbw_factor : minus_3db_factor;
+    return factors[index] / time_constant_s;
+}
+
+double lock_in_math::rms_to_peak(double x)
+{
+    return x * sqrt_2;
+}
+
+double lock_in_math::to_peak(double x)
+{
+    return x * sqrt_2;
+}
+
+double lock_in_math::to_rms(double x)
+{
+    return x / sqrt_2;
+}
+
+double lock_in_math::signed_word_to_value(int64_t n)
+{
+    if (n >= 0)
+        return double(n) * signed_word_scale;
+    // Negate in unsigned arithmetic so that the most negative word has a magnitude.
+    return -(double(uint64_t(0) - uint64_t(n)) * signed_word_scale);
+}
+
+Eigen::Vector2d lock_in_math::decode_adc_pair(uint64_t word, const QVector<int> &types)
+{
+    Eigen::Vector2d out;
+    for (int h = 0; h < 2; ++h) {
+        const uint32_t half = uint32_t(word >> (32 * h));
+        out[h] = channel_type(types, h) == 2 ? decode_24((half >> 8) & 0xFFFFFFu)
+                                              : decode_16(uint16_t(half >> 16));
+    }
+    return out;
+}
+
+Eigen::Vector4d lock_in_math::decode_adc_quad(uint64_t word, const QVector<int> &types)
+{
+    Eigen::Vector4d out;
+    for (int k = 0; k < 4; ++k) {
+        const uint16_t field = uint16_t(word >> (16 * k));
+        out[k] = channel_type(types, k) == 0 ? decode_14(field) : decode_16(field);
+    }
+    return out;
+}
+
+Eigen::Vector2d lock_in_math::decode_adc_pair_24(uint64_t word)
+{
+    return decode_adc_pair(word, {2, 2});
+}
+
+Eigen::Vector4d lock_in_math::decode_adc_quad_16(uint64_t word)
+{
+    return decode_adc_quad(word, {1, 1, 1, 1});
+}
+
+QString lock_in_math::read_text_file(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray content = file.readAll();
+    const int nul = content.indexOf('\0');
+    if (nul >= 0)
+        content.truncate(nul);
+    return QString::fromLatin1(content);
+}
+
 // --- record packing ---
+
+namespace {
+
+constexpr int series_stream_version = 19; // QDataStream::Qt_5_13 .. Qt_5_15
+
+template <typename T>
+void pack_raw(const QVector<T> &records, QByteArray &out)
+{
+    if (records.isEmpty())
+        return;
+    out.resize(records.size() * int(sizeof(T)));
+    std::memcpy(out.data(), records.constData(), size_t(out.size()));
+}
+
+template <typename T>
+void unpack_raw(const QByteArray &in, QVector<T> &out)
+{
+    out.clear();
+    if (in.isEmpty() || in.size() % int(sizeof(T)) != 0)
+        return;
+    out.resize(in.size() / int(sizeof(T)));
+    std::memcpy(out.data(), in.constData(), size_t(in.size()));
+}
+
+void prepare_series_stream(QDataStream &stream)
+{
+    stream.setVersion(series_stream_version);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+}
+
+// Reads a count and checks that the bytes left can hold that many items.
+bool read_count(QDataStream &stream, qint64 item_size, qint32 &count)
+{
+    stream >> count;
+    return stream.status() == QDataStream::Ok && count >= 0
+           && count <= stream.device()->bytesAvailable() / item_size;
+}
+
+bool read_series_lists(QDataStream &stream, lock_in_math::series_list &out)
+{
+    constexpr qint64 count_size = 4;
+    constexpr qint64 pair_size = 16;
+    qint32 series_count = 0;
+    if (!read_count(stream, count_size, series_count))
+        return false;
+    out.resize(series_count);
+    for (auto &series : out) {
+        qint32 pair_count = 0;
+        if (!read_count(stream, pair_size, pair_count))
+            return false;
+        series.resize(pair_count);
+        for (auto &pair : series)
+            stream >> pair.first >> pair.second;
+    }
+    return stream.status() == QDataStream::Ok;
+}
+
+} // namespace
+
+void lock_in_math::pack_xy_records(const QVector<rxy_measure_info_t> &records, QByteArray &out)
+{
+    pack_raw(records, out);
+}
+
+void lock_in_math::pack_adc_samples(const QVector<scope_measure_info_t> &pairs, QByteArray &out)
+{
+    pack_raw(pairs, out);
+}
+
+void lock_in_math::pack_sweep_records(const QVector<sweep_measure_info_t> &records, QByteArray &out)
+{
+    pack_raw(records, out);
+}
+
+void lock_in_math::serialize_series_lists(const series_list &series, QByteArray &out)
+{
+    out.clear();
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    prepare_series_stream(stream);
+    stream << qint32(series.size());
+    for (const auto &one : series) {
+        stream << qint32(one.size());
+        for (const auto &pair : one)
+            stream << pair.first << pair.second;
+    }
+}
+
+void lock_in_math::unpack_xy_records(const QByteArray &in, QVector<rxy_measure_info_t> &out)
+{
+    unpack_raw(in, out);
+}
+
+void lock_in_math::unpack_adc_samples(const QByteArray &in, QVector<scope_measure_info_t> &out)
+{
+    unpack_raw(in, out);
+}
+
+void lock_in_math::unpack_sweep_records(const QByteArray &in, QVector<sweep_measure_info_t> &out)
+{
+    unpack_raw(in, out);
+}
+
+void lock_in_math::deserialize_series_lists(const QByteArray &in, series_list &out)
+{
+    out.clear();
+    QDataStream stream(in);
+    prepare_series_stream(stream);
+    if (!read_series_lists(stream, out))
+        out.clear();
+}
 
 // --- spectrum math and window tables ---

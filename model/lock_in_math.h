@@ -4,14 +4,91 @@
 // record packing for the recorder, and the window tables and FFTs of the
 // spectrum tools.
 
+#include <Eigen/Core>
+#include <QByteArray>
+#include <QPair>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+
+#include "model/measurement_records.h"
+
 class lock_in_math {
 public:
     // load: read the four window-coefficient tables from the resources.
     explicit lock_in_math(bool load = false);
 
     // --- raw measurement words and lock-in formulas ---
+    // A raw word carries a 48-bit value in bits 0-47, flags in bits 48-50, a
+    // 5-bit field in bits 51-55 and a sign/status bit in bit 63. A status word
+    // carries a 40-bit DDS tick counter in bits 0-39.
+
+    static double magnitude(double x, double y);
+    // Degrees in (-180, 180]; uses the single-precision value of 180/pi, as
+    // the instrument's own read-outs do.
+    static double phase_degrees(double x, double y);
+
+    static double raw_to_value(uint64_t word, double full_scale);
+    static unsigned raw_flag_bit48(uint64_t word);
+    static unsigned raw_flag_bit49(uint64_t word);
+    static unsigned raw_flag_bit50(uint64_t word);
+    // selector 0: bits 0-47, 1: bit 48, 2: bit 49, 3: bit 50, 4: bits 51-55.
+    static uint64_t raw_field(uint64_t word, int selector);
+    static uint64_t raw_clock_count(uint64_t word);
+    static unsigned raw_sign_bit(uint64_t word);
+    // selector 0: bits 0-39, 1: bit 63.
+    static uint64_t status_field(uint64_t word, int selector);
+
+    // Time between two status words; the 40-bit counters wrap at 2^40.
+    static double clock_delta_seconds(uint64_t earlier, uint64_t later, double clock_hz);
+    static double clock_delta_ticks(double earlier, double later);
+    static double ticks_to_seconds(uint64_t ticks, double clock_hz);
+    static double reciprocal(double x);
+    static double divider_to_rate(uint32_t divider, double clock_hz);
+    // Low 32 bits: the "HTSI" divider trunc(clock / rate); high 32 bits: the
+    // "HTDL" count trunc(rate * 0.05 + 0.5), at least 1.
+    static uint64_t rate_to_trigger_divider(double rate_hz, double clock_hz);
+    static bool count_gap_exceeds(int32_t a, int32_t b, double rate);
+    // AUX and CH outputs: expand * (value / full_scale + offset_percent / 100) * factor.
+    static double scaled_output_value(double value, double full_scale, double offset_percent,
+                                      double expand, double factor);
+    // kind 1: equivalent noise bandwidth, kind 2: -3 dB bandwidth, both in Hz
+    // for a time constant in s and filter order index + 1; other kinds return
+    // the time constant; an index past order 8 gives NaN.
+    static double filter_bandwidth(double time_constant_s, uint8_t index, int kind);
+    static double rms_to_peak(double x);
+    static double to_peak(double x);
+    static double to_rms(double x);
+    static double signed_word_to_value(int64_t n);
+
+    // ADC words. Channel type 2 is the 24-bit encoding; in the quad form type 0
+    // is the 14-bit encoding; every other (or missing) type is 16-bit.
+    static Eigen::Vector2d decode_adc_pair(uint64_t word, const QVector<int> &types);
+    static Eigen::Vector4d decode_adc_quad(uint64_t word, const QVector<int> &types);
+    static Eigen::Vector2d decode_adc_pair_24(uint64_t word);
+    static Eigen::Vector4d decode_adc_quad_16(uint64_t word);
+
+    // Whole file up to its first NUL byte, as Latin-1; empty when unreadable.
+    static QString read_text_file(const QString &path);
 
     // --- record packing ---
+    // The raw kinds are the records back to back as they lie in memory (445,
+    // 16 or 440 bytes each); an unpack of a size that is not a whole number of
+    // records gives none. Series lists are a little-endian QDataStream
+    // (version 19): int32 series count, then per series an int32 pair count
+    // and the (int64 tick, float64 value) pairs.
+
+    using series_list = QVector<QVector<QPair<qint64, double>>>;
+
+    static void pack_xy_records(const QVector<rxy_measure_info_t> &records, QByteArray &out);
+    static void pack_adc_samples(const QVector<scope_measure_info_t> &pairs, QByteArray &out);
+    static void pack_sweep_records(const QVector<sweep_measure_info_t> &records, QByteArray &out);
+    static void serialize_series_lists(const series_list &series, QByteArray &out);
+    static void unpack_xy_records(const QByteArray &in, QVector<rxy_measure_info_t> &out);
+    static void unpack_adc_samples(const QByteArray &in, QVector<scope_measure_info_t> &out);
+    static void unpack_sweep_records(const QByteArray &in, QVector<sweep_measure_info_t> &out);
+    // A stream that is cut short or holds an impossible count gives an empty list.
+    static void deserialize_series_lists(const QByteArray &in, series_list &out);
 
     // --- spectrum math and window tables ---
 };

@@ -1,0 +1,77 @@
+#include "model/app_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTime>
+
+namespace {
+
+QMutex &log_lock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// "hh:mm:ss LEVEL : 'message'" with CR and LF spelled out, so a message never
+// spans lines.
+QByteArray log_line(int level, const QString &message)
+{
+    QString text = message;
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
+                         + QLatin1Char(' ') + app_log_level_text(level).leftJustified(5)
+                         + QLatin1String(" : '") + text + QLatin1String("'\n");
+    return line.toUtf8();
+}
+
+} // namespace
+
+void app_log_write(int level, const QString &message)
+{
+    QMutexLocker locker(&log_lock());
+    QFile file(app_log_file_path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    file.write(log_line(level, message));
+    file.close();
+}
+
+void log_debug(const QString &message)
+{
+    app_log_write(0, message);
+}
+
+void log_info(const QString &message)
+{
+    app_log_write(1, message);
+}
+
+void log_warn(const QString &message)
+{
+    app_log_write(2, message);
+}
+
+void log_error(const QString &message)
+{
+    app_log_write(3, message);
+}
+
+QString app_log_level_text(int level)
+{
+    switch (level) {
+    case 0: return QStringLiteral("DEBUG");
+    case 2: return QStringLiteral("WARN");
+    case 3: return QStringLiteral("ERROR");
+    default: return QStringLiteral("INFO");
+    }
+}
+
+QString app_log_file_path()
+{
+    const QDir cwd = QDir::current();
+    cwd.mkpath(QStringLiteral("log"));
+    return cwd.absoluteFilePath(QStringLiteral("log/ktx.log"));
+}
