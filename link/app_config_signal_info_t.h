@@ -21,4 +21,3 @@ struct app_config_signal_info_t {
 };
 
 Q_DECLARE_METATYPE(app_config_signal_info_t)
-Q_DECLARE_METATYPE(QList<QPair<app_event_type_t, QString>>)
