@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint64_t time_stamp_mask = (uint64_t(1) << 40) - 1;
-
 double read_double(const char *p)
 {
     double v;
