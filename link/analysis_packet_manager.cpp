@@ -82,10 +82,12 @@ bool analysis_packet_manager::decode_xy_packets(std::vector<rxy_measure_info_t> 
                                            : chunk_response_parser::frame_160_bytes;
     const std::vector<char> &frames = parser.frame_bytes(variant);
     const size_t count = frames.size() / frame_size;
-    const size_t first = out.size();
-    out.resize(first + count, rxy_measure_info_t{});
-    for (size_t i = 0; i < count; ++i)
-        decode_frame(frames.data() + i * frame_size, out[first + i]);
+    out.reserve(out.size() + count);
+    for (size_t i = 0; i < count; ++i) {
+        rxy_measure_info_t record{};
+        decode_frame(frames.data() + i * frame_size, record);
+        out.push_back(record);
+    }
     parser.clear_frames(variant);
     return !out.empty();
 }
@@ -101,7 +103,7 @@ int analysis_packet_manager::filter_time_stamps(std::vector<rxy_measure_info_t> 
     size_t kept = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         const uint64_t key = records[i].timestamp;
-        if (seen_time_stamps.count(key))
+        if (seen_time_stamps.contains(key))
             continue;
         const double dt = previous_known
             ? lock_in_math::clock_delta_seconds(previous_time_stamp, key, description.dds_clock)

@@ -9,6 +9,7 @@
 
 #include "link/chunk_response_parser.h"
 #include "link/config_packet_struct_info.h"
+#include "link/time_stamp_set.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
 #include "model/lock_in_math.h"
@@ -19,7 +20,6 @@
 #include <QVector>
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 class analysis_packet_manager {
@@ -72,7 +72,7 @@ private:
     instrument_description description;
 
     quint8 filter_cycle = 0;
-    std::unordered_set<quint64> seen_time_stamps;
+    time_stamp_set seen_time_stamps;
     bool previous_known = false;
     quint64 previous_time_stamp = 0;
 };
