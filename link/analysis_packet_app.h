@@ -32,9 +32,7 @@ public:
 
     // The 50 ms tick: emit when a parse ran last, else parse when data waits.
     void step();
-    void clear_outputs();
-    void parse();
-    void emit_batches();
+    // Back to "parse next" with an empty receive buffer.
     void reset();
 
 signals:
@@ -53,6 +51,11 @@ public slots:
 
 private:
     static constexpr qint32 sender_packet_analysis = 10;
+
+    // Called by step() under the mutex.
+    void clear_outputs();
+    void parse();
+    void emit_batches();
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next

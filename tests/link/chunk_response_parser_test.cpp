@@ -86,14 +86,14 @@ TEST_F(parser_test, garbage_before_and_between_records_is_skipped_in_the_same_ca
 
 TEST_F(parser_test, payload_without_line_end_logs_and_resumes_at_next_header)
 {
-    QByteArray bad = chunk("1") + "00000002\r\nabXY" + "0\r\n\r\n";
+    QByteArray bad = "00000002\r\nabXY";
     QByteArray buffer = bad + adc_record({9});
     const int size_at_failure = buffer.size();
     EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
     EXPECT_TRUE(buffer.isEmpty());
     EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{9}));
     const QStringList lines = log_lines();
-    ASSERT_GE(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith("ERROR : 'chunk length fail 2'")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(QString("ERROR : 'chunk analysis fail %1 error: 2'").arg(size_at_failure)))
         << lines[1].toStdString();
