@@ -7,10 +7,12 @@
 
 namespace {
 
+// A little-endian IEEE double of a frame.
 double read_double(const char *p)
 {
+    const quint64 bits = qFromLittleEndian<quint64>(p);
     double v;
-    std::memcpy(&v, p, sizeof v);
+    std::memcpy(&v, &bits, sizeof v);
     return v;
 }
 
