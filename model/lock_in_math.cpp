@@ -19,8 +19,8 @@ constexpr uint64_t mask_48 = (uint64_t(1) << 48) - 1;
 constexpr uint64_t mask_40 = (uint64_t(1) << 40) - 1;
 constexpr uint64_t wrap_40 = uint64_t(1) << 40;
 constexpr double two_pow_minus_48 = 3.552713678800501e-15;
-// The single-precision value of 180/pi, widened; the instrument's phase
-// read-outs use this factor, so +-pi comes out as +-180.0000021 before folding.
+// The single-precision value of 180/pi, widened (not the double 180/pi):
+// +-pi comes out as +-180.0000021 and is folded to -+179.9999979.
 constexpr double degrees_per_radian = 57.295780181884766;
 constexpr double sqrt_2 = 1.4142135623730951;
 constexpr double signed_word_scale = 9.199760500100244e-19; // 6 * sqrt(2) / 2^63
@@ -30,7 +30,7 @@ constexpr double step_24 = 3.0 / 8388607.0;
 constexpr float step_16 = 0.0003125f;
 constexpr float step_14 = 7.0f / 65536.0f;
 
-// Factors in Hz*s per filter order 1..8, as the instrument documents them.
+// Bandwidth x time constant for filter orders 1..8, exactly these decimals.
 constexpr double enbw_factor[8] = {0.25, 0.125, 0.0937, 0.0781, 0.0684, 0.0615, 0.0564, 0.0524};
 constexpr double minus_3db_factor[8] = {0.1592, 0.1024, 0.0811, 0.0692,
                                         0.0614, 0.0557, 0.0513, 0.0479};

@@ -24,8 +24,8 @@ public:
     // carries a 40-bit DDS tick counter in bits 0-39.
 
     static double magnitude(double x, double y);
-    // Degrees in (-180, 180]; uses the single-precision value of 180/pi, as
-    // the instrument's own read-outs do.
+    // Degrees, folded into -180..180. The factor is the single-precision value
+    // of 180/pi, so a point on the negative real axis reads -179.9999979.
     static double phase_degrees(double x, double y);
 
     static double raw_to_value(uint64_t word, double full_scale);
