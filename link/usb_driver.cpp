@@ -225,10 +225,10 @@ bool usb_driver::wait_readable(int fd, int timeout_ms, bool &hung_up) const
             continue;
         if (n <= 0 || (watch[1].revents & POLLIN))
             return false;
-        if (watch[0].revents & POLLIN)
-            return true;
-        hung_up = (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-        return false;
+        // A hung-up device may still hold bytes to read: report both.
+        if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            hung_up = true;
+        return (watch[0].revents & POLLIN) != 0;
     }
 }
 
@@ -277,12 +277,14 @@ usb_driver::read_result usb_driver::read_burst(int first_byte_wait_ms, int burst
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n == 0 || errno != EAGAIN) {
+        if (n < 0 && errno != EAGAIN) {
             result.hung_up = true;
             break;
         }
+        // Nothing more for now (with VMIN 0 a terminal reads 0 bytes then).
         const int left = remaining_ms(deadline);
-        if (left == 0 || !wait_readable(fd, qMin(left, inter_byte_timeout_ms), result.hung_up))
+        if (result.hung_up || left == 0
+            || !wait_readable(fd, qMin(left, inter_byte_timeout_ms), result.hung_up))
             break;
     }
     port_lost = port_lost || result.hung_up;
@@ -310,8 +312,9 @@ QByteArray usb_driver::port_read_all(int wait_ms)
     QMutexLocker locker(&read_lock);
     if (port_handle < 0)
         return QByteArray();
+    // No purge here: a read that ends on a pause inside a long reply (the
+    // capability JSON) would throw away the reply's rest.
     const read_result result = read_burst(wait_ms, wait_ms);
-    purge_input();
     return QByteArray(receive_buffer.data(), result.count);
 }
 
@@ -323,6 +326,7 @@ QByteArray usb_driver::port_read_limited(int limit, int wait_ms)
     limit = qBound(0, limit, receive_buffer_size);
     std::memset(receive_buffer.data(), 0, static_cast<size_t>(limit));
     read_burst(wait_ms, wait_ms);
+    // What came beyond the limit is dropped with the rest of the queue.
     purge_input();
     return QByteArray(receive_buffer.data(), limit);
 }
@@ -335,12 +339,10 @@ void usb_driver::port_clear()
         return;
     const QDeadlineTimer deadline(drain_limit_ms);
     bool hung_up = false;
-    while (!deadline.hasExpired() && wait_readable(fd, drain_idle_ms, hung_up)) {
+    while (!hung_up && !deadline.hasExpired() && wait_readable(fd, drain_idle_ms, hung_up)) {
         const ssize_t n = ::read(fd, receive_buffer.data(), receive_buffer.size());
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
             hung_up = true;
-            break;
-        }
     }
     port_lost = port_lost || hung_up;
     // Only the input side: flushing the output could drop a command that was

@@ -46,10 +46,11 @@ public:
     // Blocks until data flows (then hands on what arrived within about
     // sample_flow_ms) or sample_wait_ms pass; out is left alone when no port is open.
     void port_read_samples(QByteArray &out);
-    // Reads for at most wait_ms, then discards what the input queue still holds.
+    // Reads for at most wait_ms.
     QByteArray port_read_all(int wait_ms);
     // As port_read_all, but the result is exactly limit bytes: the bytes read,
-    // zero-padded when fewer came, cut at limit when more came.
+    // zero-padded when fewer came, cut at limit when more came; then discards
+    // what the input queue still holds.
     QByteArray port_read_limited(int limit, int wait_ms);
     // Drains what the instrument is still sending, then purges the input queue.
     void port_clear();
