@@ -99,6 +99,16 @@ TEST_P(device_manager_test, identity_reply_split_over_two_reads_is_joined)
     EXPECT_EQ(connect(), QString::fromUtf8(identity));
 }
 
+TEST_P(device_manager_test, a_nul_byte_ends_the_reply_text)
+{
+    start([](const QByteArray &command) {
+        if (command != "*IDN?")
+            return std::vector<peer_action>{};
+        return std::vector<peer_action>{{0, identity + QByteArray("\0\r\n\r\ntrailing", 13), false}};
+    });
+    EXPECT_EQ(connect(), QString::fromUtf8(identity));
+}
+
 TEST_P(device_manager_test, capability_json_followed_by_stream_bytes_is_cut_at_its_end)
 {
     start([](const QByteArray &command) {
@@ -170,17 +180,22 @@ TEST_P(device_manager_ethernet_test, a_json_that_never_ends_gives_an_empty_text)
 INSTANTIATE_TEST_SUITE_P(links, device_manager_ethernet_test,
                          ::testing::Values(int(communication::link_ethernet)));
 
-// Counts the "FIND" datagrams that reach it and answers each one.
+// Counts the "FIND" datagrams that reach it and answers each one, also
+// from 127.0.0.2 when asked to.
 class discovery_counter {
 public:
-    discovery_counter()
+    explicit discovery_counter(bool second_answers = false)
     {
         socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+        second.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this, second_answers] {
             while (socket.hasPendingDatagrams()) {
                 const QNetworkDatagram find = socket.receiveDatagram();
                 ++finds;
-                socket.writeDatagram("LOCKIN", find.senderAddress(), static_cast<quint16>(find.senderPort()));
+                const quint16 port = static_cast<quint16>(find.senderPort());
+                socket.writeDatagram("LOCKIN", find.senderAddress(), port);
+                if (second_answers)
+                    second.writeDatagram("LOCKIN", find.senderAddress(), port);
             }
         });
     }
@@ -189,6 +204,7 @@ public:
 
 private:
     QUdpSocket socket;
+    QUdpSocket second;
 };
 
 TEST(device_manager_usb, a_port_that_does_not_open_fails_at_once_and_discovery_resumes)
@@ -231,12 +247,13 @@ TEST(device_manager_enumeration, lists_every_port_and_address_and_probes_again_o
     const QByteArray network_identity = "Lockin VA2041 Ver:2.0 SN:VA20410007\r";
     auto network = scripted_peer::on_tcp("127.0.0.1", 0, instrument_handler(network_identity));
     ASSERT_TRUE(answering && silent && network);
-    discovery_counter discovery;
+    // 127.0.0.2 answers discovery but takes no TCP connection.
+    discovery_counter discovery(true);
     endpoints_scope scope(loopback_endpoints(network->port(), discovery.port()));
     communication_device_manager manager;
     manager.transport().serial_driver().add_listed_port_for_tests(answering->slave_path());
     manager.transport().serial_driver().add_listed_port_for_tests(silent->slave_path());
-    ASSERT_TRUE(wait_until([&] { return !manager.transport().list_devices(1).isEmpty(); }, 2000));
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 2; }, 2000));
 
     QList<QStringList> entries = run_in_link_thread([&] { return manager.enumerate_devices(); });
     // Real USB serial devices of the machine, if any, come first.
@@ -246,6 +263,7 @@ TEST(device_manager_enumeration, lists_every_port_and_address_and_probes_again_o
         {QStringLiteral("usb"), answering->slave_path(), QString::fromUtf8(identity)},
         {QStringLiteral("usb"), silent->slave_path(), QString()},
         {QStringLiteral("ethernet"), QStringLiteral("127.0.0.1"), QString::fromUtf8(network_identity)},
+        {QStringLiteral("ethernet"), QStringLiteral("127.0.0.2"), QString()},
     };
     EXPECT_EQ(entries, expected);
 
