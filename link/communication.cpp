@@ -82,11 +82,16 @@ void communication::send_bytes(const QByteArray &bytes, int type)
 
 QString communication::receive_all(int type)
 {
+    return reply_text(receive_all_bytes(type));
+}
+
+QByteArray communication::receive_all_bytes(int type)
+{
     if (type == link_usb)
-        return reply_text(usb.port_read_all(serial_read_wait_ms));
+        return usb.port_read_all(serial_read_wait_ms);
     if (type == link_ethernet && ethernet)
-        return reply_text(ethernet->take_received());
-    return QString();
+        return ethernet->take_received();
+    return QByteArray();
 }
 
 QString communication::receive_limited(int limit, int type)

@@ -34,6 +34,9 @@ public:
     void send_text(const QString &text, int type);
     void send_bytes(const QByteArray &bytes, int type);
     QString receive_all(int type);
+    // The bytes of receive_all before they become text, for replies that
+    // span reads (a multi-byte character may be split between two).
+    QByteArray receive_all_bytes(int type);
     QString receive_limited(int limit, int type);
     bool receive_samples(QByteArray &out, int type);
     void clear_input(int type);

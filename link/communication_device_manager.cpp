@@ -82,18 +82,22 @@ QString communication_device_manager::read_instrument_json(int type)
     link.clear_input(type);
     link.send_text(QStringLiteral("JSON\r"), type);
     // Unlimited reads: a description longer than one read's limit must not
-    // lose its middle. Whatever follows the value (the stream) is cut off.
+    // lose its middle. Bytes, not text, until the value is whole: a character
+    // may be split between two reads. Whatever follows the value is cut off.
     QByteArray text;
     const QDeadlineTimer deadline(json_read_limit_ms);
     int empty_reads = 0;
     while (empty_reads < json_empty_read_limit && !deadline.hasExpired() && pause_ms(100)) {
-        const QString piece = link.receive_all(type);
+        QByteArray piece = link.receive_all_bytes(type);
+        const int nul = piece.indexOf('\0');
+        if (nul >= 0)
+            piece.truncate(nul);
         if (piece.isEmpty()) {
             ++empty_reads;
             continue;
         }
         empty_reads = 0;
-        text += piece.toUtf8();
+        text += piece;
         const QByteArray value = cut_json_value(text);
         if (!value.isEmpty())
             return QString::fromUtf8(value);

@@ -20,7 +20,7 @@ namespace {
 
 const QByteArray identity = "Lockin DA2011 Ver:1.2.3 SN:DA20110042\r";
 
-const QByteArray small_json = R"({"MODEL":"DA2011","note":"a } and a ] in a string \" }",)"
+const QByteArray small_json = R"({"MODEL":"DA2011","Unit":"°","note":"a } and a ] in a string \" }",)"
                               R"("lock_in":{"Demodulators":{"Channel":4}},"list":["x]",{"y":[1,2]}]})";
 
 // Endpoints for one test; the previous ones come back afterwards.
@@ -116,9 +116,11 @@ TEST_P(device_manager_test, capability_json_followed_by_stream_bytes_is_cut_at_i
             return std::vector<peer_action>{{0, identity, false}};
         if (command != "JSON")
             return std::vector<peer_action>{};
-        return std::vector<peer_action>{{0, small_json.left(30), false},
-                                        {200, small_json.mid(30, 40), false},
-                                        {200, small_json.mid(70) + "00000004\r\nabcd\r\n0\r\n\r\nsuccess\r", false},
+        // The first piece ends inside the two bytes of the degree sign.
+        const int split = small_json.indexOf("\xc2\xb0") + 1;
+        return std::vector<peer_action>{{0, small_json.left(split), false},
+                                        {200, small_json.mid(split, 40), false},
+                                        {200, small_json.mid(split + 40) + "00000004\r\nabcd\r\n0\r\n\r\nsuccess\r", false},
                                         {100, "00000004\r\nefgh\r\n", false}};
     });
     ASSERT_FALSE(connect().isEmpty());
