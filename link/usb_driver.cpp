@@ -56,9 +56,10 @@ int usb_driver::port_open(const QString &name)
 {
     const QByteArray path = device_path(name).toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Only a terminal is a port: commands are never written into a file.
     // TIOCEXCL keeps other programs out, but not root; the lock also holds
     // against a second opener that takes it the same way.
-    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0 || !isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (fd >= 0)
             ::close(fd);
         qCritical() << "Failed to open port" << name;

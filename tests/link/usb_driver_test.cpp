@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <cstdlib>
@@ -200,11 +201,18 @@ TEST(usb_driver_closed, operations_on_a_closed_port_return_at_once_with_nothing)
     EXPECT_FALSE(driver.port_is_open());
 }
 
-TEST(usb_driver_closed, a_missing_device_does_not_open)
+TEST(usb_driver_closed, a_missing_device_or_a_file_that_is_no_terminal_does_not_open)
 {
-    usb_driver driver;
-    EXPECT_FALSE(driver.port_connect(QStringLiteral("ttyACM_missing_device")));
-    EXPECT_FALSE(driver.port_is_open());
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    const QString names[] = {QStringLiteral("ttyACM_missing_device"), file.fileName()};
+    for (const QString &name : names) {
+        usb_driver driver;
+        EXPECT_FALSE(driver.port_connect(name)) << name.toStdString();
+        EXPECT_FALSE(driver.port_is_open());
+        driver.port_write_text(QStringLiteral("HSBI0\r"));
+    }
+    EXPECT_EQ(file.size(), 0);
 }
 
 TEST(usb_driver_closed, destroying_the_driver_closes_its_port)
