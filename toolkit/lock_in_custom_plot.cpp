@@ -1,10 +1,12 @@
 #include "toolkit/lock_in_custom_plot.h"
 
 #include "toolkit/lock_in_axis.h"
+#include "toolkit/toolkit_resources.h"
 
 lock_in_custom_plot::lock_in_custom_plot(QWidget *parent)
     : QCustomPlot(parent)
 {
+    init_toolkit_resources();
     replace_default_axes();
 }
 

@@ -2,6 +2,14 @@
 
 #include <QApplication>
 
+// The offscreen platform and Qt's GUI libraries keep a few objects until exit.
+// Built in, so they also hold when CTest lists the tests without lsan.supp.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libqoffscreen\nleak:libQt5Gui\nleak:libQt5Widgets\nleak:libQt5Core\n"
+           "leak:libfontconfig\nleak:libdbus\n";
+}
+
 // Widget tests: run with QT_QPA_PLATFORM=offscreen (set by CTest).
 int main(int argc, char **argv)
 {
@@ -9,12 +17,4 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
-}
-
-// The offscreen platform plugin leaves its screen objects to the process exit.
-// LSan reads these suppressions in every run, test discovery included, which
-// does not see the suppressions file that CTest passes to the tests.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libqoffscreen\nleak:libQt5Gui\nleak:libQt5Widgets\nleak:libQt5Core\n";
 }
