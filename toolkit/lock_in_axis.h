@@ -1,6 +1,6 @@
 #pragma once
 
-#include <qcustomplot.h>
+#include "toolkit/qcustomplot_header.h"
 
 // Chart axis with a unit: its tick labels are written with an SI prefix and
 // the unit ("250 mV", "12.5 kHz"), or as number and unit on a logarithmic

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <qcustomplot.h>
+#include "toolkit/qcustomplot_header.h"
 
 // Axis painter that draws the zero icon in place of a "0" tick label on a
 // bottom axis (labels such as "0 s" or "0 Hz"); every other label is drawn as

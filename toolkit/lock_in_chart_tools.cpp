@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 #include <QWidget>
-#include <qcustomplot.h>
+#include "toolkit/qcustomplot_header.h"
 
 #include <cfloat>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
-#include <qcustomplot.h>
+#include "toolkit/qcustomplot_header.h"
 
 #include <cmath>
 

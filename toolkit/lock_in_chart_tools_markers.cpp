@@ -1,7 +1,7 @@
 #include "toolkit/lock_in_chart_tools.h"
 
 #include <QAbstractButton>
-#include <qcustomplot.h>
+#include "toolkit/qcustomplot_header.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <qcustomplot.h>
+#include "toolkit/qcustomplot_header.h"
 
 // The chart widget of every chart window: its default axes carry units and SI
 // tick labels, and it reports every resize.
