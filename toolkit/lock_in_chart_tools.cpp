@@ -1,6 +1,7 @@
 #include "toolkit/lock_in_chart_tools.h"
 
 #include "toolkit/lock_in_axis.h"
+#include "toolkit/toolkit_resources.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -111,8 +112,9 @@ bool valid_index(int index, const chart_context *context)
 
 chart_context *lock_in_chart_tools::init_chart(QCustomPlot *chart)
 {
-    if (!chart)
+    if (!chart || !chart->xAxis || !chart->yAxis || !chart->xAxis2 || !chart->yAxis2)
         return nullptr;
+    init_toolkit_resources(); // the zoom and log button icons
     chart->xAxis->setVisible(true);
     chart->yAxis->setVisible(false);
     chart->xAxis2->setVisible(false);
