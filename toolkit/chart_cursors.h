@@ -36,3 +36,7 @@ struct cursor_readout {
     QList<QLabel *> first_labels;
     QList<QLabel *> second_labels;
 };
+
+// The names the chart windows' service list uses for these records.
+using chart_cursor_set = chart_cursors;
+using cursor_readout_panel = cursor_readout;
