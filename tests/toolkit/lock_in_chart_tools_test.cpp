@@ -3,6 +3,7 @@
 #include "toolkit/lock_in_custom_plot.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -398,7 +399,11 @@ TEST(chart_ranges, auto_range_follows_the_zoom_mode)
         QCPGraph *graph = f.add();
         graph->setData({0, 10}, {0, 5});
         f.context->zoom_mode = mode;
+        QSignalSpy replots(&f.chart, &QCustomPlot::afterReplot);
         tools::auto_range(f.context.get());
+        EXPECT_EQ(replots.count(), 0) << mode; // queued, not drawn at once
+        QCoreApplication::processEvents();
+        EXPECT_EQ(replots.count(), 1) << mode;
         const bool values_fitted = mode >= 2;
         const bool keys_fitted = mode == 3;
         EXPECT_EQ(graph->valueAxis()->range(), values_fitted ? QCPRange(-0.75, 5.75) : QCPRange(-1, 1)) << mode;
