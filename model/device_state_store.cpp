@@ -1,5 +1,6 @@
 #include "model/device_state_store.h"
 
+#include <iterator>
 #include <mutex>
 
 #include "model/parameter_layouts.h"
@@ -7,6 +8,13 @@
 namespace {
 
 namespace layouts = parameter_layouts;
+
+static_assert(std::size(layouts::lock_in) == device_state_store::lock_in_code_count);
+static_assert(std::size(layouts::oscilloscope) == device_state_store::oscilloscope_code_count);
+static_assert(std::size(layouts::fft) == device_state_store::fft_code_count);
+static_assert(std::size(layouts::pid) == device_state_store::pid_code_count);
+static_assert(std::size(layouts::sweeper) == device_state_store::sweeper_code_count);
+static_assert(std::size(layouts::modem) == device_state_store::modem_code_count);
 
 // The shared data behind every handle, filled with its initial values on first
 // use and released at exit.

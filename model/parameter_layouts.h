@@ -24,7 +24,7 @@ constexpr int swept_parameters = 4;
 
 // One lock-in channel record. Code 63 (the newest demodulator record) is held
 // beside the table.
-inline constexpr parameter_field lock_in[64] = {
+inline constexpr parameter_field lock_in[] = {
     {u8, 0}, {u8, 0}, {i32, 0}, {i32, 0}, {u8, 0},                  // 0-4 trigger, record switch
     {u8, 0}, {u8, 0}, {u8, 0}, {u8, 0}, {u8, 0},                    // 5-9 signal input
     {f64, 0}, {f64, 0}, {f64, 0}, {u8, 0}, {u8, 0},                 // 10-14 scale, bar, overloads
@@ -48,35 +48,35 @@ inline constexpr parameter_field lock_in[64] = {
     {none, 0},                                                      // 63
 };
 
-inline constexpr parameter_field oscilloscope[7] = {
+inline constexpr parameter_field oscilloscope[] = {
     {i32, scope_sources}, {i32, 0}, {i32, 0}, {i32, 0}, {f64, 0}, {i32, 0}, {i32, 0},
 };
 
-inline constexpr parameter_field fft[6] = {
+inline constexpr parameter_field fft[] = {
     {i32, 0}, {i32, 0}, {i32, 0}, {i32, 0}, {i32, 0}, {i32, 0},
 };
 
 // Every PID code is an array of four; the table is addressed by PID index.
-inline constexpr parameter_field pid[16] = {
+inline constexpr parameter_field pid[] = {
     {u8, 4}, {f64, 4}, {f64, 4}, {f64, 4}, {f64, 4}, {u8, 4}, {f64, 4}, {f64, 4},
     {f64, 4}, {f64, 4}, {f64, 4}, {f64, 4}, {u8, 4}, {u8, 4}, {f64, 4}, {f64, 4},
 };
 
-inline constexpr parameter_field sweeper[9] = {
+inline constexpr parameter_field sweeper[] = {
     {u8, 0}, {u8, 0}, {u8, 0},
     {f64, swept_parameters}, {f64, swept_parameters}, {f64, swept_parameters},
     {f64, swept_parameters}, {u8, swept_parameters}, {f64, swept_parameters},
 };
 
 // One modulation channel record of the parameter store.
-inline constexpr parameter_field modem[12] = {
+inline constexpr parameter_field modem[] = {
     {u32, 0}, {u32, 0}, {u32, 0}, {u32, 0}, {f64, 0}, {u32, 0},
     {u32, 0}, {f64, 0}, {u32, 0}, {f64, 0}, {u32, 0}, {f64, 0},
 };
 
 // One modulation channel record of the spare signalling store: the parameter
 // store's record without its code 1.
-inline constexpr parameter_field sys_modem[11] = {
+inline constexpr parameter_field sys_modem[] = {
     {u32, 0}, {u32, 0}, {u32, 0}, {f64, 0}, {u32, 0},
     {u32, 0}, {f64, 0}, {u32, 0}, {f64, 0}, {u32, 0}, {f64, 0},
 };

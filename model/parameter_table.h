@@ -8,7 +8,7 @@
 #include <cstdint>
 
 enum class parameter_type : uint8_t {
-    none,         // code not stored in the table (spare slot of another kind)
+    none,         // code held outside the table (the demodulator record)
     u8,           // passed as a 32-bit integer, low 8 bits kept
     i32,
     u32,          // passed as a 32-bit integer, bits kept
