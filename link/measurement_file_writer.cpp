@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileDevice>
 
+#include <iterator>
+
 namespace {
 
 struct module_header {
