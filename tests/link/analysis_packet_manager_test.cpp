@@ -149,6 +149,14 @@ TEST_F(manager_test, divider_zero_drops_only_repeats)
     EXPECT_EQ(filter({5, 5, 6, 6, 7}), (std::vector<uint64_t>{5, 6, 7}));
 }
 
+TEST_F(manager_test, missing_dds_clock_keeps_only_the_first_record)
+{
+    use_instrument("DA2011", 0.0, 1e6);
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000));
+    manager.configure();
+    EXPECT_EQ(filter({0, 1000, 2000}), (std::vector<uint64_t>{0}));
+}
+
 TEST_F(manager_test, reference_mode_writes_the_set_frequency)
 {
     use_instrument("DA2011", 1e8);

@@ -197,7 +197,11 @@ TEST_P(frame_sorting, keeps_whole_frames_of_the_variant)
 INSTANTIATE_TEST_SUITE_P(parser, frame_sorting,
                          ::testing::Values(frame_case{300, 0, 2, 0}, frame_case{300, 1, 0, 1},
                                            frame_case{320, 2, 0, 2}, frame_case{127, 0, 0, 0},
-                                           frame_case{300, 3, 0, 0}));
+                                           frame_case{300, 3, 0, 0}),
+                         [](const ::testing::TestParamInfo<frame_case> &info) {
+                             return "payload_" + std::to_string(info.param.payload_bytes) + "_variant_"
+                                 + std::to_string(info.param.variant);
+                         });
 
 TEST_F(parser_test, adc_payload_drops_a_trailing_partial_word)
 {
