@@ -1,9 +1,12 @@
 #include "link/config_update_app.h"
 #include "link/config_update_thread.h"
+#include "link/analysis_packet_app.h"
 
 #include "config_block_bytes.h"
 #include "message_capture.h"
+#include "stream_bytes.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +64,30 @@ TEST_F(config_update_test, cleared_queue_applies_nothing)
     app.clear_queue();
     app.step();
     EXPECT_EQ(trigger_count(), 5);
+}
+
+TEST_F(config_update_test, blocks_cut_from_the_stream_reach_the_store)
+{
+    const QString old_dir = QDir::currentPath();
+    QDir::setCurrent(dir.path()); // the parser's log stays in the scratch directory
+    analysis_packet_app analysis;
+    QObject::connect(&analysis, &analysis_packet_app::config_packet_anaylysis_finish_send, &app,
+                     &config_update_app::config_update_app_receive_data_packet_slot);
+
+    // The loop bandwidth mode is carried by the sectioned layout only.
+    const std::map<int, int> counts = {{1, 1}};
+    QByteArray sectioned = sectioned_block(counts);
+    put(sectioned, section_offset(counts, 1, 0) + 10, wire::u8, 2);
+    QByteArray fixed_b(2881, '\0');
+    put(fixed_b, 656 + 8, wire::f64, -12.5); // phase of demodulator 2
+    analysis.analysis_packet_app_receive_data_packet_slot(stream_bytes::named_record("mult-config", "1", sectioned)
+                                                          + stream_bytes::named_record("mult-config", "2", fixed_b));
+    analysis.step(); // parse
+    analysis.step(); // emit
+    app.step();
+    EXPECT_EQ(stored(target::lock_in, 15, 0, 0, false), 2);
+    EXPECT_EQ(phase(1), -12.5);
+    QDir::setCurrent(old_dir);
 }
 
 TEST(config_update_thread_test, thread_steps_the_app_until_the_app_is_destroyed)

@@ -232,6 +232,32 @@ TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of
     }
 }
 
+TEST(save_request_test, conversion_cuts_fields_to_bytes_and_packs_samples_only_when_there_are_some)
+{
+    QFile file;
+    save_sample_t<plotter_series> save;
+    save.save_enable = 1;
+    save.tick_count = 17;
+    save.file = &file;
+    save.action = 256 + save_action_close;
+    save.reserved = 0;
+    save.module = 256 + save_module_plotter;
+    save.text = QStringLiteral("graphs");
+    app_save_signal_info_t request = to_app_save_signal_info(save);
+    EXPECT_EQ(request.file, &file);
+    EXPECT_EQ(int(request.action), save_action_close);
+    EXPECT_EQ(int(request.module), save_module_plotter);
+    EXPECT_EQ(request.text, QStringLiteral("graphs"));
+    // An announcement carries no samples, not even an empty series list.
+    EXPECT_TRUE(request.data.isEmpty());
+
+    save.samples = {{{5, 1.0}}, {}};
+    request = to_app_save_signal_info(save);
+    lock_in_math::series_list unpacked;
+    lock_in_math::deserialize_series_lists(request.data, unpacked);
+    EXPECT_EQ(unpacked, save.samples);
+}
+
 TEST_F(recorder_test, requests_without_rows_leave_the_file_untouched)
 {
     QFile *file = start(save_module_oscilloscope);
