@@ -1,0 +1,544 @@
+// Client-side tests of the simulated instrument: everything is checked on
+// the bytes a client receives, decoded by the test's own reader.
+
+#include "tests/sim/sim_stream_decoder.h"
+#include "tests/sim/sim_test_link.h"
+#include "tests/sim/sim_test_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUdpSocket>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr uint64_t mask_40 = (uint64_t(1) << 40) - 1;
+constexpr uint64_t mask_48 = (uint64_t(1) << 48) - 1;
+
+struct profile_case {
+    const char* model;
+    int demods;
+    int rall_fields;
+};
+
+std::ostream& operator<<(std::ostream& os, const profile_case& p)
+{
+    return os << p.model;
+}
+
+const profile_case da2011{"DA2011", 8, 43};
+const profile_case va2041{"VA2041", 6, 33};
+
+QJsonObject fixture(const QString& model)
+{
+    QFile f(QString(LOCKIN_TEST_DATA_DIR) + "/" + model.toLower() + "_capability.json");
+    f.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+struct clocks_t {
+    double dds_hz, xy_hz, adc_hz;
+};
+
+clocks_t clocks(const QString& model)
+{
+    const QJsonObject o = fixture(model);
+    return {o["DDS Clk"].toDouble(), o["DMA_XY_CLK"].toObject()["Value"].toDouble(),
+            o["DMA_ADC_CLK"].toObject()["Value"].toDouble()};
+}
+
+QByteArray number(double v)
+{
+    return QByteArray::number(v, 'g', 15);
+}
+
+template <typename T>
+T read_le(const QByteArray& b, int offset)
+{
+    T v{};
+    if (offset >= 0 && offset + int(sizeof(T)) <= b.size())
+        std::memcpy(&v, b.constData() + offset, sizeof(T));
+    return v;
+}
+
+// Start offsets of every section of a sectioned block, by kind 1..14.
+std::map<int, std::vector<int>> section_offsets(const QByteArray& block)
+{
+    static const int sizes[14] = {12, 31, 21, 38, 14, 72, 26, 26, 101, 10, 19, 16, 60, 8};
+    std::map<int, std::vector<int>> out;
+    const int n = read_le<uint16_t>(block, 0);
+    int pos = 2 + 2 * n;
+    for (int kind = 1; kind <= 14 && kind <= n; ++kind) {
+        const int count = read_le<uint8_t>(block, 2 + 2 * (kind - 1)) & 0x0F;
+        for (int k = 0; k < count; ++k) {
+            out[kind].push_back(pos);
+            pos += sizes[kind - 1];
+        }
+    }
+    EXPECT_EQ(pos, block.size()) << "sections must fill the block exactly";
+    return out;
+}
+
+class sim_fixture {
+protected:
+    bool connect_to(const profile_case& p, const QStringList& extra = {})
+    {
+        return peer.start(p.model, extra) && link.open_tcp("127.0.0.1", peer.tcp_port);
+    }
+
+    // Reads until a named record `name` (after `skip` earlier ones) arrives.
+    decoded_named_record wait_named(sim_stream_decoder& d, QByteArray& buffer, const QByteArray& name,
+                                    int timeout_ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeout_ms) {
+            buffer += link.read_for(50);
+            d.decode(buffer);
+            for (const decoded_named_record& r : d.named_records)
+                if (r.name == name)
+                    return r;
+        }
+        return {};
+    }
+
+    sim_test_peer peer;
+    sim_test_link link;
+};
+
+class sim_profile_test : public sim_fixture, public ::testing::TestWithParam<profile_case> {};
+
+TEST_P(sim_profile_test, connection_sequence_answers_identity_and_json)
+{
+    const profile_case p = GetParam();
+    ASSERT_TRUE(connect_to(p));
+    EXPECT_EQ(link.ask("HSBI1\r", "\r"), "success\r");
+
+    const QString identity = QString::fromLatin1(link.ask("*IDN?\r", "\r"));
+    ASSERT_TRUE(identity.endsWith('\r'));
+    EXPECT_EQ(QRegularExpression("([A-Z]{2}\\d{4}[A-Z]?)").match(identity).captured(1), p.model);
+    EXPECT_FALSE(QRegularExpression("Ver[:]?([\\w\\.\\-]+)").match(identity).captured(1).isEmpty());
+    EXPECT_FALSE(QRegularExpression("SN:([A-Z0-9]+)").match(identity).captured(1).isEmpty());
+
+    link.write("JSON\r");
+    const QByteArray json = link.read_for(3000, [](const QByteArray& b) {
+        return b.endsWith('}') && QJsonDocument::fromJson(b).isObject();
+    });
+    EXPECT_EQ(QJsonDocument::fromJson(json).object(), fixture(p.model));
+}
+
+TEST_P(sim_profile_test, demodulator_frames_follow_divider_and_settings)
+{
+    const profile_case p = GetParam();
+    const clocks_t c = clocks(p.model);
+    ASSERT_TRUE(connect_to(p, {"--noise", "0", "--amplitude", "0.5", "--max-rate", "5000"}));
+    const uint32_t divider = uint32_t(c.xy_hz / 500); // 500 records per second
+    EXPECT_EQ(link.ask("HTSI" + number(divider) + ";PHAS2,30;HARM3,2;FREQ1,1234.5\r", "\r"), "success\r");
+    link.write("HTON1\r");
+    QByteArray buffer = link.read_for(1500);
+    sim_stream_decoder d;
+    d.decode(buffer);
+
+    for (const QByteArray& payload : d.frame_payloads)
+        EXPECT_EQ(payload.size() % (p.demods * 16 + 32), 0);
+    const std::vector<decoded_frame> frames = d.frames(p.demods);
+    ASSERT_GT(frames.size(), 300u);
+    EXPECT_LT(frames.size(), 1000u);
+    const uint64_t ticks = uint64_t(divider * c.dds_hz / c.xy_hz);
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_EQ(((frames[i].status_word & mask_40) - (frames[i - 1].status_word & mask_40)) & mask_40, ticks)
+            << "frame " << i;
+
+    const decoded_frame& f = frames.back();
+    const double r = 0.5 / std::sqrt(2.0);
+    EXPECT_NEAR(f.x[0], r, 1e-12);
+    EXPECT_NEAR(f.y[0], 0.0, 1e-12);
+    EXPECT_NEAR(f.x[1], r * std::cos(-30 * pi / 180), 1e-12);
+    EXPECT_NEAR(f.y[1], r * std::sin(-30 * pi / 180), 1e-12);
+    EXPECT_NEAR(std::hypot(f.x[2], f.y[2]), r / 2, 1e-12);
+    EXPECT_NEAR(double(f.osc_word[0] & mask_48) * c.dds_hz / 281474976710656.0, 1234.5,
+                c.dds_hz / 281474976710656.0);
+}
+
+TEST_P(sim_profile_test, configuration_blocks_report_what_commands_set)
+{
+    const profile_case p = GetParam();
+    ASSERT_TRUE(connect_to(p, {"--noise", "0", "--config-interval-ms", "100"}));
+    EXPECT_EQ(link.ask("PHAS2,45;FREQ1,2500;HARM3,2;OFLT4,0.1;HTSI2000;OSSI400;SLVL0.25;AXDC2,1.5;"
+                       "*PID2,6,0.75\r",
+                       "\r"),
+              "success\r");
+    link.write("HTON1\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    const decoded_named_record block = wait_named(d, buffer, "mult-config");
+    ASSERT_EQ(block.name, "mult-config");
+    const QByteArray& b = block.payload;
+    const double x1 = 0.5 / std::sqrt(2.0);
+    if (p.demods == 8) {
+        ASSERT_EQ(b.size(), 2310);
+        EXPECT_EQ(read_le<double>(b, 472 + 8), 45.0);
+        EXPECT_EQ(read_le<double>(b, 78), 2500.0);
+        EXPECT_EQ(read_le<double>(b, 200), 2500.0);
+        EXPECT_EQ(read_le<uint16_t>(b, 120 + 4), 2);
+        EXPECT_EQ(read_le<double>(b, 560 + 24), 0.1);
+        EXPECT_EQ(read_le<int32_t>(b, 1412), 2000);
+        EXPECT_EQ(read_le<int32_t>(b, 1308), 400);
+        EXPECT_EQ(read_le<double>(b, 632), 0.25);
+        EXPECT_EQ(read_le<double>(b, 804 + 8), 1.5);
+        EXPECT_EQ(read_le<double>(b, 924 + 8), 0.75);
+        EXPECT_NEAR(read_le<double>(b, 1616), x1, 1e-12);
+        EXPECT_EQ(read_le<float>(b, 2016 + 4), 1.5f);
+    } else {
+        const auto s = section_offsets(b);
+        ASSERT_EQ(s.at(4).size(), 6u);
+        EXPECT_EQ(read_le<double>(b, s.at(4)[1] + 20), 45.0);
+        EXPECT_EQ(read_le<double>(b, s.at(3)[0] + 4), 2500.0);
+        EXPECT_EQ(read_le<double>(b, s.at(4)[0] + 12), 2500.0);
+        EXPECT_EQ(read_le<uint16_t>(b, s.at(4)[2] + 2), 2);
+        EXPECT_EQ(read_le<double>(b, s.at(4)[3] + 28), 0.1);
+        EXPECT_EQ(read_le<int32_t>(b, s.at(11)[0]), 2000);
+        EXPECT_EQ(read_le<int32_t>(b, s.at(10)[0]), 400);
+        EXPECT_EQ(read_le<double>(b, s.at(6)[0] + 4), 0.25);
+        EXPECT_EQ(read_le<double>(b, s.at(8)[1] + 1), 1.5);
+        EXPECT_EQ(read_le<double>(b, s.at(9)[1] + 5), 0.75);
+        EXPECT_NEAR(read_le<double>(b, s.at(13)[0] + 4), x1, 1e-12);
+        EXPECT_EQ(read_le<double>(b, s.at(14)[1]), 1.5);
+    }
+}
+
+TEST_P(sim_profile_test, rall_query_answers_one_line_with_the_model_field_count)
+{
+    const profile_case p = GetParam();
+    ASSERT_TRUE(connect_to(p, {"--noise", "0"}));
+    link.write("RALL?\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    const decoded_named_record rall = wait_named(d, buffer, "RALL");
+    const QList<QByteArray> fields = rall.payload.split(',');
+    ASSERT_EQ(fields.size(), p.rall_fields);
+    EXPECT_NEAR(fields[0].toDouble(), 0.5 / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(fields[2].toDouble(), 0.5 / std::sqrt(2.0), 1e-12); // R
+    bool ok = false;
+    fields.last().toUInt(&ok);
+    EXPECT_TRUE(ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(models, sim_profile_test, ::testing::Values(da2011, va2041),
+                         [](const auto& info) { return std::string(info.param.model); });
+
+// ADC words: which encoding the peer must use for a source, by model.
+struct adc_case {
+    profile_case profile;
+    int source;
+    int bits; // 24, 16 or 14
+};
+
+std::ostream& operator<<(std::ostream& os, const adc_case& a)
+{
+    return os << a.profile.model << " source " << a.source << ", " << a.bits << "-bit";
+}
+
+class sim_adc_test : public sim_fixture, public ::testing::TestWithParam<adc_case> {};
+
+TEST_P(sim_adc_test, adc_words_carry_the_signal_at_the_divider_rate)
+{
+    const adc_case a = GetParam();
+    const clocks_t c = clocks(a.profile.model);
+    ASSERT_TRUE(connect_to(a.profile, {"--noise", "0", "--amplitude", "0.5", "--max-adc-rate", "50000"}));
+    const double sample_rate = 20000;
+    EXPECT_EQ(link.ask("OSSI" + number(c.adc_hz / sample_rate) + ";OSRC" + number(a.source)
+                           + ";FREQ1,1000\r",
+                       "\r"),
+              "success\r");
+    link.write("OSON1\r");
+    QByteArray buffer = link.read_for(1000);
+    sim_stream_decoder d;
+    d.decode(buffer);
+    const std::vector<uint64_t> words = d.adc_words();
+    const bool quad = a.profile.demods == 6;
+    const double words_per_s = quad ? sample_rate / 4 : sample_rate;
+    ASSERT_GT(words.size(), size_t(words_per_s * 0.4));
+    EXPECT_LT(words.size(), size_t(words_per_s * 1.5));
+
+    const double step = a.bits == 24 ? 3.0 / 8388607 : a.bits == 16 ? 0.0003125 : 7.0 / 65536;
+    std::vector<double> first, second;
+    for (uint64_t w : words) {
+        if (quad) {
+            for (int k = 0; k < 4; ++k) {
+                const uint16_t field = uint16_t(w >> (16 * k));
+                first.push_back(a.bits == 14 ? sim_stream_decoder::decode_14(field)
+                                             : sim_stream_decoder::decode_16(field));
+            }
+        } else {
+            const uint32_t low = uint32_t(w);
+            first.push_back(a.bits == 24 ? sim_stream_decoder::decode_24(low)
+                                         : sim_stream_decoder::decode_16(uint16_t(low >> 16)));
+            second.push_back(sim_stream_decoder::decode_24(uint32_t(w >> 32)));
+        }
+    }
+    for (size_t n = 0; n < 200; ++n) {
+        const double phase = 2 * pi * 1000 * double(n) / sample_rate;
+        ASSERT_NEAR(first[n], 0.5 * std::sin(phase), step) << "sample " << n;
+        if (!second.empty()) {
+            ASSERT_NEAR(second[n], 0.5 * std::cos(phase), 3.0 / 8388607) << "sample " << n;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(encodings, sim_adc_test,
+                         ::testing::Values(adc_case{da2011, 0, 24}, adc_case{da2011, 2, 16},
+                                           adc_case{va2041, 0, 14}, adc_case{va2041, 1, 16}),
+                         [](const auto& info) {
+                             return std::string(info.param.profile.model) + "_source"
+                                    + std::to_string(info.param.source);
+                         });
+
+// Lines the instrument must refuse.
+class sim_rejected_line_test : public sim_fixture, public ::testing::TestWithParam<const char*> {};
+
+TEST_P(sim_rejected_line_test, answers_fail)
+{
+    ASSERT_TRUE(connect_to(da2011));
+    EXPECT_EQ(link.ask(QByteArray(GetParam()) + "\r", "\r"), "fail\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(lines, sim_rejected_line_test,
+                         ::testing::Values("PHAS9,1", "QQQQ1", "PHAS1,abc", "PHAS1,nan", "HARM1,0",
+                                           "FREQ1,-5", "ISRC1,2,3", "*PID5,6,1", "*PID1,5,1", "HTSI0",
+                                           "PHAS1,10;QQQQ"));
+
+struct firmware_case {
+    const char* name;
+    int image_bytes;
+    int sent_bytes;
+    bool burn_fail;
+    const char* after_image;
+    const char* after_commit;
+};
+
+std::ostream& operator<<(std::ostream& os, const firmware_case& f)
+{
+    return os << f.name;
+}
+
+class sim_firmware_test : public sim_fixture, public ::testing::TestWithParam<firmware_case> {};
+
+TEST_P(sim_firmware_test, exchange_answers_exactly)
+{
+    const firmware_case f = GetParam();
+    ASSERT_TRUE(connect_to(da2011, f.burn_fail ? QStringList{"--burn-fail"} : QStringList{}));
+    EXPECT_EQ(link.ask("HTON0;OSON0\r", "\r"), "success\r");
+    EXPECT_EQ(link.ask("OPUP" + QByteArray::number(f.image_bytes) + "\r", "\r"), "open flash burn\r");
+    QByteArray image(f.sent_bytes, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7); // CR bytes and all, as any image holds them
+    QByteArray answer;
+    for (int off = 0; off < image.size(); off += 512)
+        link.write(image.mid(off, 512));
+    answer = link.read_for(3000, [&f](const QByteArray& b) { return b.contains(f.after_image); });
+    EXPECT_TRUE(answer.contains(f.after_image)) << answer.constData();
+    EXPECT_EQ(link.ask("STUP\r", "\r"), f.after_commit);
+    link.write("ABUP\r");
+    EXPECT_TRUE(link.ask("*IDN?\r", "\r").contains("DA2011"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, sim_firmware_test,
+    ::testing::Values(firmware_case{"complete", 3000, 3000, false, "input burn data complete!\r", "burn finish\r"},
+                      firmware_case{"overload", 1000, 1010, false, "input burn data overload!\r", "fail!\r"},
+                      firmware_case{"burn_fails", 700, 700, true, "input burn data complete!\r", "fail!\r"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class sim_link_test : public sim_fixture, public ::testing::Test {};
+
+// An abort after this many of 3000 image bytes.
+class sim_firmware_abort_test : public sim_fixture, public ::testing::TestWithParam<int> {};
+
+TEST_P(sim_firmware_abort_test, abort_returns_to_commands)
+{
+    ASSERT_TRUE(connect_to(da2011));
+    EXPECT_EQ(link.ask("OPUP3000\r", "\r"), "open flash burn\r");
+    link.write(QByteArray(GetParam(), 'x'));
+    link.write("ABUP\r");
+    EXPECT_EQ(link.ask("*IDN?\r", "\r"), "Simulated DA2011 Ver:2.3.1 SN:DA20110001\r");
+    EXPECT_EQ(link.ask("PHAS1,5\r", "\r"), "success\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(image_bytes_sent, sim_firmware_abort_test, ::testing::Values(0, 1024));
+
+TEST_F(sim_link_test, mixed_line_answers_fail_and_applies_its_valid_commands)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--config-interval-ms", "100"}));
+    EXPECT_EQ(link.ask("PHAS1,10;QQQQ;PHAS2,20\r", "\r"), "fail\r");
+    link.write("HTON1\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    const QByteArray block = wait_named(d, buffer, "mult-config").payload;
+    EXPECT_EQ(read_le<double>(block, 472), 10.0);
+    EXPECT_EQ(read_le<double>(block, 480), 20.0);
+}
+
+TEST_F(sim_link_test, auto_phase_of_all_demodulators_turns_the_signal_onto_x)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--noise", "0", "--signal-phase", "40"}));
+    EXPECT_EQ(link.ask("HARM2,2;APHS0\r", "\r"), "success\r");
+    link.write("RALL?\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    const QList<QByteArray> fields = wait_named(d, buffer, "RALL").payload.split(',');
+    ASSERT_EQ(fields.size(), 43);
+    for (int j = 0; j < 8; ++j) {
+        EXPECT_NEAR(fields[4 * j + 1].toDouble(), 0.0, 1e-12) << "Y of demodulator " << j + 1;
+        EXPECT_GT(fields[4 * j].toDouble(), 0.0) << "X of demodulator " << j + 1;
+    }
+}
+
+TEST_F(sim_link_test, pseudo_terminal_serves_identity_and_stream)
+{
+    ASSERT_TRUE(peer.start("DA2011"));
+    ASSERT_FALSE(peer.pty_path.isEmpty());
+    ASSERT_TRUE(link.open_pty(peer.pty_path));
+    EXPECT_TRUE(link.ask("*IDN?\r", "\r").contains("DA2011"));
+    link.write("HTON1\r");
+    QByteArray buffer = link.read_for(1000);
+    sim_stream_decoder d;
+    d.decode(buffer);
+    const std::vector<decoded_frame> frames = d.frames(8);
+    ASSERT_GT(frames.size(), 200u);
+    EXPECT_EQ(d.skipped_bytes, 0);
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_EQ(((frames[i].status_word - frames[i - 1].status_word) & mask_40), 200000u);
+}
+
+TEST_F(sim_link_test, discovery_answers_find_and_a_second_instrument_on_request)
+{
+    ASSERT_TRUE(peer.start("VA2041", {"--no-pty"}));
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress(QHostAddress::LocalHost), quint16(0)));
+    auto collect = [&udp, this](int wanted) {
+        udp.writeDatagram("FIND", QHostAddress::LocalHost, peer.udp_port);
+        std::map<QString, QByteArray> answers;
+        QElapsedTimer t;
+        t.start();
+        while (int(answers.size()) < wanted && t.elapsed() < 3000)
+            if (udp.waitForReadyRead(100))
+                while (udp.hasPendingDatagrams()) {
+                    const QNetworkDatagram d = udp.receiveDatagram();
+                    answers[d.senderAddress().toString()] = d.data();
+                }
+        return answers;
+    };
+    auto one = collect(1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one["127.0.0.1"].contains("VA2041"));
+
+    ASSERT_TRUE(peer.control("second on"));
+    auto two = collect(2);
+    ASSERT_EQ(two.size(), 2u);
+    ASSERT_TRUE(two.count("127.0.0.2"));
+    EXPECT_NE(two["127.0.0.1"], two["127.0.0.2"]);
+    ASSERT_TRUE(link.open_tcp("127.0.0.2", peer.tcp_port));
+    EXPECT_EQ(link.ask("*IDN?\r", "\r"), two["127.0.0.2"] + "\r");
+}
+
+TEST_F(sim_link_test, closes_after_the_set_number_of_bytes)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--close-after", "1000"}));
+    link.write("HTON1\r");
+    const QByteArray all = link.read_for(5000);
+    EXPECT_TRUE(link.closed());
+    EXPECT_EQ(all.size(), 1000);
+}
+
+TEST_F(sim_link_test, closes_on_request)
+{
+    ASSERT_TRUE(connect_to(da2011));
+    link.write("HTON1\r");
+    EXPECT_FALSE(link.read_for(300).isEmpty());
+    ASSERT_TRUE(peer.control("close"));
+    link.read_for(3000);
+    EXPECT_TRUE(link.closed());
+}
+
+TEST_F(sim_link_test, garbage_between_records_leaves_every_record_readable)
+{
+    ASSERT_TRUE(connect_to(da2011));
+    ASSERT_TRUE(peer.control("garbage on"));
+    link.write("HTON1\r");
+    QByteArray buffer = link.read_for(1000);
+    sim_stream_decoder d;
+    d.decode(buffer);
+    EXPECT_GT(d.skipped_bytes, 0);
+    EXPECT_EQ(d.bad_records, 0);
+    const std::vector<decoded_frame> frames = d.frames(8);
+    ASSERT_GT(frames.size(), 200u);
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_EQ(((frames[i].status_word - frames[i - 1].status_word) & mask_40), 200000u);
+}
+
+TEST_F(sim_link_test, corrupt_chunk_length_spoils_one_record_and_the_stream_goes_on)
+{
+    ASSERT_TRUE(connect_to(da2011));
+    link.write("HTON1\r");
+    QByteArray buffer = link.read_for(300);
+    ASSERT_TRUE(peer.control("corrupt"));
+    buffer += link.read_for(700);
+    sim_stream_decoder d;
+    d.decode(buffer);
+    EXPECT_GE(d.bad_records, 1);
+    // Frames on both sides of the spoiled record, and a gap where it was.
+    const std::vector<decoded_frame> frames = d.frames(8);
+    ASSERT_GT(frames.size(), 200u);
+    int gaps = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        gaps += ((frames[i].status_word - frames[i - 1].status_word) & mask_40) != 200000u;
+    EXPECT_EQ(gaps, 1);
+}
+
+TEST_F(sim_link_test, stall_holds_all_output_then_resumes_without_loss)
+{
+    ASSERT_TRUE(connect_to(da2011));
+    link.write("HTON1\r");
+    QByteArray buffer = link.read_for(300);
+    ASSERT_TRUE(peer.control("stall 1500"));
+    // Whatever was in flight arrives first; then nothing for most of the stall.
+    buffer += link.read_for(200);
+    QElapsedTimer quiet;
+    quiet.start();
+    QByteArray during;
+    while (quiet.elapsed() < 1000)
+        during += link.read_for(50);
+    EXPECT_TRUE(during.isEmpty()) << during.size() << " bytes during the stall";
+    buffer += during + link.read_for(1500);
+    sim_stream_decoder d;
+    d.decode(buffer);
+    const std::vector<decoded_frame> frames = d.frames(8);
+    ASSERT_GT(frames.size(), 300u);
+    for (size_t i = 1; i < frames.size(); ++i)
+        ASSERT_EQ(((frames[i].status_word - frames[i - 1].status_word) & mask_40), 200000u);
+}
+
+TEST_F(sim_link_test, flood_lifts_the_output_cap)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--max-rate", "100"}));
+    link.write("HTON1\r");
+    link.read_for(200);
+    const int capped = link.read_for(1000).size();
+    EXPECT_LT(capped, 200 * 160);
+    ASSERT_TRUE(peer.control("flood on"));
+    const int flooded = link.read_for(1000).size();
+    EXPECT_GT(flooded, 20 * capped);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// Simulated lock-in instrument for tests and for trying the application
+// without hardware. See --help.
+
+#include "tests/sim/sim_profile.h"
+#include "tests/sim/sim_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+namespace {
+
+QString default_json_path(const QString& model)
+{
+    return QDir(LOCKIN_SIM_DATA_DIR).filePath(model.toLower() + "_capability.json");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
+        "are read as lines on standard input: close, close-after N, corrupt, stall MS, "
+        "garbage on|off, flood on|off, burn-fail on|off, second on|off.");
+    parser.addHelpOption();
+    const QList<QCommandLineOption> options = {
+        {"profile", "Model: DA2011 or VA2041.", "model", "DA2011"},
+        {"json", "Capability JSON file (default: the test data of the model).", "path"},
+        {"bind", "Address to listen on.", "address", "127.0.0.1"},
+        {"tcp-port", "TCP port (0: any free port).", "port", "10001"},
+        {"udp-port", "UDP discovery port (0: any free port).", "port", "10000"},
+        {"no-pty", "Do not open a pseudo-terminal."},
+        {"max-rate", "Cap on demodulator frames per second.", "n", "2000"},
+        {"max-adc-rate", "Cap on ADC words per second.", "n", "20000"},
+        {"config-interval-ms", "Period of configuration blocks while streaming.", "ms", "500"},
+        {"amplitude", "Test signal amplitude, volts peak.", "v", "0.5"},
+        {"noise", "Noise, volts rms.", "v", "0.001"},
+        {"signal-phase", "Test signal phase against oscillator 1, degrees.", "deg", "0"},
+        {"seed", "Noise seed.", "n", "1"},
+        {"timestamp-start", "First time stamp in DDS clock ticks.", "ticks", "0"},
+        {"close-after", "Close every link after this many bytes.", "bytes"},
+        {"garbage", "Foreign bytes before every stream record."},
+        {"flood", "No output cap: send as fast as the link takes it."},
+        {"burn-fail", "Answer the flash write with \"fail!\"."},
+        {"second-instrument", "A second instrument answers discovery from 127.0.0.2."},
+    };
+    parser.addOptions(options);
+    parser.process(app);
+
+    const QString model = parser.value("profile").toUpper();
+    if (model != "DA2011" && model != "VA2041") {
+        std::fprintf(stderr, "unknown profile %s\n", qPrintable(model));
+        return 2;
+    }
+    sim_profile profile;
+    QString error;
+    const QString json = parser.isSet("json") ? parser.value("json") : default_json_path(model);
+    if (!profile.load(model, json, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+
+    sim_server_options server;
+    server.bind_address = QHostAddress(parser.value("bind"));
+    server.tcp_port = quint16(parser.value("tcp-port").toUInt());
+    server.udp_port = quint16(parser.value("udp-port").toUInt());
+    server.pty = !parser.isSet("no-pty");
+    server.second_instrument = parser.isSet("second-instrument");
+
+    sim_session_options session;
+    session.max_records_per_s = parser.value("max-rate").toDouble();
+    session.max_adc_words_per_s = parser.value("max-adc-rate").toDouble();
+    session.config_interval_ms = parser.value("config-interval-ms").toInt();
+    session.amplitude_v = parser.value("amplitude").toDouble();
+    session.noise_v = parser.value("noise").toDouble();
+    session.signal_phase_deg = parser.value("signal-phase").toDouble();
+    session.seed = parser.value("seed").toUInt();
+    session.timestamp_start = parser.value("timestamp-start").toULongLong();
+
+    sim_session_faults faults;
+    if (parser.isSet("close-after"))
+        faults.close_after_bytes = parser.value("close-after").toLongLong();
+    faults.garbage = parser.isSet("garbage");
+    faults.flood = parser.isSet("flood");
+    faults.burn_fail = parser.isSet("burn-fail");
+
+    sim_server sim(profile, server, session, faults);
+    if (!sim.start())
+        return 1;
+    return app.exec();
+}

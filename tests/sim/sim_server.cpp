@@ -1,0 +1,267 @@
+#include "tests/sim/sim_server.h"
+
+#include <QCoreApplication>
+#include <QNetworkDatagram>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QHostAddress second_address("127.0.0.2");
+
+void announce(const QString& line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+sim_server::sim_server(const sim_profile& profile, const sim_server_options& options,
+                       const sim_session_options& session_options, const sim_session_faults& faults)
+    : profile_(profile), options_(options), session_options_(session_options), faults_(faults)
+{
+    connect(&tick_timer_, &QTimer::timeout, this, &sim_server::tick);
+}
+
+sim_server::~sim_server()
+{
+    close_pty();
+}
+
+bool sim_server::start()
+{
+    auto add_listener = [this](const QHostAddress& address, quint16 port) {
+        auto server = std::make_unique<QTcpServer>();
+        if (!server->listen(address, port)) {
+            announce("error tcp " + address.toString() + " " + server->errorString());
+            return false;
+        }
+        connect(server.get(), &QTcpServer::newConnection, this, &sim_server::accept_tcp);
+        announce(QString("tcp %1 %2").arg(address.toString()).arg(server->serverPort()));
+        options_.tcp_port = server->serverPort();
+        tcp_servers_.push_back(std::move(server));
+        return true;
+    };
+    if (!add_listener(options_.bind_address, options_.tcp_port))
+        return false;
+    // The second instrument's address, so that a client can connect to what
+    // answered its discovery.
+    if (options_.bind_address == QHostAddress::LocalHost && !add_listener(second_address, options_.tcp_port))
+        return false;
+
+    udp_socket_ = new QUdpSocket(this);
+    if (!udp_socket_->bind(options_.bind_address, options_.udp_port)) {
+        announce("error udp " + udp_socket_->errorString());
+        return false;
+    }
+    connect(udp_socket_, &QUdpSocket::readyRead, this, &sim_server::answer_discovery);
+    announce(QString("udp %1 %2").arg(options_.bind_address.toString()).arg(udp_socket_->localPort()));
+    second_udp_socket_ = new QUdpSocket(this);
+    if (!second_udp_socket_->bind(second_address, 0))
+        announce("warning udp " + second_udp_socket_->errorString());
+
+    if (options_.pty && !open_pty())
+        return false;
+
+    control_notifier_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(control_notifier_, &QSocketNotifier::activated, this, &sim_server::read_control);
+    clock_.start();
+    tick_timer_.start(10);
+    announce("ready");
+    return true;
+}
+
+void sim_server::accept_tcp()
+{
+    auto* server = qobject_cast<QTcpServer*>(sender());
+    while (QTcpSocket* socket = server->nextPendingConnection()) {
+        const bool second = socket->localAddress() == second_address;
+        sim_session::link_t link{
+            [socket](const QByteArray& b) { socket->write(b); },
+            [socket] { return socket->bytesToWrite(); },
+            [socket] {
+                socket->flush();
+                socket->disconnectFromHost();
+            }};
+        tcp_sessions_[socket] =
+            std::make_unique<sim_session>(profile_, session_options_, faults_, std::move(link), second);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            const auto it = tcp_sessions_.find(socket);
+            if (it != tcp_sessions_.end())
+                it->second->feed(socket->readAll());
+        });
+        // The session may be the caller (a close it asked for), so it goes later.
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            const auto it = tcp_sessions_.find(socket);
+            if (it != tcp_sessions_.end()) {
+                QTimer::singleShot(0, this, [session = it->second.release()] { delete session; });
+                tcp_sessions_.erase(it);
+            }
+            socket->deleteLater();
+        });
+    }
+}
+
+void sim_server::answer_discovery()
+{
+    while (udp_socket_->hasPendingDatagrams()) {
+        const QNetworkDatagram d = udp_socket_->receiveDatagram(4096);
+        if (d.data() != "FIND")
+            continue;
+        udp_socket_->writeDatagram(profile_.identity(false).toLatin1(), d.senderAddress(), d.senderPort());
+        if (options_.second_instrument)
+            second_udp_socket_->writeDatagram(profile_.identity(true).toLatin1(), d.senderAddress(),
+                                              d.senderPort());
+    }
+}
+
+bool sim_server::open_pty()
+{
+    pty_master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (pty_master_ < 0 || grantpt(pty_master_) != 0 || unlockpt(pty_master_) != 0) {
+        announce(QString("error pty %1").arg(std::strerror(errno)));
+        return false;
+    }
+    const char* path = ptsname(pty_master_);
+    pty_slave_ = path ? ::open(path, O_RDWR | O_NOCTTY) : -1;
+    if (pty_slave_ < 0) {
+        announce(QString("error pty %1").arg(std::strerror(errno)));
+        return false;
+    }
+    // Raw 8-bit bytes both ways: the link carries binary frames.
+    termios tio{};
+    tcgetattr(pty_slave_, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(pty_slave_, TCSANOW, &tio);
+
+    sim_session::link_t link{
+        [this](const QByteArray& b) {
+            pty_pending_ += b;
+            flush_pty();
+        },
+        [this] { return qint64(pty_pending_.size()); },
+        [this] { QTimer::singleShot(0, this, [this] {
+                     close_pty();
+                     open_pty();
+                 }); }};
+    pty_session_ = std::make_unique<sim_session>(profile_, session_options_, faults_, std::move(link), false);
+    pty_read_notifier_ = new QSocketNotifier(pty_master_, QSocketNotifier::Read, this);
+    connect(pty_read_notifier_, &QSocketNotifier::activated, this, &sim_server::read_pty);
+    pty_write_notifier_ = new QSocketNotifier(pty_master_, QSocketNotifier::Write, this);
+    pty_write_notifier_->setEnabled(false);
+    connect(pty_write_notifier_, &QSocketNotifier::activated, this, &sim_server::flush_pty);
+    announce(QString("pty %1").arg(path));
+    return true;
+}
+
+void sim_server::close_pty()
+{
+    delete pty_read_notifier_;
+    delete pty_write_notifier_;
+    pty_read_notifier_ = pty_write_notifier_ = nullptr;
+    if (pty_master_ >= 0)
+        ::close(pty_master_);
+    if (pty_slave_ >= 0)
+        ::close(pty_slave_);
+    pty_master_ = pty_slave_ = -1;
+    pty_pending_.clear();
+}
+
+void sim_server::read_pty()
+{
+    char buffer[4096];
+    const ssize_t n = ::read(pty_master_, buffer, sizeof buffer);
+    if (n > 0 && pty_session_)
+        pty_session_->feed(QByteArray(buffer, int(n)));
+}
+
+void sim_server::flush_pty()
+{
+    while (!pty_pending_.isEmpty() && pty_master_ >= 0) {
+        const ssize_t n = ::write(pty_master_, pty_pending_.constData(), size_t(pty_pending_.size()));
+        if (n <= 0)
+            break;
+        pty_pending_.remove(0, int(n));
+    }
+    if (pty_write_notifier_)
+        pty_write_notifier_->setEnabled(!pty_pending_.isEmpty());
+}
+
+template <typename F>
+void sim_server::for_each_session(F f)
+{
+    // Collected first: a close can drop a session from the map mid-loop.
+    std::vector<sim_session*> sessions;
+    for (auto& entry : tcp_sessions_)
+        sessions.push_back(entry.second.get());
+    for (sim_session* s : sessions)
+        f(*s);
+    if (pty_session_)
+        f(*pty_session_);
+}
+
+bool sim_server::control(const QString& line)
+{
+    const QStringList words = line.split(' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return false;
+    const QString& what = words[0];
+    const bool on = words.value(1) != "off";
+    bool ok = true;
+    const qint64 number = words.value(1).toLongLong(&ok);
+    if (what == "close")
+        for_each_session([](sim_session& s) { s.request_close(); });
+    else if (what == "close-after" && ok && number >= 0)
+        for_each_session([number](sim_session& s) { s.close_after(number); });
+    else if (what == "corrupt")
+        for_each_session([](sim_session& s) { s.corrupt_next_record(); });
+    else if (what == "stall" && ok && number >= 0)
+        for_each_session([number](sim_session& s) { s.stall(number); });
+    else if (what == "garbage")
+        for_each_session([on](sim_session& s) { s.set_garbage(on); });
+    else if (what == "flood")
+        for_each_session([on](sim_session& s) { s.set_flood(on); });
+    else if (what == "burn-fail")
+        for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
+    else if (what == "second")
+        options_.second_instrument = on;
+    else
+        return false;
+    return true;
+}
+
+void sim_server::read_control()
+{
+    char buffer[1024];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        // Standard input closed: stop listening to it, keep serving.
+        control_notifier_->setEnabled(false);
+        return;
+    }
+    control_input_ += QByteArray(buffer, int(n));
+    int end;
+    while ((end = control_input_.indexOf('\n')) >= 0) {
+        const QString line = QString::fromLocal8Bit(control_input_.left(end)).trimmed();
+        control_input_.remove(0, end + 1);
+        if (!line.isEmpty())
+            announce((control(line) ? "ok " : "unknown ") + line);
+    }
+}
+
+void sim_server::tick()
+{
+    const qint64 now = clock_.elapsed();
+    const qint64 elapsed = now - last_tick_ms_;
+    last_tick_ms_ = now;
+    for_each_session([elapsed](sim_session& s) { s.tick(elapsed); });
+}

@@ -1,0 +1,369 @@
+#include "tests/sim/sim_session.h"
+
+#include "tests/sim/sim_chunk_encoder.h"
+#include "tests/sim/sim_config_encoder.h"
+#include "tests/sim/sim_frame_encoder.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint64_t mask_40 = (uint64_t(1) << 40) - 1;
+constexpr qint64 max_image_bytes = 64 << 20;
+constexpr int max_frames_per_record = 1000;
+constexpr int max_words_per_record = 4096;
+// Per tick, so a flood cannot starve the event loop.
+constexpr int max_units_per_tick = 50000;
+
+const QByteArray stup_line = "STUP\r";
+const QByteArray abup_line = "ABUP\r";
+
+} // namespace
+
+sim_session::sim_session(const sim_profile& profile, const sim_session_options& options,
+                         const sim_session_faults& faults, link_t link, bool second_instrument)
+    : profile_(profile),
+      options_(options),
+      faults_(faults),
+      link_(std::move(link)),
+      second_instrument_(second_instrument),
+      state_(profile.counts, profile.xy_clock_hz, profile.adc_clock_hz),
+      model_(options.amplitude_v, options.noise_v, options.seed),
+      timestamp_ticks_(options.timestamp_start & mask_40)
+{
+    state_.signal_phase_deg = options.signal_phase_deg;
+}
+
+void sim_session::feed(const QByteArray& bytes)
+{
+    if (closed_)
+        return;
+    input_ += bytes;
+    // Each pass consumes input or switches the mode; stop when neither happens.
+    for (;;) {
+        const int before = input_.size();
+        const input_mode mode = mode_;
+        if (mode_ == input_mode::commands)
+            feed_commands();
+        else
+            feed_image();
+        if (closed_ || input_.isEmpty() || (input_.size() == before && mode == mode_))
+            break;
+    }
+}
+
+void sim_session::feed_commands()
+{
+    int end;
+    while (mode_ == input_mode::commands && (end = input_.indexOf('\r')) >= 0) {
+        const QByteArray line = input_.left(end);
+        input_.remove(0, end + 1);
+        handle_line(line);
+    }
+    // A line without CR that grows without bound is no command.
+    if (input_.size() > 65536)
+        input_.clear();
+}
+
+void sim_session::feed_image()
+{
+    if (mode_ == input_mode::image) {
+        // An abort ends the transfer wherever it stands. The image has no
+        // framing, so an abort line is taken as one unless it would be the
+        // image's own last bytes.
+        const int abort_at = input_.indexOf(abup_line);
+        if (abort_at >= 0 && image_received_ + abort_at + abup_line.size() != image_expected_) {
+            input_.remove(0, abort_at + abup_line.size());
+            image_expected_ = image_received_ = 0;
+            mode_ = input_mode::commands;
+            return;
+        }
+        const qint64 take = std::min<qint64>(image_expected_ - image_received_, input_.size());
+        image_received_ += take;
+        input_.remove(0, int(take));
+        if (image_received_ == image_expected_) {
+            mode_ = input_mode::image_done;
+            send("input burn data complete!\r");
+        }
+        return;
+    }
+    // Image complete: only the commit or the abort may follow.
+    for (const QByteArray& line : {stup_line, abup_line}) {
+        if (input_.startsWith(line)) {
+            mode_ = input_mode::commands;
+            return;
+        }
+        if (line.startsWith(input_))
+            return;
+    }
+    input_.clear();
+    if (!image_overload_) {
+        image_overload_ = true;
+        send("input burn data overload!\r");
+    }
+}
+
+void sim_session::handle_line(const QByteArray& raw_line)
+{
+    const QString line = QString::fromLatin1(raw_line).trimmed();
+    if (line.isEmpty())
+        return;
+    bool any_status = false, all_ok = true;
+    for (const QString& command : line.split(';', Qt::SkipEmptyParts)) {
+        const int result = handle_command(command.trimmed());
+        if (result < 0)
+            continue;
+        any_status = true;
+        all_ok = all_ok && result == 1;
+    }
+    if (any_status)
+        send(all_ok ? "success\r" : "fail\r");
+}
+
+int sim_session::handle_command(const QString& command)
+{
+    if (command == "*IDN?") {
+        send(profile_.identity(second_instrument_).toLatin1() + "\r");
+        return -1;
+    }
+    if (command == "JSON") {
+        send(profile_.json);
+        return -1;
+    }
+    if (command == "RALL?") {
+        const sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);
+        send_record(sim_chunk_encoder::named_record(
+            "RALL", rall_number_++ & 0x7FFF,
+            sim_frame_encoder::rall_line(s, profile_.demods(), profile_.noise_pairs())));
+        return -1;
+    }
+    if (command.startsWith("OPUP")) {
+        open_flash(command.mid(4));
+        return -1;
+    }
+    if (command == "STUP") {
+        const bool ok = image_expected_ > 0 && image_received_ == image_expected_ && !image_overload_
+                        && !faults_.burn_fail;
+        send(ok ? "burn finish\r" : "fail!\r");
+        return -1;
+    }
+    if (command == "ABUP") {
+        image_expected_ = image_received_ = 0;
+        image_overload_ = false;
+        return -1;
+    }
+    if (command == "*RST") {
+        state_.reset();
+        xy_on_ = adc_on_ = false;
+        return 1;
+    }
+    if (command == "HSBI" || command == "HSBI0" || command == "HSBI1")
+        return 1;
+    if (command == "HTON1" || command == "HTON0") {
+        xy_on_ = command.endsWith('1');
+        return 1;
+    }
+    if (command == "OSON1" || command == "OSON0") {
+        adc_on_ = command.endsWith('1');
+        return 1;
+    }
+    return state_.apply_command(command) ? 1 : 0;
+}
+
+void sim_session::open_flash(const QString& size_text)
+{
+    bool ok = false;
+    const qint64 size = size_text.toLongLong(&ok);
+    if (!ok || size <= 0 || size > max_image_bytes) {
+        send("fail!\r");
+        return;
+    }
+    image_expected_ = size;
+    image_received_ = 0;
+    image_overload_ = false;
+    mode_ = input_mode::image;
+    send("open flash burn\r");
+}
+
+void sim_session::tick(qint64 elapsed_ms)
+{
+    if (closed_)
+        return;
+    if (stall_ms_ > 0) {
+        stall_ms_ -= elapsed_ms;
+        if (stall_ms_ > 0)
+            return;
+        stall_ms_ = 0;
+        const QByteArray held = held_;
+        held_.clear();
+        send(held);
+        return;
+    }
+    if (xy_on_)
+        stream_demod(elapsed_ms);
+    if (adc_on_ && !closed_)
+        stream_adc(elapsed_ms);
+    if ((xy_on_ || adc_on_) && !closed_)
+        stream_config(elapsed_ms);
+}
+
+int sim_session::records_due(double rate_per_s, double cap_per_s, int unit_bytes, double& credit,
+                             qint64 elapsed_ms)
+{
+    const qint64 room = options_.backlog_limit_bytes - link_.backlog();
+    if (faults_.flood)
+        return int(std::clamp<qint64>(room / unit_bytes, 0, max_units_per_tick));
+    credit += std::min(rate_per_s, cap_per_s) * double(elapsed_ms) / 1000.0;
+    const int due = int(std::min<double>(std::floor(credit), max_units_per_tick));
+    credit -= due;
+    // A link that cannot keep up loses records, as the instrument's would.
+    return room >= qint64(due) * unit_bytes ? due : 0;
+}
+
+uint64_t sim_session::next_timestamp()
+{
+    const uint64_t now = timestamp_ticks_;
+    const double ticks = double(state_.xy_divider) * profile_.dds_clock_hz / profile_.xy_clock_hz
+                         + timestamp_fraction_;
+    const double whole = std::floor(ticks);
+    timestamp_fraction_ = ticks - whole;
+    timestamp_ticks_ = (timestamp_ticks_ + uint64_t(whole)) & mask_40;
+    return now;
+}
+
+void sim_session::stream_demod(qint64 elapsed_ms)
+{
+    const double rate = profile_.xy_clock_hz / std::max<uint32_t>(1, state_.xy_divider);
+    int due = records_due(rate, options_.max_records_per_s, profile_.frame_bytes(), xy_credit_, elapsed_ms);
+    while (due > 0 && !closed_) {
+        const int n = std::min(due, max_frames_per_record);
+        QByteArray frames;
+        frames.reserve(n * profile_.frame_bytes());
+        for (int i = 0; i < n; ++i)
+            frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, next_timestamp()),
+                                                     profile_.demods(), profile_.dds_clock_hz);
+        send_record(sim_chunk_encoder::frames_record(frames));
+        due -= n;
+    }
+}
+
+void sim_session::stream_adc(qint64 elapsed_ms)
+{
+    const double sample_rate = profile_.adc_clock_hz / std::max<uint32_t>(1, state_.adc_divider);
+    // Four consecutive samples share a word in the six-demodulator family.
+    const double word_rate = profile_.six_demod_family ? sample_rate / 4 : sample_rate;
+    int due = records_due(word_rate, options_.max_adc_words_per_s, 8, adc_credit_, elapsed_ms);
+    while (due > 0 && !closed_) {
+        const int n = std::min(due, max_words_per_record);
+        send_record(sim_chunk_encoder::adc_record(adc_words(n)));
+        due -= n;
+    }
+}
+
+QByteArray sim_session::adc_words(int count)
+{
+    const double sample_rate = profile_.adc_clock_hz / std::max<uint32_t>(1, state_.adc_divider);
+    const uint8_t source = state_.adc_source;
+    // Sources 0 and 1 are the signal inputs, digitised by the 24-bit (or, on
+    // the quad models, 14-bit) converter; the instrument applies the input scale.
+    const double scale = source < state_.counts.inputs ? state_.inputs[source].scale : 1.0;
+    QByteArray out;
+    out.reserve(count * 8);
+    for (int i = 0; i < count; ++i) {
+        uint64_t word;
+        if (profile_.six_demod_family) {
+            uint16_t fields[4];
+            for (uint16_t& f : fields) {
+                const double v = model_.sample(state_, adc_sample_index_++ / sample_rate, 0) * scale;
+                f = source == 0 ? sim_frame_encoder::adc_14_field(v) : sim_frame_encoder::adc_16_field(v);
+            }
+            word = sim_frame_encoder::quad_word(fields);
+        } else {
+            const double t = adc_sample_index_++ / sample_rate;
+            const double v1 = model_.sample(state_, t, 0) * scale;
+            const double v2 = model_.sample(state_, t, 1) * state_.inputs[1].scale;
+            const uint32_t low = source <= 1 ? sim_frame_encoder::adc_24_half(v1)
+                                             : sim_frame_encoder::adc_16_half(v1);
+            word = sim_frame_encoder::pair_word(low, sim_frame_encoder::adc_24_half(v2));
+        }
+        for (int b = 0; b < 8; ++b)
+            out += char((word >> (8 * b)) & 0xFF);
+    }
+    return out;
+}
+
+void sim_session::stream_config(qint64 elapsed_ms)
+{
+    config_elapsed_ms_ += elapsed_ms;
+    if (config_elapsed_ms_ < options_.config_interval_ms)
+        return;
+    config_elapsed_ms_ = 0;
+    const sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);
+    const QByteArray block = profile_.six_demod_family ? sim_config_encoder::sectioned_block(state_, s)
+                                                       : sim_config_encoder::fixed_block(state_, s);
+    send_record(sim_chunk_encoder::named_record("mult-config", config_number_++ & 0x7FFF, block));
+}
+
+void sim_session::send_record(QByteArray record)
+{
+    if (corrupt_next_) {
+        corrupt_next_ = false;
+        record = sim_chunk_encoder::corrupt_length(record);
+    }
+    if (faults_.garbage) {
+        // Letters past F, so the foreign bytes never look like a length header.
+        QByteArray junk;
+        garbage_seed_ = garbage_seed_ * 1103515245u + 12345u;
+        const int n = 1 + int((garbage_seed_ >> 16) % 23);
+        for (int i = 0; i < n; ++i)
+            junk += char('g' + (garbage_seed_ >> (i % 16)) % 20);
+        record.prepend(junk);
+    }
+    send(record);
+}
+
+void sim_session::send(const QByteArray& bytes)
+{
+    if (closed_ || bytes.isEmpty())
+        return;
+    if (stall_ms_ > 0) {
+        held_ += bytes;
+        return;
+    }
+    if (faults_.close_after_bytes >= 0 && written_ + bytes.size() >= faults_.close_after_bytes) {
+        link_.write(bytes.left(int(faults_.close_after_bytes - written_)));
+        written_ = faults_.close_after_bytes;
+        request_close();
+        return;
+    }
+    written_ += bytes.size();
+    link_.write(bytes);
+}
+
+void sim_session::request_close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    link_.close();
+}
+
+void sim_session::close_after(qint64 bytes)
+{
+    // Counted from now, so a request mid-stream behaves like one at start.
+    faults_.close_after_bytes = written_ + bytes;
+    if (bytes == 0)
+        request_close();
+}
+
+void sim_session::corrupt_next_record()
+{
+    corrupt_next_ = true;
+}
+
+void sim_session::stall(qint64 ms)
+{
+    stall_ms_ = std::max<qint64>(ms, 0);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// The instrument side of one link (a TCP connection or the pseudo-terminal):
+// command lines in, status lines, answers and the chunked stream out, with the
+// fault switches that reliability tests ask for.
+
+#include "tests/sim/sim_instrument_state.h"
+#include "tests/sim/sim_profile.h"
+#include "tests/sim/sim_signal_model.h"
+
+#include <QByteArray>
+#include <functional>
+
+struct sim_session_options {
+    double max_records_per_s = 2000;   // real output cap of demodulator frames
+    double max_adc_words_per_s = 20000; // real output cap of ADC words
+    int config_interval_ms = 500;
+    double amplitude_v = 0.5;
+    double noise_v = 0.001;
+    double signal_phase_deg = 0.0; // of the test signal against oscillator 1
+    uint32_t seed = 1;
+    uint64_t timestamp_start = 0;
+    qint64 backlog_limit_bytes = 4 << 20; // unsent bytes past which records are dropped
+};
+
+struct sim_session_faults {
+    qint64 close_after_bytes = -1; // -1: never
+    bool garbage = false;          // foreign bytes before every stream record
+    bool flood = false;            // no output cap: as fast as the link takes it
+    bool burn_fail = false;        // "STUP" answers "fail!\r"
+};
+
+class sim_session {
+public:
+    struct link_t {
+        std::function<void(const QByteArray&)> write;
+        std::function<qint64()> backlog; // bytes written but not yet sent
+        std::function<void()> close;
+    };
+
+    sim_session(const sim_profile& profile, const sim_session_options& options,
+                const sim_session_faults& faults, link_t link, bool second_instrument);
+
+    void feed(const QByteArray& bytes);
+    void tick(qint64 elapsed_ms);
+
+    void request_close();
+    void close_after(qint64 bytes);
+    void corrupt_next_record();
+    void stall(qint64 ms);
+    void set_garbage(bool on) { faults_.garbage = on; }
+    void set_flood(bool on) { faults_.flood = on; }
+    void set_burn_fail(bool on) { faults_.burn_fail = on; }
+
+
+private:
+    enum class input_mode { commands, image, image_done };
+
+    void feed_image();
+    void feed_commands();
+    void handle_line(const QByteArray& line);
+    // Returns 1 success, 0 failure, -1 when the command answers by itself.
+    int handle_command(const QString& command);
+    void open_flash(const QString& size_text);
+    void stream_demod(qint64 elapsed_ms);
+    void stream_adc(qint64 elapsed_ms);
+    void stream_config(qint64 elapsed_ms);
+    QByteArray adc_words(int count);
+    uint64_t next_timestamp();
+    int records_due(double rate_per_s, double cap_per_s, int unit_bytes, double& credit, qint64 elapsed_ms);
+    void send(const QByteArray& bytes);
+    void send_record(QByteArray record);
+
+    const sim_profile& profile_;
+    sim_session_options options_;
+    sim_session_faults faults_;
+    link_t link_;
+    bool second_instrument_;
+    sim_instrument_state state_;
+    sim_signal_model model_;
+
+    QByteArray input_;
+    input_mode mode_ = input_mode::commands;
+    qint64 image_expected_ = 0, image_received_ = 0;
+    bool image_overload_ = false;
+
+    bool xy_on_ = false, adc_on_ = false;
+    double xy_credit_ = 0, adc_credit_ = 0;
+    qint64 config_elapsed_ms_ = 0;
+    uint64_t timestamp_ticks_ = 0;
+    double timestamp_fraction_ = 0;
+    uint64_t adc_sample_index_ = 0;
+    int config_number_ = 0, rall_number_ = 0;
+
+    qint64 written_ = 0;
+    bool closed_ = false;
+    bool corrupt_next_ = false;
+    qint64 stall_ms_ = 0;
+    QByteArray held_; // output kept back during a stall
+    uint32_t garbage_seed_ = 12345;
+};

@@ -1,0 +1,64 @@
+#include "tests/sim/sim_test_peer.h"
+
+#include <QDeadlineTimer>
+
+sim_test_peer::~sim_test_peer()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(3000))
+            process_.kill();
+        process_.waitForFinished(3000);
+    }
+}
+
+bool sim_test_peer::start(const QString& model, const QStringList& extra)
+{
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setReadChannel(QProcess::StandardOutput);
+    process_.start(LOCKIN_SIM_PATH,
+                   QStringList{"--profile", model, "--tcp-port", "0", "--udp-port", "0"} + extra);
+    if (!process_.waitForStarted(5000))
+        return false;
+    QString line;
+    while (wait_for_line("", line, 10000)) {
+        const QStringList words = line.split(' ');
+        if (words[0] == "tcp" && words.value(1) == "127.0.0.1")
+            tcp_port = quint16(words.value(2).toUInt());
+        else if (words[0] == "udp")
+            udp_port = quint16(words.value(2).toUInt());
+        else if (words[0] == "pty")
+            pty_path = words.value(1);
+        else if (words[0] == "ready")
+            return tcp_port != 0 && udp_port != 0;
+        else if (words[0] == "error")
+            return false;
+    }
+    return false;
+}
+
+bool sim_test_peer::control(const QString& line)
+{
+    process_.write((line + "\n").toLocal8Bit());
+    process_.waitForBytesWritten(1000);
+    QString answer;
+    return wait_for_line("ok " + line, answer, 5000);
+}
+
+bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int timeout_ms)
+{
+    QDeadlineTimer deadline(timeout_ms);
+    for (;;) {
+        int end;
+        while ((end = output_.indexOf('\n')) >= 0) {
+            line = QString::fromLocal8Bit(output_.left(end));
+            output_.remove(0, end + 1);
+            if (line.startsWith(prefix))
+                return true;
+        }
+        if (deadline.hasExpired() || process_.state() == QProcess::NotRunning)
+            return false;
+        if (process_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            output_ += process_.readAllStandardOutput();
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Runs the simulated instrument as a child process on free loopback ports
+// and sends it fault requests.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class sim_test_peer {
+public:
+    ~sim_test_peer();
+
+    // Starts `lockin_sim --profile <model> --tcp-port 0 --udp-port 0 <extra>`
+    // and waits for "ready".
+    bool start(const QString& model, const QStringList& extra = {});
+    // Sends one control line and waits for its "ok" echo.
+    bool control(const QString& line);
+
+    quint16 tcp_port = 0;
+    quint16 udp_port = 0;
+    QString pty_path;
+
+private:
+    bool wait_for_line(const QString& prefix, QString& line, int timeout_ms);
+
+    QProcess process_;
+    QByteArray output_;
+};
