@@ -1,5 +1,7 @@
 #include "link/communication_app.h"
 
+#include "link/communication_device_manager.h"
+#include "link/device_manager_operations.h"
 #include "model/instrument_description.h"
 #include "model/instrument_description_reader.h"
 
@@ -39,6 +41,16 @@ constexpr qint32 burn_quiet_passes = 5;
 
 } // namespace
 
+communication_app::communication_app(QObject *parent)
+    : QObject(parent)
+    , manager(new communication_device_manager(this))
+    , owned_operations(std::make_unique<device_manager_operations>(manager))
+    , operations(owned_operations.get())
+{
+    register_app_message_metatypes();
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+}
+
 communication_app::communication_app(link_device_operations *operations, QObject *parent)
     : QObject(parent)
     , operations(operations)
@@ -49,9 +61,17 @@ communication_app::communication_app(link_device_operations *operations, QObject
 
 communication_app::~communication_app() = default;
 
+communication_app *communication_app_instance(QObject *parent)
+{
+    static QPointer<communication_app> instance;
+    if (!instance)
+        instance = new communication_app(parent);
+    return instance;
+}
+
 communication_device_manager *communication_app::device_manager() const
 {
-    return nullptr;
+    return manager;
 }
 
 qint32 communication_app::current_link_state() const

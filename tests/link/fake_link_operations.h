@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 
 class fake_link_operations : public link_device_operations {
@@ -132,7 +133,7 @@ public:
     QList<int> pieces;
     qint64 raw_bytes = 0;
     QList<int> pauses;
-    int sample_reads = 0;
+    std::atomic<int> sample_reads{0};
     bool block_sample_reads = false;
 
 private:
