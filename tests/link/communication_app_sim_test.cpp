@@ -9,6 +9,7 @@
 #include "tests/sim/sim_stream_decoder.h"
 #include "tests/sim/sim_test_peer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -318,6 +319,17 @@ TEST_P(communication_app_sim_test, silent_instrument_ends_the_burn_with_failure)
     EXPECT_TRUE(wait_for([this] { return burn_reports.back() == -1; }, 10000));
     EXPECT_EQ(std::count(burn_reports.begin(), burn_reports.end(), -1), 1);
     EXPECT_TRUE(wait_for_state(communication_app::link_connected_idle, 5000));
+}
+
+TEST_P(communication_app_sim_test, link_threads_stop_within_the_join_wait_while_a_read_waits)
+{
+    ASSERT_TRUE(connect_instrument());
+    serve(300); // no stream: the sample read waits for data
+    QElapsedTimer elapsed;
+    elapsed.start();
+    response.reset();
+    sample.reset();
+    EXPECT_LT(elapsed.elapsed(), 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(links, communication_app_sim_test, ::testing::Values(0, 1),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -72,6 +73,20 @@ protected:
     communication_app app{&fake};
     instrument_description saved_description;
 };
+
+TEST(communication_app_instance_test, one_controller_per_process_until_its_parent_goes)
+{
+    auto parent = std::make_unique<QObject>();
+    communication_app *first = communication_app_instance(parent.get());
+    EXPECT_EQ(first->parent(), parent.get());
+    QObject other;
+    EXPECT_EQ(communication_app_instance(&other), first);
+    EXPECT_NE(first->device_manager(), nullptr);
+    parent.reset();
+    communication_app *second = communication_app_instance(&other);
+    EXPECT_EQ(second->parent(), &other);
+    delete second;
+}
 
 // ---- queuing rules ---------------------------------------------------------
 
