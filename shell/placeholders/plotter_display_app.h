@@ -1,0 +1,24 @@
+#pragma once
+
+#include "shell/placeholders/tool_window_placeholder.h"
+
+#include <QString>
+
+// Placeholder for the plotter: its start-up signatures and nothing else.
+class plotter_display_app : public tool_window_placeholder
+{
+    Q_OBJECT
+
+public:
+    plotter_display_app(QWidget *parent, const QString &/*settings_path*/)
+        : tool_window_placeholder(parent, QStringLiteral("Plotter"))
+    {
+    }
+
+signals:
+    void hton_open_signal_sned();
+    void hton_close_signal_sned();
+
+public slots:
+    void interface_build_slot(QString) {}
+};
