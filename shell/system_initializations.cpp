@@ -37,7 +37,15 @@ system_initializations::system_initializations(QWidget *parent)
     manager = new display_application_manager(parent, &windows);
 }
 
-system_initializations::~system_initializations() = default;
+// Docked windows go with the panes and the rest with this object as its
+// children; a window closed from its pane has no parent, so it goes here.
+system_initializations::~system_initializations()
+{
+    for (const QPointer<QWidget> &window : windows) {
+        if (window != nullptr && window->parent() == nullptr)
+            delete window.data();
+    }
+}
 
 void system_initializations::register_metatypes()
 {
