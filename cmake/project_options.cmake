@@ -9,6 +9,14 @@ if(LOCKIN_SANITIZE)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzz builds instrument every library for coverage; only the fuzz targets
+# themselves link the libFuzzer driver.
+if(LOCKIN_FUZZ)
+  target_compile_options(project_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+  target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # lockin_add_library(name sources...) makes one static library for a layout folder.
 function(lockin_add_library name)
   add_library(${name} STATIC ${ARGN})

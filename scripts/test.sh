@@ -12,6 +12,24 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLOCKIN_TESTS=ON -DLOCKIN_SANITIZE=ON
 cmake --build "$build" -j "$jobs"
 
+
+# Fuzz targets need clang's libFuzzer, so they get a build of their own; CI
+# runs each briefly over its committed seed corpus.
+fuzz_build=${FUZZ_BUILD_DIR:-build-fuzz}
+fuzz_seconds=${FUZZ_SECONDS:-5}
+cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCKIN_FUZZ=ON
+fuzz_targets=(stream_fuzz)
+cmake --build "$fuzz_build" -j "$jobs" --target "${fuzz_targets[@]}"
+for target in "${fuzz_targets[@]}"; do
+  scratch=$(mktemp -d)
+  corpus="$PWD/tests/fuzz/corpus/${target%_fuzz}"
+  "$fuzz_build/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -artifact_prefix="$scratch/" \
+    "$scratch" "$corpus"
+  rm -rf "$scratch"
+done
+
+# The test summary comes last, so it closes the output.
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -16,6 +16,9 @@ constexpr int max_frames_per_record = 1000;
 constexpr int max_words_per_record = 4096;
 // Per tick, so a flood cannot starve the event loop.
 constexpr int max_units_per_tick = 50000;
+// A flood tick also stays short in bytes: generating much more than this per
+// 10 ms tick holds the first bytes back for a long time on a slow build.
+constexpr qint64 max_flood_bytes_per_tick = 1 << 20;
 
 const QByteArray stup_line = "STUP\r";
 const QByteArray abup_line = "ABUP\r";
@@ -214,7 +217,7 @@ int sim_session::records_due(double rate_per_s, double cap_per_s, int unit_bytes
 {
     const qint64 room = options_.backlog_limit_bytes - link_.backlog();
     if (faults_.flood)
-        return int(std::clamp<qint64>(room / unit_bytes, 0, max_units_per_tick));
+        return int(std::clamp<qint64>(std::min(room, max_flood_bytes_per_tick) / unit_bytes, 0, max_units_per_tick));
     credit += std::min(rate_per_s, cap_per_s) * double(elapsed_ms) / 1000.0;
     const int due = int(std::min<double>(std::floor(credit), max_units_per_tick));
     credit -= due;

@@ -1,0 +1,71 @@
+#pragma once
+
+// The pipeline stage between the link and the windows: buffers the raw
+// response stream, lets the packet analysis cut and decode it on the analysis
+// thread, and hands the results on as one batch per kind. Parse and emit
+// alternate on consecutive ticks, so each kind goes out at most every 100 ms.
+
+#include "link/analysis_packet_manager.h"
+#include "link/app_config_signal_info_t.h"
+#include "link/app_measure_signal_info_t.h"
+#include "link/config_packet_struct_info.h"
+#include "model/measurement_records.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+#include <vector>
+
+class analysis_packet_app : public QObject {
+    Q_OBJECT
+public:
+    // Past this many unparsed bytes the oldest are dropped and the data-loss
+    // state is raised: several seconds of the fastest stream.
+    static constexpr int default_receive_limit_bytes = 64 * 1024 * 1024;
+
+    explicit analysis_packet_app(QObject *parent = nullptr,
+                                 int receive_limit_bytes = default_receive_limit_bytes);
+
+    // The 50 ms tick: emit when a parse ran last, else parse when data waits.
+    void step();
+    // Back to "parse next" with an empty receive buffer.
+    void reset();
+
+signals:
+    void xy_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
+    void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
+    void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
+    void config_packet_anaylysis_finish_send(QVector<config_data_struct::config_packet_struct_info> packets);
+    // Sent only when the parse result changes: event (4, "1") while stream
+    // bytes are being discarded, (4, "0") once a pass discards nothing.
+    void data_lose_signal(app_config_signal_info_t info);
+
+public slots:
+    void analysis_packet_app_receive_data_packet_slot(QByteArray set_value);
+    // Takes a copy of the newly read instrument description; the text is not used.
+    void interface_build_slot(QString json_string_data);
+
+private:
+    static constexpr qint32 sender_packet_analysis = 10;
+
+    // Called by step() under the mutex.
+    void clear_outputs();
+    void parse();
+    void emit_batches();
+
+    analysis_packet_manager manager;
+    int phase = 0; // 0 parse next, 1 emit next
+    QMutex mutex;
+    QByteArray receive_buffer;
+    int receive_limit_bytes;
+    bool receive_overflowed = false;
+    int last_parse_result = 0;
+    std::vector<rxy_measure_info_t> xy_records;
+    std::vector<scope_measure_info_t> adc_samples;
+    std::vector<sweep_measure_info_t> sweep_points;
+    QVector<config_data_struct::config_packet_struct_info> config_packets;
+};

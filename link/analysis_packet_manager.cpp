@@ -1,0 +1,275 @@
+#include "link/analysis_packet_manager.h"
+
+#include <QStringList>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// A little-endian IEEE double of a frame.
+double read_double(const char *p)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(p);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+double field_value(const QString &field)
+{
+    bool ok = false;
+    const double v = field.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+} // namespace
+
+analysis_packet_manager::analysis_packet_manager() = default;
+
+void analysis_packet_manager::configure()
+{
+    description = instrument_description_copy(instrument_description_instance());
+    reset_time_stamps();
+}
+
+bool analysis_packet_manager::six_demodulator_family() const
+{
+    return description.model == QLatin1String("VA2041") || description.model == QLatin1String("ZA2042");
+}
+
+int analysis_packet_manager::frame_variant() const
+{
+    if (six_demodulator_family())
+        return 0;
+    if (description.model == QLatin1String("DA2011") || description.model == QLatin1String("ZI2012"))
+        return 1;
+    return 2;
+}
+
+int analysis_packet_manager::parse_packets(QByteArray &buffer)
+{
+    if (buffer.isEmpty())
+        return 0;
+    return parser.parse_and_sort(buffer, frame_variant());
+}
+
+void analysis_packet_manager::decode_frame(const char *frame, rxy_measure_info_t &record) const
+{
+    const int demodulators = demodulator_count();
+    for (int j = 0; j < demodulators; ++j) {
+        const double x = read_double(frame + 16 * j);
+        const double y = read_double(frame + 16 * j + 8);
+        record.x[j] = x;
+        record.y[j] = y;
+        record.r[j] = lock_in_math::magnitude(x, y);
+        record.theta[j] = lock_in_math::phase_degrees(x, y);
+    }
+    const char *words = frame + 16 * demodulators;
+    const uint64_t osc1 = qFromLittleEndian<quint64>(words);
+    const uint64_t osc2 = qFromLittleEndian<quint64>(words + 8);
+    const uint64_t status = qFromLittleEndian<quint64>(words + 16);
+    record.osc_freq[0] = lock_in_math::raw_to_value(osc1, description.dds_clock);
+    record.osc_freq[1] = lock_in_math::raw_to_value(osc2, description.dds_clock);
+    record.osc_flag[0] = uint16_t(lock_in_math::raw_flag_bit50(osc1));
+    record.osc_flag[1] = uint16_t(lock_in_math::raw_flag_bit50(osc2));
+    record.timestamp = lock_in_math::raw_clock_count(status);
+    record.status_bit = uint8_t(lock_in_math::raw_sign_bit(status));
+}
+
+bool analysis_packet_manager::decode_xy_packets(std::vector<rxy_measure_info_t> &out)
+{
+    const int variant = frame_variant();
+    const size_t frame_size = variant == 0 ? chunk_response_parser::frame_128_bytes
+                                           : chunk_response_parser::frame_160_bytes;
+    const std::vector<char> &frames = parser.frame_bytes(variant);
+    const size_t count = frames.size() / frame_size;
+    out.reserve(out.size() + count);
+    for (size_t i = 0; i < count; ++i) {
+        rxy_measure_info_t record{};
+        decode_frame(frames.data() + i * frame_size, record);
+        out.push_back(record);
+    }
+    parser.clear_frames(variant);
+    return !out.empty();
+}
+
+int analysis_packet_manager::filter_time_stamps(std::vector<rxy_measure_info_t> &records)
+{
+    int32_t divider = 0;
+    store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+    const double period = lock_in_math::reciprocal(
+        lock_in_math::divider_to_rate(uint32_t(divider), description.dma_xy_clock.value));
+    const double shortest = period - period * 0.01;
+
+    size_t kept = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const uint64_t key = records[i].timestamp;
+        if (seen_time_stamps.contains(key))
+            continue;
+        const double dt = previous_known
+            ? lock_in_math::clock_delta_seconds(previous_time_stamp, key, description.dds_clock)
+            : period;
+        if (dt < shortest)
+            continue;
+        seen_time_stamps.insert(key);
+        previous_time_stamp = key;
+        previous_known = true;
+        if (kept != i)
+            records[kept] = records[i];
+        ++kept;
+    }
+    records.resize(kept);
+
+    // The seen set holds the time stamps of at most two consecutive batches.
+    if (++filter_cycle >= 2) {
+        seen_time_stamps.clear();
+        filter_cycle = 0;
+    }
+    return int(kept);
+}
+
+void analysis_packet_manager::apply_reference_frequency(std::vector<rxy_measure_info_t> &records)
+{
+    for (int n = 0; n < 2; ++n) {
+        int32_t mode = 0;
+        store.get_lock_in_parameter(&mode, cfg_lock_in_ref_mode, n, 0);
+        if (mode == 0)
+            continue;
+        double frequency = 0;
+        store.get_lock_in_parameter(&frequency, cfg_lock_in_ref_int_freq, n, 0);
+        for (rxy_measure_info_t &record : records)
+            record.osc_freq[n] = frequency;
+    }
+}
+
+int analysis_packet_manager::scope_source(int slot) const
+{
+    int32_t source = 0;
+    store.get_oscilloscope_parameter(&source, cfg_scope_source, slot);
+    return source;
+}
+
+bool analysis_packet_manager::decode_adc_packets(std::vector<scope_measure_info_t> &out)
+{
+    QVector<int> types;
+    bool pair_mode = false;
+    if (six_demodulator_family()) {
+        types.fill(scope_source(0) != 0 ? 1 : 0, 4);
+    } else {
+        pair_mode = true;
+        for (int slot = 0; slot < 2; ++slot) {
+            const int source = scope_source(slot);
+            types.append(source == 0 || source == 1 ? 2 : 1);
+        }
+    }
+    if (!parser.adc_words_empty())
+        convert_adc_words(parser.take_adc_words(), out, types, pair_mode);
+    return !out.empty();
+}
+
+bool analysis_packet_manager::convert_adc_words(const std::vector<quint64> &words,
+                                                std::vector<scope_measure_info_t> &out,
+                                                const QVector<int> &channel_types, bool pair_mode)
+{
+    out.reserve(out.size() + words.size() * (pair_mode ? 2 : 4));
+    for (const quint64 word : words) {
+        if (pair_mode) {
+            const Eigen::Vector2d v = lock_in_math::decode_adc_pair(word, channel_types);
+            out.push_back({v[0], v[1]});
+        } else {
+            const Eigen::Vector4d v = lock_in_math::decode_adc_quad(word, channel_types);
+            for (int k = 0; k < 4; ++k)
+                out.push_back({v[k], 0.0});
+        }
+    }
+    return !out.empty();
+}
+
+double analysis_packet_manager::input_scale_factor(int source) const
+{
+    const QStringList &trigger_sources = description.scope.trigger_source;
+    if (source >= 0 && source < trigger_sources.size()
+        && trigger_sources[source].contains(QLatin1String("Ref")))
+        return 0.2;
+    double scale = 0;
+    store.get_lock_in_parameter(&scale, cfg_lock_in_input_scale, 0, source);
+    // Before the first configuration block the scale is still 0: take it as 1.
+    return 1.0 / (scale != 0.0 ? scale : 1.0);
+}
+
+void analysis_packet_manager::scale_adc_samples(std::vector<scope_measure_info_t> &samples)
+{
+    const int channels = six_demodulator_family() ? 1 : 2;
+    for (int channel = 0; channel < channels; ++channel) {
+        const int source = scope_source(channel);
+        if (source > 1)
+            break;
+        const double factor = input_scale_factor(source);
+        for (scope_measure_info_t &sample : samples) {
+            if (channel == 0)
+                sample.first *= factor;
+            else
+                sample.second *= factor;
+        }
+    }
+}
+
+bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_info_t> &out)
+{
+    if (parser.rall_packets_empty())
+        return false;
+    for (const rall_packet_struct_info &packet : parser.take_rall_packets()) {
+        sweep_measure_info_t point{};
+        if (parse_sweep_line(packet.text, point))
+            out.push_back(point);
+    }
+    return true;
+}
+
+// Line layout: X, Y, R, Theta per demodulator; X and Y noise per noise pair;
+// two oscillator frequencies; four AUX inputs; the time stamp.
+bool analysis_packet_manager::parse_sweep_line(const QString &text, sweep_measure_info_t &point) const
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    const bool six = six_demodulator_family();
+    if (fields.size() != 43 && !(six && fields.size() == 33))
+        return false;
+    const int demodulators = six ? 6 : 8;
+    const int noise_pairs = six ? 1 : 2;
+    int f = 0;
+    for (int j = 0; j < demodulators; ++j) {
+        point.x[j] = field_value(fields[f++]);
+        point.y[j] = field_value(fields[f++]);
+        point.r[j] = field_value(fields[f++]);
+        point.theta[j] = field_value(fields[f++]);
+    }
+    for (int m = 0; m < noise_pairs; ++m) {
+        point.x_noise[4 * m] = field_value(fields[f++]);
+        point.y_noise[4 * m] = field_value(fields[f++]);
+    }
+    for (int n = 0; n < 2; ++n)
+        point.osc_freq[n] = field_value(fields[f++]);
+    for (int a = 0; a < 4; ++a)
+        point.aux_in[a] = field_value(fields[f++]);
+    bool ok = false;
+    const quint64 stamp = fields[f].toULongLong(&ok);
+    point.timestamp = ok ? stamp : 0;
+    return true;
+}
+
+bool analysis_packet_manager::collect_config_packets(QVector<config_data_struct::config_packet_struct_info> &out)
+{
+    if (parser.config_packets_empty())
+        return false;
+    out += parser.take_config_packets();
+    return true;
+}
+
+void analysis_packet_manager::reset_time_stamps()
+{
+    filter_cycle = 0;
+    seen_time_stamps.clear();
+    previous_known = false;
+    previous_time_stamp = 0;
+}

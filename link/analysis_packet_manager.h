@@ -1,0 +1,78 @@
+#pragma once
+
+// The packet analysis engine: turns the parser's lists into measurement
+// records. Demodulator frames become rxy_measure_info_t (with a time-stamp
+// filter and the reference-frequency override), raw ADC words become scaled
+// scope_measure_info_t samples, "RALL" lines become sweep_measure_info_t
+// points, and configuration packets pass through. Layouts and encodings are
+// chosen by the instrument model. Used only on the analysis thread.
+
+#include "link/chunk_response_parser.h"
+#include "link/config_packet_struct_info.h"
+#include "link/time_stamp_set.h"
+#include "model/device_state_store.h"
+#include "model/instrument_description.h"
+#include "model/lock_in_math.h"
+#include "model/measurement_records.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+class analysis_packet_manager {
+public:
+    analysis_packet_manager();
+
+    // Takes a copy of the process-wide instrument description and resets the
+    // time-stamp filter; called whenever a newly connected instrument is read.
+    void configure();
+
+    // Cuts the buffer's complete records into the parser's lists. Returns 1
+    // when stream bytes were discarded in this pass.
+    int parse_packets(QByteArray &buffer);
+
+    // Appends one record per pending demodulator frame; true when `out` is not empty.
+    bool decode_xy_packets(std::vector<rxy_measure_info_t> &out);
+    // Drops records whose time stamp repeats or comes under 99 % of the
+    // expected period after the previous accepted one. Returns the count kept.
+    int filter_time_stamps(std::vector<rxy_measure_info_t> &records);
+    // Writes the set frequency of an oscillator in external reference mode.
+    void apply_reference_frequency(std::vector<rxy_measure_info_t> &records);
+
+    bool decode_adc_packets(std::vector<scope_measure_info_t> &out);
+    // channel_types: two (pair mode) or four (quad mode) encodings.
+    bool convert_adc_words(const std::vector<quint64> &words, std::vector<scope_measure_info_t> &out,
+                           const QVector<int> &channel_types, bool pair_mode);
+    void scale_adc_samples(std::vector<scope_measure_info_t> &samples);
+
+    // True when at least one "RALL" answer arrived, even if no line was accepted.
+    bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out);
+    bool parse_sweep_line(const QString &text, sweep_measure_info_t &point) const;
+
+    bool collect_config_packets(QVector<config_data_struct::config_packet_struct_info> &out);
+
+    void reset_time_stamps();
+
+    // 0: 128-byte frames (six demodulators); 1 or 2: 160-byte frames.
+    int frame_variant() const;
+
+private:
+    bool six_demodulator_family() const;
+    int demodulator_count() const { return six_demodulator_family() ? 6 : 8; }
+    void decode_frame(const char *frame, rxy_measure_info_t &record) const;
+    int scope_source(int slot) const;
+    double input_scale_factor(int source) const;
+
+    chunk_response_parser parser;
+    lock_in_math math;
+    device_state_store store;
+    instrument_description description;
+
+    quint8 filter_cycle = 0;
+    time_stamp_set seen_time_stamps;
+    bool previous_known = false;
+    quint64 previous_time_stamp = 0;
+};

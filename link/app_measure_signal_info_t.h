@@ -1,0 +1,43 @@
+#pragma once
+
+// One batch of measurement records of one kind, handed from the analysis
+// thread to every display app in a single heap block:
+//   offset 0 int32 type (1 demodulator records, 2 raw samples, 4 sweep points),
+//   4 bytes padding, 8 int64 magic 123456789, 16 uint32 size (bytes of records),
+//   20 uint32 count, 24 the records packed back to back.
+// An empty batch travels as a null pointer; receivers test for null.
+
+#include <QMetaType>
+#include <QSharedPointer>
+
+#include <cstddef>
+#include <cstdint>
+
+struct app_measure_signal_info_t {
+    static constexpr int32_t type_demodulator = 1;
+    static constexpr int32_t type_raw_sample = 2;
+    static constexpr int32_t type_sweep_point = 4;
+    static constexpr int64_t magic_value = 123456789;
+    static constexpr size_t header_bytes = 24;
+
+    int32_t type;
+    int64_t magic;
+    uint32_t size;
+    uint32_t count;
+
+    const char *data() const { return reinterpret_cast<const char *>(this) + header_bytes; }
+};
+
+static_assert(sizeof(app_measure_signal_info_t) == app_measure_signal_info_t::header_bytes);
+static_assert(offsetof(app_measure_signal_info_t, magic) == 8);
+static_assert(offsetof(app_measure_signal_info_t, size) == 16);
+static_assert(offsetof(app_measure_signal_info_t, count) == 20);
+
+using app_measure_batch_ptr = QSharedPointer<app_measure_signal_info_t>;
+
+// Allocates header and records in one block freed by the pointer's deleter.
+// Null for count 0, a size that does not fit 32 bits or a failed allocation.
+app_measure_batch_ptr make_measure_batch(int32_t type, const void *records, size_t count,
+                                         size_t record_bytes);
+
+Q_DECLARE_METATYPE(QSharedPointer<app_measure_signal_info_t>)

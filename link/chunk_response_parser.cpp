@@ -1,0 +1,327 @@
+#include "link/chunk_response_parser.h"
+
+#include "model/app_log.h"
+
+#include <QDebug>
+#include <QString>
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr char record_end[] = "0\r\n\r\n";
+constexpr qsizetype record_end_bytes = 5;
+constexpr char status_success[] = "success\r";
+constexpr char status_fail[] = "fail\r";
+
+constexpr std::array<int8_t, 256> make_hex_table()
+{
+    std::array<int8_t, 256> table{};
+    for (auto &v : table)
+        v = -1;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = int8_t(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        table[c] = int8_t(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        table[c] = int8_t(c - 'A' + 10);
+    return table;
+}
+constexpr std::array<int8_t, 256> hex_table = make_hex_table();
+
+bool starts_with(const char *data, qsizetype size, const char *text, qsizetype text_size)
+{
+    return size >= text_size && std::memcmp(data, text, size_t(text_size)) == 0;
+}
+
+// Header at the front of [data, data + size): its length, or -1.
+qint64 header_length(const char *data, qsizetype size)
+{
+    if (size < chunk_response_parser::header_bytes || data[8] != '\r' || data[9] != '\n')
+        return -1;
+    qint64 length = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int digit = hex_table[uint8_t(data[i])];
+        if (digit < 0)
+            return -1;
+        length = (length << 4) | digit;
+    }
+    return length <= chunk_response_parser::max_chunk_length ? length : -1;
+}
+
+// First header at a position >= from, or -1. Every header has its LF at
+// offset 9, so only the LF bytes need a closer look.
+qsizetype find_header(const char *data, qsizetype size, qsizetype from)
+{
+    qsizetype lf = from + 9;
+    while (lf < size) {
+        const void *hit = std::memchr(data + lf, '\n', size_t(size - lf));
+        if (!hit)
+            return -1;
+        lf = static_cast<const char *>(hit) - data;
+        if (header_length(data + lf - 9, size - (lf - 9)) >= 0)
+            return lf - 9;
+        ++lf;
+    }
+    return -1;
+}
+
+// Decimal unsigned text of 32 bits; anything else reads as 0.
+quint32 decimal_value(const char *data, qsizetype size)
+{
+    if (size == 0 || size > 10)
+        return 0;
+    quint64 value = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned digit = unsigned(uint8_t(data[i])) - '0';
+        if (digit > 9)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return value <= 0xFFFFFFFFu ? quint32(value) : 0;
+}
+
+qsizetype text_length(const char *data, qint32 size)
+{
+    const void *nul = std::memchr(data, '\0', size_t(size));
+    return nul ? static_cast<const char *>(nul) - data : size;
+}
+
+} // namespace
+
+chunk_response_parser::chunk_response_parser()
+{
+    reset_lists();
+}
+
+bool chunk_response_parser::is_chunk_header(const QByteArray &buffer, qsizetype position)
+{
+    if (position < 0 || position >= buffer.size())
+        return false;
+    return header_length(buffer.constData() + position, buffer.size() - position) >= 0;
+}
+
+chunk_parse_result chunk_response_parser::read_chunk(const char *data, qsizetype size,
+                                                     chunk_view &chunk, qsizetype &used)
+{
+    if (size < header_bytes)
+        return chunk_incomplete;
+    const qint64 length = header_length(data, size);
+    if (length < 0)
+        return chunk_bad_header;
+    if (size < length + header_bytes + 2)
+        return chunk_incomplete;
+    if (data[length + 10] != '\r' || data[length + 11] != '\n') {
+        qDebug() << "chunk length fail" << length;
+        log_error(QStringLiteral("chunk length fail %1").arg(length));
+        return chunk_no_entries;
+    }
+    chunk = {data + header_bytes, qint32(length)};
+    used = length + header_bytes + 2;
+    return chunk_ok;
+}
+
+// Reads one record from the front without consuming anything; on chunk_ok
+// `used` is its byte count and record_chunks holds views into `data`.
+chunk_parse_result chunk_response_parser::read_record(const char *data, qsizetype size,
+                                                      qsizetype &used)
+{
+    record_chunks.clear();
+    qsizetype offset = 0;
+    for (;;) {
+        if (starts_with(data + offset, size - offset, record_end, record_end_bytes)) {
+            if (record_chunks.empty())
+                return chunk_no_entries;
+            used = offset + record_end_bytes;
+            return chunk_ok;
+        }
+        chunk_view chunk{};
+        qsizetype chunk_bytes = 0;
+        const chunk_parse_result result = read_chunk(data + offset, size - offset, chunk, chunk_bytes);
+        if (result != chunk_ok)
+            return result;
+        record_chunks.push_back(chunk);
+        offset += chunk_bytes;
+    }
+}
+
+// The cutting loop. Works on an offset into the buffer and removes the
+// consumed bytes once at the end, so the cost stays linear in the bytes.
+template <typename Sink>
+int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
+{
+    const char *const data = buffer.constData();
+    const qsizetype size = buffer.size();
+    qsizetype pos = 0;
+    int result = 0;
+    while (pos < size) {
+        const char *front = data + pos;
+        qsizetype rest = size - pos;
+        if (starts_with(front, rest, status_success, sizeof status_success - 1)) {
+            pos += sizeof status_success - 1;
+            continue;
+        }
+        if (starts_with(front, rest, status_fail, sizeof status_fail - 1)) {
+            pos += sizeof status_fail - 1;
+            continue;
+        }
+        if (header_length(front, rest) < 0) {
+            if (rest < 2)
+                break;
+            const qsizetype header = find_header(front, rest, 1);
+            if (header < 0) {
+                // Keep a tail that may still grow into a header.
+                if (rest > header_bytes - 1) {
+                    pos = size - (header_bytes - 1);
+                    result = 1;
+                }
+                break;
+            }
+            pos += header;
+            result = 1;
+            front = data + pos;
+            rest = size - pos;
+        }
+        qsizetype used = 0;
+        const chunk_parse_result record = read_record(front, rest, used);
+        if (record == chunk_incomplete)
+            break;
+        if (record == chunk_ok) {
+            on_record();
+            pos += used;
+            continue;
+        }
+        qDebug() << "chunk analysis fail" << rest << "error:" << int(record);
+        log_error(QStringLiteral("chunk analysis fail %1 error: %2").arg(rest).arg(int(record)));
+        const qsizetype next = find_header(front, rest, 1);
+        pos += next < 0 ? 1 : next;
+        result = 1;
+    }
+    buffer.remove(0, int(pos));
+    return result;
+}
+
+int chunk_response_parser::parse_and_sort(QByteArray &buffer, int frame_variant)
+{
+    return cut_stream(buffer, [this, frame_variant] { sort_record(frame_variant); });
+}
+
+int chunk_response_parser::parse_stream(QByteArray &buffer, QVector<response_record_t> &records)
+{
+    return cut_stream(buffer, [this, &records] {
+        response_record_t record;
+        record.chunks.reserve(int(record_chunks.size()));
+        for (const chunk_view &view : record_chunks) {
+            response_chunk_t chunk;
+            chunk.length = view.length;
+            chunk.payload = QByteArray(view.data, view.length);
+            record.chunks.append(chunk);
+        }
+        records.append(record);
+    });
+}
+
+void chunk_response_parser::sort_record(int frame_variant)
+{
+    const chunk_view &kind_chunk = record_chunks.front();
+    switch (decimal_value(kind_chunk.data, kind_chunk.length)) {
+    case 0:
+        if (record_chunks.size() >= 2)
+            sort_frames(record_chunks[1], frame_variant);
+        break;
+    case 1:
+        if (record_chunks.size() >= 2)
+            sort_adc_words(record_chunks[1]);
+        break;
+    case 2:
+        if (record_chunks.size() >= 4)
+            sort_named_record();
+        break;
+    default:
+        break;
+    }
+}
+
+void chunk_response_parser::sort_frames(const chunk_view &chunk, int frame_variant)
+{
+    if (frame_variant < 0 || frame_variant > 2)
+        return;
+    const qint32 frame_size = frame_variant == 0 ? frame_128_bytes : frame_160_bytes;
+    std::vector<char> &frames = frame_variant == 0 ? frames_128 : frames_160;
+    const qint32 whole = chunk.length / frame_size * frame_size;
+    frames.insert(frames.end(), chunk.data, chunk.data + whole);
+}
+
+void chunk_response_parser::sort_adc_words(const chunk_view &chunk)
+{
+    const size_t count = size_t(chunk.length / 8);
+    const size_t old_size = adc_words.size();
+    adc_words.resize(old_size + count);
+    qFromLittleEndian<quint64>(chunk.data, qsizetype(count), adc_words.data() + old_size);
+}
+
+void chunk_response_parser::sort_named_record()
+{
+    const chunk_view &name_chunk = record_chunks[1];
+    const chunk_view &number_chunk = record_chunks[2];
+    const chunk_view &body = record_chunks[3];
+    const QString name = QString::fromLatin1(name_chunk.data, int(text_length(name_chunk.data, name_chunk.length)));
+    const auto number = qint16(quint16(decimal_value(number_chunk.data, number_chunk.length)));
+    if (name == QLatin1String("mult-config")) {
+        config_packets.append({name, number, QByteArray(body.data, body.length)});
+    } else if (name == QLatin1String("RALL")) {
+        const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
+        rall_packets.append({name, number, text});
+    }
+}
+
+const std::vector<char> &chunk_response_parser::frame_bytes(int frame_variant) const
+{
+    return frame_variant == 0 ? frames_128 : frames_160;
+}
+
+void chunk_response_parser::clear_frames(int frame_variant)
+{
+    (frame_variant == 0 ? frames_128 : frames_160).clear();
+}
+
+bool chunk_response_parser::frames_empty(int frame_variant) const
+{
+    return frame_bytes(frame_variant).empty();
+}
+
+std::vector<quint64> chunk_response_parser::take_adc_words()
+{
+    std::vector<quint64> words(adc_words);
+    adc_words.clear();
+    return words;
+}
+
+QVector<config_data_struct::config_packet_struct_info> chunk_response_parser::take_config_packets()
+{
+    QVector<config_data_struct::config_packet_struct_info> packets = config_packets;
+    config_packets.clear();
+    config_packets.reserve(100);
+    return packets;
+}
+
+QVector<rall_packet_struct_info> chunk_response_parser::take_rall_packets()
+{
+    QVector<rall_packet_struct_info> packets = rall_packets;
+    rall_packets.clear();
+    return packets;
+}
+
+void chunk_response_parser::reset_lists()
+{
+    frames_128.clear();
+    frames_160.clear();
+    adc_words.clear();
+    config_packets.clear();
+    frames_128.reserve(50000 * size_t(frame_128_bytes));
+    frames_160.reserve(50000 * size_t(frame_160_bytes));
+    adc_words.reserve(102400);
+    config_packets.reserve(100);
+}

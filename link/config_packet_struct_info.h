@@ -1,0 +1,22 @@
+#pragma once
+
+// One configuration record ("mult-config") cut from the response stream, on its
+// way to the configuration intake.
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+
+namespace config_data_struct {
+
+struct config_packet_struct_info {
+    QString name;
+    qint16 number = 0;
+    QByteArray payload; // the whole block, NUL bytes included
+};
+
+} // namespace config_data_struct
+
+Q_DECLARE_METATYPE(config_data_struct::config_packet_struct_info)
+Q_DECLARE_METATYPE(QVector<config_data_struct::config_packet_struct_info>)

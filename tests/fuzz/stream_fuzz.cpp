@@ -1,0 +1,106 @@
+// Feeds arbitrary bytes, in pieces of arbitrary size, through the response
+// parser and the packet analysis, as the link would deliver them.
+//
+// Input layout: byte 0 picks the model, byte 1 the rate divider, byte 2 the
+// two scope sources, byte 3 the piece size; the rest is the stream. The run
+// moves into a scratch directory, so give corpus directories as absolute paths.
+
+#include "link/analysis_packet_manager.h"
+#include "model/device_state_store.h"
+#include "model/instrument_description.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+void fail(const char *what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    qInstallMessageHandler(quiet);
+    // A plain file named "log" makes every log line fail to open, so a long
+    // run does not fill the disk with "chunk analysis fail" lines.
+    static QTemporaryDir scratch;
+    QDir::setCurrent(scratch.path());
+    QFile log_blocker("log");
+    log_blocker.open(QIODevice::WriteOnly);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    static const char *const models[] = {"VA2041", "DA2011", "QZ2021", "ZA2042"};
+    instrument_description &description = instrument_description_instance();
+    description.model = models[data[0] % 4];
+    description.dds_clock = (data[0] & 0x80) ? 0.0 : 1e8;
+    description.dma_xy_clock.value = 1e6;
+    description.scope.trigger_source = QStringList{"Signal In 1", "Ref In 1"};
+
+    device_state_store store;
+    const int32_t divider = data[1];
+    const int32_t source0 = data[2] & 0x0F;
+    const int32_t source1 = data[2] >> 4;
+    const double scale = data[1] & 1 ? 0.0 : 2.5;
+    store.set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+    store.set_oscilloscope_parameter(&source0, cfg_scope_source, 0);
+    store.set_oscilloscope_parameter(&source1, cfg_scope_source, 1);
+    store.set_lock_in_parameter(&scale, cfg_lock_in_input_scale, 0, 0);
+
+    static analysis_packet_manager manager;
+    manager.configure();
+
+    const size_t piece = size_t(data[3]) + 1;
+    const char *stream = reinterpret_cast<const char *>(data + 4);
+    const size_t stream_size = size - 4;
+    QByteArray buffer;
+    std::vector<rxy_measure_info_t> records;
+    std::vector<scope_measure_info_t> samples;
+    std::vector<sweep_measure_info_t> points;
+    QVector<config_data_struct::config_packet_struct_info> configs;
+    for (size_t fed = 0; fed < stream_size;) {
+        const size_t n = std::min(piece, stream_size - fed);
+        buffer.append(stream + fed, int(n));
+        fed += n;
+        const int result = manager.parse_packets(buffer);
+        if (result != 0 && result != 1)
+            fail("parse result");
+        // What stays must be the unread tail of the stream, unchanged.
+        if (size_t(buffer.size()) > fed
+            || std::memcmp(buffer.constData(), stream + fed - size_t(buffer.size()), size_t(buffer.size())) != 0)
+            fail("buffer is not the stream's tail");
+
+        records.clear();
+        samples.clear();
+        points.clear();
+        configs.clear();
+        if (manager.decode_xy_packets(records)) {
+            const size_t before = records.size();
+            if (size_t(manager.filter_time_stamps(records)) != records.size() || records.size() > before)
+                fail("filter count");
+            manager.apply_reference_frequency(records);
+        }
+        if (manager.decode_adc_packets(samples))
+            manager.scale_adc_samples(samples);
+        manager.decode_sweep_packets(points);
+        manager.collect_config_packets(configs);
+    }
+    return 0;
+}

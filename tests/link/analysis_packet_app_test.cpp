@@ -1,0 +1,220 @@
+#include "link/analysis_packet_app.h"
+#include "link/analysis_packet_thread.h"
+
+#include "instrument_fixture.h"
+#include "stream_bytes.h"
+
+#include <QDir>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+
+using namespace stream_bytes;
+
+namespace {
+
+using batch_ptr = QSharedPointer<app_measure_signal_info_t>;
+
+class app_test : public instrument_fixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        qRegisterMetaType<batch_ptr>("QSharedPointer<app_measure_signal_info_t>");
+        qRegisterMetaType<app_config_signal_info_t>("app_config_signal_info_t");
+        qRegisterMetaType<QVector<config_data_struct::config_packet_struct_info>>(
+            "QVector<config_data_struct::config_packet_struct_info>");
+    }
+
+    void SetUp() override
+    {
+        // The parser logs what it discards; keep that out of the source tree.
+        ASSERT_TRUE(dir.isValid());
+        old_dir = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        use_instrument("DA2011", 1e6, 1e6);
+        app.interface_build_slot(QString());
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(old_dir);
+        instrument_fixture::TearDown();
+    }
+
+    // One parse tick and one emit tick.
+    void pass(const QByteArray &bytes)
+    {
+        app.analysis_packet_app_receive_data_packet_slot(bytes);
+        app.step();
+        app.step();
+    }
+
+    static QByteArray frames(std::initializer_list<uint64_t> stamps)
+    {
+        QByteArray bytes;
+        for (uint64_t s : stamps)
+            bytes += frame(8, {1.0, 2.0}, 0, 0, s);
+        return frames_record(bytes);
+    }
+
+    static batch_ptr batch_at(const QSignalSpy &spy, int i) { return spy.at(i).at(0).value<batch_ptr>(); }
+
+    QTemporaryDir dir;
+    QString old_dir;
+    analysis_packet_app app;
+};
+
+TEST_F(app_test, no_data_means_no_parse_and_no_signal)
+{
+    QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    QSignalSpy lose(&app, &analysis_packet_app::data_lose_signal);
+    for (int i = 0; i < 4; ++i)
+        app.step();
+    EXPECT_EQ(xy.count(), 0);
+    EXPECT_EQ(lose.count(), 0);
+}
+
+TEST_F(app_test, parse_and_emit_alternate_and_emit_one_batch_per_kind)
+{
+    QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    QSignalSpy adc(&app, &analysis_packet_app::adc_packet_anaylysis_finish_send);
+    QSignalSpy sweep(&app, &analysis_packet_app::sweep_packet_anaylysis_finish_send);
+    QSignalSpy config(&app, &analysis_packet_app::config_packet_anaylysis_finish_send);
+    app.analysis_packet_app_receive_data_packet_slot(frames({1000, 2000, 3000}) + adc_record({1, 2}));
+    app.step();
+    EXPECT_EQ(xy.count(), 0); // parse tick
+    app.step();
+    ASSERT_EQ(xy.count(), 1);
+    EXPECT_EQ(adc.count(), 1);
+    EXPECT_EQ(sweep.count(), 0);
+    EXPECT_EQ(config.count(), 0);
+
+    const batch_ptr batch = batch_at(xy, 0);
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(int(batch->type), 1);
+    EXPECT_EQ(int64_t(batch->magic), 123456789);
+    EXPECT_EQ(uint32_t(batch->size), 1335u);
+    EXPECT_EQ(uint32_t(batch->count), 3u);
+    rxy_measure_info_t third;
+    std::memcpy(&third, batch->data() + 2 * sizeof(rxy_measure_info_t), sizeof third);
+    EXPECT_EQ(uint64_t(third.timestamp), 3000u);
+    EXPECT_EQ(double(third.y[0]), 2.0);
+
+    const batch_ptr samples = batch_at(adc, 0);
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(int(samples->type), 2);
+    EXPECT_EQ(uint32_t(samples->count), 2u);
+    EXPECT_EQ(uint32_t(samples->size), 32u);
+
+    app.step(); // buffer empty: nothing to parse
+    app.step();
+    EXPECT_EQ(xy.count(), 1);
+}
+
+TEST_F(app_test, batch_block_is_header_and_packed_records)
+{
+    rxy_measure_info_t records[3] = {};
+    for (int i = 0; i < 3; ++i)
+        records[i].timestamp = uint64_t(i + 1);
+    const batch_ptr batch = make_measure_batch(1, records, 3, sizeof(rxy_measure_info_t));
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(uint32_t(batch->size), 1335u);
+    EXPECT_EQ(uint32_t(batch->count), 3u);
+    EXPECT_EQ(app_measure_signal_info_t::header_bytes + batch->size, 1359u);
+    EXPECT_EQ(batch->data() - reinterpret_cast<const char *>(batch.data()), 24);
+    EXPECT_EQ(std::memcmp(batch->data(), records, sizeof records), 0);
+    EXPECT_FALSE(make_measure_batch(1, records, 0, sizeof(rxy_measure_info_t)));
+}
+
+TEST_F(app_test, frames_all_filtered_out_still_emit_a_null_batch)
+{
+    QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    pass(frames({1000}));
+    pass(frames({1000}));
+    ASSERT_EQ(xy.count(), 2);
+    EXPECT_TRUE(batch_at(xy, 0));
+    EXPECT_FALSE(batch_at(xy, 1));
+}
+
+TEST_F(app_test, sweep_line_of_wrong_field_count_emits_a_null_batch)
+{
+    QSignalSpy sweep(&app, &analysis_packet_app::sweep_packet_anaylysis_finish_send);
+    QSignalSpy config(&app, &analysis_packet_app::config_packet_anaylysis_finish_send);
+    pass(named_record("RALL", "1", "1,2,3") + named_record("mult-config", "2", "abc"));
+    ASSERT_EQ(sweep.count(), 1);
+    EXPECT_FALSE(batch_at(sweep, 0));
+    ASSERT_EQ(config.count(), 1);
+    const auto packets = config.at(0).at(0).value<QVector<config_data_struct::config_packet_struct_info>>();
+    ASSERT_EQ(packets.size(), 1);
+    EXPECT_EQ(packets[0].payload, QByteArray("abc"));
+}
+
+TEST_F(app_test, data_loss_is_reported_on_change_only)
+{
+    QSignalSpy lose(&app, &analysis_packet_app::data_lose_signal);
+    auto event_text = [&lose](int i) {
+        const auto info = lose.at(i).at(0).value<app_config_signal_info_t>();
+        EXPECT_EQ(info.type, 10);
+        EXPECT_EQ(info.events.size(), 1);
+        EXPECT_EQ(info.events.value(0).first, app_event_data_lose);
+        return info.events.value(0).second;
+    };
+    pass(adc_record({1}));
+    EXPECT_EQ(lose.count(), 0); // clean from the start
+    pass("garbage!" + adc_record({1}));
+    ASSERT_EQ(lose.count(), 1);
+    EXPECT_EQ(event_text(0), QString("1"));
+    pass("more garbage" + adc_record({1}));
+    EXPECT_EQ(lose.count(), 1);
+    pass(adc_record({1}));
+    ASSERT_EQ(lose.count(), 2);
+    EXPECT_EQ(event_text(1), QString("0"));
+}
+
+TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
+{
+    const QByteArray record = adc_record({42});
+    analysis_packet_app small(nullptr, record.size() + 4);
+    small.interface_build_slot(QString());
+    QSignalSpy lose(&small, &analysis_packet_app::data_lose_signal);
+    QSignalSpy adc(&small, &analysis_packet_app::adc_packet_anaylysis_finish_send);
+    small.analysis_packet_app_receive_data_packet_slot(record.left(10)); // cut off by what follows
+    small.analysis_packet_app_receive_data_packet_slot(QByteArray("xxxx") + record);
+    small.step();
+    small.step();
+    ASSERT_EQ(lose.count(), 1);
+    EXPECT_EQ(lose.at(0).at(0).value<app_config_signal_info_t>().events.value(0).second, QString("1"));
+    ASSERT_EQ(adc.count(), 1); // the newest record survived
+    EXPECT_EQ(uint32_t(batch_at(adc, 0)->count), 1u);
+
+    small.analysis_packet_app_receive_data_packet_slot(QByteArray(3 * record.size(), 'z') + record);
+    small.step();
+    small.step();
+    EXPECT_EQ(adc.count(), 2); // a single piece past the bound keeps its newest bytes
+}
+
+TEST_F(app_test, analysis_thread_runs_the_step_and_stops_by_joining)
+{
+    auto *worker = new analysis_packet_app;
+    worker->interface_build_slot(QString());
+    QSemaphore unused;
+    auto thread = std::make_unique<analysis_packet_thread>(nullptr, &unused, 5, worker);
+    worker->moveToThread(thread.get());
+    QObject receiver; // in this thread, so the batch arrives queued as in the wiring
+    QList<batch_ptr> batches;
+    QObject::connect(worker, &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
+                     [&batches](batch_ptr batch) { batches.append(batch); });
+    thread->start();
+    QMetaObject::invokeMethod(worker, "analysis_packet_app_receive_data_packet_slot", Qt::QueuedConnection,
+                              Q_ARG(QByteArray, frames({1000, 2000})));
+    ASSERT_TRUE(QTest::qWaitFor([&batches] { return !batches.isEmpty(); }, 2000));
+    ASSERT_TRUE(batches[0]);
+    EXPECT_EQ(uint32_t(batches[0]->count), 2u);
+    thread.reset(); // quits and joins; never forced
+    delete worker;
+}
+
+} // namespace

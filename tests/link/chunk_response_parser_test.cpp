@@ -1,0 +1,263 @@
+#include "link/chunk_response_parser.h"
+
+#include "stream_bytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace stream_bytes;
+
+namespace {
+
+// Runs each test in a scratch working directory so the application log it
+// writes can be read back.
+class parser_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        old_dir = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override { QDir::setCurrent(old_dir); }
+
+    QStringList log_lines() const
+    {
+        QFile file(dir.filePath("log/ktx.log"));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    QString old_dir;
+    chunk_response_parser parser;
+};
+
+TEST_F(parser_test, status_lines_around_a_record_are_stripped)
+{
+    QByteArray buffer = "success\r" + adc_record({1, 0xFFFFFFFFFFFFFFFFull}) + "fail\r";
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{1, 0xFFFFFFFFFFFFFFFFull}));
+    EXPECT_TRUE(parser.adc_words_empty());
+    EXPECT_TRUE(log_lines().isEmpty());
+}
+
+TEST_F(parser_test, record_split_over_two_calls_waits_for_the_rest)
+{
+    const QByteArray whole = adc_record({7, 8});
+    for (int cut = 1; cut < whole.size(); ++cut) {
+        QByteArray buffer = whole.left(cut);
+        ASSERT_EQ(parser.parse_and_sort(buffer, 2), 0) << "cut " << cut;
+        ASSERT_EQ(buffer, whole.left(cut)) << "cut " << cut;
+        ASSERT_TRUE(parser.adc_words_empty());
+        buffer += whole.mid(cut);
+        ASSERT_EQ(parser.parse_and_sort(buffer, 2), 0) << "cut " << cut;
+        ASSERT_TRUE(buffer.isEmpty());
+        ASSERT_EQ(parser.take_adc_words(), (std::vector<quint64>{7, 8})) << "cut " << cut;
+    }
+    EXPECT_TRUE(log_lines().isEmpty());
+}
+
+TEST_F(parser_test, garbage_without_header_keeps_the_last_nine_bytes)
+{
+    QByteArray buffer = "abcdefghijkl";
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+    EXPECT_EQ(buffer, QByteArray("defghijkl"));
+
+    QByteArray one = "x";
+    EXPECT_EQ(parser.parse_and_sort(one, 2), 0);
+    EXPECT_EQ(one, QByteArray("x"));
+    EXPECT_TRUE(log_lines().isEmpty());
+}
+
+TEST_F(parser_test, garbage_before_and_between_records_is_skipped_in_the_same_call)
+{
+    QByteArray buffer = "\x01\x02junk" + adc_record({5}) + "0\r\n\r\nmore junk" + adc_record({6});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{5, 6}));
+    EXPECT_TRUE(log_lines().isEmpty());
+}
+
+TEST_F(parser_test, payload_without_line_end_logs_and_resumes_at_next_header)
+{
+    QByteArray bad = "00000002\r\nabXY";
+    QByteArray buffer = bad + adc_record({9});
+    const int size_at_failure = buffer.size();
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{9}));
+    const QStringList lines = log_lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith("ERROR : 'chunk length fail 2'")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QString("ERROR : 'chunk analysis fail %1 error: 2'").arg(size_at_failure)))
+        << lines[1].toStdString();
+}
+
+TEST_F(parser_test, status_line_inside_a_record_fails_it_with_a_bad_header)
+{
+    QByteArray buffer = chunk("1") + "success\r" + chunk(words({1})) + "0\r\n\r\n" + adc_record({2});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{2}));
+    const QStringList lines = log_lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].contains("error: 1'")) << lines[0].toStdString();
+}
+
+TEST_F(parser_test, length_above_sixteen_mebibytes_is_no_header)
+{
+    // Without the bound the parser would wait forever for 4 GiB of payload.
+    QByteArray buffer = "FFFFFFFF\r\n" + QByteArray(40, 'z') + adc_record({3});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{3}));
+
+    QByteArray limit = "01000000\r\n";
+    EXPECT_TRUE(chunk_response_parser::is_chunk_header(limit, 0));
+    QByteArray above = "01000001\r\n";
+    EXPECT_FALSE(chunk_response_parser::is_chunk_header(above, 0));
+}
+
+TEST_F(parser_test, huge_length_inside_a_record_fails_the_record)
+{
+    QByteArray buffer = chunk("1") + "7fffffff\r\n" + QByteArray(20, 'q') + adc_record({4});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{4}));
+}
+
+TEST_F(parser_test, lower_case_hex_lengths_are_accepted)
+{
+    const QByteArray payload = words({1, 2}) + QByteArray(10, '\0'); // 0x1a bytes
+    QByteArray buffer = chunk("1", true) + chunk(payload, true) + "0\r\n\r\n";
+    ASSERT_TRUE(buffer.contains("0000001a\r\n"));
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{1, 2, 0}));
+}
+
+TEST_F(parser_test, record_without_its_end_marker_stays)
+{
+    const QByteArray partial = chunk("1") + chunk(words({1}));
+    QByteArray buffer = partial;
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+    EXPECT_EQ(buffer, partial);
+    EXPECT_TRUE(parser.adc_words_empty());
+}
+
+TEST_F(parser_test, header_test_needs_ten_bytes_and_hex_digits)
+{
+    struct header_case {
+        QByteArray bytes;
+        qsizetype position;
+        bool header;
+    };
+    const header_case cases[] = {
+        {"0000000a\r\n", 0, true},
+        {"xx0000000A\r\n", 2, true},
+        {"0000000a\r", 0, false},
+        {"0000000g\r\n", 0, false},
+        {"0000 00a\r\n", 0, false},
+        {"0000000a\n\r", 0, false},
+        {"0000000a\r\n", 1, false},
+        {"0000000a\r\n", -1, false},
+    };
+    for (const header_case &c : cases)
+        EXPECT_EQ(chunk_response_parser::is_chunk_header(c.bytes, c.position), c.header)
+            << c.bytes.toStdString() << " at " << c.position;
+}
+
+struct frame_case {
+    int payload_bytes;
+    int variant;
+    size_t frames_128;
+    size_t frames_160;
+};
+
+class frame_sorting : public parser_test, public ::testing::WithParamInterface<frame_case> {};
+
+TEST_P(frame_sorting, keeps_whole_frames_of_the_variant)
+{
+    const frame_case c = GetParam();
+    QByteArray payload(c.payload_bytes, '\0');
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = char(i);
+    QByteArray buffer = frames_record(payload);
+    EXPECT_EQ(parser.parse_and_sort(buffer, c.variant), 0);
+    EXPECT_EQ(parser.frame_bytes(0).size(), c.frames_128 * 128);
+    EXPECT_EQ(parser.frame_bytes(1).size(), c.frames_160 * 160);
+    const std::vector<char> &kept = parser.frame_bytes(c.variant == 0 ? 0 : 1);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), payload.constData()));
+}
+
+INSTANTIATE_TEST_SUITE_P(parser, frame_sorting,
+                         ::testing::Values(frame_case{300, 0, 2, 0}, frame_case{300, 1, 0, 1},
+                                           frame_case{320, 2, 0, 2}, frame_case{127, 0, 0, 0},
+                                           frame_case{300, 3, 0, 0}),
+                         [](const ::testing::TestParamInfo<frame_case> &info) {
+                             return "payload_" + std::to_string(info.param.payload_bytes) + "_variant_"
+                                 + std::to_string(info.param.variant);
+                         });
+
+TEST_F(parser_test, adc_payload_drops_a_trailing_partial_word)
+{
+    QByteArray buffer = record({"1", words({0x0807060504030201ull, 42}) + "abcd"});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 0), 0);
+    EXPECT_EQ(parser.adc_word_count(), 2);
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{0x0807060504030201ull, 42}));
+}
+
+TEST_F(parser_test, named_records_go_to_their_lists)
+{
+    const QByteArray config_body("\x01\x00\x02\x00mult", 8);
+    QByteArray buffer = named_record("mult-config", "65537", config_body)
+        + named_record(QByteArray("RALL\0x", 6), "7", QByteArray("1,2,3\0tail", 10));
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+
+    const auto configs = parser.take_config_packets();
+    ASSERT_EQ(configs.size(), 1);
+    EXPECT_EQ(configs[0].name, QString("mult-config"));
+    EXPECT_EQ(configs[0].number, 1); // kept in 16 bits
+    EXPECT_EQ(configs[0].payload, config_body);
+    EXPECT_TRUE(parser.config_packets_empty());
+
+    const auto ralls = parser.take_rall_packets();
+    ASSERT_EQ(ralls.size(), 1);
+    EXPECT_EQ(ralls[0].name, QString("RALL"));
+    EXPECT_EQ(ralls[0].number, 7);
+    EXPECT_EQ(ralls[0].text, QString("1,2,3"));
+    EXPECT_TRUE(parser.rall_packets_empty());
+}
+
+TEST_F(parser_test, records_outside_the_known_kinds_are_dropped_quietly)
+{
+    QByteArray buffer = record({"3", words({1})}) + named_record("other", "1", "x")
+        + record({"1"}) + record({"2", "RALL", "1"}) + record({"x1", words({2})})
+        + record({"0"});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_TRUE(parser.adc_words_empty());
+    EXPECT_TRUE(parser.rall_packets_empty());
+    EXPECT_TRUE(parser.config_packets_empty());
+    EXPECT_TRUE(parser.frames_empty(1));
+    EXPECT_TRUE(log_lines().isEmpty());
+}
+
+TEST_F(parser_test, parse_stream_returns_every_chunk_of_each_record)
+{
+    QByteArray buffer = "fail\r" + record({"2", "RALL", "3", "a,b", "extra"}) + adc_record({1});
+    QVector<response_record_t> records;
+    EXPECT_EQ(parser.parse_stream(buffer, records), 0);
+    ASSERT_EQ(records.size(), 2);
+    ASSERT_EQ(records[0].chunks.size(), 5);
+    EXPECT_EQ(records[0].chunks[4].payload, QByteArray("extra"));
+    EXPECT_EQ(records[0].chunks[3].length, 3);
+    EXPECT_EQ(records[1].chunks[1].payload, words({1}));
+    EXPECT_TRUE(parser.adc_words_empty());
+}
+
+} // namespace
