@@ -1,5 +1,10 @@
 #include "shell/system_initializations.h"
 
+#include "link/analysis_packet_app.h"
+#include "link/analysis_packet_thread.h"
+#include "link/app_config_signal_info_t.h"
+#include "link/app_measure_signal_info_t.h"
+#include "link/config_packet_struct_info.h"
 #include "shell/placeholders/aux_display_app.h"
 #include "shell/placeholders/device_information_app.h"
 #include "shell/placeholders/frequency_spectrum_app.h"
@@ -17,8 +22,14 @@
 #include <QList>
 #include <QMetaType>
 #include <QStringList>
+#include <QThread>
+
+#include <type_traits>
 
 namespace {
+
+constexpr int analysis_period_ms = 50;
+constexpr qint32 device_window_sender = 5;
 
 // Settings-file names the display apps take; no app keeps or reads them.
 QString settings_path(const char *name)
@@ -32,15 +43,21 @@ system_initializations::system_initializations(QWidget *parent)
     : QWidget(parent)
 {
     register_metatypes();
+    create_analysis();
     create_display_apps();
+    connect_measurements();
+    connect_events();
     fill_window_table();
     manager = new display_application_manager(parent, &windows);
 }
 
-// Docked windows go with the panes and the rest with this object as its
-// children; a window closed from its pane has no parent, so it goes here.
+// Threads stop before the objects they drive go away. Docked windows go
+// with the panes and the rest with this object as its children; a window
+// closed from its pane has no parent, so it goes here.
 system_initializations::~system_initializations()
 {
+    delete analysis_thread.data();
+    delete analysis_app;
     for (const QPointer<QWidget> &window : windows) {
         if (window != nullptr && window->parent() == nullptr)
             delete window.data();
@@ -50,6 +67,17 @@ system_initializations::~system_initializations()
 void system_initializations::register_metatypes()
 {
     qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+    qRegisterMetaType<QVector<config_data_struct::config_packet_struct_info>>(
+        "QVector<config_data_struct::config_packet_struct_info>");
+    qRegisterMetaType<QSharedPointer<app_measure_signal_info_t>>("QSharedPointer<app_measure_signal_info_t>");
+    qRegisterMetaType<app_config_signal_info_t>("app_config_signal_info_t");
+}
+
+void system_initializations::create_analysis()
+{
+    analysis_app = new analysis_packet_app();
+    analysis_thread = new analysis_packet_thread(this, nullptr, analysis_period_ms, analysis_app);
+    analysis_app->moveToThread(analysis_thread);
 }
 
 // Each app is hidden at once; the status bar alone is shown, in its strip.
@@ -83,6 +111,77 @@ void system_initializations::create_display_apps()
     monitor_app->show();
 }
 
+// Batches from the analysis thread; every connection here is queued.
+void system_initializations::connect_measurements()
+{
+    const analysis_packet_app *analysis = analysis_app;
+    connect(analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, lock_in_app,
+            &lock_in_interface_app::app_receive_measure_data_slot);
+    connect(analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, numeric_app,
+            &numeric_display_app::numeric_display_app_receive_xy_data_packet_slot);
+    connect(analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, plotter_app,
+            &plotter_display_app::plotter_display_app_receive_xy_data_packet_slot);
+    connect(analysis, &analysis_packet_app::adc_packet_anaylysis_finish_send, oscilloscope_app,
+            &oscilloscope_display_app::oscilloscope_display_app_receive_packet_slot);
+    connect(analysis, &analysis_packet_app::adc_packet_anaylysis_finish_send, fft_app,
+            &frequency_spectrum_app::frequency_spectrum_display_app_receive_packet_slot);
+    connect(analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, demod_spectrum_app,
+            &spectrum_app::spectrum_app_receive_packet_slot);
+    connect(analysis, &analysis_packet_app::sweep_packet_anaylysis_finish_send, sweeper_app,
+            &sweeper_display_app::sweeper_display_app_receive_packet_slot);
+    connect(analysis, &analysis_packet_app::data_lose_signal, monitor_app,
+            &monitor_display_app::app_event_signal_receive_slot);
+}
+
+// Tool-window events to the status bar, and the device window's preset
+// events to the eight windows with settings pages, then to the preset-load
+// handler: all in the GUI thread, so they arrive in this order.
+void system_initializations::connect_events()
+{
+    const auto to_status_bar = [this](auto *app) {
+        using app_type = std::remove_pointer_t<decltype(app)>;
+        connect(app, &app_type::app_event_signal_send, monitor_app, &monitor_display_app::app_event_signal_receive_slot);
+    };
+    to_status_bar(lock_in_app.data());
+    to_status_bar(oscilloscope_app.data());
+    to_status_bar(fft_app.data());
+    to_status_bar(pid_app.data());
+    to_status_bar(sweeper_app.data());
+    to_status_bar(aux_app.data());
+    to_status_bar(modem_app.data());
+
+    const auto from_device_window = [this](auto *app) {
+        using app_type = std::remove_pointer_t<decltype(app)>;
+        connect(device_app, &device_information_app::app_event_signal_send, app,
+                &app_type::app_event_signal_receive_slot);
+    };
+    from_device_window(lock_in_app.data());
+    from_device_window(pid_app.data());
+    from_device_window(aux_app.data());
+    from_device_window(sweeper_app.data());
+    from_device_window(oscilloscope_app.data());
+    from_device_window(fft_app.data());
+    from_device_window(demod_spectrum_app.data());
+    from_device_window(modem_app.data());
+    connect(device_app, &device_information_app::app_event_signal_send, device_app,
+            [this](const app_config_signal_info_t &info) { preset_event_slot(info); }, Qt::DirectConnection);
+}
+
+// A preset load reloads the tool windows once, however many load events the
+// record carries.
+void system_initializations::preset_event_slot(const app_config_signal_info_t &info)
+{
+    const app_config_signal_info_t record = info;
+    if (record.type != device_window_sender)
+        return;
+    for (const auto &event : record.events) {
+        if (event.first == app_event_config_load) {
+            emit reload_interface_windows();
+            return;
+        }
+    }
+}
+
 void system_initializations::fill_window_table()
 {
     using dm = display_application_manager;
@@ -102,6 +201,12 @@ void system_initializations::fill_window_table()
 
 void system_initializations::start_threads()
 {
+    analysis_thread->start(QThread::HighPriority);
+}
+
+QVector<QThread *> system_initializations::worker_threads() const
+{
+    return {analysis_thread.data()};
 }
 
 monitor_display_app *system_initializations::status_bar() const

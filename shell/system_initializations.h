@@ -3,7 +3,13 @@
 #include "shell/display_application_manager.h"
 
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
+
+class QThread;
+class analysis_packet_app;
+class analysis_packet_thread;
+struct app_config_signal_info_t;
 
 class aux_display_app;
 class device_information_app;
@@ -32,7 +38,13 @@ public:
     explicit system_initializations(QWidget *parent);
     ~system_initializations() override;
 
+    // Starts the worker threads, each with its priority. Called once, after
+    // every connection exists.
     void start_threads();
+    // The worker threads in their start order.
+    QVector<QThread *> worker_threads() const;
+    // The packet analysis, which the link's stream feeds; it lives in its thread.
+    analysis_packet_app *packet_analysis() const { return analysis_app; }
 
     display_application_manager *display_manager() const { return manager; }
     monitor_display_app *status_bar() const;
@@ -44,11 +56,19 @@ signals:
 
 private:
     void register_metatypes();
+    void create_analysis();
     void create_display_apps();
+    void connect_measurements();
+    void connect_events();
+    void preset_event_slot(const app_config_signal_info_t &info);
     void fill_window_table();
 
     display_application_manager *manager = nullptr;
     QPointer<device_information_app> device_app;
+    // Pipeline apps live in their worker threads and so have no parent; this
+    // object deletes each once its thread has stopped.
+    analysis_packet_app *analysis_app = nullptr;
+    QPointer<analysis_packet_thread> analysis_thread;
     QPointer<lock_in_interface_app> lock_in_app;
     QPointer<numeric_display_app> numeric_app;
     QPointer<plotter_display_app> plotter_app;

@@ -2,6 +2,8 @@
 
 #include "shell/placeholders/tool_window_placeholder.h"
 
+#include "link/app_config_signal_info_t.h"
+
 #include <QString>
 
 // Placeholder for the status bar: its start-up signatures and nothing else.
@@ -16,5 +18,6 @@ public:
     }
 
 public slots:
+    void app_event_signal_receive_slot(app_config_signal_info_t) {}
     void interface_build_slot(QString) {}
 };

@@ -2,6 +2,9 @@
 
 #include "shell/placeholders/tool_window_placeholder.h"
 
+#include "link/app_config_signal_info_t.h"
+#include "link/app_measure_signal_info_t.h"
+
 #include <QString>
 
 // Placeholder for the oscilloscope: its start-up signatures and nothing else.
@@ -18,7 +21,10 @@ public:
 signals:
     void oson_open_signal_sned();
     void oson_close_signal_sned();
+    void app_event_signal_send(app_config_signal_info_t set_value);
 
 public slots:
+    void oscilloscope_display_app_receive_packet_slot(QSharedPointer<app_measure_signal_info_t>) {}
     void interface_build_slot(QString) {}
+    void app_event_signal_receive_slot(app_config_signal_info_t) {}
 };

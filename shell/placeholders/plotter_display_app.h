@@ -2,6 +2,8 @@
 
 #include "shell/placeholders/tool_window_placeholder.h"
 
+#include "link/app_measure_signal_info_t.h"
+
 #include <QString>
 
 // Placeholder for the plotter: its start-up signatures and nothing else.
@@ -20,5 +22,6 @@ signals:
     void hton_close_signal_sned();
 
 public slots:
+    void plotter_display_app_receive_xy_data_packet_slot(QSharedPointer<app_measure_signal_info_t>) {}
     void interface_build_slot(QString) {}
 };

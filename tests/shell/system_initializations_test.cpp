@@ -1,12 +1,21 @@
 #include "shell/system_initializations.h"
 
+#include "link/analysis_packet_app.h"
+#include "link/app_config_signal_info_t.h"
+#include "link/app_measure_signal_info_t.h"
+#include "link/config_packet_struct_info.h"
+#include "shell/placeholders/device_information_app.h"
 #include "shell/placeholders/monitor_display_app.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -75,3 +84,141 @@ TEST_F(system_initializations_test, windows_closed_from_a_pane_are_deleted_at_sh
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(system_initializations_test, threads_start_only_when_asked_and_with_their_priorities)
+{
+    const QVector<QThread *> threads = init->worker_threads();
+    const QThread::Priority expected[] = {QThread::HighPriority};
+    ASSERT_EQ(threads.size(), int(std::size(expected)));
+    for (QThread *thread : threads)
+        EXPECT_FALSE(thread->isRunning());
+
+    init->start_threads();
+    for (int i = 0; i < threads.size(); ++i) {
+        EXPECT_TRUE(threads[i]->isRunning()) << i;
+        EXPECT_EQ(threads[i]->priority(), expected[i]) << i;
+    }
+}
+
+// Shut-down while the analysis thread still has stream bytes queued: every
+// thread ends well within a second and nothing is touched after its death.
+TEST_F(system_initializations_test, shut_down_with_queued_data_stops_every_thread_within_a_second)
+{
+    init->start_threads();
+    QList<QPointer<QThread>> threads;
+    for (QThread *thread : init->worker_threads())
+        threads << thread;
+    analysis_packet_app *analysis = init->packet_analysis();
+    const QByteArray junk(256 * 1024, '\x5a');
+    for (int i = 0; i < 64; ++i)
+        QMetaObject::invokeMethod(analysis, "analysis_packet_app_receive_data_packet_slot", Qt::QueuedConnection,
+                                  Q_ARG(QByteArray, junk));
+
+    QElapsedTimer clock;
+    clock.start();
+    owner.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    for (const QPointer<QThread> &thread : threads)
+        EXPECT_TRUE(thread.isNull());
+}
+
+// A receiver in the GUI thread of signals emitted in a worker thread.
+class cross_thread_probe : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<app_config_signal_info_t> events;
+    QList<QSharedPointer<app_measure_signal_info_t>> batches;
+    QList<QVector<config_data_struct::config_packet_struct_info>> packets;
+    QList<QList<QStringList>> device_lists;
+
+public slots:
+    void on_event(app_config_signal_info_t info) { events << info; }
+    void on_batch(QSharedPointer<app_measure_signal_info_t> batch) { batches << batch; }
+    void on_packets(QVector<config_data_struct::config_packet_struct_info> list) { packets << list; }
+    void on_devices(QList<QStringList> list) { device_lists << list; }
+};
+
+class cross_thread_source : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void event_signal(app_config_signal_info_t info);
+    void batch_signal(QSharedPointer<app_measure_signal_info_t> batch);
+    void packets_signal(QVector<config_data_struct::config_packet_struct_info> list);
+    void devices_signal(QList<QStringList> list);
+};
+
+// Connected in the string form, as the wiring between threads is: only the
+// registered names let such a queued call through.
+TEST_F(system_initializations_test, registered_metatypes_cross_threads)
+{
+    cross_thread_probe probe;
+    cross_thread_source source;
+    ASSERT_TRUE(QObject::connect(&source, SIGNAL(event_signal(app_config_signal_info_t)), &probe,
+                                 SLOT(on_event(app_config_signal_info_t)), Qt::QueuedConnection));
+    ASSERT_TRUE(QObject::connect(&source, SIGNAL(batch_signal(QSharedPointer<app_measure_signal_info_t>)), &probe,
+                                 SLOT(on_batch(QSharedPointer<app_measure_signal_info_t>)), Qt::QueuedConnection));
+    ASSERT_TRUE(QObject::connect(&source,
+                                 SIGNAL(packets_signal(QVector<config_data_struct::config_packet_struct_info>)),
+                                 &probe, SLOT(on_packets(QVector<config_data_struct::config_packet_struct_info>)),
+                                 Qt::QueuedConnection));
+    ASSERT_TRUE(QObject::connect(&source, SIGNAL(devices_signal(QList<QStringList>)), &probe,
+                                 SLOT(on_devices(QList<QStringList>)), Qt::QueuedConnection));
+
+    const double record[2] = {1.5, -2.5};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        emit source.event_signal({6, {{app_event_command, QStringLiteral("PHAS1,45")}}});
+        emit source.batch_signal(make_measure_batch(app_measure_signal_info_t::type_raw_sample, record, 1, sizeof record));
+        emit source.packets_signal({{QStringLiteral("mult-config"), 3, QByteArray("\x01\x00\x02", 3)}});
+        emit source.devices_signal({{QStringLiteral("usb"), QStringLiteral("ttyACM0"), QString()}});
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.device_lists.size() == 1; }));
+
+    ASSERT_EQ(probe.events.size(), 1);
+    EXPECT_EQ(probe.events[0].type, 6);
+    ASSERT_EQ(probe.events[0].events.size(), 1);
+    EXPECT_EQ(probe.events[0].events[0].second, QStringLiteral("PHAS1,45"));
+    ASSERT_EQ(probe.batches.size(), 1);
+    ASSERT_FALSE(probe.batches[0].isNull());
+    const uint32_t count = probe.batches[0]->count;
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(probe.packets.size(), 1);
+    EXPECT_EQ(probe.packets[0][0].payload, QByteArray("\x01\x00\x02", 3));
+    EXPECT_EQ(probe.device_lists[0][0][1], QStringLiteral("ttyACM0"));
+}
+
+// The device window's preset messages reload the tool windows once per
+// record that holds a load event.
+TEST_F(system_initializations_test, preset_load_reloads_the_windows_once)
+{
+    auto *device = qobject_cast<device_information_app *>(init->window_table()[dm::device_slot].data());
+    ASSERT_NE(device, nullptr);
+    QSignalSpy reload(init, &system_initializations::reload_interface_windows);
+    const struct {
+        const char *name;
+        app_config_signal_info_t record;
+        int reloads;
+    } cases[] = {
+        {"two_load_events", {5, {{app_event_config_load, "a"}, {app_event_config_load, "b"}}}, 1},
+        {"save_then_load", {5, {{app_event_config_save, "a"}, {app_event_config_load, "a"}}}, 1},
+        {"only_save_events", {5, {{app_event_config_save, "a"}, {app_event_config_save, "b"}}}, 0},
+        {"load_from_another_sender", {6, {{app_event_config_load, "a"}}}, 0},
+        {"no_events", {5, {}}, 0},
+    };
+    for (const auto &c : cases) {
+        reload.clear();
+        emit device->app_event_signal_send(c.record);
+        EXPECT_EQ(reload.count(), c.reloads) << c.name;
+    }
+}
+
+} // namespace
+
+#include "system_initializations_test.moc"
