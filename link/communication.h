@@ -1,0 +1,60 @@
+#pragma once
+
+// The transport: every link operation names its link type (0 USB, 1
+// Ethernet) and goes to the serial driver or to the Ethernet driver. For any
+// other type an operation does nothing and returns an empty text or false.
+// Operations block the calling link thread; the Ethernet driver's own work
+// runs in the thread that constructed the transport (the GUI thread).
+
+#include "link/usb_driver.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class eth_thread;
+class ethernet_driver;
+
+class communication : public QObject {
+    Q_OBJECT
+public:
+    enum : int { link_usb = 0, link_ethernet = 1 };
+    // The wait of a serial read that is not a sample read.
+    static constexpr int serial_read_wait_ms = 500;
+
+    explicit communication(QObject *parent = nullptr);
+    // Stops the Ethernet thread (quit, then a join of at most 500 ms).
+    ~communication() override;
+
+    bool link_ready(int type) const;
+    bool open_link(const QStringList &texts, int type);
+    void close_link(int type);
+    void send_text(const QString &text, int type);
+    void send_bytes(const QByteArray &bytes, int type);
+    QString receive_all(int type);
+    // The bytes of receive_all before they become text, for replies that
+    // span reads (a multi-byte character may be split between two).
+    QByteArray receive_all_bytes(int type);
+    QString receive_limited(int limit, int type);
+    bool receive_samples(QByteArray &out, int type);
+    void clear_input(int type);
+    void reopen_serial(bool synchronous);
+    QStringList list_devices(int type) const;
+    // The open link broke under it: the device hung up or the peer closed.
+    bool link_lost(int type) const;
+    // Wakes a serial read in progress and ends later waits at once.
+    void interrupt_reads();
+
+    // A reply as text: UTF-8 up to the first NUL; a null array gives a null text.
+    static QString reply_text(const QByteArray &bytes);
+
+    usb_driver &serial_driver() { return usb; }
+    ethernet_driver *network_driver() const;
+
+private:
+    usb_driver usb;
+    QPointer<ethernet_driver> ethernet;
+    QPointer<eth_thread> ethernet_thread;
+};

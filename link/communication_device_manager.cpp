@@ -1,0 +1,207 @@
+#include "link/communication_device_manager.h"
+
+#include "link/json_value_cut.h"
+#include "model/instrument_identity.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+const QString usb_kind = QStringLiteral("usb");
+const QString ethernet_kind = QStringLiteral("ethernet");
+
+} // namespace
+
+communication_device_manager::communication_device_manager(QObject *parent)
+    : QObject(parent)
+    , link(this)
+{
+}
+
+communication_device_manager::~communication_device_manager() = default;
+
+bool communication_device_manager::pause_ms(int ms)
+{
+    QMutexLocker locker(&pause_lock);
+    const QDeadlineTimer deadline(qMax(0, ms));
+    while (!interrupted && !deadline.hasExpired())
+        pause_wake.wait(&pause_lock, deadline);
+    return !interrupted;
+}
+
+void communication_device_manager::interrupt_operations()
+{
+    {
+        QMutexLocker locker(&pause_lock);
+        interrupted = true;
+    }
+    pause_wake.wakeAll();
+    link.interrupt_reads();
+}
+
+bool communication_device_manager::wait_until_ready(int type, int polls)
+{
+    for (int i = 0; i < polls; ++i) {
+        if (!pause_ms(100))
+            return false;
+        if (link.link_ready(type))
+            return true;
+    }
+    return false;
+}
+
+QString communication_device_manager::connect_and_identify(const QString &device_text, int type)
+{
+    const QString name = type == communication::link_usb ? extract_port_name(device_text) : device_text;
+    // A link that did not open or become ready is closed again, so that
+    // discovery broadcasts resume.
+    if (!link.open_link({name}, type) || !wait_until_ready(type, ready_polls)) {
+        link.close_link(type);
+        return QString();
+    }
+    link.send_text(QStringLiteral("HSBI%1\r").arg(type), type);
+    link.clear_input(type);
+    link.send_text(QStringLiteral("*IDN?\r"), type);
+    QString reply;
+    for (int attempt = 0; attempt < identity_attempts && pause_ms(100); ++attempt) {
+        reply += link.receive_limited(identity_read_limit, type);
+        if (reply.contains(QLatin1Char('\r'))) {
+            qDebug() << reply;
+            return reply;
+        }
+    }
+    link.close_link(type);
+    pause_ms(500);
+    return QString();
+}
+
+QString communication_device_manager::read_instrument_json(int type)
+{
+    link.clear_input(type);
+    link.send_text(QStringLiteral("JSON\r"), type);
+    // Unlimited reads: a description longer than one read's limit must not
+    // lose its middle. Bytes, not text, until the value is whole: a character
+    // may be split between two reads. Whatever follows the value is cut off.
+    QByteArray text;
+    const QDeadlineTimer deadline(json_read_limit_ms);
+    int empty_reads = 0;
+    while (empty_reads < json_empty_read_limit && !deadline.hasExpired() && pause_ms(100)) {
+        QByteArray piece = link.receive_all_bytes(type);
+        const int nul = piece.indexOf('\0');
+        if (nul >= 0)
+            piece.truncate(nul);
+        if (piece.isEmpty()) {
+            ++empty_reads;
+            continue;
+        }
+        empty_reads = 0;
+        text += piece;
+        const QByteArray value = cut_json_value(text);
+        if (!value.isEmpty())
+            return QString::fromUtf8(value);
+        if (text.size() > json_max_bytes)
+            break;
+    }
+    qDebug() << "instrument JSON incomplete after" << text.size() << "bytes";
+    return QString();
+}
+
+void communication_device_manager::write_command(const QString &text, int type)
+{
+    link.send_text(text + QLatin1Char('\r'), type);
+}
+
+void communication_device_manager::write_bytes(const QByteArray &bytes, int type)
+{
+    link.send_bytes(bytes, type);
+}
+
+QString communication_device_manager::read_all(int type)
+{
+    return link.receive_all(type);
+}
+
+QString communication_device_manager::read_limited(int limit, int type)
+{
+    return link.receive_limited(limit, type);
+}
+
+bool communication_device_manager::read_samples(QByteArray &out, int type)
+{
+    return link.receive_samples(out, type);
+}
+
+void communication_device_manager::reopen_port(bool synchronous, int type)
+{
+    if (type == communication::link_usb)
+        link.reopen_serial(synchronous);
+}
+
+void communication_device_manager::disconnect_device(int type)
+{
+    link.close_link(type);
+    pause_ms(500);
+}
+
+bool communication_device_manager::link_lost(int type) const
+{
+    return link.link_lost(type);
+}
+
+QString communication_device_manager::probe_serial(const QString &port)
+{
+    if (!link.open_link({port}, communication::link_usb))
+        return QString();
+    link.clear_input(communication::link_usb);
+    link.send_text(QStringLiteral("*IDN?\r"), communication::link_usb);
+    pause_ms(10);
+    const QString reply = link.receive_limited(identity_read_limit, communication::link_usb);
+    qDebug() << reply;
+    link.close_link(communication::link_usb);
+    pause_ms(500);
+    return reply;
+}
+
+QString communication_device_manager::probe_ethernet(const QString &address)
+{
+    link.open_link({address}, communication::link_ethernet);
+    if (!wait_until_ready(communication::link_ethernet, probe_ready_polls)) {
+        qDebug() << "broadcast eth connect fail\r";
+        link.close_link(communication::link_ethernet);
+        return QString();
+    }
+    link.clear_input(communication::link_ethernet);
+    link.send_text(QStringLiteral("*IDN?\r"), communication::link_ethernet);
+    pause_ms(500);
+    const QString reply = link.receive_limited(identity_read_limit, communication::link_ethernet);
+    qDebug() << reply;
+    link.close_link(communication::link_ethernet);
+    pause_ms(500);
+    return reply;
+}
+
+QList<QStringList> communication_device_manager::enumerate_devices()
+{
+    const QStringList ports = link.list_devices(communication::link_usb);
+    const bool serial_changed = ports != serial_port_cache;
+    serial_port_cache = ports;
+    const QStringList addresses = link.list_devices(communication::link_ethernet);
+    if (addresses == address_cache && !serial_changed)
+        return {};
+    address_cache = addresses;
+
+    QList<QStringList> entries;
+    for (const QString &port : qAsConst(serial_port_cache)) {
+        if (interrupted)
+            return {};
+        entries.append({usb_kind, port, probe_serial(port)});
+    }
+    for (const QString &address : qAsConst(address_cache)) {
+        if (interrupted)
+            return {};
+        entries.append({ethernet_kind, address, probe_ethernet(address)});
+    }
+    return entries;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// Protocol-level link operations for the link controller: connect and
+// identify an instrument, read its capability JSON, write commands and raw
+// bytes, read, reopen the serial port, disconnect, and list the instruments
+// on both links. Every operation blocks the calling link thread; every wait
+// ends early once interrupt_operations() has been called.
+
+#include "link/communication.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class communication_device_manager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int ready_polls = 50;
+    static constexpr int identity_attempts = 30;
+    static constexpr int identity_read_limit = 1000;
+    static constexpr int probe_ready_polls = 20;
+    // The capability JSON read gives up after this many empty reads in a
+    // row, after this long, or past this many bytes.
+    static constexpr int json_empty_read_limit = 10;
+    static constexpr int json_read_limit_ms = 10000;
+    static constexpr int json_max_bytes = 4 * 1024 * 1024;
+
+    explicit communication_device_manager(QObject *parent = nullptr);
+    ~communication_device_manager() override;
+
+    // The identity reply (holding a carriage return), or an empty text.
+    QString connect_and_identify(const QString &device_text, int type);
+    // The capability JSON value, cut at its end; empty when none came.
+    QString read_instrument_json(int type);
+    void write_command(const QString &text, int type);
+    void write_bytes(const QByteArray &bytes, int type);
+    QString read_all(int type);
+    QString read_limited(int limit, int type);
+    bool read_samples(QByteArray &out, int type);
+    void reopen_port(bool synchronous, int type);
+    void disconnect_device(int type);
+    bool link_lost(int type) const;
+    // Entries ["usb", port, reply] and ["ethernet", address, reply]; empty
+    // when neither the port list nor the address list changed since the last run.
+    QList<QStringList> enumerate_devices();
+
+    // Ends every wait in progress and every later one at once (shut-down,
+    // before the link threads are joined).
+    void interrupt_operations();
+
+    communication &transport() { return link; }
+
+private:
+    // Sleeps ms; false when interrupted.
+    bool pause_ms(int ms);
+    bool wait_until_ready(int type, int polls);
+    QString probe_serial(const QString &port);
+    QString probe_ethernet(const QString &address);
+
+    communication link;
+    QStringList serial_port_cache;
+    QStringList address_cache;
+    std::atomic<bool> interrupted{false};
+    QMutex pause_lock;
+    QWaitCondition pause_wake;
+};

@@ -1,0 +1,320 @@
+#include "link/ethernet_driver.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QNetworkDatagram>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+QMutex &endpoints_lock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+ethernet_driver::endpoints &shared_endpoints()
+{
+    static ethernet_driver::endpoints values;
+    return values;
+}
+
+} // namespace
+
+void ethernet_driver::set_endpoints_for_tests(const endpoints &overrides)
+{
+    QMutexLocker locker(&endpoints_lock());
+    shared_endpoints() = overrides;
+}
+
+ethernet_driver::endpoints ethernet_driver::current_endpoints()
+{
+    QMutexLocker locker(&endpoints_lock());
+    return shared_endpoints();
+}
+
+ethernet_driver::ethernet_driver(QObject *parent)
+    : QObject(parent)
+    , tcp_socket(new QTcpSocket(this))
+    , udp_socket(new QUdpSocket(this))
+    , targets(current_endpoints())
+{
+    tcp_socket->setPauseMode(QAbstractSocket::PauseNever);
+    tcp_socket->setProxy(QNetworkProxy::NoProxy);
+
+    connect(this, &ethernet_driver::broadcast_switch_singal, this, &ethernet_driver::broadcast_switch_slot);
+    connect(this, &ethernet_driver::connect_signal, this, &ethernet_driver::ethernet_connect_slot);
+    connect(this, &ethernet_driver::disconnect_signal, this, &ethernet_driver::ethernet_disconnect_slot);
+    connect(this, &ethernet_driver::send_data_signal, this, &ethernet_driver::ethernet_send_slot);
+    connect(udp_socket, &QUdpSocket::readyRead, this, &ethernet_driver::udp_discover_recv_slot);
+
+    connect(tcp_socket, &QTcpSocket::connected, this, &ethernet_driver::socket_connected);
+    connect(tcp_socket, &QTcpSocket::errorOccurred, this, &ethernet_driver::socket_failed);
+    connect(tcp_socket, &QTcpSocket::disconnected, this, &ethernet_driver::socket_failed);
+    connect(tcp_socket, &QTcpSocket::readyRead, this, &ethernet_driver::ethernet_read_slot);
+
+    connect_timer.setSingleShot(true);
+    connect(&connect_timer, &QTimer::timeout, this, &ethernet_driver::socket_failed);
+    drain_timer.setSingleShot(true);
+    connect(&drain_timer, &QTimer::timeout, this, &ethernet_driver::drain_finished);
+
+    discovery_timer.setInterval(targets.discovery_interval_ms);
+    connect(&discovery_timer, &QTimer::timeout, this, &ethernet_driver::discovery_tick);
+    discovery_timer.start();
+}
+
+ethernet_driver::~ethernet_driver()
+{
+    qDebug() << "delete ethernet_driver";
+    // No state change may reach the link threads from a socket being torn down.
+    tcp_socket->disconnect(this);
+}
+
+void ethernet_driver::request_broadcast(bool on)
+{
+    emit broadcast_switch_singal(on);
+}
+
+qint32 ethernet_driver::tcp_state() const
+{
+    QMutexLocker locker(&receive_lock);
+    return tcp_link_state;
+}
+
+bool ethernet_driver::request_connect(const QString &address, uint buffer_size)
+{
+    {
+        QMutexLocker locker(&receive_lock);
+        tcp_link_state = tcp_connecting;
+        ++pending_connects;
+        lost = false;
+    }
+    emit connect_signal(address, buffer_size);
+    return true;
+}
+
+void ethernet_driver::request_disconnect()
+{
+    emit disconnect_signal();
+}
+
+void ethernet_driver::queue_text(const QString &text)
+{
+    const int nul = text.indexOf(QChar(0));
+    queue_bytes((nul < 0 ? text : text.left(nul)).toUtf8());
+}
+
+void ethernet_driver::queue_bytes(const QByteArray &bytes)
+{
+    if (tcp_state() == tcp_unconnected)
+        return;
+    emit send_data_signal(bytes);
+}
+
+QByteArray ethernet_driver::take_received()
+{
+    QThread::msleep(take_pause_ms);
+    QMutexLocker locker(&receive_lock);
+    if (tcp_link_state == tcp_unconnected)
+        return QByteArray();
+    QByteArray taken;
+    taken.swap(receive_data);
+    return taken;
+}
+
+QStringList ethernet_driver::discovered_list() const
+{
+    QMutexLocker locker(&receive_lock);
+    return discovered_addresses;
+}
+
+bool ethernet_driver::connection_lost() const
+{
+    QMutexLocker locker(&receive_lock);
+    return lost;
+}
+
+void ethernet_driver::broadcast_switch_slot(bool on)
+{
+    if (on)
+        discovery_timer.start();
+    else
+        discovery_timer.stop();
+}
+
+void ethernet_driver::discovery_tick()
+{
+    // Every broadcast that an address leaves unanswered counts against it, so
+    // an instrument that stops answering drops out after a few seconds,
+    // while answers spread over separate batches do not make it flicker.
+    for (discovered_entry &entry : discovered)
+        ++entry.missed;
+    const auto stale = std::remove_if(discovered.begin(), discovered.end(),
+                                      [](const discovered_entry &e) { return e.missed > discovery_missed_limit; });
+    if (stale != discovered.end()) {
+        discovered.erase(stale, discovered.end());
+        publish_addresses();
+    }
+    if (tcp_state() != tcp_connected)
+        send_find();
+}
+
+void ethernet_driver::send_find()
+{
+    udp_socket->writeDatagram(QByteArrayLiteral("FIND"), targets.discovery_address, targets.discovery_port);
+}
+
+void ethernet_driver::udp_discover_recv_slot()
+{
+    bool added = false;
+    while (udp_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = udp_socket->receiveDatagram();
+        bool is_ipv4 = false;
+        const quint32 ipv4 = datagram.senderAddress().toIPv4Address(&is_ipv4);
+        if (!is_ipv4)
+            continue;
+        const QString address = QHostAddress(ipv4).toString();
+        qDebug() << "IP:" << address;
+        qDebug() << "PORT:" << datagram.senderPort();
+        qDebug() << "DATA:" << datagram.data();
+        const auto known = std::find_if(discovered.begin(), discovered.end(),
+                                         [&](const discovered_entry &e) { return e.address == address; });
+        if (known != discovered.end()) {
+            known->missed = 0;
+        } else {
+            discovered.push_back({address, 0});
+            added = true;
+        }
+    }
+    if (added)
+        publish_addresses();
+}
+
+void ethernet_driver::publish_addresses()
+{
+    QStringList addresses;
+    for (const discovered_entry &entry : discovered)
+        addresses.append(entry.address);
+    QMutexLocker locker(&receive_lock);
+    discovered_addresses = addresses;
+}
+
+void ethernet_driver::set_settled_state(qint32 state)
+{
+    QMutexLocker locker(&receive_lock);
+    if (pending_connects == 0)
+        tcp_link_state = state;
+    if (state == tcp_unconnected)
+        receive_data.clear();
+}
+
+void ethernet_driver::ethernet_connect_slot(QString ip_address, uint ethernet_buffer_size)
+{
+    {
+        QMutexLocker locker(&receive_lock);
+        if (pending_connects > 0)
+            --pending_connects;
+        tcp_link_state = tcp_connecting;
+        receive_data.clear();
+    }
+    phase = socket_phase::idle;
+    connect_timer.stop();
+    drain_timer.stop();
+    tcp_socket->abort();
+
+    // Only a literal address: a device text never starts a name look-up.
+    const QHostAddress address(ip_address);
+    if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol) {
+        set_settled_state(tcp_unconnected);
+        return;
+    }
+    requested_buffer_size = ethernet_buffer_size;
+    phase = socket_phase::connecting;
+    connect_timer.start(connect_timeout_ms);
+    tcp_socket->connectToHost(address, targets.link_port, QIODevice::ReadWrite);
+}
+
+void ethernet_driver::socket_connected()
+{
+    if (phase != socket_phase::connecting)
+        return;
+    connect_timer.stop();
+    // A size of 0 leaves the system's socket buffers alone: 0 would throttle
+    // TCP. The socket's own read buffer is then unlimited.
+    if (requested_buffer_size != 0) {
+        const int size = static_cast<int>(qMin<uint>(requested_buffer_size, INT32_MAX));
+        tcp_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, size);
+        tcp_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, size);
+    }
+    tcp_socket->setReadBufferSize(requested_buffer_size);
+    phase = socket_phase::draining;
+    drain_timer.start(drain_after_connect_ms);
+}
+
+void ethernet_driver::drain_finished()
+{
+    if (phase != socket_phase::draining)
+        return;
+    tcp_socket->readAll();
+    phase = socket_phase::connected;
+    set_settled_state(tcp_connected);
+}
+
+// A refused or timed-out connect, or a link that the peer closed or broke.
+void ethernet_driver::socket_failed()
+{
+    if (phase == socket_phase::idle)
+        return;
+    const bool was_connected = phase == socket_phase::connected;
+    phase = socket_phase::idle;
+    connect_timer.stop();
+    drain_timer.stop();
+    tcp_socket->abort();
+    if (was_connected) {
+        qDebug() << "ethernet link lost";
+        QMutexLocker locker(&receive_lock);
+        lost = pending_connects == 0;
+    }
+    set_settled_state(tcp_unconnected);
+}
+
+void ethernet_driver::ethernet_disconnect_slot()
+{
+    phase = socket_phase::idle;
+    connect_timer.stop();
+    drain_timer.stop();
+    tcp_socket->abort();
+    // Bytes of the closed connection are dropped, never handed to the next one.
+    set_settled_state(tcp_unconnected);
+}
+
+void ethernet_driver::ethernet_send_slot(QByteArray send_data)
+{
+    if (tcp_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    tcp_socket->write(send_data);
+    tcp_socket->flush();
+}
+
+void ethernet_driver::ethernet_read_slot()
+{
+    try {
+        if (phase != socket_phase::draining && phase != socket_phase::connected)
+            return;
+        const QByteArray bytes = tcp_socket->readAll();
+        QMutexLocker locker(&receive_lock);
+        receive_data.append(bytes);
+        if (receive_data.size() > receive_bound) {
+            qWarning() << "ethernet receive buffer full; oldest bytes dropped";
+            receive_data.remove(0, receive_data.size() - receive_bound);
+        }
+    } catch (const std::exception &error) {
+        qDebug() << "error information: " << error.what();
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+// Ethernet side of the link. Finds instruments by broadcasting "FIND" to UDP
+// port 10000 once a second while no link is open, connects to one over TCP
+// port 10001, collects what it sends and sends command lines and firmware
+// bytes. The driver and its sockets live in the GUI thread; the link threads
+// reach it only through the request operations below (queued signals) and
+// through its state and buffers under receive_lock.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+class QTcpSocket;
+class QUdpSocket;
+
+class ethernet_driver : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 discovery_port = 10000;
+    static constexpr quint16 link_port = 10001;
+    static constexpr int discovery_interval_ms = 1000;
+    static constexpr int connect_timeout_ms = 3000;
+    // After connecting, bytes that arrive within this time are still taken.
+    static constexpr int drain_after_connect_ms = 100;
+    // An address is dropped after this many broadcasts without its answer.
+    static constexpr int discovery_missed_limit = 3;
+    // Past this many untaken bytes the oldest are dropped.
+    static constexpr int receive_bound = 32 * 1024 * 1024;
+    // take_received waits this long so the GUI thread can deliver what arrived.
+    static constexpr int take_pause_ms = 20;
+
+    // Values of tcp_state().
+    enum : qint32 { tcp_connecting = 0, tcp_unconnected = 1, tcp_connected = 2 };
+
+    // Test seam: where discovery and the link go, read by every driver made
+    // afterwards. Tests point it at loopback so no packet leaves the host.
+    struct endpoints {
+        QHostAddress discovery_address{QHostAddress::Broadcast};
+        quint16 discovery_port = ethernet_driver::discovery_port;
+        quint16 link_port = ethernet_driver::link_port;
+        int discovery_interval_ms = ethernet_driver::discovery_interval_ms;
+    };
+    static void set_endpoints_for_tests(const endpoints &overrides);
+    static endpoints current_endpoints();
+
+    explicit ethernet_driver(QObject *parent = nullptr);
+    ~ethernet_driver() override;
+
+    // Called from the link threads; none of them waits on the network.
+    void request_broadcast(bool on);
+    qint32 tcp_state() const;
+    bool request_connect(const QString &address, uint buffer_size);
+    void request_disconnect();
+    void queue_text(const QString &text);
+    void queue_bytes(const QByteArray &bytes);
+    QByteArray take_received();
+    QStringList discovered_list() const;
+    // True once the peer closed or broke the connected link; cleared by the
+    // next connect request.
+    bool connection_lost() const;
+
+signals:
+    void broadcast_switch_singal(bool on);
+    void connect_signal(QString ip_address, uint ethernet_buffer_size);
+    void disconnect_signal();
+    void send_data_signal(QByteArray send_data);
+
+private slots:
+    void broadcast_switch_slot(bool on);
+    void ethernet_connect_slot(QString ip_address, uint ethernet_buffer_size);
+    void ethernet_disconnect_slot();
+    void ethernet_send_slot(QByteArray send_data);
+    void udp_discover_recv_slot();
+    void ethernet_read_slot();
+
+private:
+    // What the GUI thread knows of the socket's attempt; tcp_link_state is
+    // what the link threads see.
+    enum class socket_phase { idle, connecting, draining, connected };
+
+    struct discovered_entry {
+        QString address;
+        int missed = 0;
+    };
+
+    void discovery_tick();
+    void send_find();
+    void publish_addresses();
+    void socket_connected();
+    void socket_failed();
+    void drain_finished();
+    void set_settled_state(qint32 state);
+
+    mutable QMutex receive_lock;
+    qint32 tcp_link_state = tcp_unconnected;
+    // Connect requests emitted and not yet handled: while one is pending, the
+    // state stays "connecting" whatever an earlier connection reports.
+    int pending_connects = 0;
+    bool lost = false;
+    QTcpSocket *tcp_socket = nullptr;
+    QByteArray receive_data;
+    QUdpSocket *udp_socket = nullptr;
+    QTimer discovery_timer;
+    QStringList discovered_addresses;
+
+    // GUI thread only.
+    endpoints targets;
+    socket_phase phase = socket_phase::idle;
+    uint requested_buffer_size = 0;
+    QTimer connect_timer;
+    QTimer drain_timer;
+    std::vector<discovered_entry> discovered;
+};

@@ -1,0 +1,374 @@
+#include "link/usb_driver.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSerialPortInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A drain goes on while the instrument keeps sending; this bounds it for an
+// instrument that streams without pause.
+constexpr int drain_limit_ms = 1000;
+// With nothing waiting, a drain read gives up after this long.
+constexpr int drain_idle_ms = 1;
+
+int remaining_ms(const QDeadlineTimer &deadline)
+{
+    const qint64 left = deadline.remainingTime();
+    return left < 0 ? -1 : static_cast<int>(qMin<qint64>(left, INT32_MAX));
+}
+
+QString device_path(const QString &name)
+{
+    return name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
+
+} // namespace
+
+usb_driver::usb_driver(QObject *parent)
+    : QObject(parent)
+    , receive_buffer(receive_buffer_size)
+    , wake_handle(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
+
+usb_driver::~usb_driver()
+{
+    port_close();
+    if (wake_handle >= 0)
+        ::close(wake_handle);
+}
+
+int usb_driver::port_open(const QString &name)
+{
+    const QByteArray path = device_path(name).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Only a terminal is a port: commands are never written into a file.
+    // TIOCEXCL keeps other programs out, but not root; the lock also holds
+    // against a second opener that takes it the same way.
+    if (fd < 0 || !isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        qCritical() << "Failed to open port" << name;
+        return -1;
+    }
+    ioctl(fd, TIOCEXCL);
+
+    termios settings{};
+    if (tcgetattr(fd, &settings) == 0) {
+        // Raw 8N1. The line rate stays as read: a USB CDC port ignores it.
+        cfmakeraw(&settings);
+        settings.c_cflag |= CLOCAL | CREAD | CS8;
+        settings.c_cflag &= ~(PARENB | CSTOPB | CRTSCTS);
+        settings.c_cc[VMIN] = 0;
+        settings.c_cc[VTIME] = 0;
+        tcsetattr(fd, TCSANOW, &settings);
+        // Pseudo-terminals have no modem lines; a failure here is expected there.
+        int lines = TIOCM_DTR | TIOCM_RTS;
+        ioctl(fd, TIOCMBIS, &lines);
+    }
+    return fd;
+}
+
+bool usb_driver::port_connect(const QString &name)
+{
+    QMutexLocker locker(&read_lock);
+    close_locked();
+    port_name = name;
+    port_handle = port_open(name);
+    port_lost = false;
+    port_open_flag = port_handle >= 0;
+    return port_open_flag;
+}
+
+void usb_driver::port_close()
+{
+    signal_wake();
+    QMutexLocker locker(&read_lock);
+    close_locked();
+    port_open_flag = false;
+    clear_wake();
+}
+
+void usb_driver::close_locked()
+{
+    const int fd = port_handle.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool usb_driver::port_is_open() const
+{
+    return port_open_flag;
+}
+
+bool usb_driver::port_is_lost() const
+{
+    return port_lost;
+}
+
+bool usb_driver::port_reopen(bool /*synchronous*/)
+{
+    // Both modes are the same here: every write is bounded by poll(), so the
+    // firmware transfer's blocking writes need no other handle.
+    signal_wake();
+    QMutexLocker locker(&read_lock);
+    close_locked();
+    clear_wake();
+    QThread::msleep(100);
+    port_handle = port_open(port_name);
+    port_lost = false;
+    return true;
+}
+
+void usb_driver::port_interrupt()
+{
+    interrupted = true;
+    signal_wake();
+}
+
+void usb_driver::signal_wake()
+{
+    if (wake_handle < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_handle, &one, sizeof one);
+}
+
+void usb_driver::clear_wake()
+{
+    if (wake_handle < 0 || interrupted)
+        return;
+    std::uint64_t value = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wake_handle, &value, sizeof value);
+}
+
+qint64 usb_driver::write_with_timeout(const QByteArray &bytes, int &error)
+{
+    error = 0;
+    const int fd = port_handle;
+    qint64 done = 0;
+    const QDeadlineTimer deadline(write_timeout_ms);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            error = errno;
+            break;
+        }
+        const int left = remaining_ms(deadline);
+        pollfd watch{fd, POLLOUT, 0};
+        if (left <= 0 || interrupted || ::poll(&watch, 1, left) <= 0 || !(watch.revents & POLLOUT)) {
+            error = (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) ? EIO : ETIMEDOUT;
+            break;
+        }
+    }
+    return done;
+}
+
+void usb_driver::port_write_text(const QString &text)
+{
+    if (port_handle < 0)
+        return;
+    int error = 0;
+    write_with_timeout(text.toUtf8(), error);
+}
+
+void usb_driver::port_write_bytes(const QByteArray &bytes)
+{
+    const int fd = port_handle;
+    if (fd < 0 || bytes.isEmpty())
+        return;
+    if (fcntl(fd, F_GETFD) == -1) {
+        qCritical().noquote() << "USB handle invalid before sync write! err =" << errno;
+        return;
+    }
+    int error = 0;
+    const qint64 written = write_with_timeout(bytes, error);
+    if (written > 0 && written < bytes.size()) {
+        qWarning().noquote() << QStringLiteral("Partial write: %1/%2").arg(written).arg(bytes.size());
+        return;
+    }
+    if (written == 0) {
+        qWarning().noquote() << "USB WriteFile failed, err =" << error;
+        if (error == ETIMEDOUT)
+            qWarning().noquote() << QStringLiteral("  → 设备响应超时");
+        else if (error == EIO || error == EBADF || error == ENXIO || error == ENODEV)
+            qCritical().noquote() << QStringLiteral("  → 句柄失效");
+    }
+}
+
+bool usb_driver::wait_readable(int fd, int timeout_ms, bool &hung_up) const
+{
+    const QDeadlineTimer deadline(timeout_ms);
+    for (;;) {
+        pollfd watch[2] = {{fd, POLLIN, 0}, {wake_handle, POLLIN, 0}};
+        const int n = ::poll(watch, wake_handle >= 0 ? 2 : 1, remaining_ms(deadline));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || (watch[1].revents & POLLIN))
+            return false;
+        // A hung-up device may still hold bytes to read: report both.
+        if (watch[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+            hung_up = true;
+        return (watch[0].revents & POLLIN) != 0;
+    }
+}
+
+void usb_driver::wait_woken(int timeout_ms) const
+{
+    if (wake_handle < 0)
+        return;
+    pollfd watch{wake_handle, POLLIN, 0};
+    const QDeadlineTimer deadline(timeout_ms);
+    while (::poll(&watch, 1, remaining_ms(deadline)) < 0 && errno == EINTR) {
+    }
+}
+
+// Reads into receive_buffer: waits up to first_byte_wait_ms for data, then
+// goes on until the line is silent for inter_byte_timeout_ms, the buffer is
+// full, burst_limit_ms have passed since the first byte, or the first
+// wait's deadline is reached. Called with read_lock held.
+usb_driver::read_result usb_driver::read_burst(int first_byte_wait_ms, int burst_limit_ms)
+{
+    read_result result;
+    const int fd = port_handle;
+    if (fd < 0)
+        return result;
+    first_byte_wait_ms = qMax(0, first_byte_wait_ms);
+    burst_limit_ms = qMax(0, burst_limit_ms);
+    if (port_lost || interrupted) {
+        // A device that hung up reports it on every poll; waiting here keeps
+        // the sample loop from spinning until the port is closed.
+        wait_woken(first_byte_wait_ms);
+        return result;
+    }
+    QDeadlineTimer deadline(first_byte_wait_ms);
+    if (!wait_readable(fd, remaining_ms(deadline), result.hung_up)) {
+        port_lost = port_lost || result.hung_up;
+        return result;
+    }
+    const QDeadlineTimer burst_end(burst_limit_ms);
+    if (burst_end < deadline)
+        deadline = burst_end;
+    while (result.count < receive_buffer_size) {
+        const ssize_t n = ::read(fd, receive_buffer.data() + result.count,
+                                 static_cast<size_t>(receive_buffer_size - result.count));
+        if (n > 0) {
+            result.count += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            result.hung_up = true;
+            break;
+        }
+        // Nothing more for now (with VMIN 0 a terminal reads 0 bytes then).
+        const int left = remaining_ms(deadline);
+        if (result.hung_up || left == 0
+            || !wait_readable(fd, qMin(left, inter_byte_timeout_ms), result.hung_up))
+            break;
+    }
+    port_lost = port_lost || result.hung_up;
+    return result;
+}
+
+void usb_driver::purge_input()
+{
+    const int fd = port_handle;
+    if (fd >= 0)
+        tcflush(fd, TCIFLUSH);
+}
+
+void usb_driver::port_read_samples(QByteArray &out)
+{
+    QMutexLocker locker(&read_lock);
+    if (port_handle < 0)
+        return;
+    const read_result result = read_burst(sample_wait_ms, sample_flow_ms);
+    out = QByteArray(receive_buffer.data(), result.count);
+}
+
+QByteArray usb_driver::port_read_all(int wait_ms)
+{
+    QMutexLocker locker(&read_lock);
+    if (port_handle < 0)
+        return QByteArray();
+    // No purge here: a read that ends on a pause inside a long reply (the
+    // capability JSON) would throw away the reply's rest.
+    const read_result result = read_burst(wait_ms, wait_ms);
+    return QByteArray(receive_buffer.data(), result.count);
+}
+
+QByteArray usb_driver::port_read_limited(int limit, int wait_ms)
+{
+    QMutexLocker locker(&read_lock);
+    if (port_handle < 0)
+        return QByteArray();
+    limit = qBound(0, limit, receive_buffer_size);
+    std::memset(receive_buffer.data(), 0, static_cast<size_t>(limit));
+    read_burst(wait_ms, wait_ms);
+    // What came beyond the limit is dropped with the rest of the queue.
+    purge_input();
+    return QByteArray(receive_buffer.data(), limit);
+}
+
+void usb_driver::port_clear()
+{
+    QMutexLocker locker(&read_lock);
+    const int fd = port_handle;
+    if (fd < 0)
+        return;
+    const QDeadlineTimer deadline(drain_limit_ms);
+    bool hung_up = false;
+    while (!hung_up && !deadline.hasExpired() && wait_readable(fd, drain_idle_ms, hung_up)) {
+        const ssize_t n = ::read(fd, receive_buffer.data(), receive_buffer.size());
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            hung_up = true;
+    }
+    port_lost = port_lost || hung_up;
+    // Only the input side: flushing the output could drop a command that was
+    // just written and not yet sent on.
+    if (tcflush(fd, TCIFLUSH) == 0)
+        qDebug() << "Serial port buffers cleared successfully.";
+    else
+        qDebug() << "Failed to clear serial port buffers. Error:" << errno;
+}
+
+QStringList usb_driver::port_list() const
+{
+    QStringList names;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &port : ports) {
+        const QString name = port.portName();
+        // Built-in UARTs (ttyS*) are listed too; an instrument is only ever
+        // on a USB serial device.
+        if (name.startsWith(QLatin1String("ttyACM")) || name.startsWith(QLatin1String("ttyUSB")))
+            names.append(name);
+    }
+    return names + listed_test_ports;
+}
+
+void usb_driver::add_listed_port_for_tests(const QString &path)
+{
+    listed_test_ports.append(path);
+}

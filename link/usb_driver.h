@@ -1,0 +1,96 @@
+#pragma once
+
+// The instrument's USB interface is a virtual serial port (ttyACM/ttyUSB).
+// usb_driver opens it exclusively in raw 8N1 mode, writes command lines and
+// firmware bytes, and reads through one 2 MiB receive buffer with poll()
+// time-outs: a read ends 10 ms after the last byte of a burst, when the
+// buffer is full, or when its wait runs out. Every wait also watches a wake
+// descriptor, so closing the port or interrupting the driver ends a read
+// that is blocked at once.
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <vector>
+
+class usb_driver : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int receive_buffer_size = 2 * 1024 * 1024;
+    // A read completes this long after the last byte of a burst.
+    static constexpr int inter_byte_timeout_ms = 10;
+    // A sample read waits this long for the first byte...
+    static constexpr int sample_wait_ms = 10000;
+    // ...and once data flows hands it on within this time.
+    static constexpr int sample_flow_ms = 50;
+    // A write gives up when the port takes no byte for this long.
+    static constexpr int write_timeout_ms = 100;
+
+    explicit usb_driver(QObject *parent = nullptr);
+    ~usb_driver() override;
+
+    // name is a device name ("ttyACM0", opened under /dev) or a full path.
+    bool port_connect(const QString &name);
+    void port_close();
+    bool port_is_open() const;
+    // True once the device hung up or failed under a read; cleared by a connect.
+    bool port_is_lost() const;
+
+    void port_write_text(const QString &text);
+    void port_write_bytes(const QByteArray &bytes);
+
+    // Blocks until data flows (then hands on what arrived within about
+    // sample_flow_ms) or sample_wait_ms pass; out is left alone when no port is open.
+    void port_read_samples(QByteArray &out);
+    // Reads for at most wait_ms.
+    QByteArray port_read_all(int wait_ms);
+    // As port_read_all, but the result is exactly limit bytes: the bytes read,
+    // zero-padded when fewer came, cut at limit when more came; then discards
+    // what the input queue still holds.
+    QByteArray port_read_limited(int limit, int wait_ms);
+    // Drains what the instrument is still sending, then purges the input queue.
+    void port_clear();
+    // Closes and reopens the port by its last name; synchronous selects the
+    // blocking-write mode of the firmware transfer. Always true.
+    bool port_reopen(bool synchronous);
+
+    // Device names of the USB serial ports, then the ports added for tests.
+    QStringList port_list() const;
+    // Test seam: a pseudo-terminal path listed after the USB serial ports.
+    void add_listed_port_for_tests(const QString &path);
+
+    // Wakes every read in progress and makes every later wait return at
+    // once; used before the link threads are joined at shut-down.
+    void port_interrupt();
+
+private:
+    struct read_result {
+        int count = 0;
+        bool hung_up = false;
+    };
+
+    int port_open(const QString &name);
+    void close_locked();
+    read_result read_burst(int first_byte_wait_ms, int burst_limit_ms);
+    bool wait_readable(int fd, int timeout_ms, bool &hung_up) const;
+    void wait_woken(int timeout_ms) const;
+    void purge_input();
+    qint64 write_with_timeout(const QByteArray &bytes, int &error);
+    void signal_wake();
+    void clear_wake();
+
+    bool port_open_flag = false;
+    std::atomic<int> port_handle{-1};
+    std::atomic<bool> port_lost{false};
+    std::atomic<bool> interrupted{false};
+    QString port_name;
+    std::vector<char> receive_buffer;
+    QMutex read_lock;
+    // eventfd that wakes blocked waits.
+    int wake_handle = -1;
+    QStringList listed_test_ports;
+};

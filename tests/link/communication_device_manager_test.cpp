@@ -1,0 +1,301 @@
+#include "link/communication_device_manager.h"
+
+#include "link/ethernet_driver.h"
+#include "link/json_value_cut.h"
+#include "model/json_document.h"
+
+#include "link_test_support.h"
+#include "scripted_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <future>
+#include <memory>
+
+namespace {
+
+const QByteArray identity = "Lockin DA2011 Ver:1.2.3 SN:DA20110042\r";
+
+const QByteArray small_json = R"({"MODEL":"DA2011","Unit":"°","note":"a } and a ] in a string \" }",)"
+                              R"("lock_in":{"Demodulators":{"Channel":4}},"list":["x]",{"y":[1,2]}]})";
+
+// Endpoints for one test; the previous ones come back afterwards.
+class endpoints_scope {
+public:
+    explicit endpoints_scope(const ethernet_driver::endpoints &values)
+        : saved(ethernet_driver::current_endpoints())
+    {
+        ethernet_driver::set_endpoints_for_tests(values);
+    }
+    ~endpoints_scope() { ethernet_driver::set_endpoints_for_tests(saved); }
+
+private:
+    ethernet_driver::endpoints saved;
+};
+
+ethernet_driver::endpoints loopback_endpoints(quint16 link_port, quint16 discovery_port = 9)
+{
+    ethernet_driver::endpoints values;
+    values.discovery_address = QHostAddress::LocalHost;
+    values.discovery_port = discovery_port;
+    values.link_port = link_port;
+    values.discovery_interval_ms = 100;
+    return values;
+}
+
+// One instrument on the link type under test: a pseudo-terminal (0) or TCP
+// on loopback (1).
+class device_manager_test : public ::testing::TestWithParam<int> {
+protected:
+    void start(peer_handler handler)
+    {
+        type = GetParam();
+        peer = type == communication::link_usb ? scripted_peer::on_pty(std::move(handler))
+                                               : scripted_peer::on_tcp("127.0.0.1", 0, std::move(handler));
+        ASSERT_NE(peer, nullptr);
+        device = type == communication::link_usb ? peer->slave_path() : QStringLiteral("127.0.0.1");
+        endpoints = std::make_unique<endpoints_scope>(loopback_endpoints(peer->port()));
+        manager = std::make_unique<communication_device_manager>();
+    }
+
+    void TearDown() override
+    {
+        if (manager)
+            run_in_link_thread([&] { manager->disconnect_device(type); });
+        manager.reset();
+        endpoints.reset();
+    }
+
+    QString connect()
+    {
+        return run_in_link_thread([&] { return manager->connect_and_identify(device, type); });
+    }
+
+    int type = 0;
+    QString device;
+    std::unique_ptr<scripted_peer> peer;
+    std::unique_ptr<endpoints_scope> endpoints;
+    std::unique_ptr<communication_device_manager> manager;
+};
+
+TEST_P(device_manager_test, connect_sends_the_link_type_then_the_identity_query)
+{
+    start(instrument_handler(identity));
+    EXPECT_EQ(connect(), QString::fromUtf8(identity));
+    EXPECT_EQ(peer->received(), QStringLiteral("HSBI%1\r*IDN?\r").arg(type).toUtf8());
+}
+
+TEST_P(device_manager_test, identity_reply_split_over_two_reads_is_joined)
+{
+    start([](const QByteArray &command) {
+        if (command != "*IDN?")
+            return std::vector<peer_action>{};
+        return std::vector<peer_action>{{0, identity.left(12), false}, {300, identity.mid(12), false}};
+    });
+    EXPECT_EQ(connect(), QString::fromUtf8(identity));
+}
+
+TEST_P(device_manager_test, a_nul_byte_ends_the_reply_text)
+{
+    start([](const QByteArray &command) {
+        if (command != "*IDN?")
+            return std::vector<peer_action>{};
+        return std::vector<peer_action>{{0, identity + QByteArray("\0\r\n\r\ntrailing", 13), false}};
+    });
+    EXPECT_EQ(connect(), QString::fromUtf8(identity));
+}
+
+TEST_P(device_manager_test, capability_json_followed_by_stream_bytes_is_cut_at_its_end)
+{
+    start([](const QByteArray &command) {
+        if (command == "*IDN?")
+            return std::vector<peer_action>{{0, identity, false}};
+        if (command != "JSON")
+            return std::vector<peer_action>{};
+        // The first piece ends inside the two bytes of the degree sign.
+        const int split = small_json.indexOf("\xc2\xb0") + 1;
+        return std::vector<peer_action>{{0, small_json.left(split), false},
+                                        {200, small_json.mid(split, 40), false},
+                                        {200, small_json.mid(split + 40) + "00000004\r\nabcd\r\n0\r\n\r\nsuccess\r", false},
+                                        {100, "00000004\r\nefgh\r\n", false}};
+    });
+    ASSERT_FALSE(connect().isEmpty());
+    const QString json = run_in_link_thread([&] { return manager->read_instrument_json(type); });
+    EXPECT_EQ(json.toUtf8(), small_json);
+    QJsonDocument document;
+    EXPECT_TRUE(parse_json_document(json.toUtf8(), document));
+    EXPECT_TRUE(peer->received().endsWith("*IDN?\rJSON\r"));
+}
+
+TEST_P(device_manager_test, a_long_capability_json_arrives_whole)
+{
+    QByteArray json = "{\"MODEL\":\"DA2011\",\"filler\":[";
+    for (int i = 0; i < 6000; ++i)
+        json += "\"item" + QByteArray::number(i) + "\",";
+    json += "\"end\"]}";
+    ASSERT_GT(json.size(), 60000);
+    start(instrument_handler(identity, json));
+    ASSERT_FALSE(connect().isEmpty());
+    EXPECT_EQ(run_in_link_thread([&] { return manager->read_instrument_json(type); }).toUtf8(), json);
+}
+
+TEST_P(device_manager_test, commands_and_raw_bytes_reach_the_instrument)
+{
+    start(instrument_handler(identity));
+    ASSERT_FALSE(connect().isEmpty());
+    run_in_link_thread([&] {
+        manager->write_command(QStringLiteral("PHAS1,10;SENS1,3;"), type);
+        manager->write_bytes(QByteArray("\x00\x01\xfe\xff", 4), type);
+    });
+    const QByteArray expected = QByteArray("PHAS1,10;SENS1,3;\r") + QByteArray("\x00\x01\xfe\xff", 4);
+    EXPECT_TRUE(wait_until([&] { return peer->received().endsWith(expected); }, 2000));
+}
+
+INSTANTIATE_TEST_SUITE_P(links, device_manager_test,
+                         ::testing::Values(int(communication::link_usb), int(communication::link_ethernet)),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == communication::link_usb ? "usb" : "ethernet");
+                         });
+
+class device_manager_ethernet_test : public device_manager_test {
+};
+
+TEST_P(device_manager_ethernet_test, an_unanswered_identity_query_fails_and_closes_the_link)
+{
+    start([](const QByteArray &) { return std::vector<peer_action>{}; });
+    EXPECT_TRUE(connect().isEmpty());
+    EXPECT_TRUE(wait_until([&] { return peer->connection_count() == 1 && manager->transport().link_ready(type); }, 1000));
+    EXPECT_EQ(manager->transport().network_driver()->tcp_state(), ethernet_driver::tcp_unconnected);
+}
+
+TEST_P(device_manager_ethernet_test, a_json_that_never_ends_gives_an_empty_text)
+{
+    start(instrument_handler(identity, "{\"MODEL\":\"DA20"));
+    ASSERT_FALSE(connect().isEmpty());
+    EXPECT_TRUE(run_in_link_thread([&] { return manager->read_instrument_json(type); }).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(links, device_manager_ethernet_test,
+                         ::testing::Values(int(communication::link_ethernet)));
+
+// Counts the "FIND" datagrams that reach it and answers each one, also
+// from 127.0.0.2 when asked to.
+class discovery_counter {
+public:
+    explicit discovery_counter(bool second_answers = false)
+    {
+        socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        second.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this, second_answers] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram find = socket.receiveDatagram();
+                ++finds;
+                const quint16 port = static_cast<quint16>(find.senderPort());
+                socket.writeDatagram("LOCKIN", find.senderAddress(), port);
+                if (second_answers)
+                    second.writeDatagram("LOCKIN", find.senderAddress(), port);
+            }
+        });
+    }
+    quint16 port() const { return socket.localPort(); }
+    int finds = 0;
+
+private:
+    QUdpSocket socket;
+    QUdpSocket second;
+};
+
+TEST(device_manager_usb, a_port_that_does_not_open_fails_at_once_and_discovery_resumes)
+{
+    discovery_counter discovery;
+    endpoints_scope scope(loopback_endpoints(9, discovery.port()));
+    communication_device_manager manager;
+    ASSERT_TRUE(wait_until([&] { return discovery.finds >= 1; }, 2000));
+
+    QElapsedTimer clock;
+    clock.start();
+    const QString reply = run_in_link_thread(
+        [&] { return manager.connect_and_identify(QStringLiteral("ttyACM_missing -> DA2011"), 0); });
+    EXPECT_TRUE(reply.isEmpty());
+    EXPECT_LT(clock.elapsed(), 1000);
+    const int before = discovery.finds;
+    EXPECT_TRUE(wait_until([&] { return discovery.finds > before; }, 1000));
+}
+
+TEST(device_manager_usb, interrupting_ends_a_connect_that_waits_for_a_silent_instrument)
+{
+    auto silent = scripted_peer::on_pty([](const QByteArray &) { return std::vector<peer_action>{}; });
+    ASSERT_NE(silent, nullptr);
+    communication_device_manager manager;
+    QElapsedTimer clock;
+    clock.start();
+    auto reply = std::async(std::launch::async, [&] { return manager.connect_and_identify(silent->slave_path(), 0); });
+    serve_events(300);
+    manager.interrupt_operations();
+    const qint64 interrupted_at = clock.elapsed();
+    ASSERT_EQ(reply.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+    EXPECT_TRUE(reply.get().isEmpty());
+    EXPECT_LT(clock.elapsed() - interrupted_at, 500);
+}
+
+TEST(device_manager_enumeration, lists_every_port_and_address_and_probes_again_only_after_a_change)
+{
+    auto answering = scripted_peer::on_pty(instrument_handler(identity));
+    auto silent = scripted_peer::on_pty([](const QByteArray &) { return std::vector<peer_action>{}; });
+    const QByteArray network_identity = "Lockin VA2041 Ver:2.0 SN:VA20410007\r";
+    auto network = scripted_peer::on_tcp("127.0.0.1", 0, instrument_handler(network_identity));
+    ASSERT_TRUE(answering && silent && network);
+    // 127.0.0.2 answers discovery but takes no TCP connection.
+    discovery_counter discovery(true);
+    endpoints_scope scope(loopback_endpoints(network->port(), discovery.port()));
+    communication_device_manager manager;
+    manager.transport().serial_driver().add_listed_port_for_tests(answering->slave_path());
+    manager.transport().serial_driver().add_listed_port_for_tests(silent->slave_path());
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 2; }, 2000));
+
+    QList<QStringList> entries = run_in_link_thread([&] { return manager.enumerate_devices(); });
+    // Real USB serial devices of the machine, if any, come first.
+    while (!entries.isEmpty() && entries.first().value(1).startsWith(QLatin1String("tty")))
+        entries.removeFirst();
+    const QList<QStringList> expected{
+        {QStringLiteral("usb"), answering->slave_path(), QString::fromUtf8(identity)},
+        {QStringLiteral("usb"), silent->slave_path(), QString()},
+        {QStringLiteral("ethernet"), QStringLiteral("127.0.0.1"), QString::fromUtf8(network_identity)},
+        {QStringLiteral("ethernet"), QStringLiteral("127.0.0.2"), QString()},
+    };
+    EXPECT_EQ(entries, expected);
+
+    const QByteArray answered = answering->received();
+    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).isEmpty());
+    EXPECT_EQ(answering->received(), answered);
+    EXPECT_EQ(network->connection_count(), 1);
+}
+
+struct cut_case {
+    const char *name;
+    QByteArray text;
+    QByteArray value;
+};
+
+TEST(json_value_cut, the_value_ends_at_its_matching_close_outside_strings)
+{
+    const cut_case cases[] = {
+        {"object then stream", "{\"a\":1}00000004\r\n", "{\"a\":1}"},
+        {"prefix dropped", "success\r{\"a\":[1,{}]}", "{\"a\":[1,{}]}"},
+        {"braces inside strings", "{\"a\":\"}\",\"b\":\"\\\"}\"}x", "{\"a\":\"}\",\"b\":\"\\\"}\"}"},
+        {"escaped backslash before quote", "{\"a\":\"\\\\\"}tail", "{\"a\":\"\\\\\"}"},
+        {"top-level array", "[{\"a\":[]}]]", "[{\"a\":[]}]"},
+        {"incomplete", "{\"a\":{\"b\":1}", ""},
+        {"unterminated string", "{\"a\":\"}", ""},
+        {"no value", "success\r", ""},
+        {"empty", "", ""},
+    };
+    for (const cut_case &c : cases)
+        EXPECT_EQ(cut_json_value(c.text), c.value) << c.name;
+}
+
+} // namespace

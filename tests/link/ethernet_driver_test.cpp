@@ -1,0 +1,203 @@
+#include "link/ethernet_driver.h"
+
+#include "link_test_support.h"
+#include "scripted_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int tick_ms = 100;
+
+// Instruments on loopback answering the driver's "FIND": `answer` decides,
+// for the n-th datagram, which of the sockets (127.0.0.1, 127.0.0.2) answer.
+class discovery_peers {
+public:
+    discovery_peers()
+    {
+        first.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        second.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        QObject::connect(&first, &QUdpSocket::readyRead, [this] {
+            while (first.hasPendingDatagrams()) {
+                const QNetworkDatagram find = first.receiveDatagram();
+                if (find.data() != "FIND")
+                    continue;
+                ++finds;
+                for (QUdpSocket *socket : answer(finds, first, second))
+                    socket->writeDatagram("LOCKIN", find.senderAddress(), static_cast<quint16>(find.senderPort()));
+            }
+        });
+    }
+
+    quint16 port() const { return first.localPort(); }
+
+    std::function<std::vector<QUdpSocket *>(int, QUdpSocket &, QUdpSocket &)> answer =
+        [](int, QUdpSocket &a, QUdpSocket &) { return std::vector<QUdpSocket *>{&a}; };
+    int finds = 0;
+
+private:
+    QUdpSocket first;
+    QUdpSocket second;
+};
+
+class ethernet_driver_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        link_peer = scripted_peer::on_tcp("127.0.0.1", 0, [](const QByteArray &command) {
+            if (command == "PING")
+                return std::vector<peer_action>{{0, "PONG\r", false}};
+            if (command == "BYE")
+                return std::vector<peer_action>{{0, "bye\r", true}};
+            return std::vector<peer_action>{};
+        });
+        ASSERT_NE(link_peer, nullptr);
+        saved = ethernet_driver::current_endpoints();
+        ethernet_driver::endpoints loopback;
+        loopback.discovery_address = QHostAddress::LocalHost;
+        loopback.discovery_port = peers.port();
+        loopback.link_port = link_peer->port();
+        loopback.discovery_interval_ms = tick_ms;
+        ethernet_driver::set_endpoints_for_tests(loopback);
+        driver = std::make_unique<ethernet_driver>();
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        ethernet_driver::set_endpoints_for_tests(saved);
+    }
+
+    bool connect_to(const QString &address)
+    {
+        driver->request_connect(address, 0);
+        return wait_until([&] { return driver->tcp_state() != ethernet_driver::tcp_connecting; }, 5000)
+               && driver->tcp_state() == ethernet_driver::tcp_connected;
+    }
+
+    // Takes until `expected` has come (or 2 s pass); everything taken.
+    QByteArray take_until(const QByteArray &expected)
+    {
+        QByteArray taken;
+        wait_until([&] {
+            taken += driver->take_received();
+            return taken.contains(expected);
+        }, 2000);
+        return taken;
+    }
+
+    ethernet_driver::endpoints saved;
+    discovery_peers peers;
+    std::unique_ptr<scripted_peer> link_peer;
+    std::unique_ptr<ethernet_driver> driver;
+};
+
+TEST_F(ethernet_driver_test, an_instrument_answering_twice_is_listed_once)
+{
+    peers.answer = [](int, QUdpSocket &a, QUdpSocket &) { return std::vector<QUdpSocket *>{&a, &a}; };
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= 3; }, 2000));
+    serve_events(20);
+    EXPECT_EQ(driver->discovered_list(), QStringList{QStringLiteral("127.0.0.1")});
+}
+
+TEST_F(ethernet_driver_test, two_instruments_answering_in_turns_stay_listed_together)
+{
+    peers.answer = [](int n, QUdpSocket &a, QUdpSocket &b) {
+        return std::vector<QUdpSocket *>{n % 2 ? &a : &b};
+    };
+    const QStringList both{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
+    ASSERT_TRUE(wait_until([&] { return driver->discovered_list() == both; }, 2000));
+    const int finds_seen = peers.finds;
+    EXPECT_FALSE(wait_until([&] { return driver->discovered_list() != both; }, 8 * tick_ms));
+    EXPECT_GE(peers.finds - finds_seen, 5);
+}
+
+TEST_F(ethernet_driver_test, an_instrument_that_stops_answering_drops_out_after_a_few_broadcasts)
+{
+    ASSERT_TRUE(wait_until([&] { return !driver->discovered_list().isEmpty(); }, 2000));
+    peers.answer = [](int, QUdpSocket &, QUdpSocket &) { return std::vector<QUdpSocket *>{}; };
+    const int silent_from = peers.finds;
+    // One missed answer is no reason to drop it.
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= silent_from + 2; }, 2000));
+    EXPECT_EQ(driver->discovered_list(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_TRUE(wait_until([&] { return driver->discovered_list().isEmpty(); },
+                           (ethernet_driver::discovery_missed_limit + 3) * tick_ms));
+}
+
+TEST_F(ethernet_driver_test, no_find_goes_out_while_broadcasts_are_off_or_a_link_is_up)
+{
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= 1; }, 2000));
+    driver->request_broadcast(false);
+    serve_events(20);
+    int before = peers.finds;
+    serve_events(4 * tick_ms);
+    EXPECT_EQ(peers.finds, before);
+
+    driver->request_broadcast(true);
+    ASSERT_TRUE(wait_until([&] { return peers.finds > before; }, 2000));
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+    serve_events(20);
+    before = peers.finds;
+    serve_events(4 * tick_ms);
+    EXPECT_EQ(peers.finds, before);
+}
+
+TEST_F(ethernet_driver_test, a_connected_link_carries_commands_and_answers)
+{
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+    driver->queue_text(QStringLiteral("PING\r"));
+    EXPECT_EQ(take_until("PONG\r"), QByteArray("PONG\r"));
+    driver->queue_bytes("raw\r");
+    EXPECT_TRUE(wait_until([&] { return link_peer->received().endsWith("raw\r"); }, 2000));
+    EXPECT_EQ(link_peer->received(), QByteArray("PING\rraw\r"));
+}
+
+TEST_F(ethernet_driver_test, connect_failures_end_the_attempt_unconnected)
+{
+    const QString cases[] = {QStringLiteral("127.0.0.3"), QStringLiteral("not-an-address"),
+                             QStringLiteral("localhost"), QString()};
+    link_peer.reset();
+    for (const QString &address : cases) {
+        EXPECT_FALSE(connect_to(address)) << address.toStdString();
+        EXPECT_EQ(driver->tcp_state(), ethernet_driver::tcp_unconnected);
+        EXPECT_TRUE(driver->take_received().isNull());
+        EXPECT_FALSE(driver->connection_lost());
+    }
+}
+
+TEST_F(ethernet_driver_test, bytes_of_a_closed_connection_never_reach_the_next_one)
+{
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+    link_peer->send("stale\r");
+    serve_events(100);
+    driver->request_disconnect();
+    serve_events(20);
+    EXPECT_TRUE(driver->take_received().isNull());
+
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+    driver->queue_text(QStringLiteral("PING\r"));
+    EXPECT_EQ(take_until("PONG\r"), QByteArray("PONG\r"));
+}
+
+TEST_F(ethernet_driver_test, a_peer_that_drops_the_link_is_noticed)
+{
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+    driver->queue_text(QStringLiteral("BYE\r"));
+    ASSERT_TRUE(wait_until([&] { return driver->tcp_state() == ethernet_driver::tcp_unconnected; }, 2000));
+    EXPECT_TRUE(driver->connection_lost());
+    EXPECT_TRUE(driver->take_received().isNull());
+    driver->queue_text(QStringLiteral("PING\r"));
+    serve_events(50);
+    EXPECT_EQ(link_peer->received(), QByteArray("BYE\r"));
+
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+    EXPECT_FALSE(driver->connection_lost());
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+#include "link/usb_driver.h"
+
+#include "scripted_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryFile>
+
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <chrono>
+#include <future>
+#include <poll.h>
+#include <thread>
+
+namespace {
+
+peer_handler silent()
+{
+    return [](const QByteArray &) { return std::vector<peer_action>{}; };
+}
+
+class usb_driver_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        peer = scripted_peer::on_pty(silent());
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(driver.port_connect(peer->slave_path()));
+    }
+
+    // What the peer received once it has at least `size` bytes (or after 2 s).
+    QByteArray peer_received(int size)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (peer->received().size() < size && clock.elapsed() < 2000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return peer->received();
+    }
+
+    std::unique_ptr<scripted_peer> peer;
+    usb_driver driver;
+};
+
+TEST_F(usb_driver_test, text_goes_out_as_its_utf8_bytes)
+{
+    const QString text = QStringLiteral("PHAS1,10;\u00b5V\u03a9\r");
+    driver.port_write_text(text);
+    EXPECT_EQ(peer_received(text.toUtf8().size()), text.toUtf8());
+}
+
+TEST_F(usb_driver_test, firmware_bytes_go_out_after_a_synchronous_reopen)
+{
+    ASSERT_TRUE(driver.port_reopen(true));
+    QByteArray image(512, '\0');
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = static_cast<char>(i);
+    driver.port_write_bytes(image);
+    EXPECT_EQ(peer_received(image.size()), image);
+}
+
+TEST_F(usb_driver_test, limited_read_keeps_the_first_limit_bytes_of_a_longer_reply)
+{
+    const QByteArray reply = QByteArray(1500, 'a').replace(1000, 1, "Z");
+    peer->send(reply);
+    const QByteArray got = driver.port_read_limited(1000, 500);
+    EXPECT_EQ(got, reply.left(1000));
+}
+
+TEST_F(usb_driver_test, reads_with_nothing_arriving_end_after_their_wait)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray all = driver.port_read_all(300);
+    const qint64 all_ms = clock.restart();
+    const QByteArray limited = driver.port_read_limited(16, 300);
+    const qint64 limited_ms = clock.elapsed();
+
+    EXPECT_TRUE(all.isEmpty());
+    EXPECT_EQ(limited, QByteArray(16, '\0'));
+    for (const qint64 ms : {all_ms, limited_ms}) {
+        EXPECT_GE(ms, 250);
+        EXPECT_LT(ms, 2000);
+    }
+}
+
+TEST_F(usb_driver_test, sample_read_hands_on_a_flowing_stream_without_waiting_for_a_full_buffer)
+{
+    std::atomic<bool> streaming{true};
+    std::thread source([&] {
+        while (streaming) {
+            peer->send(QByteArray(256, 's'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    QByteArray samples;
+    QElapsedTimer clock;
+    clock.start();
+    driver.port_read_samples(samples);
+    const qint64 elapsed = clock.elapsed();
+    streaming = false;
+    source.join();
+
+    EXPECT_FALSE(samples.isEmpty());
+    EXPECT_LT(samples.size(), usb_driver::receive_buffer_size);
+    EXPECT_LT(elapsed, 1000);
+}
+
+// The stop wait of a link thread is 500 ms; a read blocked on a silent
+// instrument must not hold the thread past it.
+TEST_F(usb_driver_test, closing_the_port_wakes_a_waiting_sample_read_within_100_ms)
+{
+    std::promise<qint64> returned_at;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread reader([&] {
+        QByteArray samples;
+        driver.port_read_samples(samples);
+        returned_at.set_value(clock.elapsed());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const qint64 closed_at = clock.elapsed();
+    driver.port_close();
+    const qint64 woke_at = returned_at.get_future().get();
+    reader.join();
+
+    EXPECT_LT(woke_at - closed_at, 100);
+    EXPECT_FALSE(driver.port_is_open());
+}
+
+TEST_F(usb_driver_test, interrupt_wakes_a_waiting_read_and_every_later_one)
+{
+    std::future<QByteArray> read = std::async(std::launch::async, [&] { return driver.port_read_all(10000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    driver.port_interrupt();
+    ASSERT_EQ(read.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+    EXPECT_TRUE(read.get().isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray samples;
+    driver.port_read_samples(samples);
+    EXPECT_LT(clock.elapsed(), 500);
+}
+
+TEST_F(usb_driver_test, clear_drops_what_the_instrument_sent_before)
+{
+    peer->send("stale status\r");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    driver.port_clear();
+    peer->send("fresh\r");
+    EXPECT_EQ(driver.port_read_all(500), QByteArray("fresh\r"));
+}
+
+TEST_F(usb_driver_test, a_port_held_open_cannot_be_opened_again)
+{
+    usb_driver second;
+    EXPECT_FALSE(second.port_connect(peer->slave_path()));
+    EXPECT_FALSE(second.port_is_open());
+}
+
+TEST_F(usb_driver_test, a_hung_up_device_is_noticed_and_sample_reads_do_not_spin)
+{
+    peer->hang_up();
+    int reads = 0;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread reader([&] {
+        QByteArray samples;
+        while (clock.elapsed() < 300) {
+            driver.port_read_samples(samples);
+            ++reads;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    driver.port_close();
+    reader.join();
+
+    EXPECT_TRUE(driver.port_is_lost());
+    EXPECT_LE(reads, 3);
+}
+
+TEST(usb_driver_closed, operations_on_a_closed_port_return_at_once_with_nothing)
+{
+    usb_driver driver;
+    QByteArray untouched("kept");
+    QElapsedTimer clock;
+    clock.start();
+    driver.port_write_text(QStringLiteral("*IDN?\r"));
+    driver.port_write_bytes("bytes");
+    driver.port_clear();
+    driver.port_read_samples(untouched);
+    EXPECT_TRUE(driver.port_read_all(500).isNull());
+    EXPECT_TRUE(driver.port_read_limited(1000, 500).isNull());
+    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_EQ(untouched, QByteArray("kept"));
+    EXPECT_FALSE(driver.port_is_open());
+}
+
+TEST(usb_driver_closed, a_missing_device_or_a_file_that_is_no_terminal_does_not_open)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    const QString names[] = {QStringLiteral("ttyACM_missing_device"), file.fileName()};
+    for (const QString &name : names) {
+        usb_driver driver;
+        EXPECT_FALSE(driver.port_connect(name)) << name.toStdString();
+        EXPECT_FALSE(driver.port_is_open());
+        driver.port_write_text(QStringLiteral("HSBI0\r"));
+    }
+    EXPECT_EQ(file.size(), 0);
+}
+
+TEST(usb_driver_closed, destroying_the_driver_closes_its_port)
+{
+    // The master sees a hang-up once no slave descriptor is left open.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    {
+        usb_driver driver;
+        ASSERT_TRUE(driver.port_connect(QString::fromLocal8Bit(ptsname(master))));
+        pollfd open_watch{master, POLLHUP, 0};
+        EXPECT_EQ(poll(&open_watch, 1, 0), 0);
+    }
+    pollfd closed_watch{master, 0, 0};
+    EXPECT_EQ(poll(&closed_watch, 1, 500), 1);
+    EXPECT_TRUE(closed_watch.revents & POLLHUP);
+    close(master);
+}
+
+TEST(usb_driver_closed, port_list_holds_usb_serial_devices_and_the_test_port_only)
+{
+    usb_driver driver;
+    driver.add_listed_port_for_tests(QStringLiteral("/dev/pts/77"));
+    const QStringList ports = driver.port_list();
+    ASSERT_FALSE(ports.isEmpty());
+    EXPECT_EQ(ports.last(), QStringLiteral("/dev/pts/77"));
+    for (const QString &name : ports) {
+        EXPECT_TRUE(name.startsWith(QLatin1String("ttyACM")) || name.startsWith(QLatin1String("ttyUSB"))
+                    || name == QLatin1String("/dev/pts/77"))
+            << name.toStdString();
+    }
+}
+
+} // namespace
