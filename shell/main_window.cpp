@@ -131,6 +131,7 @@ void main_window::device_information_display_application_slot() { open_function_
 void main_window::app_open_lock_in_display_application_slot() { open_function_window(lock_in_window); }
 void main_window::app_open_numeric_menu_display_slot() { open_function_window(numeric_window); }
 void main_window::app_open_scope_menu_display_slot() { open_function_window(scope_window); }
+void main_window::app_open_frequency_spectrum_menu_display_slot() {}
 void main_window::app_open_pid_menu_display_slot() { open_function_window(pid_window); }
 void main_window::app_open_sweeper_menu_display_slot() { open_function_window(sweeper_window); }
 void main_window::app_open_plotter_menu_display_slot() { open_function_window(plotter_window); }

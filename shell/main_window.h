@@ -33,6 +33,8 @@ public slots:
     void app_open_lock_in_display_application_slot();
     void app_open_numeric_menu_display_slot();
     void app_open_scope_menu_display_slot();
+    // Opens nothing: the FFT and the spectrum have slots of their own.
+    void app_open_frequency_spectrum_menu_display_slot();
     void app_open_pid_menu_display_slot();
     void app_open_sweeper_menu_display_slot();
     void app_open_plotter_menu_display_slot();
