@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -167,6 +168,41 @@ TEST_F(main_window_test, reload_closes_at_once_and_reopens_after_the_delay)
     QTest::qWait(300);
     EXPECT_EQ(titles(upper), QStringList({"Lock_in"}));
     EXPECT_EQ(titles(lower), QStringList({"Numeric"}));
+}
+
+// A non-client press in the top 30 px remembers the geometry; the first
+// non-client move after it, when both the x position and the bottom edge
+// changed (a drag out of a snapped position), restores the remembered size.
+TEST_F(main_window_test, title_strip_press_then_move_restores_the_pre_snap_size)
+{
+    const struct {
+        const char *name;
+        int press_y;
+        QRect moved_to;
+        QSize expected;
+    } cases[] = {
+        {"x_and_bottom_changed", 10, {200, 100, 1400, 900}, {1350, 840}},
+        {"press_below_title_strip", 35, {200, 100, 1400, 900}, {1400, 900}},
+        {"bottom_unchanged", 10, {200, 0, 1400, 840}, {1400, 840}},
+        {"x_unchanged", 10, {0, 100, 1400, 900}, {1400, 900}},
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const auto &c : cases) {
+        window->setGeometry(0, 0, 1350, 840);
+        QMouseEvent press(QEvent::NonClientAreaMouseButtonPress, QPointF(400, c.press_y), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        EXPECT_TRUE(QCoreApplication::sendEvent(window.get(), &press)) << c.name;
+        window->setGeometry(c.moved_to);
+        QMouseEvent move(QEvent::NonClientAreaMouseMove, QPointF(400, 10), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &move);
+        EXPECT_EQ(window->size(), c.expected) << c.name;
+        // The press state is spent: a second move changes nothing.
+        window->resize(1500, 950);
+        QCoreApplication::sendEvent(window.get(), &move);
+        EXPECT_EQ(window->size(), QSize(1500, 950)) << c.name;
+    }
 }
 
 } // namespace
