@@ -42,6 +42,9 @@ QString settings_path(const char *name)
 system_initializations::system_initializations(QWidget *parent)
     : QWidget(parent)
 {
+    // A child widget of the main window that shows nothing must not cover
+    // the title bar's corner.
+    hide();
     register_metatypes();
     create_analysis();
     create_display_apps();

@@ -67,6 +67,7 @@ TEST_F(main_window_test, frameless_window_with_title_size_and_instrument_page)
         EXPECT_EQ(part->height(), 50) << name;
     }
     EXPECT_FALSE(window->styleSheet().isEmpty());
+    EXPECT_TRUE(window->initializations()->isHidden()); // covers no part of the title bar
 }
 
 TEST_F(main_window_test, title_bar_buttons_keep_their_clicks)
