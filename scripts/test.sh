@@ -19,7 +19,7 @@ fuzz_build=${FUZZ_BUILD_DIR:-build-fuzz}
 fuzz_seconds=${FUZZ_SECONDS:-5}
 cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCKIN_FUZZ=ON
-fuzz_targets=(stream_fuzz)
+fuzz_targets=(stream_fuzz config_block_fuzz)
 cmake --build "$fuzz_build" -j "$jobs" --target "${fuzz_targets[@]}"
 for target in "${fuzz_targets[@]}"; do
   scratch=$(mktemp -d)

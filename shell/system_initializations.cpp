@@ -4,7 +4,12 @@
 #include "link/analysis_packet_thread.h"
 #include "link/app_config_signal_info_t.h"
 #include "link/app_measure_signal_info_t.h"
+#include "link/app_save_signal_info_t.h"
 #include "link/config_packet_struct_info.h"
+#include "link/config_update_app.h"
+#include "link/config_update_thread.h"
+#include "link/data_save_load_file_app.h"
+#include "link/data_save_load_file_thread.h"
 #include "shell/placeholders/aux_display_app.h"
 #include "shell/placeholders/device_information_app.h"
 #include "shell/placeholders/frequency_spectrum_app.h"
@@ -29,6 +34,8 @@
 namespace {
 
 constexpr int analysis_period_ms = 50;
+constexpr int config_period_ms = 100;
+constexpr int recorder_period_ms = 500;
 constexpr qint32 device_window_sender = 5;
 
 // Settings-file names the display apps take; no app keeps or reads them.
@@ -47,8 +54,11 @@ system_initializations::system_initializations(QWidget *parent)
     hide();
     register_metatypes();
     create_analysis();
+    create_config_intake();
+    create_recorder();
     create_display_apps();
     connect_measurements();
+    connect_recorder();
     connect_events();
     fill_window_table();
     manager = new display_application_manager(parent, &windows);
@@ -59,8 +69,14 @@ system_initializations::system_initializations(QWidget *parent)
 // closed from its pane has no parent, so it goes here.
 system_initializations::~system_initializations()
 {
+    // The recorder's thread writes out what is queued and closes its files
+    // before it ends.
     delete analysis_thread.data();
     delete analysis_app;
+    delete config_thread.data();
+    delete config_app;
+    delete recorder_thread.data();
+    delete recorder_app;
     for (const QPointer<QWidget> &window : windows) {
         if (window != nullptr && window->parent() == nullptr)
             delete window.data();
@@ -74,6 +90,7 @@ void system_initializations::register_metatypes()
         "QVector<config_data_struct::config_packet_struct_info>");
     qRegisterMetaType<QSharedPointer<app_measure_signal_info_t>>("QSharedPointer<app_measure_signal_info_t>");
     qRegisterMetaType<app_config_signal_info_t>("app_config_signal_info_t");
+    qRegisterMetaType<app_save_signal_info_t>("app_save_signal_info_t");
 }
 
 void system_initializations::create_analysis()
@@ -81,6 +98,22 @@ void system_initializations::create_analysis()
     analysis_app = new analysis_packet_app();
     analysis_thread = new analysis_packet_thread(this, nullptr, analysis_period_ms, analysis_app);
     analysis_app->moveToThread(analysis_thread);
+}
+
+void system_initializations::create_config_intake()
+{
+    config_app = new config_update_app(nullptr, settings_path("/lock_in_display.ini"));
+    config_thread = new config_update_thread(this, config_period_ms, config_app);
+    config_app->moveToThread(config_thread);
+    connect(analysis_app, &analysis_packet_app::config_packet_anaylysis_finish_send, config_app,
+            &config_update_app::config_update_app_receive_data_packet_slot);
+}
+
+void system_initializations::create_recorder()
+{
+    recorder_app = new data_save_load_file_app();
+    recorder_thread = new data_save_load_file_thread(this, recorder_period_ms, recorder_app);
+    recorder_app->moveToThread(recorder_thread);
 }
 
 // Each app is hidden at once; the status bar alone is shown, in its strip.
@@ -134,6 +167,22 @@ void system_initializations::connect_measurements()
             &sweeper_display_app::sweeper_display_app_receive_packet_slot);
     connect(analysis, &analysis_packet_app::data_lose_signal, monitor_app,
             &monitor_display_app::app_event_signal_receive_slot);
+}
+
+// Sample batches of the recording windows to the file-saving thread.
+void system_initializations::connect_recorder()
+{
+    const auto to_recorder = [this](auto *app) {
+        using app_type = std::remove_pointer_t<decltype(app)>;
+        connect(app, &app_type::app_sample_data_save_signal_send, recorder_app,
+                &data_save_load_file_app::save_load_file_app_receive_data_packet_slot);
+    };
+    to_recorder(lock_in_app.data());
+    to_recorder(plotter_app.data());
+    to_recorder(oscilloscope_app.data());
+    to_recorder(fft_app.data());
+    to_recorder(demod_spectrum_app.data());
+    to_recorder(sweeper_app.data());
 }
 
 // Tool-window events to the status bar, and the device window's preset
@@ -205,11 +254,13 @@ void system_initializations::fill_window_table()
 void system_initializations::start_threads()
 {
     analysis_thread->start(QThread::HighPriority);
+    config_thread->start(QThread::NormalPriority);
+    recorder_thread->start(QThread::LowPriority);
 }
 
 QVector<QThread *> system_initializations::worker_threads() const
 {
-    return {analysis_thread.data()};
+    return {analysis_thread.data(), config_thread.data(), recorder_thread.data()};
 }
 
 monitor_display_app *system_initializations::status_bar() const

@@ -9,6 +9,10 @@
 class QThread;
 class analysis_packet_app;
 class analysis_packet_thread;
+class config_update_app;
+class config_update_thread;
+class data_save_load_file_app;
+class data_save_load_file_thread;
 struct app_config_signal_info_t;
 
 class aux_display_app;
@@ -57,8 +61,11 @@ signals:
 private:
     void register_metatypes();
     void create_analysis();
+    void create_config_intake();
+    void create_recorder();
     void create_display_apps();
     void connect_measurements();
+    void connect_recorder();
     void connect_events();
     void preset_event_slot(const app_config_signal_info_t &info);
     void fill_window_table();
@@ -69,6 +76,10 @@ private:
     // object deletes each once its thread has stopped.
     analysis_packet_app *analysis_app = nullptr;
     QPointer<analysis_packet_thread> analysis_thread;
+    config_update_app *config_app = nullptr;
+    QPointer<config_update_thread> config_thread;
+    data_save_load_file_app *recorder_app = nullptr;
+    QPointer<data_save_load_file_thread> recorder_thread;
     QPointer<lock_in_interface_app> lock_in_app;
     QPointer<numeric_display_app> numeric_app;
     QPointer<plotter_display_app> plotter_app;

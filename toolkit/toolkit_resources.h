@@ -1,7 +1,8 @@
 #pragma once
 
 // Registers the toolkit's compiled-in resources (switch and panel icons under
-// ":/lock_in/icon/lock_in/", help notes under ":/notes/"). They live in a
+// ":/lock_in/icon/lock_in/", chart icons under ":/scope/icon/scope/", help
+// notes under ":/notes/"). They live in a
 // static library, so the linker keeps them only when this is called; the
 // toolkit calls it before its own first use, and it is safe to call again.
 void init_toolkit_resources();

@@ -4,6 +4,7 @@
 
 #include "link/app_config_signal_info_t.h"
 #include "link/app_measure_signal_info_t.h"
+#include "link/app_save_signal_info_t.h"
 
 #include <QString>
 
@@ -22,6 +23,7 @@ signals:
     void hton_open_signal_sned();
     void hton_close_signal_sned();
     void app_event_signal_send(app_config_signal_info_t set_value);
+    void app_sample_data_save_signal_send(app_save_signal_info_t set_value);
 
 public slots:
     void app_receive_measure_data_slot(QSharedPointer<app_measure_signal_info_t>) {}

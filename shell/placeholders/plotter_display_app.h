@@ -3,6 +3,7 @@
 #include "shell/placeholders/tool_window_placeholder.h"
 
 #include "link/app_measure_signal_info_t.h"
+#include "link/app_save_signal_info_t.h"
 
 #include <QString>
 
@@ -20,6 +21,7 @@ public:
 signals:
     void hton_open_signal_sned();
     void hton_close_signal_sned();
+    void app_sample_data_save_signal_send(app_save_signal_info_t set_value);
 
 public slots:
     void plotter_display_app_receive_xy_data_packet_slot(QSharedPointer<app_measure_signal_info_t>) {}

@@ -4,6 +4,7 @@
 
 #include "link/app_config_signal_info_t.h"
 #include "link/app_measure_signal_info_t.h"
+#include "link/app_save_signal_info_t.h"
 
 #include <QString>
 
@@ -21,6 +22,7 @@ public:
 signals:
     void hton_open_signal_sned();
     void hton_close_signal_sned();
+    void app_sample_data_save_signal_send(app_save_signal_info_t set_value);
     void app_event_signal_send(app_config_signal_info_t set_value);
 
 public slots:

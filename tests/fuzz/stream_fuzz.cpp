@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes, in pieces of arbitrary size, through the response
-// parser and the packet analysis, as the link would deliver them.
+// parser and the packet analysis, as the link would deliver them, and every
+// configuration record found on the way through the configuration intake.
 //
 // Input layout: byte 0 picks the model, byte 1 the rate divider, byte 2 the
 // two scope sources, byte 3 the piece size; the rest is the stream. The run
 // moves into a scratch directory, so give corpus directories as absolute paths.
 
 #include "link/analysis_packet_manager.h"
+#include "link/data_base_save_load_manager.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
 
@@ -66,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     static analysis_packet_manager manager;
     manager.configure();
+    static data_base_save_load_manager intake(QStringLiteral("lock_in_display.ini"));
 
     const size_t piece = size_t(data[3]) + 1;
     const char *stream = reinterpret_cast<const char *>(data + 4);
@@ -101,6 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             manager.scale_adc_samples(samples);
         manager.decode_sweep_packets(points);
         manager.collect_config_packets(configs);
+        for (const config_data_struct::config_packet_struct_info &packet : qAsConst(configs)) {
+            // An exact-size heap copy, so a read past the payload's end trips ASan.
+            const std::vector<char> payload(packet.payload.begin(), packet.payload.end());
+            intake.apply_config_block(QByteArray::fromRawData(payload.data(), int(payload.size())));
+        }
     }
     return 0;
 }

@@ -4,12 +4,17 @@
 #include "link/app_config_signal_info_t.h"
 #include "link/app_measure_signal_info_t.h"
 #include "link/config_packet_struct_info.h"
+#include "link/app_save_signal_info_t.h"
+#include "model/measurement_records.h"
 #include "shell/placeholders/device_information_app.h"
+#include "shell/placeholders/lock_in_interface_app.h"
 #include "shell/placeholders/monitor_display_app.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -90,7 +95,7 @@ namespace {
 TEST_F(system_initializations_test, threads_start_only_when_asked_and_with_their_priorities)
 {
     const QVector<QThread *> threads = init->worker_threads();
-    const QThread::Priority expected[] = {QThread::HighPriority};
+    const QThread::Priority expected[] = {QThread::HighPriority, QThread::NormalPriority, QThread::LowPriority};
     ASSERT_EQ(threads.size(), int(std::size(expected)));
     for (QThread *thread : threads)
         EXPECT_FALSE(thread->isRunning());
@@ -122,6 +127,37 @@ TEST_F(system_initializations_test, shut_down_with_queued_data_stops_every_threa
     EXPECT_LT(clock.elapsed(), 1000);
     for (const QPointer<QThread> &thread : threads)
         EXPECT_TRUE(thread.isNull());
+}
+
+// Sample batches a window sent just before shut-down reach its file: the
+// recorder writes out its queue and closes the file before its thread ends.
+TEST_F(system_initializations_test, shut_down_writes_the_recorder_queue_out)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("data_lock_in_test.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    init->start_threads();
+
+    auto *lock_in = qobject_cast<lock_in_interface_app *>(init->window_table()[dm::lock_in_slot].data());
+    ASSERT_NE(lock_in, nullptr);
+    for (int records : {5, 3}) {
+        app_save_signal_info_t request;
+        request.file = &file;
+        request.action = save_action_write;
+        request.module = save_module_lock_in;
+        request.data = QByteArray(records * int(sizeof(rxy_measure_info_t)), '\0');
+        emit lock_in->app_sample_data_save_signal_send(request);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    owner.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    EXPECT_FALSE(file.isOpen());
+    QFile written(file.fileName());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().count('\n'), 8);
 }
 
 // A receiver in the GUI thread of signals emitted in a worker thread.

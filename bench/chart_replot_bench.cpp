@@ -1,0 +1,96 @@
+// Replot cost of one chart window with 8 graphs of 360,000 points each (an
+// hour of a 100 Hz demodulator stream per graph), drawn without adaptive
+// sampling (the chart helper's setting) and with the library's adaptive
+// sampling. Run with QT_QPA_PLATFORM=offscreen.
+
+#include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/lock_in_custom_plot.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace {
+
+using tools = lock_in_chart_tools;
+
+constexpr int graph_count = 8;
+constexpr int points_per_graph = 360000;
+constexpr double rate_hz = 100.0;
+
+// A strip chart as the plotter builds it, its series filled with an hour of
+// noisy slow sine waves and plotted back from "now".
+struct strip_chart {
+    lock_in_custom_plot chart;
+    std::unique_ptr<chart_context> context{tools::init_chart(&chart)};
+
+    explicit strip_chart(bool adaptive_sampling)
+    {
+        chart.resize(1200, 600);
+        std::mt19937 random(12);
+        std::normal_distribution<double> noise(0.0, 0.02);
+        for (int g = 0; g < graph_count; ++g) {
+            QCPGraph *graph =
+                tools::add_graph(1, tools::pick_graph_colors(context->graphs), tools::axis_units(0), &chart);
+            graph->setAdaptiveSampling(adaptive_sampling);
+            context->graphs.append(graph);
+            context->series.append(tools::new_series(0.01, false));
+            QVector<double> keys(points_per_graph);
+            QVector<double> values(points_per_graph);
+            for (int i = 0; i < points_per_graph; ++i) {
+                keys[i] = i / rate_hz;
+                values[i] = (g + 1) * 0.1 * std::sin(2 * M_PI * 0.01 * (g + 1) * keys[i]) + noise(random);
+            }
+            tools::append_points_in_span({keys, values}, 3600.0, context->series.last());
+            tools::plot_series_relative(g, context.get());
+        }
+        tools::select_graph(context->graphs.first(), context->graphs, &chart);
+        tools::auto_range(context.get());
+        chart.show();
+        chart.replot(QCustomPlot::rpImmediateRefresh);
+    }
+    ~strip_chart()
+    {
+        for (chart_series *series : qAsConst(context->series))
+            tools::delete_series(series);
+    }
+};
+
+void replot(benchmark::State &state)
+{
+    strip_chart strip(state.range(0) != 0);
+    for (auto _ : state)
+        strip.chart.replot(QCustomPlot::rpImmediateRefresh);
+    state.SetLabel(state.range(0) ? "library adaptive sampling" : "adaptive sampling off");
+}
+
+// One plotter tick: each graph re-plotted from its series, auto range, replot.
+void plotter_tick(benchmark::State &state)
+{
+    strip_chart strip(state.range(0) != 0);
+    for (auto _ : state) {
+        for (int g = 0; g < graph_count; ++g)
+            tools::plot_series_relative(g, strip.context.get());
+        tools::auto_range(strip.context.get());
+        strip.chart.replot(QCustomPlot::rpImmediateRefresh);
+    }
+    state.SetLabel(state.range(0) ? "library adaptive sampling" : "adaptive sampling off");
+}
+
+BENCHMARK(replot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(plotter_tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// Runs the configuration intake's step on a timer in its own event loop. The
+// app lives in this thread, so its queued slot runs between steps.
+
+#include "link/delay_tools.h"
+
+#include <atomic>
+
+class config_update_app;
+
+class config_update_thread : public delay_tools {
+    Q_OBJECT
+public:
+    // The app is watched: once it is destroyed the steps stop.
+    config_update_thread(QObject *parent, int timer_interval_ms, config_update_app *app);
+    // Detaches the app, quits the event loop and joins the thread.
+    ~config_update_thread() override;
+
+protected:
+    void run() override;
+
+private:
+    int timer_interval_ms;
+    std::atomic<config_update_app *> app;
+};

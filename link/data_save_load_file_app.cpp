@@ -1,0 +1,113 @@
+#include "link/data_save_load_file_app.h"
+
+#include "model/app_log.h"
+
+#include <QFileDevice>
+#include <QMutexLocker>
+
+namespace {
+
+QString device_name(const QIODevice *file)
+{
+    if (const auto *named = qobject_cast<const QFileDevice *>(file))
+        return named->fileName();
+    return QStringLiteral("(device)");
+}
+
+} // namespace
+
+data_save_load_file_app::data_save_load_file_app(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<app_save_signal_info_t>("app_save_signal_info_t");
+}
+
+data_save_load_file_app::~data_save_load_file_app() = default;
+
+void data_save_load_file_app::save_load_file_app_receive_data_packet_slot(app_save_signal_info_t receive_value)
+{
+    QMutexLocker locker(&mutex);
+    queue.append(receive_value);
+}
+
+void data_save_load_file_app::interface_build_slot(QString json_string_data)
+{
+    Q_UNUSED(json_string_data)
+    manager.refresh_description();
+}
+
+void data_save_load_file_app::process_save_queue()
+{
+    QVector<app_save_signal_info_t> pending;
+    {
+        QMutexLocker locker(&mutex);
+        pending.swap(queue);
+    }
+    for (const app_save_signal_info_t &request : qAsConst(pending))
+        handle_request(request);
+}
+
+void data_save_load_file_app::shut_down()
+{
+    process_save_queue();
+    for (QIODevice *file : qAsConst(handed_files))
+        manager.close_file(file);
+}
+
+void data_save_load_file_app::handle_request(const app_save_signal_info_t &request)
+{
+    if (request.file)
+        handed_files.insert(request.file);
+    if (request.action == save_action_write)
+        write_request(request);
+    else if (request.action == save_action_close)
+        close_request(request.file);
+}
+
+void data_save_load_file_app::write_request(const app_save_signal_info_t &request)
+{
+    manager.select_file(request.file, request.module);
+    if (request.data.isEmpty())
+        return;
+    switch (request.module) {
+    case save_module_lock_in:
+        lock_in_math::unpack_xy_records(request.data, xy_records);
+        write_rows(manager.format_lock_in_rows(xy_records), request.file);
+        break;
+    case save_module_plotter:
+        lock_in_math::deserialize_series_lists(request.data, series_lists);
+        write_rows(manager.format_plotter_rows(series_lists), request.file);
+        break;
+    case save_module_oscilloscope:
+    case save_module_fft:
+    case save_module_spectrum:
+        lock_in_math::unpack_adc_samples(request.data, sample_pairs);
+        write_rows(manager.format_pair_rows(sample_pairs), request.file);
+        break;
+    case save_module_sweep:
+        lock_in_math::unpack_sweep_records(request.data, sweep_records);
+        write_rows(manager.format_sweep_rows(sweep_records), request.file);
+        break;
+    default:
+        break;
+    }
+}
+
+void data_save_load_file_app::write_rows(const QByteArray &rows, QIODevice *file)
+{
+    if (rows.isEmpty() || manager.write_text(rows, file))
+        return;
+    log_error(QStringLiteral("measurement file %1: write failed (%2); recording stopped")
+                  .arg(device_name(file), file->errorString()));
+    manager.close_file(file);
+}
+
+void data_save_load_file_app::close_request(QIODevice *file)
+{
+    if (!file)
+        return;
+    manager.close_file(file);
+    handed_files.remove(file);
+    // No later request names a file after its close request.
+    delete file;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The recorder on the file-saving thread: queues the recording requests of
+// the tool windows and, on each tick, writes every queued batch into its
+// measurement file or closes the file, strictly in arrival order.
+
+#include "link/app_save_signal_info_t.h"
+#include "link/file_save_load_manager.h"
+#include "model/lock_in_math.h"
+#include "model/measurement_records.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+class QIODevice;
+
+class data_save_load_file_app : public QObject {
+    Q_OBJECT
+public:
+    explicit data_save_load_file_app(QObject *parent = nullptr);
+    ~data_save_load_file_app() override;
+
+    // The timer step: handles every queued request. A file that refuses a
+    // write is closed, which stops that recording, and the failure is logged.
+    void process_save_queue();
+    // End of the thread: handles what is still queued, then closes every
+    // file still open. Closed files stay with their windows' handles.
+    void shut_down();
+
+public slots:
+    void save_load_file_app_receive_data_packet_slot(app_save_signal_info_t receive_value);
+    // Takes a copy of the newly read instrument description; the text is not used.
+    void interface_build_slot(QString json_string_data);
+
+private:
+    void handle_request(const app_save_signal_info_t &request);
+    void write_request(const app_save_signal_info_t &request);
+    void write_rows(const QByteArray &rows, QIODevice *file);
+    void close_request(QIODevice *file);
+
+    file_save_load_manager manager;
+    QVector<rxy_measure_info_t> xy_records;
+    lock_in_math::series_list series_lists;
+    QVector<scope_measure_info_t> sample_pairs;
+    QVector<sweep_measure_info_t> sweep_records;
+    QMutex mutex;
+    QVector<app_save_signal_info_t> queue;
+    // Files named by requests and not yet closed by a close request.
+    QSet<QIODevice *> handed_files;
+};

@@ -1,0 +1,231 @@
+#include "link/file_save_load_manager.h"
+
+#include <QDebug>
+#include <QIODevice>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Numbers are written exactly as QString::number(value, 'e', 9) and
+// QString::number(value, 'f', 9) write them, without the detour through
+// QString: Qt writes every NaN as "nan" and negative zero as zero.
+template <std::chars_format format>
+void append_number(QByteArray &out, double value)
+{
+    if (std::isnan(value)) {
+        out.append("nan", 3);
+        return;
+    }
+    if (value == 0.0)
+        value = 0.0;
+    // The longest fixed form of a double: 309 integer digits, sign, point, 9 decimals.
+    char text[330];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, format, 9);
+    out.append(text, int(result.ptr - text));
+}
+
+void append_e9(QByteArray &out, double value)
+{
+    append_number<std::chars_format::scientific>(out, value);
+    out.append(',');
+}
+
+void append_f9(QByteArray &out, double value)
+{
+    append_number<std::chars_format::fixed>(out, value);
+    out.append(',');
+}
+
+// Replaces the trailing "," of the last field by the line end.
+void end_line(QByteArray &out)
+{
+    out[out.size() - 1] = '\n';
+}
+
+// A row of demodulator groups is about 16 characters per field.
+constexpr int characters_per_field = 17;
+
+} // namespace
+
+void file_save_load_manager::refresh_description()
+{
+    description = instrument_description_copy(instrument_description_instance());
+}
+
+void file_save_load_manager::select_file(QIODevice *file, int module)
+{
+    if (!file)
+        return;
+    if (module == save_module_lock_in && file != lock_in_file) {
+        lock_in_file = file;
+        lock_in_started = false;
+        lock_in_previous_tick = 0;
+        lock_in_seconds = 0.0;
+    } else if (module == save_module_plotter && file != plotter_file) {
+        plotter_file = file;
+        plotter_started.clear();
+        plotter_previous_tick.clear();
+        plotter_seconds.clear();
+    }
+}
+
+void file_save_load_manager::close_file(QIODevice *file)
+{
+    if (!file)
+        return;
+    if (is_device_open(file))
+        close_device(file);
+    if (file == lock_in_file)
+        lock_in_file = nullptr;
+    if (file == plotter_file)
+        plotter_file = nullptr;
+}
+
+bool file_save_load_manager::write_text(const QByteArray &text, QIODevice *file)
+{
+    if (!file || !is_device_open(file))
+        return true;
+    return write_bytes(text, file);
+}
+
+QByteArray file_save_load_manager::format_lock_in_rows(const QVector<rxy_measure_info_t> &records)
+{
+    QByteArray rows;
+    if (records.isEmpty())
+        return rows;
+    const double clock_hz = timestamp_clock();
+    const int demodulators = demodulator_count(description.model);
+    rows.reserve(records.size() * (3 + 4 * demodulators) * characters_per_field);
+    for (const rxy_measure_info_t &record : records) {
+        const uint64_t tick = record.timestamp;
+        if (!lock_in_started) {
+            lock_in_seconds = 0.0;
+            lock_in_started = true;
+        } else {
+            lock_in_seconds += lock_in_math::clock_delta_seconds(lock_in_previous_tick, tick, clock_hz);
+        }
+        lock_in_previous_tick = tick;
+
+        append_e9(rows, lock_in_seconds);
+        for (int j = 0; j < demodulators; ++j) {
+            append_e9(rows, record.r[j]);
+            append_e9(rows, record.x[j]);
+            append_e9(rows, record.y[j]);
+            append_f9(rows, record.theta[j]);
+        }
+        append_f9(rows, record.osc_freq[0]);
+        append_f9(rows, record.osc_freq[1]);
+        end_line(rows);
+    }
+    return rows;
+}
+
+QByteArray file_save_load_manager::format_plotter_rows(const lock_in_math::series_list &series)
+{
+    QByteArray rows;
+    if (series.isEmpty())
+        return rows;
+    const int graphs = series.size();
+    int longest = 0;
+    for (const plotter_series &one : series)
+        longest = std::max(longest, int(one.size()));
+    if (plotter_started.size() < graphs) {
+        plotter_started.resize(graphs);
+        plotter_previous_tick.resize(graphs);
+        plotter_seconds.resize(graphs);
+    }
+
+    const double clock_hz = timestamp_clock();
+    QVector<QVector<double>> times(graphs);
+    for (int f = 0; f < graphs; ++f) {
+        times[f].reserve(series[f].size());
+        for (const QPair<qint64, double> &pair : series[f]) {
+            if (!plotter_started[f]) {
+                plotter_seconds[f] = 0.0;
+                plotter_started[f] = true;
+            } else {
+                plotter_seconds[f] += lock_in_math::clock_delta_seconds(
+                    uint64_t(plotter_previous_tick[f]), uint64_t(pair.first), clock_hz);
+            }
+            plotter_previous_tick[f] = pair.first;
+            times[f].append(plotter_seconds[f]);
+        }
+    }
+
+    rows.reserve(longest * graphs * 2 * characters_per_field);
+    for (int h = 0; h < longest; ++h) {
+        for (int f = 0; f < graphs; ++f) {
+            if (h < series[f].size()) {
+                append_e9(rows, times[f][h]);
+                append_e9(rows, series[f][h].second);
+            } else {
+                rows.append(",,", 2);
+            }
+        }
+        end_line(rows);
+    }
+    return rows;
+}
+
+QByteArray file_save_load_manager::format_pair_rows(const QVector<scope_measure_info_t> &pairs) const
+{
+    QByteArray rows;
+    rows.reserve(pairs.size() * 2 * characters_per_field);
+    for (const scope_measure_info_t &pair : pairs) {
+        append_e9(rows, pair.first);
+        append_e9(rows, pair.second);
+        end_line(rows);
+    }
+    return rows;
+}
+
+QByteArray file_save_load_manager::format_sweep_rows(const QVector<sweep_measure_info_t> &records) const
+{
+    QByteArray rows;
+    if (records.isEmpty())
+        return rows;
+    const int demodulators = demodulator_count(description.model);
+    rows.reserve(records.size() * (7 + 4 * demodulators) * characters_per_field);
+    for (const sweep_measure_info_t &record : records) {
+        char tick_text[24];
+        const std::to_chars_result tick =
+            std::to_chars(tick_text, tick_text + sizeof tick_text, uint64_t(record.timestamp));
+        rows.append(tick_text, int(tick.ptr - tick_text));
+        rows.append(',');
+        for (int j = 0; j < demodulators; ++j) {
+            append_e9(rows, record.r[j]);
+            append_e9(rows, record.x[j]);
+            append_e9(rows, record.y[j]);
+            append_f9(rows, record.theta[j]);
+        }
+        // Noise pairs 1 and 2 of the sweep line sit in slots 1 and 5.
+        append_f9(rows, record.x_noise[0]);
+        append_f9(rows, record.y_noise[0]);
+        if (demodulators == 8) {
+            append_f9(rows, record.x_noise[4]);
+            append_f9(rows, record.y_noise[4]);
+        }
+        append_f9(rows, record.osc_freq[0]);
+        append_f9(rows, record.osc_freq[1]);
+        end_line(rows);
+    }
+    return rows;
+}
+
+double file_save_load_manager::timestamp_clock()
+{
+    if (description.dds_clock > 0.0)
+        return description.dds_clock;
+    refresh_description();
+    if (!(description.dds_clock > 0.0))
+        qWarning() << "file_save_load_manager timestamp dds_clk is invalid:" << description.dds_clock;
+    return description.dds_clock;
+}
+
+int file_save_load_manager::demodulator_count(const QString &model)
+{
+    return model == QLatin1String("VA2041") || model == QLatin1String("ZA2042") ? 6 : 8;
+}

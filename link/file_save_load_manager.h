@@ -1,0 +1,60 @@
+#pragma once
+
+// Turns recorded samples into the text rows of the measurement files and
+// keeps the time bases of the lock-in and plotter recordings. Lock-in and
+// plotter times are seconds since the file's first sample, counted from the
+// instrument's 40-bit tick words and its DDS clock. Used on the file-saving
+// thread only.
+
+#include "link/measurement_file_writer.h"
+#include "link/save_sample_t.h"
+#include "model/instrument_description.h"
+#include "model/lock_in_math.h"
+#include "model/measurement_records.h"
+
+#include <QByteArray>
+#include <QVector>
+
+#include <cstdint>
+
+class QIODevice;
+
+class file_save_load_manager : public measurement_file_writer {
+public:
+    // Takes a fresh copy of the process-wide instrument description.
+    void refresh_description();
+
+    // Makes a lock-in or plotter file the module's current one; a file that
+    // differs from the current one starts a new time base.
+    void select_file(QIODevice *file, int module);
+    // Closes an open file and forgets it as a current file.
+    void close_file(QIODevice *file);
+    // Writes Latin-1 text to an open file. False only when an open file
+    // refused the bytes; a null or closed file is skipped.
+    bool write_text(const QByteArray &text, QIODevice *file);
+
+    // Each returns complete lines, "," between fields, LF at the end of each.
+    QByteArray format_lock_in_rows(const QVector<rxy_measure_info_t> &records);
+    QByteArray format_plotter_rows(const lock_in_math::series_list &series);
+    QByteArray format_pair_rows(const QVector<scope_measure_info_t> &pairs) const;
+    QByteArray format_sweep_rows(const QVector<sweep_measure_info_t> &records) const;
+
+    // The DDS clock in ticks per second; a clock that is not positive is
+    // looked up again and, when still not positive, logged and returned.
+    double timestamp_clock();
+
+    // 6 for the six-demodulator family, 8 otherwise; the recording windows
+    // build their column lines with the same count.
+    static int demodulator_count(const QString &model);
+
+private:
+    instrument_description description;
+    QIODevice *lock_in_file = nullptr;
+    QIODevice *plotter_file = nullptr;
+    bool lock_in_started = false;
+    uint64_t lock_in_previous_tick = 0;
+    double lock_in_seconds = 0.0;
+    QVector<bool> plotter_started;
+    QVector<int64_t> plotter_previous_tick;
+    QVector<double> plotter_seconds;
+};

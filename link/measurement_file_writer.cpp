@@ -1,0 +1,164 @@
+#include "link/measurement_file_writer.h"
+
+#include "model/app_log.h"
+
+#include <QFile>
+#include <QFileDevice>
+
+#include <iterator>
+
+namespace {
+
+struct module_header {
+    const char *module_line;
+    const char *channel_prefix;
+    const char *name_prefix;
+};
+
+// Indexed by save_module_type.
+constexpr module_header module_headers[] = {
+    {"Module: Lock In", "Demod ", "data_lock_in_"},
+    {"Module: Plotter", "Graph,", "data_plotter_"},
+    {"Module: Oscilloscope", "Osci ", "data_oscilloscope_"},
+    {"Module: FFT", "FFT ", "data_fft_"},
+    {"Module: spectrum", "Spectrum ", "data_spectrum_"},
+    {"Module: PID", "PID ", "data_pid_"},
+    {"Module: Sweep", "Sweep ", "data_sweep_"},
+};
+
+QString without_control_characters(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch.category() != QChar::Other_Control)
+            plain.append(ch);
+    }
+    return plain;
+}
+
+QString extension_of_type(int type)
+{
+    switch (type) {
+    case 0: return QStringLiteral(".csv");
+    case 1: return QStringLiteral(".txt");
+    default: return QString();
+    }
+}
+
+// Opens the first free name of base, base_1, base_2, ... without ever
+// replacing an existing file. Null when no name could be created.
+QFile *create_new_file(const QString &base, const QString &extension)
+{
+    for (int attempt = 0; attempt < measurement_file_writer::max_name_attempts; ++attempt) {
+        const QString candidate = attempt == 0
+                                      ? base + extension
+                                      : base + QLatin1Char('_') + QString::number(attempt) + extension;
+        auto *file = new QFile(candidate);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file;
+        const bool taken = file->exists();
+        if (!taken) {
+            log_warn(QStringLiteral("measurement file %1 could not be created: %2")
+                         .arg(candidate, file->errorString()));
+            return file;
+        }
+        delete file;
+    }
+    log_warn(QStringLiteral("measurement file %1%2 could not be created: every suffixed name is taken")
+                 .arg(base, extension));
+    return new QFile(base + extension);
+}
+
+} // namespace
+
+QFile *measurement_file_writer::create_measurement_file(const QString &device, const QString &channel,
+                                                        const QString &columns, unsigned module)
+{
+    return create_measurement_file(device, channel, columns, module, QDateTime::currentDateTime());
+}
+
+QFile *measurement_file_writer::create_measurement_file(const QString &device, const QString &channel,
+                                                        const QString &columns, unsigned module,
+                                                        const QDateTime &created)
+{
+    QString module_line;
+    QString channel_line;
+    QString name;
+    if (module < std::size(module_headers)) {
+        const module_header &header = module_headers[module];
+        module_line = QLatin1String(header.module_line);
+        channel_line = QLatin1String(header.channel_prefix) + channel;
+        name = QLatin1String(header.name_prefix) + created.toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    }
+    const QStringList lines = {
+        module_line,
+        channel_line,
+        QStringLiteral("Device: ") + without_control_characters(device),
+        QStringLiteral("Time: ") + created.toString(QStringLiteral("yyyy-MM-dd,hh:mm:ss")),
+        columns,
+    };
+    return open_measurement_file(lines, name, 0);
+}
+
+QFile *measurement_file_writer::open_measurement_file(const QStringList &lines, QString &name, int type)
+{
+    QFile *file = create_new_file(name, extension_of_type(type));
+    name = file->fileName();
+    if (!file->isOpen())
+        return file;
+
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1Char('\n');
+    if (!write_latin1(text, file)) {
+        log_warn(QStringLiteral("measurement file %1: header could not be written: %2")
+                     .arg(name, file->errorString()));
+        file->close();
+        file->remove();
+    }
+    return file;
+}
+
+bool measurement_file_writer::write_latin1(const QString &text, QIODevice *device)
+{
+    return write_bytes(text.toLatin1(), device);
+}
+
+bool measurement_file_writer::write_bytes(const QByteArray &bytes, QIODevice *device)
+{
+    if (device->write(bytes) != bytes.size())
+        return false;
+    // A file buffers its writes; only the flush shows whether the disk took them.
+    if (auto *file = qobject_cast<QFileDevice *>(device))
+        return file->flush();
+    return true;
+}
+
+void measurement_file_writer::close_device(QIODevice *device)
+{
+    device->close();
+}
+
+bool measurement_file_writer::is_device_open(const QIODevice *device)
+{
+    return device->isOpen();
+}
+
+QString measurement_file_writer::lock_in_column_line(int demodulators)
+{
+    QString line = QStringLiteral("Timestamp(s),");
+    for (int d = 1; d <= demodulators; ++d)
+        line += QStringLiteral("RD%1,XD%1,YD%1,ThetaD%1,").arg(d);
+    return line + QStringLiteral("OSC1,OSC2");
+}
+
+QString measurement_file_writer::sweep_column_line(int demodulators)
+{
+    QString line = QStringLiteral("Timestamp,");
+    for (int d = 1; d <= demodulators; ++d)
+        line += QStringLiteral("Demo_%1 R,Demo_%1 X,Demo_%1 Y,Demo_%1 Theta,").arg(d);
+    line += demodulators == 6 ? QStringLiteral("X Noise 1, Y Noise 1,")
+                              : QStringLiteral("X Noise 1, Y Noise 1, X Noise 5, Y Noise 5,");
+    return line + QStringLiteral("Osc Int Freq 1,Osc Int Freq 2");
+}

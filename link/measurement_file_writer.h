@@ -1,0 +1,48 @@
+#pragma once
+
+// Creation, naming and low-level writing of measurement files: Latin-1 text
+// with LF line ends, five header lines, then rows appended by the recorder.
+// A recording window creates its file here on the GUI thread; the recorder
+// writes and closes it through the same operations.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QFile;
+class QIODevice;
+
+class measurement_file_writer {
+public:
+    // Creates "<prefix>yyyyMMdd_hhmmss.csv" in the working directory and
+    // writes the five header lines at once. An existing file is never
+    // touched: the name then gets "_1", "_2", ... before ".csv". The file is
+    // returned without a parent; it is open only when it could be created and
+    // its header written (otherwise a warning is logged). Control characters
+    // of the instrument's device text are dropped.
+    static QFile *create_measurement_file(const QString &device, const QString &channel,
+                                          const QString &columns, unsigned module);
+    // Same, at the given local time instead of now.
+    static QFile *create_measurement_file(const QString &device, const QString &channel,
+                                          const QString &columns, unsigned module,
+                                          const QDateTime &created);
+
+    // type 0 appends ".csv" to the name, type 1 ".txt", any other nothing;
+    // `name` receives the name actually created.
+    static QFile *open_measurement_file(const QStringList &lines, QString &name, int type);
+
+    // Characters outside Latin-1 become "?". False when the device took fewer
+    // bytes than given or could not pass them on to the disk.
+    static bool write_latin1(const QString &text, QIODevice *device);
+    static bool write_bytes(const QByteArray &bytes, QIODevice *device);
+    static void close_device(QIODevice *device);
+    static bool is_device_open(const QIODevice *device);
+
+    // Column lines of the windows whose row width depends on the demodulator
+    // count, so that a header always matches the rows the recorder writes.
+    static QString lock_in_column_line(int demodulators);
+    static QString sweep_column_line(int demodulators);
+
+    // Tries this many suffixed names before giving up on a file name.
+    static constexpr int max_name_attempts = 1000;
+};

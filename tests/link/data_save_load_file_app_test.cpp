@@ -1,0 +1,389 @@
+#include "link/data_save_load_file_app.h"
+#include "link/data_save_load_file_thread.h"
+
+#include "message_capture.h"
+#include "recorder_fixture.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t tick_wrap = uint64_t(1) << 40;
+
+using recorder_test = recorder_fixture;
+
+TEST_F(recorder_test, lock_in_rows_carry_one_group_per_demodulator_of_the_model)
+{
+    struct model_case {
+        const char *model;
+        int demodulators;
+    };
+    for (const model_case c : {model_case{"DA2011", 8}, model_case{"VA2041", 6}, model_case{"ZA2042", 6},
+                               model_case{"va2041", 8}, model_case{"", 8}}) {
+        use_instrument(c.model, 1e6);
+        QFile *file = start(save_module_lock_in);
+        const QString name = file->fileName();
+        const QVector<rxy_measure_info_t> records = {xy_record(100, 0.25), xy_record(1100, -3.5)};
+        queue_samples(file, save_module_lock_in, records);
+        queue_close(file);
+        app.process_save_queue();
+
+        const QStringList rows = rows_of(name);
+        ASSERT_EQ(rows.size(), 2) << c.model;
+        EXPECT_EQ(rows[0], lock_in_row(0.0, records[0], c.demodulators)) << c.model;
+        EXPECT_EQ(rows[1], lock_in_row(0.001, records[1], c.demodulators)) << c.model;
+        EXPECT_EQ(rows[0].split(',').size(), 3 + 4 * c.demodulators);
+        QFile::remove(name);
+    }
+}
+
+TEST_F(recorder_test, numbers_are_written_as_qt_writes_them)
+{
+    const double values[] = {0.0, -0.0, 1.0, -1.5, 1e-300, 5e-324, 1e300, -5e-10, 9.9999999995,
+                             123456.789, std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    QVector<scope_measure_info_t> pairs;
+    for (double v : values)
+        pairs.append({v, -v});
+    QFile *file = start(save_module_fft);
+    const QString name = file->fileName();
+    queue_samples(file, save_module_fft, pairs);
+    app.process_save_queue();
+
+    QStringList expected;
+    for (double v : values)
+        expected << e9(v) + ',' + e9(-v);
+    EXPECT_EQ(rows_of(name), expected);
+
+    // Phases and oscillator frequencies use the fixed form.
+    use_instrument("VA2041", 1e6);
+    QFile *lock_in = start(save_module_lock_in);
+    const QString lock_in_name = lock_in->fileName();
+    QVector<rxy_measure_info_t> records;
+    for (double v : values) {
+        rxy_measure_info_t record = xy_record(5, 1.0);
+        record.theta[0] = v;
+        record.osc_freq[1] = v;
+        records.append(record);
+    }
+    queue_samples(lock_in, save_module_lock_in, records);
+    app.process_save_queue();
+    const QStringList rows = rows_of(lock_in_name);
+    ASSERT_EQ(rows.size(), records.size());
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], lock_in_row(0.0, records[i], 6)) << values[i];
+}
+
+TEST_F(recorder_test, pair_rows_are_exact_for_scope_fft_and_spectrum)
+{
+    for (int module : {save_module_oscilloscope, save_module_fft, save_module_spectrum}) {
+        QFile *file = start(module);
+        const QString name = file->fileName();
+        queue_samples(file, module, QVector<scope_measure_info_t>{{1.5, -0.25}, {0.0, 12345.678}});
+        queue_close(file);
+        app.process_save_queue();
+        EXPECT_EQ(file_bytes(name).split('\n').mid(5).join('\n'),
+                  QByteArray("1.500000000e+00,-2.500000000e-01\n0.000000000e+00,1.234567800e+04\n"))
+            << module;
+    }
+}
+
+struct time_case {
+    const char *name;
+    std::vector<std::vector<uint64_t>> batches; // ticks of the records of each request
+    std::vector<double> seconds;                // time column of every row
+};
+
+class lock_in_time_test : public recorder_fixture, public ::testing::WithParamInterface<time_case> {};
+
+TEST_P(lock_in_time_test, time_column_counts_ticks_since_the_first_record_of_the_file)
+{
+    QFile *file = start(save_module_lock_in);
+    const QString name = file->fileName();
+    for (const std::vector<uint64_t> &batch : GetParam().batches) {
+        QVector<rxy_measure_info_t> records;
+        for (uint64_t tick : batch)
+            records.append(xy_record(tick, 1.0));
+        queue_samples(file, save_module_lock_in, records);
+    }
+    app.process_save_queue();
+    const QStringList rows = rows_of(name);
+    ASSERT_EQ(rows.size(), int(GetParam().seconds.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].section(',', 0, 0), e9(GetParam().seconds[size_t(i)])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    tick_words, lock_in_time_test,
+    ::testing::Values(
+        time_case{"first_record_is_zero", {{5000, 6000, 8000}}, {0.0, 0.001, 0.003}},
+        time_case{"second_batch_continues", {{5000, 6000}, {7500}}, {0.0, 0.001, 0.0025}},
+        time_case{"counter_wraps_at_40_bits", {{tick_wrap - 500, 500}}, {0.0, 0.001}},
+        time_case{"bits_above_40_are_ignored", {{(uint64_t(1) << 45) | 100, 1100}}, {0.0, 0.001}}),
+    [](const ::testing::TestParamInfo<time_case> &info) { return std::string(info.param.name); });
+
+TEST_F(recorder_test, a_new_or_reopened_lock_in_file_starts_at_time_zero)
+{
+    QFile *first = start(save_module_lock_in);
+    const QString first_name = first->fileName();
+    queue_samples(first, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(1000, 1), xy_record(2000, 1)});
+    // A second window's file replaces it as the current lock-in file.
+    QFile *second = start(save_module_lock_in);
+    const QString second_name = second->fileName();
+    queue_samples(second, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(9000, 1), xy_record(9500, 1)});
+    queue_close(second);
+    QFile *third = start(save_module_lock_in);
+    const QString third_name = third->fileName();
+    queue_samples(third, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(20000, 1)});
+    app.process_save_queue();
+
+    EXPECT_EQ(rows_of(first_name)[1].section(',', 0, 0), e9(0.001));
+    EXPECT_EQ(rows_of(second_name)[0].section(',', 0, 0), e9(0.0));
+    EXPECT_EQ(rows_of(second_name)[1].section(',', 0, 0), e9(0.0005));
+    EXPECT_EQ(rows_of(third_name)[0].section(',', 0, 0), e9(0.0));
+}
+
+TEST_F(recorder_test, without_a_dds_clock_times_stay_zero_and_each_batch_warns_once)
+{
+    use_instrument("DA2011", 0.0);
+    message_capture messages;
+    QFile *file = start(save_module_lock_in);
+    const QString name = file->fileName();
+    queue_samples(file, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(1, 1), xy_record(500, 1)});
+    queue_samples(file, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(900, 1)});
+    app.process_save_queue();
+    EXPECT_EQ(messages.count("file_save_load_manager timestamp dds_clk is invalid: 0"), 2);
+    for (const QString &row : rows_of(name))
+        EXPECT_EQ(row.section(',', 0, 0), e9(0.0));
+}
+
+TEST_F(recorder_test, plotter_rows_pair_each_graph_with_its_own_time)
+{
+    QFile *file = start(save_module_plotter);
+    const QString name = file->fileName();
+    const plotter_series long_graph = {{1000, 1.0}, {3000, 2.0}, {4000, 3.0}};
+    queue_samples(file, save_module_plotter, QVector<plotter_series>{long_graph, {{50000, -1.0}}});
+    // Next batch: both graphs go on; a third graph appears and starts at 0.
+    queue_samples(file, save_module_plotter,
+                  QVector<plotter_series>{{{5000, 4.0}}, {{51000, -2.0}}, {{70000, 9.0}}});
+    app.process_save_queue();
+
+    const QStringList rows = rows_of(name);
+    const QStringList expected = {
+        "0.000000000e+00,1.000000000e+00,0.000000000e+00,-1.000000000e+00",
+        "2.000000000e-03,2.000000000e+00,,",
+        "3.000000000e-03,3.000000000e+00,,",
+        "4.000000000e-03,4.000000000e+00,1.000000000e-03,-2.000000000e+00,0.000000000e+00,9.000000000e+00",
+    };
+    EXPECT_EQ(rows, expected);
+
+    // A new plotter file starts every graph again.
+    QFile *next = start(save_module_plotter);
+    const QString next_name = next->fileName();
+    queue_samples(next, save_module_plotter, QVector<plotter_series>{{{6000, 5.0}}, {{52000, -3.0}}});
+    app.process_save_queue();
+    EXPECT_EQ(rows_of(next_name),
+              QStringList{"0.000000000e+00,5.000000000e+00,0.000000000e+00,-3.000000000e+00"});
+}
+
+TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of_the_model)
+{
+    sweep_measure_info_t point;
+    std::memset(&point, 0, sizeof point);
+    for (int j = 0; j < 8; ++j) {
+        point.r[j] = j + 1;
+        point.x[j] = -(j + 1);
+        point.y[j] = 0.5 * j;
+        point.theta[j] = 10.0 * j;
+        point.x_noise[j] = 100 + j;
+        point.y_noise[j] = 200 + j;
+    }
+    point.osc_freq[0] = 1e3;
+    point.osc_freq[1] = 2e3;
+    point.timestamp = 1234567890123ULL;
+
+    struct model_case {
+        const char *model;
+        int demodulators;
+        const char *noise;
+    };
+    for (const model_case c : {model_case{"DA2011", 8, "100.000000000,200.000000000,104.000000000,204.000000000"},
+                               model_case{"ZA2042", 6, "100.000000000,200.000000000"}}) {
+        use_instrument(c.model, 1e6);
+        QFile *file = start(save_module_sweep);
+        const QString name = file->fileName();
+        queue_samples(file, save_module_sweep, QVector<sweep_measure_info_t>{point});
+        app.process_save_queue();
+
+        QStringList expected{"1234567890123"};
+        for (int j = 0; j < c.demodulators; ++j)
+            expected << e9(j + 1) << e9(-(j + 1)) << e9(0.5 * j) << f9(10.0 * j);
+        expected << c.noise << "1000.000000000" << "2000.000000000";
+        EXPECT_EQ(rows_of(name), QStringList{expected.join(',')}) << c.model;
+        QFile::remove(name);
+    }
+}
+
+TEST(save_request_test, conversion_cuts_fields_to_bytes_and_packs_samples_only_when_there_are_some)
+{
+    QFile file;
+    save_sample_t<plotter_series> save;
+    save.save_enable = 1;
+    save.tick_count = 17;
+    save.file = &file;
+    save.action = 256 + save_action_close;
+    save.reserved = 0;
+    save.module = 256 + save_module_plotter;
+    save.text = QStringLiteral("graphs");
+    app_save_signal_info_t request = to_app_save_signal_info(save);
+    EXPECT_EQ(request.file, &file);
+    EXPECT_EQ(int(request.action), save_action_close);
+    EXPECT_EQ(int(request.module), save_module_plotter);
+    EXPECT_EQ(request.text, QStringLiteral("graphs"));
+    // An announcement carries no samples, not even an empty series list.
+    EXPECT_TRUE(request.data.isEmpty());
+
+    save.samples = {{{5, 1.0}}, {}};
+    request = to_app_save_signal_info(save);
+    lock_in_math::series_list unpacked;
+    lock_in_math::deserialize_series_lists(request.data, unpacked);
+    EXPECT_EQ(unpacked, save.samples);
+}
+
+TEST_F(recorder_test, requests_without_rows_leave_the_file_untouched)
+{
+    QFile *file = start(save_module_oscilloscope);
+    const QString name = file->fileName();
+    const QVector<scope_measure_info_t> pairs = {{1, 2}};
+    QByteArray packed;
+    lock_in_math::pack_adc_samples(pairs, packed);
+    queue(file, save_module_pid, packed);                       // nothing records PID data
+    queue(file, 7, packed);                                     // no such module
+    queue(file, save_module_oscilloscope, packed, 1);           // no such action
+    queue(file, save_module_oscilloscope, packed.left(15));     // not a whole record
+    queue(file, save_module_lock_in, packed);                   // 16 bytes are no lock-in record
+    queue(nullptr, save_module_oscilloscope, packed);           // no file
+    app.process_save_queue();
+    EXPECT_TRUE(rows_of(name).isEmpty());
+    EXPECT_TRUE(file->isOpen());
+}
+
+TEST_F(recorder_test, one_step_writes_every_queued_request_in_order)
+{
+    QFile *file = start(save_module_spectrum);
+    const QString name = file->fileName();
+    for (int batch = 0; batch < 5; ++batch)
+        queue_samples(file, save_module_spectrum, QVector<scope_measure_info_t>{{double(batch), 0.0}});
+    QPointer<QFile> watched(file);
+    queue_close(file);
+    app.process_save_queue();
+
+    const QStringList rows = rows_of(name);
+    ASSERT_EQ(rows.size(), 5);
+    for (int batch = 0; batch < 5; ++batch)
+        EXPECT_TRUE(rows[batch].startsWith(e9(batch) + ',')) << batch;
+    // The close request was the last that named the file; the recorder released it.
+    EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)
+{
+    // Every write to /dev/full fails as on a full disk.
+    auto *full = new QFile("/dev/full");
+    ASSERT_TRUE(full->open(QIODevice::WriteOnly));
+    QFile *good = start(save_module_fft);
+    const QString good_name = good->fileName();
+    queue(full, save_module_fft, QByteArray());
+    const QVector<scope_measure_info_t> pairs = {{1.0, 2.0}};
+    queue_samples(full, save_module_fft, pairs);
+    queue_samples(good, save_module_fft, pairs);
+    app.process_save_queue();
+
+    EXPECT_FALSE(full->isOpen());
+    EXPECT_TRUE(log_text().contains("measurement file /dev/full: write failed"));
+    EXPECT_EQ(rows_of(good_name).size(), 1);
+
+    // Later batches for the stopped recording are skipped, its close request releases it.
+    QPointer<QFile> watched(full);
+    queue_samples(full, save_module_fft, pairs);
+    queue_close(full);
+    app.process_save_queue();
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(log_text().count("write failed"), 1);
+}
+
+TEST_F(recorder_test, shutting_down_writes_what_is_queued_and_closes_every_file)
+{
+    QFile *lock_in = start(save_module_lock_in);
+    QFile *scope = start(save_module_oscilloscope);
+    queue_samples(lock_in, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(1, 1)});
+    queue_samples(scope, save_module_oscilloscope, QVector<scope_measure_info_t>{{1, 2}, {3, 4}});
+    app.shut_down();
+    EXPECT_FALSE(lock_in->isOpen());
+    EXPECT_FALSE(scope->isOpen());
+    EXPECT_EQ(rows_of(lock_in->fileName()).size(), 1);
+    EXPECT_EQ(rows_of(scope->fileName()).size(), 2);
+}
+
+TEST(recorder_thread_test, stopping_the_thread_drains_requests_still_on_their_way)
+{
+    QTemporaryDir dir;
+    const QString old_dir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    {
+        auto *app = new data_save_load_file_app;
+        // A step far in the future: only the shut-down can write these rows.
+        auto thread = std::make_unique<data_save_load_file_thread>(nullptr, 3600 * 1000, app);
+        app->moveToThread(thread.get());
+        thread->start();
+        ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread->isRunning(); }, 2000));
+
+        std::vector<std::unique_ptr<QFile>> files;
+        QStringList names;
+        for (int n = 0; n < 3; ++n) {
+            files.emplace_back(measurement_file_writer::create_measurement_file("DA2011", "1", "X,Y", 2));
+            names << files.back()->fileName();
+            save_sample_t<scope_measure_info_t> save;
+            save.file = files.back().get();
+            save.module = save_module_oscilloscope;
+            for (int i = 0; i < 1000; ++i)
+                save.samples.append({double(i), double(n)});
+            const app_save_signal_info_t request = to_app_save_signal_info(save);
+            QMetaObject::invokeMethod(app, "save_load_file_app_receive_data_packet_slot", Qt::QueuedConnection,
+                                      Q_ARG(app_save_signal_info_t, request));
+        }
+        thread.reset();
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_FALSE(files[size_t(n)]->isOpen()) << n;
+            const QList<QByteArray> lines = scratch_directory::file_bytes(names[n]).split('\n');
+            EXPECT_EQ(lines.size(), 5 + 1000 + 1) << n;
+            EXPECT_EQ(lines[5 + 999], "9.990000000e+02," + QString::number(double(n), 'e', 9).toLatin1());
+        }
+        delete app;
+    }
+    QDir::setCurrent(old_dir);
+}
+
+TEST(recorder_thread_test, destroying_the_app_stops_the_steps_but_not_the_thread)
+{
+    message_capture messages;
+    auto *app = new data_save_load_file_app;
+    data_save_load_file_thread thread(nullptr, 5, app);
+    app->moveToThread(&thread);
+    thread.start();
+    ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread.isRunning(); }, 2000));
+    app->deleteLater(); // destroyed in its own thread, between two steps
+    ASSERT_TRUE(QTest::qWaitFor([] { return message_capture::count("app destroyed") == 1; }, 2000));
+    QTest::qWait(30);
+    EXPECT_TRUE(thread.isRunning());
+}
+
+} // namespace

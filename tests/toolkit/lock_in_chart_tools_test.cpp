@@ -1,0 +1,486 @@
+#include "toolkit/lock_in_axis.h"
+#include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/lock_in_custom_plot.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <memory>
+
+namespace {
+
+using tools = lock_in_chart_tools;
+
+// Collects the texts of Qt warnings and debug messages while alive.
+class message_capture
+{
+public:
+    message_capture() { previous_ = qInstallMessageHandler(&message_capture::handle); }
+    ~message_capture() { qInstallMessageHandler(previous_); }
+    static QStringList &messages()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) { messages().append(text); }
+    QtMessageHandler previous_;
+};
+
+// A chart made the way the windows make theirs.
+struct chart_fixture {
+    lock_in_custom_plot chart;
+    std::unique_ptr<chart_context> context;
+
+    chart_fixture() : context(tools::init_chart(&chart)) { chart.resize(600, 400); }
+    QCPGraph *add(int unit_type = 0)
+    {
+        QCPGraph *graph =
+            tools::add_graph(1, tools::pick_graph_colors(context->graphs), tools::axis_units(unit_type), &chart);
+        context->graphs.append(graph);
+        context->series.append(tools::new_series(0.01, false));
+        return graph;
+    }
+    ~chart_fixture()
+    {
+        for (chart_series *series : qAsConst(context->series))
+            tools::delete_series(series);
+    }
+};
+
+TEST(chart_context, init_chart_stacks_the_graph_layers_and_starts_in_auto_range)
+{
+    chart_fixture f;
+    QStringList layers;
+    for (int i = 0; i < f.chart.layerCount(); ++i)
+        layers << f.chart.layer(i)->name();
+    EXPECT_EQ(layers, QStringList({"background", "grid", "main", "topLayer", "axes", "legend", "bottomLayer",
+                                   "overlay"}));
+    EXPECT_EQ(f.chart.currentLayer()->name(), QStringLiteral("main"));
+    EXPECT_EQ(f.context->zoom_mode, 3);
+    EXPECT_EQ(f.context->current_index, 0);
+    EXPECT_FALSE(f.context->key_log || f.context->value_log || f.context->pressed);
+    EXPECT_TRUE(f.chart.xAxis->visible());
+    EXPECT_FALSE(f.chart.yAxis->visible());
+
+    delete tools::init_chart(&f.chart); // a second set-up adds no layers
+    EXPECT_EQ(f.chart.layerCount(), 8);
+}
+
+TEST(chart_colors, pick_takes_the_first_pair_whose_colours_are_both_unused)
+{
+    lock_in_custom_plot chart;
+    const auto graph_in = [&chart](QColor pen_colour) {
+        QCPGraph *graph = chart.addGraph();
+        graph->setPen(QPen(pen_colour));
+        return graph;
+    };
+    EXPECT_EQ(tools::pick_graph_colors({}).normal, QColor(174, 199, 232));
+    EXPECT_EQ(tools::pick_graph_colors({}).selected, QColor(31, 119, 180));
+    EXPECT_EQ(tools::pick_graph_colors({graph_in(QColor(174, 199, 232))}).normal, QColor(255, 187, 120));
+    // A selected colour in use blocks its pair as well.
+    EXPECT_EQ(tools::pick_graph_colors({graph_in(QColor(31, 119, 180))}).normal, QColor(255, 187, 120));
+    EXPECT_EQ(tools::pick_graph_colors({nullptr}).normal, QColor(174, 199, 232));
+
+    // 255,160,122 is the normal colour of pairs 17 and 28: both are blocked.
+    QList<QCPGraph *> graphs;
+    for (int pair = 0; pair < 17; ++pair)
+        graphs << graph_in(tools::pick_graph_colors(graphs).normal);
+    graphs << graph_in(QColor(255, 160, 122));
+    EXPECT_EQ(tools::pick_graph_colors(graphs).selected, QColor(34, 139, 34)); // pair 18
+    // Pair 18 in use blocks pair 29 too (same normal colour): from here on
+    // every pair is blocked and the graph count modulo 30 picks the pair.
+    for (int pair = 18; pair < 28; ++pair)
+        graphs << graph_in(tools::pick_graph_colors(graphs).normal);
+    ASSERT_EQ(graphs.size(), 28);
+    EXPECT_EQ(tools::pick_graph_colors(graphs).selected, QColor(255, 99, 71)); // pair 28
+    graphs << graph_in(Qt::black) << graph_in(Qt::black);
+    EXPECT_EQ(tools::pick_graph_colors(graphs).normal, QColor(174, 199, 232));
+    graphs << graph_in(Qt::black);
+    EXPECT_EQ(tools::pick_graph_colors(graphs).normal, QColor(255, 187, 120));
+}
+
+TEST(chart_graphs, add_graph_gives_each_graph_its_own_value_axis_with_units_and_pens)
+{
+    chart_fixture f;
+    QCPGraph *first = f.add(5);
+    QCPGraph *second = f.add(9);
+    EXPECT_EQ(first->keyAxis(), f.chart.xAxis);
+    EXPECT_EQ(second->keyAxis(), f.chart.xAxis);
+    EXPECT_NE(first->valueAxis(), second->valueAxis());
+    EXPECT_EQ(f.chart.axisRect()->axes(QCPAxis::atLeft).size(), 3); // the hidden default one and two new
+    const auto unit = [](QCPAxis *axis) { return static_cast<lock_in_axis *>(axis)->unit(); };
+    EXPECT_EQ(unit(f.chart.xAxis), QStringLiteral("Hz"));
+    EXPECT_EQ(unit(first->valueAxis()), QStringLiteral("V"));
+    EXPECT_EQ(unit(second->valueAxis()), QStringLiteral("dBV"));
+    EXPECT_EQ(first->pen().color(), QColor(174, 199, 232));
+    EXPECT_EQ(first->selectionDecorator()->pen().color(), QColor(31, 119, 180));
+    EXPECT_EQ(second->pen().color(), QColor(255, 187, 120));
+    EXPECT_EQ(f.chart.xAxis->range(), QCPRange(-100, 100));
+    EXPECT_EQ(second->valueAxis()->range(), QCPRange(-1, 1));
+    EXPECT_EQ(second->valueAxis()->numberFormat(), QStringLiteral("g"));
+    EXPECT_EQ(second->valueAxis()->numberPrecision(), 7);
+    EXPECT_EQ(f.chart.xAxis->ticker(), second->valueAxis()->ticker());
+    EXPECT_EQ(f.chart.xAxis->ticker()->tickCount(), 6);
+    EXPECT_FALSE(first->adaptiveSampling());
+    EXPECT_EQ(first->selectable(), QCP::stWhole);
+    EXPECT_FALSE(f.chart.legend->visible());
+}
+
+TEST(chart_graphs, select_graph_leaves_one_selected_graph_on_top_with_its_axis_shown)
+{
+    chart_fixture f;
+    QCPGraph *a = f.add();
+    QCPGraph *b = f.add();
+    EXPECT_EQ(tools::select_graph(a, {}, &f.chart), 0);
+    EXPECT_EQ(tools::current_graph(&f.chart), nullptr);
+
+    tools::add_point(0, 0, a);
+    tools::add_point(0, 0, b);
+    EXPECT_EQ(tools::select_graph(b, f.context->graphs, &f.chart), 1);
+    EXPECT_EQ(tools::current_graph(&f.chart), b);
+    EXPECT_EQ(b->layer()->name(), QStringLiteral("topLayer"));
+    EXPECT_EQ(a->layer()->name(), QStringLiteral("main"));
+    EXPECT_TRUE(b->valueAxis()->visible());
+    EXPECT_FALSE(a->valueAxis()->visible());
+
+    EXPECT_EQ(tools::select_graph(a, f.context->graphs, &f.chart), 0);
+    EXPECT_EQ(f.chart.selectedGraphs(), QList<QCPGraph *>({a}));
+    EXPECT_EQ(a->layer()->children().last(), a);
+
+    QCPGraph *empty = f.add();
+    EXPECT_EQ(tools::select_graph(empty, f.context->graphs, &f.chart), 2);
+    EXPECT_EQ(tools::current_graph(&f.chart), nullptr);
+
+    QCPGraph *stranger = f.chart.addGraph();
+    EXPECT_EQ(tools::select_graph(stranger, f.context->graphs, &f.chart), -1);
+}
+
+TEST(chart_graphs, remove_graph_drops_graph_and_axis_but_only_empties_the_last_graph)
+{
+    chart_fixture f;
+    QCPGraph *a = f.add();
+    f.add();
+    const int left_axes = f.chart.axisRect()->axes(QCPAxis::atLeft).size();
+    QList<QCPGraph *> empty;
+    EXPECT_FALSE(tools::remove_graph(0, empty, &f.chart));
+
+    EXPECT_TRUE(tools::remove_graph(1, f.context->graphs, &f.chart));
+    EXPECT_EQ(f.chart.graphCount(), 1);
+    EXPECT_EQ(f.context->graphs, QList<QCPGraph *>({a}));
+    EXPECT_EQ(f.chart.axisRect()->axes(QCPAxis::atLeft).size(), left_axes - 1);
+
+    tools::add_point(1, 2, a);
+    EXPECT_FALSE(tools::remove_graph(0, f.context->graphs, &f.chart));
+    EXPECT_EQ(f.chart.graphCount(), 1);
+    EXPECT_TRUE(a->data()->isEmpty());
+    EXPECT_FALSE(tools::remove_graph(5, f.context->graphs, &f.chart));
+}
+
+TEST(chart_graphs, data_setters_and_read_back)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    tools::set_graph_data({3, 1, 2}, {30, 10, 20}, graph);
+    EXPECT_EQ(tools::graph_data_map(graph), (QMap<double, double>{{1, 10}, {2, 20}, {3, 30}}));
+    tools::set_graph_data({}, {1}, graph);
+    EXPECT_EQ(graph->dataCount(), 3);
+
+    tools::set_graph_values({-1, -2, -3, -4}, graph); // values past the data are skipped
+    EXPECT_EQ(tools::graph_data_map(graph), (QMap<double, double>{{1, -1}, {2, -2}, {3, -3}}));
+    tools::set_graph_values({7}, graph);
+    EXPECT_EQ(tools::graph_data_map(graph).value(1), 7);
+    EXPECT_EQ(tools::graph_data_map(graph).value(2), -2);
+
+    graph->setData({1, 2, 2}, {1, 5, 6}, true); // equal keys: the later point wins
+    EXPECT_EQ(tools::graph_data_map(graph), (QMap<double, double>{{1, 1}, {2, 6}}));
+    tools::add_point(0.5, 3, graph);
+    EXPECT_EQ(graph->data()->constBegin()->key, 0.5);
+}
+
+TEST(chart_graphs, out_of_range_when_any_value_leaves_the_value_axis_range)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    tools::set_graph_data({0, 1}, {-1, 1}, graph);
+    EXPECT_FALSE(tools::is_out_of_range(graph));
+    tools::add_point(2, 1.0001, graph);
+    EXPECT_TRUE(tools::is_out_of_range(graph));
+    graph->valueAxis()->setRange(-0.5, 2);
+    EXPECT_TRUE(tools::is_out_of_range(graph));
+}
+
+TEST(chart_graphs, visibility_helpers)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    tools::set_value_axis_visible(false, graph);
+    EXPECT_FALSE(graph->valueAxis()->visible());
+    tools::set_item_visible(false, graph);
+    EXPECT_FALSE(graph->visible());
+
+    QWidget host;
+    auto *label = new QWidget(&host);
+    host.show();
+    tools::set_shown(false, label);
+    EXPECT_TRUE(label->isHidden());
+    tools::set_shown(true, label);
+    EXPECT_TRUE(label->isVisible());
+}
+
+struct span_case {
+    const char *name;
+    QVector<double> keys;
+    int value_count;
+    double span;
+    QVector<double> kept;
+};
+
+TEST(chart_series, append_points_in_span_trims_what_lies_beyond_the_span)
+{
+    QVector<double> keys_0_to_20;
+    for (int k = 0; k <= 20; ++k)
+        keys_0_to_20 << k;
+    const span_case cases[] = {
+        {"steady keys", keys_0_to_20, 21, 10, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {"negative span counts by size", keys_0_to_20, 21, -10, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {"step back in time", {5, 6, 2, 3}, 4, 1e300, {2, 3}},
+        {"span not reached", {0, 1, 2}, 3, 10, {0, 1, 2}},
+        {"one point", {4}, 1, 0, {4}},
+        {"zero span keeps the newest", {0, 1, 2}, 3, 0, {2}},
+    };
+    for (const span_case &c : cases) {
+        std::unique_ptr<chart_series> series(tools::new_series(0.01, false));
+        tools::append_points_in_span({c.keys, QVector<double>(c.value_count, 1.0)}, c.span, series.get());
+        EXPECT_EQ(series->keys, c.kept) << c.name;
+        EXPECT_EQ(series->values.size(), series->keys.size()) << c.name;
+    }
+}
+
+TEST(chart_series, append_points_in_span_rejects_mismatched_sizes)
+{
+    std::unique_ptr<chart_series> series(tools::new_series(0.01, true));
+    message_capture capture;
+    message_capture::messages().clear();
+    tools::append_points_in_span({{1, 2, 3}, {1, 2}}, 10, series.get());
+    EXPECT_EQ(series->keys, QVector<double>({0}));
+    EXPECT_EQ(series->values, QVector<double>({0}));
+    EXPECT_EQ(message_capture::messages(), QStringList({"Error: Mismatched sizes in new_point!"}));
+}
+
+TEST(chart_series, appending_in_batches_keeps_the_last_span)
+{
+    std::unique_ptr<chart_series> series(tools::new_series(0.01, false));
+    for (int batch = 0; batch < 10; ++batch) {
+        QVector<double> keys;
+        for (int i = 0; i < 10; ++i)
+            keys << batch * 1.0 + i * 0.1;
+        tools::append_points_in_span({keys, keys}, 2.0, series.get());
+    }
+    ASSERT_EQ(series->keys.size(), 20);
+    EXPECT_DOUBLE_EQ(series->keys.first(), 8.0);
+    EXPECT_EQ(series->values, series->keys);
+}
+
+TEST(chart_series, relative_plot_ends_at_zero_and_runs_back_by_key_steps)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    tools::plot_series_relative(0, f.context.get()); // empty series: graph unchanged
+    EXPECT_EQ(graph->dataCount(), 0);
+    f.context->series[0]->keys = {1.0, 1.5, 3.0};
+    f.context->series[0]->values = {7, 8, 9};
+    tools::plot_series_relative(0, f.context.get());
+    EXPECT_EQ(tools::graph_data_map(graph), (QMap<double, double>{{-2.0, 7}, {-1.5, 8}, {0.0, 9}}));
+    tools::plot_series_relative(3, f.context.get()); // no such graph
+}
+
+TEST(chart_series, evenly_spaced_plot_fills_series_and_graph)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    tools::plot_evenly_spaced({4, 5, 6}, -1.0, 0.5, 0, f.context.get());
+    EXPECT_EQ(f.context->series[0]->keys, QVector<double>({-1.0, -0.5, 0.0}));
+    EXPECT_EQ(f.context->series[0]->values, QVector<double>({4, 5, 6}));
+    EXPECT_EQ(tools::graph_data_map(graph), (QMap<double, double>{{-1.0, 4}, {-0.5, 5}, {0.0, 6}}));
+    tools::plot_evenly_spaced({}, 0, 1, 0, f.context.get());
+    EXPECT_EQ(graph->dataCount(), 3);
+}
+
+TEST(chart_series, new_clear_and_delete)
+{
+    std::unique_ptr<chart_series> seeded(tools::new_series(0.25, true));
+    EXPECT_EQ(seeded->step, 0.25);
+    EXPECT_EQ(seeded->keys, QVector<double>({0}));
+    tools::clear_series(seeded.get());
+    EXPECT_TRUE(seeded->keys.isEmpty() && seeded->values.isEmpty());
+    EXPECT_EQ(seeded->step, 0.25);
+    tools::delete_series(nullptr);
+}
+
+struct value_fit_case {
+    const char *name;
+    bool logarithmic;
+    QVector<double> values;
+    QCPRange before;
+    QCPRange after;
+};
+
+TEST(chart_ranges, fit_value_axis_adds_the_margins_and_refits_only_when_needed)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const value_fit_case cases[] = {
+        {"touches the top", false, {0, 0.5, 1}, {-1, 1}, {-0.15, 1.15}},
+        {"flat line", false, {2, 2}, {-1, 1}, {1.985, 2.015}},
+        {"all zero keeps the range", false, {0, 0}, {-1, 1}, {-1, 1}},
+        {"range far too wide", false, {0.2, 0.8}, {-1, 1}, {0.11, 0.89}},
+        {"fits well enough", false, {0.2, 0.8}, {0.1, 0.9}, {0.1, 0.9}},
+        {"non-finite values ignored", false, {nan, 0, 1, INFINITY}, {-1, 1}, {-0.15, 1.15}},
+        {"logarithmic", true, {1, 10, 100}, {0.01, 1e6}, {std::exp(-0.3), std::exp(std::log(100) + 0.3)}},
+        {"logarithmic ignores values at or below zero", true, {-5, 0, 1, 100}, {0.01, 1e6},
+         {std::exp(-0.3), std::exp(std::log(100) + 0.3)}},
+        {"logarithmic with no positive value", true, {-5, 0}, {0.01, 1e6}, {0.01, 1e6}},
+    };
+    for (const value_fit_case &c : cases) {
+        chart_fixture f;
+        QCPGraph *graph = f.add();
+        QVector<double> keys;
+        for (int i = 0; i < c.values.size(); ++i)
+            keys << i;
+        graph->setData(keys, c.values);
+        if (c.logarithmic)
+            graph->valueAxis()->setScaleType(QCPAxis::stLogarithmic);
+        graph->valueAxis()->setRange(c.before);
+        tools::fit_value_axis(c.logarithmic, graph);
+        EXPECT_NEAR(graph->valueAxis()->range().lower, c.after.lower, 1e-9 * std::max(1.0, c.after.upper)) << c.name;
+        EXPECT_NEAR(graph->valueAxis()->range().upper, c.after.upper, 1e-9 * std::max(1.0, c.after.upper)) << c.name;
+    }
+    EXPECT_NEAR(std::exp(-0.3), 0.741, 1e-3);
+    EXPECT_NEAR(std::exp(std::log(100) + 0.3), 135.0, 0.1);
+}
+
+TEST(chart_ranges, fit_key_axis_spans_all_graphs_with_a_fifth_as_margin)
+{
+    const struct {
+        QVector<double> keys;
+        QCPRange after;
+    } cases[] = {
+        {{5}, {4, 6}},
+        {{-5, -5}, {-6, -4}},
+        {{0, 10}, {-2, 12}},
+        {{0}, {-100, 100}}, // a range of 0 to 0 is refused
+    };
+    for (const auto &c : cases) {
+        chart_fixture f;
+        f.add()->setData(c.keys, QVector<double>(c.keys.size(), 1.0));
+        tools::fit_key_axis(&f.chart);
+        EXPECT_EQ(f.chart.xAxis->range(), c.after) << c.keys.first();
+    }
+    chart_fixture two;
+    two.add()->setData({-3, 1}, {0, 0});
+    two.add()->setData({2, 7}, {0, 0});
+    tools::fit_key_axis(&two.chart);
+    EXPECT_EQ(two.chart.xAxis->range(), QCPRange(-5, 9));
+
+    chart_fixture none;
+    message_capture capture;
+    message_capture::messages().clear();
+    tools::fit_key_axis(&none.chart);
+    EXPECT_EQ(message_capture::messages(), QStringList({"Error: Invalid chart or no graphs available."}));
+}
+
+TEST(chart_ranges, auto_range_follows_the_zoom_mode)
+{
+    for (int mode = 0; mode < 4; ++mode) {
+        chart_fixture f;
+        QCPGraph *graph = f.add();
+        graph->setData({0, 10}, {0, 5});
+        f.context->zoom_mode = mode;
+        QSignalSpy replots(&f.chart, &QCustomPlot::afterReplot);
+        tools::auto_range(f.context.get());
+        EXPECT_EQ(replots.count(), 0) << mode; // queued, not drawn at once
+        QCoreApplication::processEvents();
+        EXPECT_EQ(replots.count(), 1) << mode;
+        const bool values_fitted = mode >= 2;
+        const bool keys_fitted = mode == 3;
+        EXPECT_EQ(graph->valueAxis()->range(), values_fitted ? QCPRange(-0.75, 5.75) : QCPRange(-1, 1)) << mode;
+        EXPECT_EQ(f.chart.xAxis->range(), keys_fitted ? QCPRange(-2, 12) : QCPRange(-100, 100)) << mode;
+    }
+    tools::auto_range(nullptr);
+}
+
+TEST(chart_ranges, set_log_axes_switches_every_axis_and_the_button_icons)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    graph->setData({1, 10, 450}, {0.5, 2, 40});
+    f.chart.xAxis->setRange(0, 450);
+    QPushButton key_button;
+    QPushButton value_button;
+    tools::set_log_axes(true, false, &key_button, &value_button, &f.chart);
+    EXPECT_EQ(f.chart.xAxis->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_TRUE(f.chart.xAxis->ticker().dynamicCast<QCPAxisTickerLog>());
+    EXPECT_EQ(f.chart.xAxis->range(), QCPRange(1, 450)); // fitted to the data at the end
+    EXPECT_EQ(graph->valueAxis()->scaleType(), QCPAxis::stLinear);
+    EXPECT_EQ(graph->valueAxis()->range(), QCPRange(0.5, 40));
+    const auto image = [](const QIcon &icon) {
+        return icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto resource = [](const char *path) {
+        return QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
+    };
+    EXPECT_EQ(image(key_button.icon()), resource(":/scope/icon/scope/x_log_on.png"));
+    EXPECT_EQ(image(value_button.icon()), resource(":/scope/icon/scope/y_log_off.png"));
+
+    tools::set_log_axes(false, true, &key_button, &value_button, &f.chart);
+    EXPECT_EQ(f.chart.xAxis->scaleType(), QCPAxis::stLinear);
+    EXPECT_EQ(graph->valueAxis()->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_EQ(image(key_button.icon()), resource(":/scope/icon/scope/x_log_off.png"));
+    EXPECT_EQ(image(value_button.icon()), resource(":/scope/icon/scope/y_log_on.png"));
+
+    message_capture capture;
+    message_capture::messages().clear();
+    tools::set_log_axes(true, true, &key_button, &value_button, nullptr);
+    EXPECT_EQ(message_capture::messages(), QStringList({"chart is null!"}));
+    EXPECT_EQ(image(key_button.icon()), resource(":/scope/icon/scope/x_log_off.png"));
+}
+
+TEST(chart_units, unit_types_spans_and_value_axis_units)
+{
+    EXPECT_EQ(tools::axis_units(0), QStringList({"s", "V"}));
+    EXPECT_EQ(tools::axis_units(2), QStringList({"s", "\u00b0"}));
+    EXPECT_EQ(tools::axis_units(10), QStringList({"Hz", "dBA"}));
+    EXPECT_EQ(tools::axis_units(14), QStringList({"V", "A"}));
+    EXPECT_TRUE(tools::axis_units(15).isEmpty());
+    EXPECT_TRUE(tools::axis_units(-1).isEmpty());
+
+    EXPECT_EQ(tools::time_span_seconds("1 s"), 1);
+    EXPECT_EQ(tools::time_span_seconds("20 min"), 1200);
+    EXPECT_EQ(tools::time_span_seconds("1 h"), 3600);
+    EXPECT_EQ(tools::time_span_seconds("10 S"), 0);
+    EXPECT_EQ(tools::time_span_seconds(""), 0);
+
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    const auto unit = [graph] { return static_cast<lock_in_axis *>(graph->valueAxis())->unit(); };
+    tools::set_value_axis_unit(1, graph);
+    EXPECT_EQ(unit(), QStringLiteral("A"));
+    tools::set_value_axis_unit(2, graph);
+    EXPECT_EQ(unit(), QStringLiteral("\u00b0"));
+    EXPECT_EQ(graph->valueAxis()->range(), QCPRange(-200, 200));
+    tools::set_value_axis_unit(3, graph);
+    EXPECT_EQ(unit(), QStringLiteral("Hz"));
+    EXPECT_EQ(graph->valueAxis()->range(), QCPRange(-200, 200));
+    tools::set_value_axis_unit(3, graph, 10, 500);
+    EXPECT_EQ(graph->valueAxis()->range(), QCPRange(10, 500));
+    tools::set_value_axis_unit(4, graph);
+    EXPECT_EQ(unit(), QStringLiteral("Hz"));
+    tools::set_graph_units({"V", "A"}, graph);
+    EXPECT_EQ(static_cast<lock_in_axis *>(f.chart.xAxis)->unit(), QStringLiteral("V"));
+    EXPECT_EQ(unit(), QStringLiteral("A"));
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#include "toolkit/lock_in_axis_painter.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString zero_text = QStringLiteral("zero");
+
+// The leading number of a tick label such as "-2.5 mV": digits, sign, comma
+// and point.
+QString number_part(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("[+-.0-9]+"));
+    return number.match(text).captured(0);
+}
+
+} // namespace
+
+lock_in_axis_painter::lock_in_axis_painter(QCustomPlot *parent_plot)
+    : QCPAxisPainterPrivate(parent_plot)
+{
+}
+
+QString lock_in_axis_painter::zero_icon_path()
+{
+    return QStringLiteral(":/scope/icon/scope/ASIX_ZERO.png");
+}
+
+void lock_in_axis_painter::placeTickLabel(QCPPainter *painter, double position, int distance_to_axis,
+                                          const QString &text, QSize *tick_labels_size)
+{
+    const bool zero_on_bottom = type == QCPAxis::atBottom && !text.isEmpty() && number_part(text) == QLatin1String("0");
+    QCPAxisPainterPrivate::placeTickLabel(painter, position, distance_to_axis, zero_on_bottom ? zero_text : text,
+                                          tick_labels_size);
+}
+
+void lock_in_axis_painter::drawTickLabel(QCPPainter *painter, double x, double y,
+                                         const TickLabelData &label_data) const
+{
+    if (label_data.basePart != zero_text || !label_data.expPart.isEmpty()) {
+        QCPAxisPainterPrivate::drawTickLabel(painter, x, y, label_data);
+        return;
+    }
+    const QTransform old_transform = painter->transform();
+    painter->translate(x, y);
+    if (!qFuzzyIsNull(tickLabelRotation))
+        painter->rotate(tickLabelRotation);
+    painter->drawImage(QRectF(2, 0, 18, 17), QImage(zero_icon_path()));
+    painter->setTransform(old_transform);
+}

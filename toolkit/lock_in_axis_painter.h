@@ -1,0 +1,20 @@
+#pragma once
+
+#include "toolkit/qcustomplot_header.h"
+
+// Axis painter that draws the zero icon in place of a "0" tick label on a
+// bottom axis (labels such as "0 s" or "0 Hz"); every other label is drawn as
+// the library draws it.
+class lock_in_axis_painter : public QCPAxisPainterPrivate
+{
+public:
+    explicit lock_in_axis_painter(QCustomPlot *parent_plot);
+
+    // The image drawn for a zero label on a bottom axis.
+    static QString zero_icon_path();
+
+protected:
+    void placeTickLabel(QCPPainter *painter, double position, int distance_to_axis, const QString &text,
+                        QSize *tick_labels_size) override;
+    void drawTickLabel(QCPPainter *painter, double x, double y, const TickLabelData &label_data) const override;
+};
