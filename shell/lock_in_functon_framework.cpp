@@ -96,10 +96,13 @@ void lock_in_functon_framework::setup_ui()
 }
 
 // Nine parts of the height for the upper pane, one for the lower, within
-// the panes' minimum heights.
+// the panes' minimum heights. The parts are sized from the form's height:
+// parts of a pixel each would be raised to the minimum heights and leave the
+// panes in the ratio of those minimums.
 void lock_in_functon_framework::splitter_init()
 {
-    ui->splitter->setSizes({9, 1});
+    const int part = height() / 10;
+    ui->splitter->setSizes({9 * part, part});
 }
 
 void lock_in_functon_framework::framework_connect_init()

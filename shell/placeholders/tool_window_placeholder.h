@@ -18,6 +18,7 @@ public:
     {
         setObjectName(name);
         auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
         auto *label = new QLabel(name, this);
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("color: rgb(132, 132, 132);"));

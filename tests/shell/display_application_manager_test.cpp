@@ -178,3 +178,19 @@ TEST_F(tool_window_area_test, status_bar_sits_in_the_bottom_strip)
 }
 
 } // namespace
+
+namespace {
+
+// The upper pane gets nine parts of the height, the lower pane one part but
+// never less than its minimum of 120 px.
+TEST_F(tool_window_area_test, splitter_gives_the_upper_pane_nine_parts)
+{
+    area->resize(1350, 780);
+    area->open_function_window(1);
+    area->open_function_window(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lower_area->height(), 120);
+    EXPECT_GT(upper_area->height(), 4 * lower_area->height());
+}
+
+} // namespace
