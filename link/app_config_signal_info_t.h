@@ -1,7 +1,8 @@
 #pragma once
 
-// Messages that the display apps, the packet analysis and the status bar
-// exchange through queued signals: a sender type and an ordered event list.
+// Messages that the display apps, the packet analysis, the link controller
+// and the status bar exchange through queued signals: a sender type and an
+// ordered event list.
 
 #include <QList>
 #include <QMetaType>
@@ -16,8 +17,21 @@ enum app_event_type_t {
 };
 
 struct app_config_signal_info_t {
-    qint32 type = 0; // sender type; 10 is the packet analysis
+    // Sender types.
+    static constexpr qint32 sender_pid = 3;
+    static constexpr qint32 sender_device_window = 5;
+    static constexpr qint32 sender_display = 6;
+    static constexpr qint32 sender_fft = 7;
+    static constexpr qint32 sender_spectrum = 8;
+    static constexpr qint32 sender_packet_analysis = 10;
+
+    qint32 type = 0;
     QList<QPair<app_event_type_t, QString>> events;
 };
 
+Q_DECLARE_METATYPE(app_event_type_t)
 Q_DECLARE_METATYPE(app_config_signal_info_t)
+
+// Registers "app_config_signal_info_t" and
+// "QList<QPair<app_event_type_t, QString>>" for queued connections.
+void register_app_message_metatypes();

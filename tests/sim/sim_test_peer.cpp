@@ -53,6 +53,9 @@ bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int time
         while ((end = output_.indexOf('\n')) >= 0) {
             line = QString::fromLocal8Bit(output_.left(end));
             output_.remove(0, end + 1);
+            // A closed pseudo-terminal is replaced by a new one.
+            if (line.startsWith("pty "))
+                pty_path = line.mid(4);
             if (line.startsWith(prefix))
                 return true;
         }

@@ -19,6 +19,7 @@ public:
 
     quint16 tcp_port = 0;
     quint16 udp_port = 0;
+    // The current pseudo-terminal; a "close" fault replaces it with a new one.
     QString pty_path;
 
 private:

@@ -1,0 +1,8 @@
+#include "link/app_config_signal_info_t.h"
+
+void register_app_message_metatypes()
+{
+    qRegisterMetaType<app_event_type_t>("app_event_type_t");
+    qRegisterMetaType<app_config_signal_info_t>("app_config_signal_info_t");
+    qRegisterMetaType<QList<QPair<app_event_type_t, QString>>>("QList<QPair<app_event_type_t, QString>>");
+}

@@ -1,0 +1,595 @@
+#include "link/communication_app.h"
+
+#include "link/communication_device_manager.h"
+#include "link/device_manager_operations.h"
+#include "model/instrument_description.h"
+#include "model/instrument_description_reader.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <limits>
+
+namespace {
+
+const QString xy_stream_on = QStringLiteral("HTON1;");
+const QString xy_stream_off = QStringLiteral("HTON0;");
+const QString adc_stream_on = QStringLiteral("OSON1;");
+const QString adc_stream_off = QStringLiteral("OSON0;");
+const QString streams_off_on_disconnect = QStringLiteral("HTON0;OSON0;");
+const QString reset_text = QStringLiteral("*RST\r");
+
+// Firmware texts; write_command appends "\r". The streams-off text of the
+// burn has no final ";", unlike the disconnect's.
+const QString burn_streams_off_text = QStringLiteral("HTON0;OSON0");
+const QString burn_announce_text = QStringLiteral("OPUP");
+const QString burn_write_flash_text = QStringLiteral("STUP");
+const QString burn_end_text = QStringLiteral("ABUP");
+
+const QString answer_flash_open = QStringLiteral("open flash burn\r");
+const QString answer_data_complete = QStringLiteral("input burn data complete!\r");
+const QString answer_data_overload = QStringLiteral("input burn data overload!\r");
+const QString answer_burn_finish = QStringLiteral("burn finish\r");
+const QString answer_burn_fail = QStringLiteral("fail!\r");
+
+constexpr int connect_pause_ms = 500;
+constexpr int burn_piece_pause_ms = 5;
+constexpr int burn_end_pause_ms = 1000;
+constexpr int burn_flash_open_read_limit = 100;
+constexpr int burn_answer_read_limit = 1000;
+constexpr qint32 burn_quiet_passes = 5;
+
+} // namespace
+
+communication_app::communication_app(QObject *parent)
+    : QObject(parent)
+    , manager(new communication_device_manager(this))
+    , owned_operations(std::make_unique<device_manager_operations>(manager))
+    , operations(owned_operations.get())
+{
+    register_app_message_metatypes();
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+}
+
+communication_app::communication_app(link_device_operations *operations, QObject *parent)
+    : QObject(parent)
+    , operations(operations)
+{
+    register_app_message_metatypes();
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+}
+
+communication_app::~communication_app() = default;
+
+communication_app *communication_app_instance(QObject *parent)
+{
+    static QPointer<communication_app> instance;
+    if (!instance)
+        instance = new communication_app(parent);
+    return instance;
+}
+
+communication_device_manager *communication_app::device_manager() const
+{
+    return manager;
+}
+
+qint32 communication_app::current_link_state() const
+{
+    QMutexLocker locker(&request_lock);
+    return link_state;
+}
+
+void communication_app::set_burn_reply_timeout_for_tests(int timeout_ms)
+{
+    QMutexLocker locker(&request_lock);
+    burn_reply_timeout_ms = timeout_ms;
+}
+
+void communication_app::interrupt_link_operations()
+{
+    operations->interrupt_operations();
+}
+
+// ---- slots -----------------------------------------------------------------
+
+void communication_app::communication_app_connect_device_set_slot(QString value, uchar set_value)
+{
+    QMutexLocker locker(&request_lock);
+    // A second connect over an open link would reopen it without closing it.
+    if (link_state != link_idle_poll)
+        return;
+    device_address = value;
+    link_type = set_value;
+    link_lost_reported = false;
+    link_state = link_connect_pending;
+}
+
+void communication_app::communication_app_disconnect_device_set_slot()
+{
+    QMutexLocker locker(&request_lock);
+    link_state = link_disconnect_pending;
+}
+
+void communication_app::communication_app_xy_tranfser_start_slot()
+{
+    QMutexLocker locker(&request_lock);
+    stream_start_locked(xy_stream_users, xy_stream_on);
+}
+
+void communication_app::communication_app_xy_tranfser_stop_slot()
+{
+    QMutexLocker locker(&request_lock);
+    stream_stop_locked(xy_stream_users, xy_stream_off);
+}
+
+void communication_app::communication_app_adc_tranfser_start_slot()
+{
+    QMutexLocker locker(&request_lock);
+    stream_start_locked(adc_stream_users, adc_stream_on);
+}
+
+void communication_app::communication_app_adc_tranfser_stop_slot()
+{
+    QMutexLocker locker(&request_lock);
+    stream_stop_locked(adc_stream_users, adc_stream_off);
+}
+
+void communication_app::communication_app_tranfser_write_slot(app_config_signal_info_t set_value)
+{
+    QMutexLocker locker(&request_lock);
+    if (link_state == link_idle_poll)
+        return;
+    remove_sent_text_locked();
+    // The device window's messages carry settings-page events for the
+    // display apps, never commands for the link.
+    if (set_value.type == app_config_signal_info_t::sender_device_window)
+        return;
+    for (const auto &event : qAsConst(set_value.events)) {
+        if (event.first == app_event_command)
+            append_command_locked(event.second);
+        if (!pending_command_text.isEmpty())
+            request_send_locked();
+    }
+}
+
+void communication_app::communication_app_burn_flash_start_slot(QByteArray set_value)
+{
+    QMutexLocker locker(&request_lock);
+    // The transfer runs over an open link and ends in state 4; started from
+    // any other state it would take the link out of a connect or disconnect.
+    if (link_state != link_connected_idle && link_state != link_send_pending)
+        return;
+    burn_step = 0;
+    burn_image = set_value;
+    burn_image_size = set_value.size();
+    link_state = link_burning;
+}
+
+void communication_app::communication_app_burn_flash_close_slot()
+{
+    QMutexLocker locker(&request_lock);
+    burn_step = 6;
+}
+
+void communication_app::communication_app_reset_instrument_slot()
+{
+    QMutexLocker locker(&request_lock);
+    if (link_state == link_idle_poll)
+        return;
+    pending_command_text = reset_text;
+    request_send_locked();
+}
+
+// ---- queuing rules ---------------------------------------------------------
+
+void communication_app::remove_sent_text_locked()
+{
+    if (!sent_command_text.isEmpty())
+        pending_command_text.remove(sent_command_text, Qt::CaseSensitive);
+}
+
+void communication_app::request_send_locked()
+{
+    // A pending connect, disconnect or burn keeps its state; the text goes
+    // out with the send that follows it.
+    if (link_state == link_connected_idle || link_state == link_send_pending)
+        link_state = link_send_pending;
+}
+
+void communication_app::append_command_locked(const QString &text)
+{
+    // An empty text or a second separator would put an empty command on the wire.
+    if (text.isEmpty())
+        return;
+    pending_command_text += text;
+    if (!text.endsWith(QLatin1Char(';')))
+        pending_command_text += QLatin1Char(';');
+}
+
+void communication_app::stream_start_locked(quint16 &users, const QString &text)
+{
+    if (link_state == link_idle_poll)
+        return;
+    remove_sent_text_locked();
+    if (users < std::numeric_limits<quint16>::max())
+        ++users;
+    pending_command_text += text;
+    request_send_locked();
+}
+
+void communication_app::stream_stop_locked(quint16 &users, const QString &text)
+{
+    // With no user left the stream is off already: nothing to send.
+    if (link_state == link_idle_poll || users == 0)
+        return;
+    remove_sent_text_locked();
+    if (--users != 0)
+        return;
+    pending_command_text += text;
+    request_send_locked();
+}
+
+// ---- state machine ---------------------------------------------------------
+
+void communication_app::state_machine_step()
+{
+    qint32 state;
+    {
+        QMutexLocker locker(&request_lock);
+        state = link_state;
+    }
+    switch (state) {
+    case link_idle_poll:
+        device_list_poll();
+        break;
+    case link_connect_pending: {
+        const bool connected = connect_step();
+        {
+            QMutexLocker locker(&request_lock);
+            // A disconnect requested meanwhile stands.
+            if (link_state == link_connect_pending)
+                link_state = connected ? link_send_pending : link_idle_poll;
+        }
+        operations->pause_ms(connect_pause_ms);
+        break;
+    }
+    case link_disconnect_pending:
+        {
+            QMutexLocker locker(&request_lock);
+            link_state = link_idle_poll;
+        }
+        disconnect_step();
+        break;
+    case link_send_pending:
+        {
+            QMutexLocker locker(&request_lock);
+            link_state = link_connected_idle;
+        }
+        send_step();
+        break;
+    case link_burning:
+        firmware_transfer_step();
+        break;
+    default:
+        break;
+    }
+}
+
+void communication_app::device_list_poll()
+{
+    if (--device_poll_countdown != 0)
+        return;
+    device_poll_countdown = device_poll_passes;
+    const QList<QStringList> devices = operations->enumerate_devices();
+    if (!devices.isEmpty())
+        emit communication_app_device_list_signal(devices);
+}
+
+bool communication_app::connect_step()
+{
+    emit communication_app_connect_result_signal(connect_started, QString());
+    operations->pause_ms(connect_pause_ms);
+    QString address;
+    qint32 type;
+    {
+        QMutexLocker locker(&request_lock);
+        address = device_address;
+        type = link_type;
+    }
+    QString reply = operations->connect_and_identify(address, type);
+    bool connected = false;
+    if (!reply.isEmpty()) {
+        const QString json = operations->read_instrument_json(type);
+        bool described = false;
+        if (!json.isEmpty()) {
+            QMutexLocker description_locker(&instrument_description_mutex());
+            described = instrument_description_parse_json(instrument_description_instance(), json.toUtf8());
+        }
+        if (described) {
+            emit communication_app_connect_result_signal(connect_described, reply);
+            operations->pause_ms(connect_pause_ms);
+            emit communication_app_instrument_info_signal(json);
+            connected = true;
+        } else {
+            qDebug() << "instrument description unreadable; closing the link";
+            reply.clear();
+            operations->disconnect_device(type);
+        }
+    }
+    emit communication_app_connect_result_signal(connect_finished, reply);
+    return connected;
+}
+
+void communication_app::send_step()
+{
+    QString text;
+    qint32 type;
+    {
+        QMutexLocker locker(&request_lock);
+        // Up to the last separator; what was sent is removed from the pending
+        // text by the next queuing request.
+        const int last = pending_command_text.lastIndexOf(QLatin1Char(';'));
+        text = last < 0 ? pending_command_text : pending_command_text.left(last + 1);
+        sent_command_text = text;
+        type = link_type;
+    }
+    operations->write_command(text, type);
+}
+
+void communication_app::disconnect_step()
+{
+    qint32 type;
+    {
+        QMutexLocker locker(&request_lock);
+        pending_command_text = streams_off_on_disconnect;
+        xy_stream_users = 0;
+        adc_stream_users = 0;
+        type = link_type;
+    }
+    send_step();
+    operations->read_all(type);
+    operations->disconnect_device(type);
+}
+
+bool communication_app::sample_step()
+{
+    qint32 state;
+    qint32 type;
+    {
+        QMutexLocker locker(&request_lock);
+        state = link_state;
+        type = link_type;
+    }
+    if (state != link_connected_idle && state != link_send_pending)
+        return false;
+    // A broken link answers every read at once: back off instead of spinning.
+    if (operations->link_lost(type)) {
+        report_link_lost();
+        return false;
+    }
+    QByteArray data;
+    data.reserve(sample_read_reserve_bytes);
+    operations->read_samples(data, type);
+    if (!data.isEmpty())
+        emit communication_app_sample_data_signal(data);
+    return true;
+}
+
+void communication_app::report_link_lost()
+{
+    {
+        QMutexLocker locker(&request_lock);
+        if (link_lost_reported)
+            return;
+        link_lost_reported = true;
+    }
+    qDebug() << "instrument link lost";
+    emit communication_app_transfer_anomaly_send();
+}
+
+// ---- firmware transfer -----------------------------------------------------
+
+void communication_app::firmware_transfer_step()
+{
+    qint32 step;
+    qint32 type;
+    {
+        QMutexLocker locker(&request_lock);
+        step = burn_step;
+        type = link_type;
+    }
+    switch (step) {
+    case 0:
+        burn_streams_off(type);
+        break;
+    case 1:
+        burn_announce_image(type);
+        break;
+    case 2:
+        burn_wait_flash_open(type);
+        break;
+    case 3:
+        burn_send_piece(type);
+        break;
+    case 4:
+        burn_wait_receipt(type);
+        break;
+    case 5:
+        burn_wait_flash_written(type);
+        break;
+    default:
+        burn_finish(type);
+        break;
+    }
+}
+
+bool communication_app::advance_burn(qint32 from, qint32 to)
+{
+    QMutexLocker locker(&request_lock);
+    if (burn_step != from)
+        return false;
+    burn_step = to;
+    return true;
+}
+
+void communication_app::restart_burn_deadline()
+{
+    QMutexLocker locker(&request_lock);
+    burn_deadline.setRemainingTime(burn_reply_timeout_ms);
+}
+
+void communication_app::burn_reply_timed_out(qint32 step)
+{
+    qDebug() << "burn: no answer from the instrument in step" << step;
+    emit communication_app_burn_signal(-1);
+    advance_burn(step, 6);
+}
+
+void communication_app::burn_streams_off(int type)
+{
+    operations->write_command(burn_streams_off_text, type);
+    const QDeadlineTimer drain_deadline(burn_drain_limit_ms);
+    while (!operations->read_all(type).isEmpty() && !drain_deadline.hasExpired()) {
+    }
+    burn_pause = burn_quiet_passes;
+    burn_busy_passes = 0;
+    advance_burn(0, 1);
+}
+
+void communication_app::burn_announce_image(int type)
+{
+    if (burn_pause != 0) {
+        --burn_pause;
+        return;
+    }
+    operations->reopen_port(true, type);
+    // Leftovers of the stream: read again on the next pass, but only so
+    // often, so that a chatty instrument cannot hold the burn here.
+    if (!operations->read_all(type).isEmpty() && ++burn_busy_passes < burn_busy_pass_limit)
+        return;
+    qint32 size;
+    {
+        QMutexLocker locker(&request_lock);
+        size = burn_image_size;
+    }
+    operations->write_command(burn_announce_text + QString::number(size), type);
+    if (advance_burn(1, 2)) {
+        burn_reply.clear();
+        restart_burn_deadline();
+    }
+}
+
+void communication_app::burn_wait_flash_open(int type)
+{
+    burn_reply += operations->read_limited(burn_flash_open_read_limit, type);
+    if (burn_reply.contains(answer_flash_open)) {
+        if (advance_burn(2, 3)) {
+            burn_reported = 0;
+            burn_offset = 0;
+            burn_reply.clear();
+            burn_pause = burn_pieces_per_report - 1;
+        }
+        return;
+    }
+    if (burn_deadline.hasExpired())
+        burn_reply_timed_out(2);
+}
+
+void communication_app::burn_send_piece(int type)
+{
+    QByteArray piece;
+    int report = -1;
+    {
+        QMutexLocker locker(&request_lock);
+        if (burn_step != 3)
+            return;
+        if (burn_offset >= burn_image.size()) {
+            burn_step = 4;
+            burn_deadline.setRemainingTime(burn_reply_timeout_ms);
+            return;
+        }
+        const int rest = burn_image.size() - burn_offset;
+        if (rest > burn_piece_bytes) {
+            piece = burn_image.mid(burn_offset, burn_piece_bytes);
+            burn_offset += burn_piece_bytes;
+            burn_reported += burn_piece_bytes;
+            if (burn_pause == 0) {
+                burn_pause = burn_pieces_per_report - 1;
+                report = burn_reported;
+            } else {
+                --burn_pause;
+            }
+        } else {
+            piece = burn_image.mid(burn_offset);
+            burn_offset += rest;
+            burn_image = QByteArray();
+        }
+    }
+    if (report >= 0)
+        emit communication_app_burn_signal(report);
+    // The pause before a full piece gives the instrument time to store the last one.
+    if (piece.size() == burn_piece_bytes)
+        operations->pause_ms(burn_piece_pause_ms);
+    operations->write_bytes(piece, type);
+}
+
+void communication_app::burn_wait_receipt(int type)
+{
+    burn_reply += operations->read_limited(burn_answer_read_limit, type);
+    if (burn_reply.contains(answer_data_complete)) {
+        qDebug() << "start burn flash!";
+        if (advance_burn(4, 5)) {
+            burn_reply.clear();
+            restart_burn_deadline();
+            operations->write_command(burn_write_flash_text, type);
+        }
+        return;
+    }
+    if (burn_reply.contains(answer_data_overload)) {
+        // The instrument holds more than the image: nothing to write to flash.
+        qDebug() << "input burn data overload!";
+        emit communication_app_burn_signal(-1);
+        advance_burn(4, 6);
+        return;
+    }
+    if (burn_deadline.hasExpired())
+        burn_reply_timed_out(4);
+}
+
+void communication_app::burn_wait_flash_written(int type)
+{
+    burn_reply += operations->read_limited(burn_answer_read_limit, type);
+    if (burn_reply.contains(answer_burn_finish)) {
+        qDebug() << "burn finish!";
+        qint32 size;
+        {
+            QMutexLocker locker(&request_lock);
+            size = burn_image_size;
+        }
+        emit communication_app_burn_signal(size);
+        advance_burn(5, 6);
+        return;
+    }
+    if (burn_reply.contains(answer_burn_fail)) {
+        qDebug() << "burn fail!";
+        emit communication_app_burn_signal(-1);
+        advance_burn(5, 6);
+        return;
+    }
+    if (burn_deadline.hasExpired())
+        burn_reply_timed_out(5);
+}
+
+void communication_app::burn_finish(int type)
+{
+    operations->write_command(burn_end_text, type);
+    operations->pause_ms(burn_end_pause_ms);
+    operations->reopen_port(false, type);
+    QMutexLocker locker(&request_lock);
+    // A connect or disconnect requested during the transfer stands.
+    if (link_state != link_burning)
+        return;
+    link_state = link_connected_idle;
+    stream_start_locked(xy_stream_users, xy_stream_on);
+}

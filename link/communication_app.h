@@ -1,0 +1,163 @@
+#pragma once
+
+// The process-wide link controller. Its slots take the requests of the GUI
+// (connect, disconnect, stream switches, command texts, firmware image,
+// reset) under request_lock; two link threads carry them out: the response
+// thread calls state_machine_step() every few milliseconds, the sample thread
+// calls sample_step(), which reads the measurement stream while a link is up.
+// Link I/O never runs under request_lock.
+
+#include "link/app_config_signal_info_t.h"
+#include "link/link_device_operations.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class communication_device_manager;
+
+class communication_app : public QObject {
+    Q_OBJECT
+public:
+    // Values of link_state.
+    enum : qint32 {
+        link_idle_poll = 0,
+        link_connect_pending = 1,
+        link_disconnect_pending = 2,
+        link_connected_idle = 3,
+        link_send_pending = 4,
+        link_burning = 5,
+    };
+    // Values of communication_app_connect_result_signal.
+    enum : uchar { connect_started = 30, connect_described = 100, connect_finished = 101 };
+
+    // The idle state enumerates the instruments on every this many passes.
+    static constexpr int device_poll_passes = 200;
+    static constexpr int sample_read_reserve_bytes = 2 * 1024 * 1024;
+    static constexpr int burn_piece_bytes = 512;
+    // A progress report comes with every this many full pieces (3072 bytes).
+    static constexpr int burn_pieces_per_report = 6;
+    // The drain after switching the streams off ends after this long even
+    // when the instrument keeps sending.
+    static constexpr int burn_drain_limit_ms = 3000;
+    // Passes in which the reopened port still brings data before the image
+    // is announced anyway.
+    static constexpr int burn_busy_pass_limit = 10;
+    // A burn step that waits for an answer fails after this long.
+    static constexpr int default_burn_reply_timeout_ms = 30000;
+
+    // Creates the device manager (and with it the transport) as a child.
+    explicit communication_app(QObject *parent = nullptr);
+    // Drives `operations` (not owned) instead of a device manager of its own.
+    explicit communication_app(link_device_operations *operations, QObject *parent = nullptr);
+    ~communication_app() override;
+
+    // One pass of the link state machine (response thread).
+    void state_machine_step();
+    // One read of the measurement stream (sample thread): true when a link is
+    // up and a read was made, false when the caller should back off.
+    bool sample_step();
+    // One step of the firmware transfer; the state machine calls it in state 5.
+    void firmware_transfer_step();
+    // Ends every link wait in progress and every later one; called before
+    // the link threads are joined at shut-down.
+    void interrupt_link_operations();
+
+    qint32 current_link_state() const;
+    // Null when the controller drives operations given to it.
+    communication_device_manager *device_manager() const;
+    // Test seam: how long the burn waits for each answer of the instrument.
+    void set_burn_reply_timeout_for_tests(int timeout_ms);
+
+signals:
+    // Entries ["usb" or "ethernet", port or address, identity reply].
+    void communication_app_device_list_signal(QList<QStringList> device_list);
+    // 30 (started, empty text), 100 (described, identity), 101 (final:
+    // identity, or an empty text on failure).
+    void communication_app_connect_result_signal(uchar result, QString identity);
+    void communication_app_instrument_info_signal(QString json_text);
+    void communication_app_sample_data_signal(QByteArray data);
+    // Bytes sent so far (multiples of 3072), the image size when the flash
+    // was written, or -1 on failure.
+    void communication_app_burn_signal(int set_value);
+    // The open link broke; sent once per connection.
+    void communication_app_transfer_anomaly_send();
+
+public slots:
+    void communication_app_connect_device_set_slot(QString value, uchar set_value);
+    void communication_app_disconnect_device_set_slot();
+    void communication_app_xy_tranfser_start_slot();
+    void communication_app_xy_tranfser_stop_slot();
+    void communication_app_adc_tranfser_start_slot();
+    void communication_app_adc_tranfser_stop_slot();
+    void communication_app_tranfser_write_slot(app_config_signal_info_t set_value);
+    void communication_app_burn_flash_start_slot(QByteArray set_value);
+    void communication_app_burn_flash_close_slot();
+    void communication_app_reset_instrument_slot();
+
+private:
+    // Steps of the state machine.
+    void device_list_poll();
+    bool connect_step();
+    void send_step();
+    void disconnect_step();
+    void report_link_lost();
+
+    // Queuing rules; the caller holds request_lock.
+    void remove_sent_text_locked();
+    void request_send_locked();
+    void append_command_locked(const QString &text);
+    void stream_start_locked(quint16 &users, const QString &text);
+    void stream_stop_locked(quint16 &users, const QString &text);
+
+    // Firmware transfer steps 0 to 6.
+    void burn_streams_off(int type);
+    void burn_announce_image(int type);
+    void burn_wait_flash_open(int type);
+    void burn_send_piece(int type);
+    void burn_wait_receipt(int type);
+    void burn_wait_flash_written(int type);
+    void burn_finish(int type);
+    // Moves burn_step on unless an abort changed it meanwhile.
+    bool advance_burn(qint32 from, qint32 to);
+    void burn_reply_timed_out(qint32 step);
+    void restart_burn_deadline();
+
+    QPointer<communication_device_manager> manager;
+    std::unique_ptr<link_device_operations> owned_operations;
+    link_device_operations *operations = nullptr;
+
+    // Guarded by request_lock.
+    qint32 link_state = link_idle_poll;
+    qint32 link_type = 0;
+    QString device_address;
+    QString pending_command_text;
+    QString sent_command_text;
+    quint16 xy_stream_users = 0;
+    quint16 adc_stream_users = 0;
+    qint32 burn_step = 0;
+    QByteArray burn_image;
+    qint32 burn_image_size = 0;
+    bool link_lost_reported = false;
+    int burn_reply_timeout_ms = default_burn_reply_timeout_ms;
+    mutable QMutex request_lock;
+
+    // Response thread only.
+    quint16 device_poll_countdown = device_poll_passes;
+    QString burn_reply;
+    qint32 burn_pause = 0;
+    qint32 burn_offset = 0;
+    qint32 burn_reported = 0;
+    int burn_busy_passes = 0;
+    QDeadlineTimer burn_deadline;
+};
+
+// The one controller of the process, created with `parent` on the first call.
+communication_app *communication_app_instance(QObject *parent = nullptr);

@@ -1,0 +1,31 @@
+#pragma once
+
+// Loop thread that runs the link controller's state machine: one pass, then
+// a sleep of sleep_interval_ms (5 ms in the application).
+
+#include "link/delay_tools.h"
+
+#include <atomic>
+
+class communication_app;
+
+class communication_response_thread : public delay_tools {
+    Q_OBJECT
+public:
+    static constexpr int default_sleep_interval_ms = 5;
+    static constexpr Priority start_priority = HighPriority;
+
+    communication_response_thread(QObject *parent, int sleep_interval_ms, communication_app *app);
+    // Interrupts the controller's link waits, then joins the thread.
+    ~communication_response_thread() override;
+
+    void set_communication_app(communication_app *app);
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<communication_app *> app;
+    std::atomic<bool> running{true};
+    int sleep_interval_ms;
+};

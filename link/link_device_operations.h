@@ -1,0 +1,38 @@
+#pragma once
+
+// The blocking link operations the link controller drives: what the device
+// manager offers, plus an interruptible pause. Every call blocks the calling
+// link thread and returns early once interrupt_operations() has been called.
+// Link types: 0 USB (virtual serial port), 1 Ethernet.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class link_device_operations {
+public:
+    virtual ~link_device_operations() = default;
+
+    // The identity reply, or an empty text when no instrument answered.
+    virtual QString connect_and_identify(const QString &device_text, int type) = 0;
+    // The capability JSON text, or an empty text.
+    virtual QString read_instrument_json(int type) = 0;
+    // Writes text followed by "\r".
+    virtual void write_command(const QString &text, int type) = 0;
+    virtual void write_bytes(const QByteArray &bytes, int type) = 0;
+    virtual QString read_all(int type) = 0;
+    virtual QString read_limited(int limit, int type) = 0;
+    // Blocks until stream bytes arrive or the link's read time-out passes.
+    virtual bool read_samples(QByteArray &out, int type) = 0;
+    virtual void reopen_port(bool synchronous, int type) = 0;
+    // Closes the link, then pauses 500 ms.
+    virtual void disconnect_device(int type) = 0;
+    // The open link broke under it (read error, hang-up, peer closed).
+    virtual bool link_lost(int type) = 0;
+    virtual QList<QStringList> enumerate_devices() = 0;
+    // Sleeps ms; false (at once) when interrupted.
+    virtual bool pause_ms(int ms) = 0;
+    // Ends every wait in progress and every later one (shut-down).
+    virtual void interrupt_operations() = 0;
+};

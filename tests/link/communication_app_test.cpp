@@ -1,0 +1,540 @@
+#include "link/communication_app.h"
+
+#include "fake_link_operations.h"
+#include "model/instrument_description.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failure output for texts.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString fixture_json(const char *name)
+{
+    QFile file(QStringLiteral(LOCKIN_TEST_DATA_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+app_config_signal_info_t message(qint32 sender, std::initializer_list<QPair<app_event_type_t, QString>> events)
+{
+    app_config_signal_info_t info;
+    info.type = sender;
+    info.events = events;
+    return info;
+}
+
+app_config_signal_info_t command_message(const QString &text)
+{
+    return message(app_config_signal_info_t::sender_display, {{app_event_command, text}});
+}
+
+class communication_app_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_description = instrument_description_copy(instrument_description_instance());
+        fake.json = fixture_json("da2011_capability.json");
+        ASSERT_FALSE(fake.json.isEmpty());
+    }
+    void TearDown() override
+    {
+        QMutexLocker locker(&instrument_description_mutex());
+        instrument_description_instance() = saved_description;
+    }
+
+    void pass() { app.state_machine_step(); }
+
+    // Connects and lets the send that follows the connect go out.
+    void connect_link(int type = 0)
+    {
+        app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), uchar(type));
+        pass();
+        ASSERT_EQ(app.current_link_state(), communication_app::link_send_pending);
+        pass();
+        ASSERT_EQ(app.current_link_state(), communication_app::link_connected_idle);
+        fake.take_wire();
+        fake.commands.clear();
+    }
+
+    fake_link_operations fake;
+    communication_app app{&fake};
+    instrument_description saved_description;
+};
+
+TEST(communication_app_instance_test, one_controller_per_process_until_its_parent_goes)
+{
+    auto parent = std::make_unique<QObject>();
+    communication_app *first = communication_app_instance(parent.get());
+    EXPECT_EQ(first->parent(), parent.get());
+    QObject other;
+    EXPECT_EQ(communication_app_instance(&other), first);
+    EXPECT_NE(first->device_manager(), nullptr);
+    parent.reset();
+    communication_app *second = communication_app_instance(&other);
+    EXPECT_EQ(second->parent(), &other);
+    delete second;
+}
+
+// ---- queuing rules ---------------------------------------------------------
+
+enum class request { xy_start, xy_stop, adc_start, adc_stop, command, device_window_command, settings_load, reset, pass };
+
+struct request_step {
+    request what;
+    QString text = QString();
+};
+
+struct queuing_case {
+    const char *name;
+    std::vector<request_step> steps;
+    QByteArray wire; // everything written, a final pass included
+};
+
+class queuing_rules_test : public communication_app_test, public ::testing::WithParamInterface<queuing_case> {
+protected:
+    void run(const request_step &step)
+    {
+        switch (step.what) {
+        case request::xy_start: app.communication_app_xy_tranfser_start_slot(); break;
+        case request::xy_stop: app.communication_app_xy_tranfser_stop_slot(); break;
+        case request::adc_start: app.communication_app_adc_tranfser_start_slot(); break;
+        case request::adc_stop: app.communication_app_adc_tranfser_stop_slot(); break;
+        case request::command: app.communication_app_tranfser_write_slot(command_message(step.text)); break;
+        case request::device_window_command:
+            app.communication_app_tranfser_write_slot(
+                message(app_config_signal_info_t::sender_device_window, {{app_event_command, step.text}}));
+            break;
+        case request::settings_load:
+            app.communication_app_tranfser_write_slot(
+                message(app_config_signal_info_t::sender_display, {{app_event_config_load, step.text}}));
+            break;
+        case request::reset: app.communication_app_reset_instrument_slot(); break;
+        case request::pass: pass(); break;
+        }
+    }
+};
+
+TEST_P(queuing_rules_test, writes_the_expected_lines)
+{
+    connect_link();
+    for (const request_step &step : GetParam().steps)
+        run(step);
+    pass();
+    EXPECT_EQ(fake.take_wire(), GetParam().wire);
+    EXPECT_EQ(app.current_link_state(), communication_app::link_connected_idle);
+}
+
+const queuing_case queuing_cases[] = {
+    {"two_commands_before_a_pass_go_out_as_one_line",
+     {{request::command, "PHAS1,10"}, {request::command, "SENS1,3"}}, "PHAS1,10;SENS1,3;\r"},
+    {"text_ending_in_a_separator_gets_no_second_one", {{request::command, "PHAS1,10;"}}, "PHAS1,10;\r"},
+    {"empty_command_text_adds_no_empty_command",
+     {{request::command, ""}, {request::command, "SENS1,3"}}, "SENS1,3;\r"},
+    {"device_window_message_queues_nothing", {{request::device_window_command, "PHAS1,10"}}, ""},
+    {"settings_event_alone_requests_no_send", {{request::settings_load, "last"}}, ""},
+    {"sent_text_is_not_sent_again",
+     {{request::command, "PHAS1,10"}, {request::pass}, {request::command, "SENS1,3"}}, "PHAS1,10;\rSENS1,3;\r"},
+    {"settings_event_sends_text_that_waits",
+     {{request::command, "PHAS1,10"}, {request::pass}, {request::command, "SENS1,3"}, {request::pass},
+      {request::settings_load, "last"}},
+     "PHAS1,10;\rSENS1,3;\r"},
+    {"two_starts_and_one_stop_keep_the_stream_on",
+     {{request::xy_start}, {request::xy_start}, {request::xy_stop}}, "HTON1;HTON1;\r"},
+    {"last_stop_switches_the_stream_off",
+     {{request::xy_start}, {request::xy_start}, {request::pass}, {request::xy_stop}, {request::xy_stop}},
+     "HTON1;HTON1;\rHTON0;\r"},
+    {"stop_without_a_user_sends_nothing", {{request::xy_stop}, {request::adc_stop}}, ""},
+    {"raw_sample_stream_counts_its_own_users",
+     {{request::adc_start}, {request::xy_start}, {request::pass}, {request::xy_stop}}, "OSON1;HTON1;\rHTON0;\r"},
+    {"last_raw_sample_stop_switches_it_off",
+     {{request::adc_start}, {request::pass}, {request::adc_stop}, {request::adc_stop}}, "OSON1;\rOSON0;\r"},
+    {"reset_replaces_the_waiting_text", {{request::command, "PHAS1,10"}, {request::reset}}, "*RST\r\r"},
+    {"passes_without_requests_write_nothing", {{request::pass}, {request::pass}}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(cases, queuing_rules_test, ::testing::ValuesIn(queuing_cases),
+                         [](const ::testing::TestParamInfo<queuing_case> &info) { return info.param.name; });
+
+TEST_F(communication_app_test, requests_while_idle_change_nothing)
+{
+    app.communication_app_xy_tranfser_start_slot();
+    app.communication_app_adc_tranfser_start_slot();
+    app.communication_app_tranfser_write_slot(command_message("PHAS1,10"));
+    app.communication_app_reset_instrument_slot();
+    app.communication_app_burn_flash_start_slot(QByteArray(100, 'x'));
+    pass();
+    EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    EXPECT_TRUE(fake.take_wire().isEmpty());
+
+    // The idle starts did not count: one start and one stop switch the stream off again.
+    connect_link();
+    app.communication_app_xy_tranfser_start_slot();
+    pass();
+    app.communication_app_xy_tranfser_stop_slot();
+    pass();
+    EXPECT_EQ(fake.take_wire(), QByteArray("HTON1;\rHTON0;\r"));
+}
+
+TEST_F(communication_app_test, requests_during_the_connect_go_out_after_it)
+{
+    fake.on_connect = [this] {
+        app.communication_app_xy_tranfser_start_slot();
+        app.communication_app_tranfser_write_slot(command_message("PHAS1,10"));
+    };
+    app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+    pass();
+    EXPECT_EQ(app.current_link_state(), communication_app::link_send_pending);
+    pass();
+    EXPECT_EQ(fake.take_wire(), QByteArray("HTON1;PHAS1,10;\r"));
+}
+
+// ---- connect ---------------------------------------------------------------
+
+struct connect_case {
+    const char *name;
+    QString identity;
+    const char *json_file; // nullptr: the text below
+    QString json_text;
+    QStringList signals_in_order;
+    qint32 state_after;
+    bool link_closed;
+};
+
+class connect_test : public communication_app_test, public ::testing::WithParamInterface<connect_case> {};
+
+TEST_P(connect_test, reports_progress_and_result_in_order)
+{
+    const connect_case &c = GetParam();
+    fake.identity = c.identity;
+    fake.json = c.json_file ? fixture_json(c.json_file) : c.json_text;
+    QStringList seen;
+    QString model_at_result;
+    QObject::connect(&app, &communication_app::communication_app_connect_result_signal,
+                     [&](uchar result, const QString &identity) {
+                         seen.append(QStringLiteral("%1:%2").arg(result).arg(identity.trimmed()));
+                         if (result == communication_app::connect_finished)
+                             model_at_result = instrument_description_copy(instrument_description_instance()).model;
+                     });
+    QObject::connect(&app, &communication_app::communication_app_instrument_info_signal,
+                     [&](const QString &json) { seen.append(json == fake.json ? "info" : "other info"); });
+
+    app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0 -> DA2011"), 0);
+    pass();
+
+    EXPECT_EQ(seen, c.signals_in_order);
+    EXPECT_EQ(app.current_link_state(), c.state_after);
+    EXPECT_EQ(fake.calls().contains("disconnect 0"), c.link_closed);
+    EXPECT_EQ(fake.calls().value(0), QStringLiteral("connect ttyACM0 -> DA2011 0"));
+    if (c.state_after == communication_app::link_send_pending) {
+        EXPECT_EQ(model_at_result, QStringLiteral("DA2011"));
+    }
+}
+
+const QString identity = QStringLiteral("Simulated DA2011 Ver:2.3.1 SN:DA20110001\r");
+const QString identity_shown = identity.trimmed();
+
+const connect_case connect_cases[] = {
+    {"described_instrument_connects", identity, "da2011_capability.json", {},
+     {"30:", "100:" + identity_shown, "info", "101:" + identity_shown}, communication_app::link_send_pending, false},
+    {"silent_instrument_fails", QString(), "da2011_capability.json", {}, {"30:", "101:"},
+     communication_app::link_idle_poll, false},
+    {"missing_description_fails_and_closes", identity, nullptr, QString(), {"30:", "101:"},
+     communication_app::link_idle_poll, true},
+    {"unreadable_description_fails_and_closes", identity, nullptr, "{\"MODEL\": \"DA20", {"30:", "101:"},
+     communication_app::link_idle_poll, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(cases, connect_test, ::testing::ValuesIn(connect_cases),
+                         [](const ::testing::TestParamInfo<connect_case> &info) { return info.param.name; });
+
+TEST_F(communication_app_test, connect_is_taken_only_while_idle)
+{
+    connect_link();
+    app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM1"), 0);
+    EXPECT_EQ(app.current_link_state(), communication_app::link_connected_idle);
+    pass();
+    EXPECT_EQ(fake.calls().filter("connect").size(), 1);
+}
+
+TEST_F(communication_app_test, disconnect_during_the_connect_is_carried_out_next)
+{
+    fake.on_connect = [this] { app.communication_app_disconnect_device_set_slot(); };
+    app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+    pass();
+    EXPECT_EQ(app.current_link_state(), communication_app::link_disconnect_pending);
+    pass();
+    EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    EXPECT_TRUE(fake.calls().contains("disconnect 0"));
+}
+
+// ---- disconnect ------------------------------------------------------------
+
+TEST_F(communication_app_test, disconnect_switches_streams_off_drops_users_and_closes)
+{
+    connect_link(1);
+    app.communication_app_xy_tranfser_start_slot();
+    app.communication_app_adc_tranfser_start_slot();
+    app.communication_app_tranfser_write_slot(command_message("PHAS1,10"));
+    app.communication_app_disconnect_device_set_slot();
+    // A stop arriving before the pass leaves the disconnect pending.
+    app.communication_app_xy_tranfser_stop_slot();
+    EXPECT_EQ(app.current_link_state(), communication_app::link_disconnect_pending);
+    pass();
+    EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    EXPECT_EQ(fake.take_wire(), QByteArray("HTON0;OSON0;\r"));
+    EXPECT_EQ(fake.calls().last(), QStringLiteral("disconnect 1"));
+
+    // The next link starts without stream users; the text of the disconnect
+    // goes out once more with the send after the connect.
+    app.communication_app_connect_device_set_slot(QStringLiteral("192.168.1.20"), 1);
+    pass();
+    pass();
+    EXPECT_EQ(fake.take_wire(), QByteArray("HTON0;OSON0;\r"));
+    app.communication_app_xy_tranfser_stop_slot();
+    app.communication_app_adc_tranfser_stop_slot();
+    pass();
+    EXPECT_TRUE(fake.take_wire().isEmpty());
+}
+
+// ---- device-list poll ------------------------------------------------------
+
+TEST_F(communication_app_test, enumerates_every_200th_idle_pass_and_emits_only_found_devices)
+{
+    QSignalSpy spy(&app, &communication_app::communication_app_device_list_signal);
+    fake.devices = {{"usb", "ttyACM0", identity}};
+    for (int i = 1; i < communication_app::device_poll_passes; ++i)
+        pass();
+    EXPECT_TRUE(fake.calls().filter("enumerate").isEmpty());
+    pass();
+    EXPECT_EQ(fake.calls().filter("enumerate").size(), 1);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<QList<QStringList>>(), fake.devices);
+
+    fake.devices.clear();
+    for (int i = 0; i < communication_app::device_poll_passes; ++i)
+        pass();
+    EXPECT_EQ(fake.calls().filter("enumerate").size(), 2);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+// ---- sample step -----------------------------------------------------------
+
+TEST_F(communication_app_test, sample_step_reads_only_while_a_link_is_up)
+{
+    QSignalSpy spy(&app, &communication_app::communication_app_sample_data_signal);
+    EXPECT_FALSE(app.sample_step());
+    EXPECT_EQ(fake.sample_reads, 0);
+
+    connect_link();
+    fake.set_samples("00000004\r\nabcd\r\n");
+    EXPECT_TRUE(app.sample_step());
+    EXPECT_TRUE(app.sample_step()); // nothing came: no signal
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toByteArray(), QByteArray("00000004\r\nabcd\r\n"));
+    EXPECT_EQ(fake.sample_reads, 2);
+}
+
+TEST_F(communication_app_test, lost_link_backs_off_and_is_reported_once_per_connection)
+{
+    QSignalSpy spy(&app, &communication_app::communication_app_transfer_anomaly_send);
+    connect_link();
+    fake.set_lost(true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(app.sample_step());
+    EXPECT_EQ(fake.sample_reads, 0);
+    EXPECT_EQ(spy.count(), 1);
+
+    app.communication_app_disconnect_device_set_slot();
+    pass();
+    connect_link();
+    EXPECT_FALSE(app.sample_step());
+    EXPECT_EQ(spy.count(), 2);
+}
+
+// ---- firmware transfer -----------------------------------------------------
+
+// Answers the firmware exchange as an instrument does; `after_image` and
+// `after_flash_write` replace the answers to a complete image and to "STUP".
+struct burn_script {
+    QString after_announce = QStringLiteral("open flash burn\r");
+    QString after_image = QStringLiteral("input burn data complete!\r");
+    QString after_flash_write = QStringLiteral("burn finish\r");
+};
+
+class firmware_transfer_test : public communication_app_test {
+protected:
+    void script(const burn_script &answers, qint64 image_size)
+    {
+        fake.on_command = [this, answers](const QString &text) {
+            if (text.startsWith("OPUP"))
+                fake.answer(answers.after_announce);
+            else if (text == "STUP")
+                fake.answer(answers.after_flash_write);
+        };
+        fake.on_bytes = [this, answers, image_size](qint64 total) {
+            if (total == image_size)
+                fake.answer(answers.after_image);
+        };
+    }
+
+    // Starts the burn and runs passes until the controller leaves state 5.
+    std::vector<int> burn(const QByteArray &image, int abort_after_passes = -1)
+    {
+        std::vector<int> reports;
+        QObject::connect(&app, &communication_app::communication_app_burn_signal,
+                         [&reports](int value) { reports.push_back(value); });
+        app.communication_app_burn_flash_start_slot(image);
+        EXPECT_EQ(app.current_link_state(), communication_app::link_burning);
+        const QDeadlineTimer limit(20000);
+        for (int n = 0; app.current_link_state() == communication_app::link_burning && !limit.hasExpired(); ++n) {
+            if (n == abort_after_passes)
+                app.communication_app_burn_flash_close_slot();
+            pass();
+        }
+        return reports;
+    }
+
+    void expect_port_restored_and_stream_restarted()
+    {
+        EXPECT_EQ(app.current_link_state(), communication_app::link_send_pending);
+        EXPECT_EQ(fake.commands.last(), QStringLiteral("ABUP"));
+        EXPECT_EQ(fake.calls().filter("reopen").last(), QStringLiteral("reopen 0"));
+        EXPECT_TRUE(fake.pauses.contains(1000));
+        fake.take_wire();
+        pass();
+        EXPECT_EQ(fake.take_wire(), QByteArray("HTON1;\r"));
+    }
+};
+
+struct image_case {
+    int size;
+    int full_pieces;
+    int last_piece;
+};
+
+class firmware_image_test : public firmware_transfer_test, public ::testing::WithParamInterface<image_case> {};
+
+TEST_P(firmware_image_test, goes_out_in_pieces_with_progress_every_3072_bytes)
+{
+    const image_case c = GetParam();
+    connect_link();
+    script({}, c.size);
+    const std::vector<int> reports = burn(QByteArray(c.size, '\x5a'));
+
+    EXPECT_EQ(fake.commands,
+              QStringList({"HTON0;OSON0", "OPUP" + QString::number(c.size), "STUP", "ABUP"}));
+    QList<int> pieces;
+    for (int n = 0; n < c.full_pieces; ++n)
+        pieces.append(communication_app::burn_piece_bytes);
+    pieces.append(c.last_piece);
+    EXPECT_EQ(fake.pieces, pieces);
+    std::vector<int> expected;
+    for (int sent = 3072; sent <= c.full_pieces * 512 && sent < c.size; sent += 3072)
+        expected.push_back(sent);
+    expected.push_back(c.size);
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(fake.calls().filter("reopen").value(0), QStringLiteral("reopen 1"));
+    expect_port_restored_and_stream_restarted();
+}
+
+INSTANTIATE_TEST_SUITE_P(sizes, firmware_image_test,
+                         ::testing::Values(image_case{100000, 195, 160}, image_case{512, 0, 512},
+                                           image_case{3072, 5, 512}, image_case{3073, 6, 1}),
+                         [](const ::testing::TestParamInfo<image_case> &info) {
+                             return "bytes_" + std::to_string(info.param.size);
+                         });
+
+struct burn_failure_case {
+    const char *name;
+    burn_script answers;
+    std::vector<int> final_reports; // reports after the progress ones
+    bool flash_written;             // "STUP" was sent
+};
+
+class firmware_failure_test : public firmware_transfer_test,
+                              public ::testing::WithParamInterface<burn_failure_case> {};
+
+TEST_P(firmware_failure_test, reports_the_outcome_once_and_ends_the_update)
+{
+    const burn_failure_case &c = GetParam();
+    connect_link();
+    app.set_burn_reply_timeout_for_tests(50);
+    script(c.answers, 4000);
+    const std::vector<int> reports = burn(QByteArray(4000, '\x01'));
+    std::vector<int> tail = reports;
+    tail.erase(std::remove(tail.begin(), tail.end(), 3072), tail.end());
+    EXPECT_EQ(tail, c.final_reports);
+    EXPECT_EQ(fake.commands.contains("STUP"), c.flash_written);
+    expect_port_restored_and_stream_restarted();
+}
+
+const burn_failure_case burn_failure_cases[] = {
+    {"finish_wins_over_fail_in_one_read", {"open flash burn\r", "input burn data complete!\r", "fail!\rburn finish\r"},
+     {4000}, true},
+    {"flash_write_failure", {"open flash burn\r", "input burn data complete!\r", "fail!\r"}, {-1}, true},
+    {"overload_reports_once_and_aborts", {"open flash burn\r", "input burn data overload!\r", ""}, {-1}, false},
+    {"silent_after_announce", {"", "", ""}, {-1}, false},
+    {"silent_after_image", {"open flash burn\r", "", ""}, {-1}, false},
+    {"silent_after_flash_write", {"open flash burn\r", "input burn data complete!\r", ""}, {-1}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(cases, firmware_failure_test, ::testing::ValuesIn(burn_failure_cases),
+                         [](const ::testing::TestParamInfo<burn_failure_case> &info) { return info.param.name; });
+
+TEST_F(firmware_transfer_test, abort_while_waiting_for_the_flash_ends_the_update)
+{
+    connect_link();
+    script({"", "", ""}, 4000);
+    const std::vector<int> reports = burn(QByteArray(4000, '\x01'), 20);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(fake.commands, QStringList({"HTON0;OSON0", "OPUP4000", "ABUP"}));
+    EXPECT_TRUE(fake.pieces.isEmpty());
+    expect_port_restored_and_stream_restarted();
+}
+
+TEST_F(firmware_transfer_test, chatty_instrument_does_not_hold_the_burn_before_the_image)
+{
+    connect_link();
+    script({}, 600);
+    fake.chatter = QStringLiteral("00000010\r\nmult-config\r\n");
+    const std::vector<int> reports = burn(QByteArray(600, '\x01'));
+    EXPECT_EQ(reports, std::vector<int>({600}));
+    EXPECT_EQ(fake.pieces, QList<int>({512, 88}));
+}
+
+TEST_F(firmware_transfer_test, starts_only_over_an_open_link)
+{
+    app.communication_app_burn_flash_start_slot(QByteArray(100, 'x'));
+    EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    connect_link();
+    app.communication_app_burn_flash_start_slot(QByteArray(100, 'x'));
+    EXPECT_EQ(app.current_link_state(), communication_app::link_burning);
+}
+
+TEST_F(firmware_transfer_test, disconnect_during_the_burn_stands)
+{
+    connect_link();
+    script({"", "", ""}, 4000);
+    app.communication_app_burn_flash_start_slot(QByteArray(4000, '\x01'));
+    for (int n = 0; n < 10; ++n)
+        pass();
+    app.communication_app_disconnect_device_set_slot();
+    pass();
+    EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    EXPECT_EQ(fake.commands.last(), QStringLiteral("HTON0;OSON0;"));
+}
+
+} // namespace

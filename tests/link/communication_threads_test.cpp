@@ -1,0 +1,96 @@
+#include "link/communication_app.h"
+#include "link/communication_response_thread.h"
+#include "link/communication_sample_thread.h"
+
+#include "fake_link_operations.h"
+#include "model/instrument_description.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class communication_threads_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_description = instrument_description_copy(instrument_description_instance());
+        QFile file(QStringLiteral(LOCKIN_TEST_DATA_DIR "/da2011_capability.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        fake.json = QString::fromUtf8(file.readAll());
+    }
+    void TearDown() override
+    {
+        response.reset();
+        sample.reset();
+        QMutexLocker locker(&instrument_description_mutex());
+        instrument_description_instance() = saved_description;
+    }
+
+    void start_threads(communication_app *controller)
+    {
+        sample = std::make_unique<communication_sample_thread>(
+            nullptr, nullptr, communication_sample_thread::default_sleep_interval_ms, controller);
+        response = std::make_unique<communication_response_thread>(
+            nullptr, communication_response_thread::default_sleep_interval_ms, controller);
+        sample->start(communication_sample_thread::start_priority);
+        response->start(communication_response_thread::start_priority);
+    }
+
+    bool connected()
+    {
+        app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+        return QTest::qWaitFor(
+            [this] { return app.current_link_state() == communication_app::link_connected_idle; }, 3000);
+    }
+
+    fake_link_operations fake;
+    communication_app app{&fake};
+    instrument_description saved_description;
+    std::unique_ptr<communication_sample_thread> sample;
+    std::unique_ptr<communication_response_thread> response;
+};
+
+TEST_F(communication_threads_test, threads_without_a_controller_idle_until_given_one)
+{
+    start_threads(nullptr);
+    QTest::qWait(50);
+    EXPECT_TRUE(fake.calls().isEmpty());
+    EXPECT_EQ(fake.sample_reads, 0);
+
+    response->set_communication_app(&app);
+    sample->set_communication_app(&app);
+    ASSERT_TRUE(connected());
+
+    QObject receiver;
+    QByteArray received;
+    QObject::connect(&app, &communication_app::communication_app_sample_data_signal, &receiver,
+                     [&received](const QByteArray &data) { received += data; });
+    fake.set_samples("00000004\r\nabcd\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 2000));
+    EXPECT_EQ(received, QByteArray("00000004\r\nabcd\r\n"));
+
+    app.communication_app_tranfser_write_slot({6, {{app_event_command, QStringLiteral("PHAS1,10")}}});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fake.take_wire().contains("PHAS1,10;\r"); }, 2000));
+}
+
+TEST_F(communication_threads_test, stop_ends_a_blocked_sample_read_within_the_join_wait)
+{
+    fake.block_sample_reads = true;
+    start_threads(&app);
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return fake.sample_reads > 0; }, 2000));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sample.reset();
+    response.reset();
+    EXPECT_LT(elapsed.elapsed(), 500);
+}
+
+} // namespace
