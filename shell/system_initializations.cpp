@@ -5,6 +5,9 @@
 #include "link/app_config_signal_info_t.h"
 #include "link/app_measure_signal_info_t.h"
 #include "link/app_save_signal_info_t.h"
+#include "link/communication_app.h"
+#include "link/communication_response_thread.h"
+#include "link/communication_sample_thread.h"
 #include "link/config_packet_struct_info.h"
 #include "link/config_update_app.h"
 #include "link/config_update_thread.h"
@@ -33,6 +36,10 @@
 
 namespace {
 
+// Pauses of the link threads: the sample thread when a read brought
+// nothing, the response thread after each state-machine step.
+constexpr int sample_sleep_ms = 50;
+constexpr int response_sleep_ms = 5;
 constexpr int analysis_period_ms = 50;
 constexpr int config_period_ms = 100;
 constexpr int recorder_period_ms = 500;
@@ -53,12 +60,14 @@ system_initializations::system_initializations(QWidget *parent)
     // the title bar's corner.
     hide();
     register_metatypes();
+    create_link();
     create_analysis();
     create_config_intake();
     create_recorder();
     create_display_apps();
     connect_measurements();
     connect_recorder();
+    connect_link();
     connect_events();
     fill_window_table();
     manager = new display_application_manager(parent, &windows);
@@ -69,8 +78,12 @@ system_initializations::system_initializations(QWidget *parent)
 // closed from its pane has no parent, so it goes here.
 system_initializations::~system_initializations()
 {
+    // Both link threads stop before anything else, so neither calls the link
+    // controller again; the controller goes with the sample-thread object.
     // The recorder's thread writes out what is queued and closes its files
     // before it ends.
+    delete response_thread.data();
+    delete sample_thread.data();
     delete analysis_thread.data();
     delete analysis_app;
     delete config_thread.data();
@@ -93,11 +106,24 @@ void system_initializations::register_metatypes()
     qRegisterMetaType<app_save_signal_info_t>("app_save_signal_info_t");
 }
 
+void system_initializations::create_link()
+{
+    sample_thread = new communication_sample_thread(this, nullptr, sample_sleep_ms, nullptr);
+    response_thread = new communication_response_thread(this, response_sleep_ms, nullptr);
+    link = communication_app_instance(sample_thread);
+    sample_thread->set_communication_app(link);
+    response_thread->set_communication_app(link);
+}
+
 void system_initializations::create_analysis()
 {
     analysis_app = new analysis_packet_app();
     analysis_thread = new analysis_packet_thread(this, nullptr, analysis_period_ms, analysis_app);
     analysis_app->moveToThread(analysis_thread);
+    connect(link, &communication_app::communication_app_sample_data_signal, analysis_app,
+            &analysis_packet_app::analysis_packet_app_receive_data_packet_slot);
+    connect(link, &communication_app::communication_app_instrument_info_signal, analysis_app,
+            &analysis_packet_app::interface_build_slot);
 }
 
 void system_initializations::create_config_intake()
@@ -114,6 +140,8 @@ void system_initializations::create_recorder()
     recorder_app = new data_save_load_file_app();
     recorder_thread = new data_save_load_file_thread(this, recorder_period_ms, recorder_app);
     recorder_app->moveToThread(recorder_thread);
+    connect(link, &communication_app::communication_app_instrument_info_signal, recorder_app,
+            &data_save_load_file_app::interface_build_slot);
 }
 
 // Each app is hidden at once; the status bar alone is shown, in its strip.
@@ -185,6 +213,67 @@ void system_initializations::connect_recorder()
     to_recorder(sweeper_app.data());
 }
 
+// Commands to the link, stream switches and the new instrument description.
+// The controller lives in the GUI thread and emits from the link threads, so
+// its signals reach the windows queued while the windows' requests run
+// directly.
+void system_initializations::connect_link()
+{
+    const auto commands = [this](auto *app) {
+        using app_type = std::remove_pointer_t<decltype(app)>;
+        connect(app, &app_type::app_event_signal_send, link, &communication_app::communication_app_tranfser_write_slot);
+    };
+    commands(lock_in_app.data());
+    commands(oscilloscope_app.data());
+    commands(fft_app.data());
+    commands(pid_app.data());
+    commands(sweeper_app.data());
+    commands(aux_app.data());
+    commands(modem_app.data());
+
+    const auto demodulator_stream = [this](auto *app) {
+        using app_type = std::remove_pointer_t<decltype(app)>;
+        connect(app, &app_type::hton_open_signal_sned, link, &communication_app::communication_app_xy_tranfser_start_slot);
+        connect(app, &app_type::hton_close_signal_sned, link, &communication_app::communication_app_xy_tranfser_stop_slot);
+    };
+    demodulator_stream(lock_in_app.data());
+    connect(numeric_app, &numeric_display_app::numeric_interface_display_signal_sned, link,
+            &communication_app::communication_app_xy_tranfser_start_slot);
+    connect(numeric_app, &numeric_display_app::numeric_interface_hide_signal_sned, link,
+            &communication_app::communication_app_xy_tranfser_stop_slot);
+    demodulator_stream(plotter_app.data());
+    demodulator_stream(demod_spectrum_app.data());
+    demodulator_stream(pid_app.data());
+    demodulator_stream(sweeper_app.data());
+    demodulator_stream(aux_app.data());
+    demodulator_stream(modem_app.data());
+
+    const auto raw_sample_stream = [this](auto *app) {
+        using app_type = std::remove_pointer_t<decltype(app)>;
+        connect(app, &app_type::oson_open_signal_sned, link, &communication_app::communication_app_adc_tranfser_start_slot);
+        connect(app, &app_type::oson_close_signal_sned, link, &communication_app::communication_app_adc_tranfser_stop_slot);
+    };
+    raw_sample_stream(oscilloscope_app.data());
+    raw_sample_stream(fft_app.data());
+
+    const auto description = [this](auto *app) {
+        using app_type = std::remove_pointer_t<decltype(app)>;
+        connect(link, &communication_app::communication_app_instrument_info_signal, app, &app_type::interface_build_slot);
+    };
+    connect(link, &communication_app::communication_app_instrument_info_signal, lock_in_app,
+            &lock_in_interface_app::lock_in_configure_interface_build_slot);
+    description(numeric_app.data());
+    description(plotter_app.data());
+    description(oscilloscope_app.data());
+    description(fft_app.data());
+    description(demod_spectrum_app.data());
+    description(pid_app.data());
+    description(sweeper_app.data());
+    description(aux_app.data());
+    description(modem_app.data());
+    description(monitor_app.data());
+}
+
 // Tool-window events to the status bar, and the device window's preset
 // events to the eight windows with settings pages, then to the preset-load
 // handler: all in the GUI thread, so they arrive in this order.
@@ -253,6 +342,8 @@ void system_initializations::fill_window_table()
 
 void system_initializations::start_threads()
 {
+    sample_thread->start(QThread::HighestPriority);
+    response_thread->start(QThread::HighPriority);
     analysis_thread->start(QThread::HighPriority);
     config_thread->start(QThread::NormalPriority);
     recorder_thread->start(QThread::LowPriority);
@@ -260,7 +351,13 @@ void system_initializations::start_threads()
 
 QVector<QThread *> system_initializations::worker_threads() const
 {
-    return {analysis_thread.data(), config_thread.data(), recorder_thread.data()};
+    return {sample_thread.data(), response_thread.data(), analysis_thread.data(), config_thread.data(),
+            recorder_thread.data()};
+}
+
+communication_app *system_initializations::link_controller() const
+{
+    return link;
 }
 
 monitor_display_app *system_initializations::status_bar() const

@@ -9,6 +9,9 @@
 class QThread;
 class analysis_packet_app;
 class analysis_packet_thread;
+class communication_app;
+class communication_response_thread;
+class communication_sample_thread;
 class config_update_app;
 class config_update_thread;
 class data_save_load_file_app;
@@ -49,6 +52,8 @@ public:
     QVector<QThread *> worker_threads() const;
     // The packet analysis, which the link's stream feeds; it lives in its thread.
     analysis_packet_app *packet_analysis() const { return analysis_app; }
+    // The process-wide link controller, a child of the sample-thread object.
+    communication_app *link_controller() const;
 
     display_application_manager *display_manager() const { return manager; }
     monitor_display_app *status_bar() const;
@@ -60,18 +65,23 @@ signals:
 
 private:
     void register_metatypes();
+    void create_link();
     void create_analysis();
     void create_config_intake();
     void create_recorder();
     void create_display_apps();
     void connect_measurements();
     void connect_recorder();
+    void connect_link();
     void connect_events();
     void preset_event_slot(const app_config_signal_info_t &info);
     void fill_window_table();
 
     display_application_manager *manager = nullptr;
+    QPointer<communication_app> link;
     QPointer<device_information_app> device_app;
+    QPointer<communication_response_thread> response_thread;
+    QPointer<communication_sample_thread> sample_thread;
     // Pipeline apps live in their worker threads and so have no parent; this
     // object deletes each once its thread has stopped.
     analysis_packet_app *analysis_app = nullptr;

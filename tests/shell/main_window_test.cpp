@@ -4,6 +4,8 @@
 #include "shell/frameless_helper.h"
 #include "shell/system_initializations.h"
 
+#include "tests/shell/loopback_link.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -23,6 +25,7 @@ class main_window_test : public ::testing::Test
 protected:
     void SetUp() override
     {
+        keep_link_on_loopback();
         window = std::make_unique<main_window>();
         pages = window->findChild<QStackedWidget *>(QStringLiteral("function_work_space_windows_widget"));
         upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));

@@ -5,10 +5,13 @@
 #include "link/app_measure_signal_info_t.h"
 #include "link/config_packet_struct_info.h"
 #include "link/app_save_signal_info_t.h"
+#include "link/communication_app.h"
 #include "model/measurement_records.h"
 #include "shell/placeholders/device_information_app.h"
 #include "shell/placeholders/lock_in_interface_app.h"
 #include "shell/placeholders/monitor_display_app.h"
+
+#include "tests/shell/loopback_link.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,7 @@ class system_initializations_test : public ::testing::Test
 protected:
     void SetUp() override
     {
+        keep_link_on_loopback();
         owner = std::make_unique<QWidget>();
         init = new system_initializations(owner.get());
     }
@@ -95,7 +99,9 @@ namespace {
 TEST_F(system_initializations_test, threads_start_only_when_asked_and_with_their_priorities)
 {
     const QVector<QThread *> threads = init->worker_threads();
-    const QThread::Priority expected[] = {QThread::HighPriority, QThread::NormalPriority, QThread::LowPriority};
+    // sample, response, analysis, configuration, file saving
+    const QThread::Priority expected[] = {QThread::HighestPriority, QThread::HighPriority, QThread::HighPriority,
+                                          QThread::NormalPriority, QThread::LowPriority};
     ASSERT_EQ(threads.size(), int(std::size(expected)));
     for (QThread *thread : threads)
         EXPECT_FALSE(thread->isRunning());
@@ -121,12 +127,17 @@ TEST_F(system_initializations_test, shut_down_with_queued_data_stops_every_threa
         QMetaObject::invokeMethod(analysis, "analysis_packet_app_receive_data_packet_slot", Qt::QueuedConnection,
                                   Q_ARG(QByteArray, junk));
 
+    QPointer<communication_app> link = init->link_controller();
+    ASSERT_FALSE(link.isNull());
+    EXPECT_EQ(link->parent(), threads[0].data()); // owned by the sample-thread object
+
     QElapsedTimer clock;
     clock.start();
     owner.reset();
     EXPECT_LT(clock.elapsed(), 1000);
     for (const QPointer<QThread> &thread : threads)
         EXPECT_TRUE(thread.isNull());
+    EXPECT_TRUE(link.isNull());
 }
 
 // Sample batches a window sent just before shut-down reach its file: the
