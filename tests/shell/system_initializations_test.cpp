@@ -140,6 +140,31 @@ TEST_F(system_initializations_test, shut_down_with_queued_data_stops_every_threa
     EXPECT_TRUE(link.isNull());
 }
 
+// Shut-down while the response thread waits inside a connect to an
+// instrument that accepted the link and never answers: the wait is
+// interrupted, both link threads are joined before the controller goes, and
+// all of it takes well under a second.
+TEST_F(system_initializations_test, shut_down_interrupts_a_link_thread_waiting_on_the_instrument)
+{
+    init->start_threads();
+    communication_app *link = init->link_controller();
+    QSignalSpy results(link, &communication_app::communication_app_connect_result_signal);
+    link->communication_app_connect_device_set_slot(QStringLiteral("127.0.0.1"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 5000));
+    EXPECT_EQ(results.at(0).at(0).value<uchar>(), communication_app::connect_started);
+    QTest::qWait(700); // past the pause after "started": now waiting for the identity
+
+    QList<QPointer<QThread>> threads;
+    for (QThread *thread : init->worker_threads())
+        threads << thread;
+    QElapsedTimer clock;
+    clock.start();
+    owner.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    for (const QPointer<QThread> &thread : threads)
+        EXPECT_TRUE(thread.isNull());
+}
+
 // Sample batches a window sent just before shut-down reach its file: the
 // recorder writes out its queue and closes the file before its thread ends.
 TEST_F(system_initializations_test, shut_down_writes_the_recorder_queue_out)
