@@ -1,7 +1,9 @@
 // Draws the toolkit's icons into PNG files at build time, so they can be
 // restyled here instead of being kept as binary files.
-// Usage: toolkit_icon_painter <output directory>; the icons go to
-// icon/lock_in/ and icon/scope/ below it.
+// Usage: toolkit_icon_painter <output directory> [toolkit|shell]
+// "toolkit" (the default) paints into icon/lock_in/ and icon/scope/ below the
+// directory; "shell" paints the main window's logos, title-bar buttons and
+// style-sheet arrow into icon/logo/, icon/main_window/ and icon/tab/.
 
 #include <QColor>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <cmath>
 #include <cstdio>
@@ -195,17 +198,102 @@ bool paint_all(const QDir &out, const std::vector<icon_entry> &icons)
     return true;
 }
 
+const QColor brand_green(0, 83, 38);
+
+// The letters in the brand green over a short accent bar.
+draw_function logo_icon(QSize size, int letter_px)
+{
+    return [size, letter_px](QPainter &p) {
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QFont font(QStringLiteral("Arial"));
+        font.setBold(true);
+        font.setPixelSize(letter_px);
+        font.setLetterSpacing(QFont::PercentageSpacing, 110);
+        p.setFont(font);
+        p.setPen(brand_green);
+        p.drawText(QRectF(0, 0, size.width(), size.height() * 0.8), Qt::AlignCenter, QStringLiteral("KTX"));
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        const qreal bar_width = size.width() * 0.56;
+        p.drawRoundedRect(QRectF((size.width() - bar_width) / 2, size.height() * 0.78, bar_width, size.height() * 0.06),
+                          2, 2);
+    };
+}
+
+// Title-bar glyphs, 16 x 16 with 1.5 px strokes.
+draw_function glyph_icon(const QColor &colour, const draw_function &draw)
+{
+    return [colour, draw](QPainter &p) {
+        p.setPen(QPen(colour, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        draw(p);
+    };
+}
+
+void minimize_glyph(QPainter &p)
+{
+    p.drawLine(QPointF(2.5, 8.5), QPointF(13.5, 8.5));
+}
+
+void maximize_glyph(QPainter &p)
+{
+    p.drawRect(QRectF(2.5, 2.5, 11, 11));
+}
+
+// Two stacked frames: the window can be restored.
+void restore_glyph(QPainter &p)
+{
+    p.drawRect(QRectF(2.5, 5.5, 8, 8));
+    QPainterPath back;
+    back.moveTo(5.5, 5.5);
+    back.lineTo(5.5, 2.5);
+    back.lineTo(13.5, 2.5);
+    back.lineTo(13.5, 10.5);
+    back.lineTo(10.5, 10.5);
+    p.drawPath(back);
+}
+
+void close_glyph(QPainter &p)
+{
+    p.drawLine(QPointF(3, 3), QPointF(13, 13));
+    p.drawLine(QPointF(13, 3), QPointF(3, 13));
+}
+
+void down_arrow(QPainter &p)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(text_grey);
+    p.drawPolygon(QPolygonF({QPointF(1, 2.5), QPointF(11, 2.5), QPointF(6, 8)}));
+}
+
+std::vector<icon_entry> shell_icons()
+{
+    return {
+        {"icon/logo/KTX_LOGO_2.png", {80, 50}, logo_icon({80, 50}, 26)},
+        {"icon/logo/KTX_LOGO.png", {120, 61}, logo_icon({120, 61}, 32)},
+        {"icon/main_window/minimize-button1.png", {16, 16}, glyph_icon(text_grey, minimize_glyph)},
+        {"icon/main_window/maximize-button1.png", {16, 16}, glyph_icon(text_grey, maximize_glyph)},
+        {"icon/main_window/maximize-button2.png", {16, 16}, glyph_icon(text_grey, restore_glyph)},
+        {"icon/main_window/close-button1.png", {16, 16}, glyph_icon(text_grey, close_glyph)},
+        {"icon/main_window/close-button2.png", {16, 16}, glyph_icon(Qt::white, close_glyph)},
+        {"icon/tab/Down.png", {12, 10}, down_arrow},
+    };
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+    const QString set = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("toolkit");
+    if ((argc != 2 && argc != 3) || (set != QLatin1String("toolkit") && set != QLatin1String("shell"))) {
+        std::fprintf(stderr, "usage: %s <output directory> [toolkit|shell]\n", argv[0]);
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (set == QLatin1String("shell"))
+        return paint_all(out, shell_icons()) ? 0 : 1;
     const QColor blue(0, 120, 215);
     const std::vector<icon_entry> icons = {
         {"icon/lock_in/switch_on.png", {48, 32}, switch_icon(true, green)},

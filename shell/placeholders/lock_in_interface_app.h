@@ -1,0 +1,32 @@
+#pragma once
+
+#include "shell/placeholders/tool_window_placeholder.h"
+
+#include "link/app_config_signal_info_t.h"
+#include "link/app_measure_signal_info_t.h"
+#include "link/app_save_signal_info_t.h"
+
+#include <QString>
+
+// Placeholder for the lock-in window: its start-up signatures and nothing else.
+class lock_in_interface_app : public tool_window_placeholder
+{
+    Q_OBJECT
+
+public:
+    lock_in_interface_app(QWidget *parent, const QString &/*settings_path*/)
+        : tool_window_placeholder(parent, QStringLiteral("Lock_in"))
+    {
+    }
+
+signals:
+    void hton_open_signal_sned();
+    void hton_close_signal_sned();
+    void app_event_signal_send(app_config_signal_info_t set_value);
+    void app_sample_data_save_signal_send(app_save_signal_info_t set_value);
+
+public slots:
+    void app_receive_measure_data_slot(QSharedPointer<app_measure_signal_info_t>) {}
+    void lock_in_configure_interface_build_slot(QString) {}
+    void app_event_signal_receive_slot(app_config_signal_info_t) {}
+};

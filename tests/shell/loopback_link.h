@@ -1,0 +1,28 @@
+#pragma once
+
+#include "link/ethernet_driver.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+// Points instrument discovery and the TCP link of every Ethernet driver made
+// afterwards at loopback sockets of this process, so no packet of a test
+// leaves the host. The UDP socket swallows the "FIND" datagrams; the TCP
+// server accepts a link and never answers, like an instrument that hangs.
+inline void keep_link_on_loopback()
+{
+    static QUdpSocket *discovery_sink = nullptr;
+    static QTcpServer *silent_instrument = nullptr;
+    if (discovery_sink != nullptr)
+        return;
+    discovery_sink = new QUdpSocket;
+    discovery_sink->bind(QHostAddress(QHostAddress::LocalHost), 0);
+    silent_instrument = new QTcpServer;
+    silent_instrument->listen(QHostAddress(QHostAddress::LocalHost), 0);
+    ethernet_driver::endpoints targets;
+    targets.discovery_address = QHostAddress::LocalHost;
+    targets.discovery_port = discovery_sink->localPort();
+    targets.link_port = silent_instrument->serverPort();
+    ethernet_driver::set_endpoints_for_tests(targets);
+}
