@@ -61,6 +61,11 @@ lock_in_menu_bar_manager::~lock_in_menu_bar_manager()
     delete ui;
 }
 
+device_connect_dialog *lock_in_menu_bar_manager::connect_dialog_window() const
+{
+    return connect_dialog;
+}
+
 QList<QToolButton *> lock_in_menu_bar_manager::menu_bar_buttons() const
 {
     return {ui->config_tool_Button,  ui->help_tool_button,    ui->device_tool_button,    ui->lock_in_tool_button,

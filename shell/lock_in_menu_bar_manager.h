@@ -37,7 +37,7 @@ public:
     void menu_bar_state_set(int state);
     // The 13 buttons, "&Config" and "&Help" first, for the title bar's click-through list.
     QList<QToolButton *> menu_bar_buttons() const;
-    device_connect_dialog *connect_dialog_window() const { return connect_dialog; }
+    device_connect_dialog *connect_dialog_window() const;
 
 signals:
     void device_config_menu_open_signal();

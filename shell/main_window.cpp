@@ -2,9 +2,12 @@
 
 #include "shell/display_application_manager.h"
 #include "shell/frameless_helper.h"
+#include "shell/lock_in_menu_bar_manager.h"
+#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window_form.h"
 #include "shell/shell_resources.h"
 #include "shell/system_initializations.h"
+#include "link/communication_app.h"
 #include "toolkit/lock_in_component_tools.h"
 
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -56,6 +60,7 @@ main_window::main_window(QWidget *parent)
     system_init = new system_initializations(this);
     main_window_style_set(0);
     frameless_window_init();
+    page_manager_init();
     framework_windows_init();
     // Last, once every connection exists.
     system_init->start_threads();
@@ -66,6 +71,11 @@ main_window::~main_window() = default;
 system_initializations *main_window::initializations() const
 {
     return system_init;
+}
+
+lock_in_menu_bar_manager *main_window::menu_bar() const
+{
+    return ui->menu_bar_widget;
 }
 
 void main_window::main_window_style_set(int mode)
@@ -91,8 +101,11 @@ void main_window::title_bar_init()
     helper->setDraggableMargins(resize_margin_px, resize_margin_px, resize_margin_px, resize_margin_px);
     helper->setMaximizedMargins(resize_margin_px, resize_margin_px, resize_margin_px, resize_margin_px);
     helper->setTitleBarHeight(title_bar_height_px);
+    for (QToolButton *button : ui->menu_bar_widget->menu_bar_buttons())
+        helper->addExcludeItem(button);
     for (QPushButton *button : {ui->window_min_button, ui->window_max_button, ui->window_close_button})
         helper->addExcludeItem(button);
+    ui->menu_bar_widget->menu_bar_state_set(lock_in_menu_bar_manager::state_no_instrument);
     ui->window_max_button->setIcon(QIcon(QString::fromLatin1(maximize_icon)));
 }
 
@@ -102,11 +115,62 @@ void main_window::signal_connect_init()
     connect(ui->window_max_button, &QPushButton::clicked, helper, &frameless_helper::triggerMaximizeButtonAction);
     connect(ui->window_close_button, &QPushButton::clicked, helper, &frameless_helper::triggerCloseButtonAction);
     connect(helper, &frameless_helper::maximizedChanged, this, &main_window::update_maxminbutton_icon_slot);
+
+    lock_in_menu_bar_manager *bar = ui->menu_bar_widget;
+    connect(bar, &lock_in_menu_bar_manager::device_info_app_open_signal, this,
+            &main_window::device_information_display_application_slot);
+    connect(bar, &lock_in_menu_bar_manager::lock_in_app_open_signal, this,
+            &main_window::app_open_lock_in_display_application_slot);
+    connect(bar, &lock_in_menu_bar_manager::plotter_app_open_signal, this, &main_window::app_open_plotter_menu_display_slot);
+    connect(bar, &lock_in_menu_bar_manager::numeric_app_open_signal, this, &main_window::app_open_numeric_menu_display_slot);
+    connect(bar, &lock_in_menu_bar_manager::sweeper_app_open_signal, this, &main_window::app_open_sweeper_menu_display_slot);
+    connect(bar, &lock_in_menu_bar_manager::pid_app_open_signal, this, &main_window::app_open_pid_menu_display_slot);
+    connect(bar, &lock_in_menu_bar_manager::scope_app_open_signal, this, &main_window::app_open_scope_menu_display_slot);
+    connect(bar, &lock_in_menu_bar_manager::fft_app_open_signal, this, &main_window::app_open_fft_menu_display_slot);
+    connect(bar, &lock_in_menu_bar_manager::spectrum_app_open_signal, this,
+            &main_window::app_open_spectrum_menu_display_slot);
+    connect(bar, &lock_in_menu_bar_manager::aux_app_open_signal, this, &main_window::app_open_aux_menu_display_slot);
+    connect(bar, &lock_in_menu_bar_manager::modem_app_open_signal, this, &main_window::app_open_modem_menu_display_slot);
+
+    // The link controller emits from its threads: these run queued.
+    communication_app *link = system_init->link_controller();
+    connect(link, SIGNAL(communication_app_instrument_info_signal(QString)), bar, SLOT(lock_in_menu_layout_slot(QString)),
+            Qt::QueuedConnection);
+    connect(bar, SIGNAL(update_data_signal(QByteArray)), link, SLOT(communication_app_burn_flash_start_slot(QByteArray)));
+    connect(bar, SIGNAL(update_stop_signal()), link, SLOT(communication_app_burn_flash_close_slot()));
+    connect(bar, SIGNAL(update_reset_signal()), link, SLOT(communication_app_reset_instrument_slot()));
+    connect(link, SIGNAL(communication_app_device_list_signal(QList<QStringList>)), bar,
+            SLOT(device_infomation_update_slot(QList<QStringList>)));
+    connect(link, SIGNAL(communication_app_connect_result_signal(uchar, QString)), bar,
+            SLOT(device_connect_process_slot(uchar, QString)));
+    connect(link, SIGNAL(communication_app_transfer_anomaly_send()), bar, SLOT(device_disconnect_slot()));
+    connect(bar, SIGNAL(comm_connect_signal(QString, uchar)), link,
+            SLOT(communication_app_connect_device_set_slot(QString, uchar)));
+    connect(bar, SIGNAL(comm_disconnect_signal()), link, SLOT(communication_app_disconnect_device_set_slot()));
+}
+
+void main_window::page_manager_init()
+{
+    pages = new main_windos_widget_manager(ui->instrument_type_widget_contents);
+    pages->set_logo_animation({ui->logo_point_1, ui->logo_point_2, ui->logo_point_3},
+                              {QPoint(7, 2), QPoint(50, 27), QPoint(7, 50)},
+                              {QPoint(50, 27), QPoint(7, 50), QPoint(7, 2)});
+    pages->create_snapshot_label(ui->function_work_space_windows_widget);
 }
 
 void main_window::framework_windows_init()
 {
     ui->function_work_space_windows_widget->insertWidget(tool_window_page, system_init->display_manager());
+    communication_app *link = system_init->link_controller();
+    lock_in_menu_bar_manager *bar = ui->menu_bar_widget;
+    connect(link, SIGNAL(communication_app_device_list_signal(QList<QStringList>)), this,
+            SLOT(instrument_list_windows_display_flush_slot(QList<QStringList>)));
+    connect(bar, SIGNAL(comm_connect_success_signal(QString)), this, SLOT(framework_windows_display_slot(QString)));
+    connect(bar, SIGNAL(comm_disconnect_signal()), this, SLOT(main_windows_display_slot()));
+    connect(pages, SIGNAL(device_window_connect_send(ushort, QString)), bar, SLOT(device_connect_slot(ushort, QString)));
+    connect(bar, SIGNAL(comm_disconnect_signal()), pages, SLOT(instrument_widget_disconnect_slot()));
+    connect(link, SIGNAL(communication_app_connect_result_signal(uchar, QString)), pages,
+            SLOT(instrument_widget_connect_process_bar_slot(uchar, QString)));
     connect(system_init, SIGNAL(reload_interface_windows()), this, SLOT(framework_windows_reload_slot()));
 }
 
@@ -144,8 +208,16 @@ void main_window::main_windows_display_slot()
 {
     if (ui->function_work_space_windows_widget->currentIndex() != tool_window_page)
         return;
-    ui->function_work_space_windows_widget->setCurrentIndex(instrument_page);
+    ui->menu_bar_widget->menu_bar_state_set(lock_in_menu_bar_manager::state_no_instrument);
+    pages->start_logo_animation();
+    pages->page_slide(ui->function_work_space_windows_widget, ui->instruement_devcie_information_stacked_widget, true,
+                      instrument_page);
     system_init->display_manager()->close_all_function_windows();
+}
+
+void main_window::instrument_list_windows_display_flush_slot(QList<QStringList> set_value)
+{
+    pages->instrument_list_refresh(set_value);
 }
 
 void main_window::framework_windows_display_slot(QString set_value)
@@ -153,7 +225,10 @@ void main_window::framework_windows_display_slot(QString set_value)
     Q_UNUSED(set_value);
     if (ui->function_work_space_windows_widget->currentIndex() != instrument_page)
         return;
-    ui->function_work_space_windows_widget->setCurrentIndex(tool_window_page);
+    ui->menu_bar_widget->menu_bar_state_set(lock_in_menu_bar_manager::state_connected);
+    pages->stop_logo_animation();
+    pages->page_slide(ui->function_work_space_windows_widget, ui->instruement_devcie_information_stacked_widget, false,
+                      tool_window_page);
     open_startup_windows();
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
 class frameless_helper;
+class lock_in_menu_bar_manager;
+class main_windos_widget_manager;
 class main_window_form;
 class system_initializations;
 
@@ -26,6 +30,8 @@ public:
 
     system_initializations *initializations() const;
     frameless_helper *frameless() const { return helper; }
+    lock_in_menu_bar_manager *menu_bar() const;
+    main_windos_widget_manager *page_manager() const { return pages; }
 
 public slots:
     void update_maxminbutton_icon_slot(bool state);
@@ -48,6 +54,8 @@ public slots:
     void framework_windows_display_slot(QString set_value);
     // After a preset load: close every tool window, reopen two after 1000 ms.
     void framework_windows_reload_slot();
+    // The instruments found, to the instrument page.
+    void instrument_list_windows_display_flush_slot(QList<QStringList> set_value);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
@@ -59,6 +67,7 @@ private:
     void frameless_window_init();
     void title_bar_init();
     void signal_connect_init();
+    void page_manager_init();
     void framework_windows_init();
     void open_function_window(uint index);
     void open_startup_windows();
@@ -67,6 +76,7 @@ private:
     std::unique_ptr<main_window_form> ui;
     QPointer<system_initializations> system_init;
     frameless_helper *helper = nullptr;
+    main_windos_widget_manager *pages = nullptr;
 
     // Geometry remembered at a non-client press in the title strip.
     int press_width = 0;

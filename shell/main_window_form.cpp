@@ -1,5 +1,7 @@
 #include "shell/main_window_form.h"
 
+#include "shell/lock_in_menu_bar_manager.h"
+
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -111,7 +113,9 @@ void main_window_form::setup_title_bar()
     auto *menu_grid = new QGridLayout(function_menu_widget);
     menu_grid->setSpacing(0);
     menu_grid->setContentsMargins(0, 0, 0, 0);
-    menu_bar_widget = named_widget("menu_bar_widget", function_menu_widget);
+    // The function menu bar; its connect dialog takes the main window as parent.
+    menu_bar_widget = new lock_in_menu_bar_manager(function_menu_widget);
+    menu_bar_widget->setObjectName(QStringLiteral("menu_bar_widget"));
     menu_grid->addWidget(menu_bar_widget, 0, 0);
     gridLayout_3->addWidget(function_menu_widget, 0, 1);
 

@@ -9,6 +9,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTextEdit;
 class QWidget;
+class lock_in_menu_bar_manager;
 
 // The widgets of the main window, built in code. Object names are those the
 // style sheets and the page manager look for.
@@ -24,7 +25,7 @@ public:
     QWidget *titile_logo_widget = nullptr;
     QLabel *Title_Logo = nullptr;
     QWidget *function_menu_widget = nullptr;
-    QWidget *menu_bar_widget = nullptr;
+    lock_in_menu_bar_manager *menu_bar_widget = nullptr;
     QWidget *title_windows_prpperty_widget = nullptr;
     QPushButton *window_min_button = nullptr;
     QPushButton *window_max_button = nullptr;
