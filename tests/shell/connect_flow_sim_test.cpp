@@ -33,6 +33,7 @@
 #include <QUdpSocket>
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -129,6 +130,11 @@ struct link_case
     const char *model;
     const char *interface_text;
 };
+
+void PrintTo(const link_case &c, std::ostream *out)
+{
+    *out << c.kind << " " << c.model;
+}
 
 class connect_flow_link : public connect_flow, public ::testing::WithParamInterface<link_case>
 {

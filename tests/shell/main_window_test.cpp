@@ -2,6 +2,7 @@
 
 #include "shell/display_application_manager.h"
 #include "shell/frameless_helper.h"
+#include "shell/lock_in_menu_bar_manager.h"
 #include "shell/system_initializations.h"
 
 #include "tests/shell/loopback_link.h"
@@ -15,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -84,6 +86,29 @@ TEST_F(main_window_test, title_bar_buttons_keep_their_clicks)
     }
     const QPoint beside_logo(400, 25);
     EXPECT_EQ(window->frameless()->hitTest(beside_logo), frameless_helper::caption);
+}
+
+TEST_F(main_window_test, menu_bar_buttons_keep_their_clicks_in_both_bar_states)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget *tools = window->menu_bar()->findChild<QWidget *>(QStringLiteral("new_function_tool_bar"));
+    EXPECT_FALSE(tools->isVisible());
+    for (int connected = 0; connected < 2; ++connected) {
+        SCOPED_TRACE(connected);
+        int checked = 0;
+        for (QToolButton *button : window->menu_bar()->menu_bar_buttons()) {
+            if (!button->isVisible())
+                continue;
+            ++checked;
+            const QPoint centre = button->mapTo(window.get(), button->rect().center());
+            EXPECT_EQ(window->frameless()->hitTest(centre), frameless_helper::client)
+                << button->objectName().toStdString();
+        }
+        EXPECT_EQ(checked, connected ? 13 : 2);
+        window->framework_windows_display_slot(QStringLiteral("DA2011"));
+        EXPECT_TRUE(tools->isVisible());
+    }
 }
 
 TEST_F(main_window_test, max_button_icon_and_tool_tip_follow_the_window_state)
