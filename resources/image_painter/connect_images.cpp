@@ -1,45 +1,20 @@
-// Draws the images of the instrument page, the function menu and the about
-// box into files at build time, so they can be restyled here instead of
-// being kept as binary files.
-// Usage: connect_icon_painter <output directory>
+// The images of the instrument page, the function menu and the about box.
 
-#include <QColor>
-#include <QDir>
+#include "resources/image_painter/image_families.h"
+
 #include <QFont>
-#include <QGuiApplication>
-#include <QImage>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
-
-#include <cstdio>
-#include <functional>
 
 namespace {
 
 const QColor dark_green(0, 88, 38);
 const QColor light_green(3, 183, 83);
 const QColor menu_grey(80, 80, 80);
-const QColor text_grey(70, 80, 98);
 
-using draw_function = std::function<void(QPainter &, QSizeF)>;
-
-bool paint_image(const QString &path, QSize size, bool opaque, const draw_function &draw)
-{
-    QImage image(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.fill(opaque ? QColor(Qt::white) : QColor(Qt::transparent));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter, QSizeF(size));
-    painter.end();
-    return image.save(path, path.endsWith(QLatin1String(".jpg")) ? "JPG" : "PNG", 92);
-}
-
-QPen stroke(const QColor &colour, qreal width = 1.6)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+// Menu glyphs are drawn with thinner strokes than the pictures.
+constexpr qreal glyph_stroke_px = 1.6;
 
 // The power symbol of the connect button: green when on, grey when off.
 draw_function connect_icon(bool on)
@@ -129,7 +104,7 @@ using glyph_function = std::function<void(QPainter &, QSizeF)>;
 draw_function menu_icon(const QColor &colour, const glyph_function &glyph)
 {
     return [colour, glyph](QPainter &p, QSizeF s) {
-        p.setPen(stroke(colour));
+        p.setPen(stroke(colour, glyph_stroke_px));
         p.setBrush(Qt::NoBrush);
         glyph(p, s);
     };
@@ -231,36 +206,17 @@ draw_function about_logo()
 
 } // namespace
 
-int main(int argc, char **argv)
+std::vector<image_entry> connect_images()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
-        return 2;
-    }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    for (const char *folder : {"icon/main_window", "icon/tab", "icon/function_menu", "icon/logo"}) {
-        if (!out.mkpath(QString::fromLatin1(folder))) {
-            std::fprintf(stderr, "cannot create %s in %s\n", folder, argv[1]);
-            return 1;
-        }
-    }
-    struct image_entry {
-        QString name;
-        QSize size;
-        bool opaque;
-        draw_function draw;
-    };
-    QList<image_entry> images = {
-        {"icon/main_window/connect_on.png", {50, 50}, false, connect_icon(true)},
-        {"icon/main_window/connect_off.png", {50, 50}, false, connect_icon(false)},
-        {"icon/main_window/DA2011.jpg", {310, 140}, true, instrument_picture("DA2011", 1, dark_green)},
-        {"icon/main_window/ZI2012.jpg", {310, 140}, true, instrument_picture("ZI2012", 2, dark_green)},
-        {"icon/main_window/VA2041.jpg", {310, 140}, true, instrument_picture("VA2041", 4, QColor(30, 90, 160))},
-        {"icon/main_window/QZ1300.jpg", {310, 140}, true, instrument_picture("QZ1300", 2, QColor(150, 90, 30))},
-        {"icon/tab/Close.png", {16, 16}, false, chevron(false)},
-        {"icon/logo/KTX_LOGO_About.png", {160, 80}, false, about_logo()},
+    std::vector<image_entry> images = {
+        {"icon/main_window/connect_on.png", {50, 50}, connect_icon(true)},
+        {"icon/main_window/connect_off.png", {50, 50}, connect_icon(false)},
+        {"icon/main_window/DA2011.jpg", {310, 140}, instrument_picture("DA2011", 1, dark_green), true},
+        {"icon/main_window/ZI2012.jpg", {310, 140}, instrument_picture("ZI2012", 2, dark_green), true},
+        {"icon/main_window/VA2041.jpg", {310, 140}, instrument_picture("VA2041", 4, QColor(30, 90, 160)), true},
+        {"icon/main_window/QZ1300.jpg", {310, 140}, instrument_picture("QZ1300", 2, QColor(150, 90, 30)), true},
+        {"icon/tab/Close.png", {16, 16}, chevron(false)},
+        {"icon/logo/KTX_LOGO_About.png", {160, 80}, about_logo()},
     };
     const struct {
         int number;
@@ -273,15 +229,8 @@ int main(int argc, char **argv)
     for (const auto &entry : menu_glyphs) {
         const QSize size = entry.number == 5 ? QSize(55, 20) : QSize(20, 20);
         const QString stem = QStringLiteral("icon/function_menu/%1").arg(entry.number);
-        images.append({stem + ".png", size, false, menu_icon(menu_grey, entry.glyph)});
-        images.append({stem + "_hover.png", size, false, menu_icon(Qt::white, entry.glyph)});
+        images.push_back({stem + ".png", size, menu_icon(menu_grey, entry.glyph)});
+        images.push_back({stem + "_hover.png", size, menu_icon(Qt::white, entry.glyph)});
     }
-    for (const image_entry &image : images) {
-        const QString path = out.filePath(image.name);
-        if (!paint_image(path, image.size, image.opaque, image.draw)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-    return 0;
+    return images;
 }
