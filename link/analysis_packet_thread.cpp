@@ -4,27 +4,18 @@
 
 analysis_packet_thread::analysis_packet_thread(QObject *parent, QSemaphore *semaphore,
                                                int timer_interval_ms, analysis_packet_app *app)
-    : delay_tools(parent)
+    : timer_step_thread(parent, timer_interval_ms, app)
     , semaphore(semaphore)
-    , timer_interval_ms(timer_interval_ms)
-    , app(app)
 {
 }
 
 analysis_packet_thread::~analysis_packet_thread()
 {
-    app = nullptr;
+    detach_app();
     stop_and_join();
 }
 
 void analysis_packet_thread::run()
 {
-    // Created here so that it lives, and fires, in this thread.
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, &timer, [this] {
-        if (analysis_packet_app *target = app.load())
-            target->step();
-    }, Qt::DirectConnection);
-    timer.start(timer_interval_ms);
-    exec();
+    run_steps(&analysis_packet_app::step);
 }

@@ -2,14 +2,12 @@
 
 // Runs the packet analysis step on a 50 ms timer in its own event loop.
 
-#include "link/delay_tools.h"
-
-#include <atomic>
+#include "link/timer_step_thread.h"
 
 class QSemaphore;
 class analysis_packet_app;
 
-class analysis_packet_thread : public delay_tools {
+class analysis_packet_thread : public timer_step_thread {
     Q_OBJECT
 public:
     // `semaphore` is kept for the start-up wiring and not used.
@@ -23,6 +21,4 @@ protected:
 
 private:
     [[maybe_unused]] QSemaphore *semaphore;
-    int timer_interval_ms;
-    std::atomic<analysis_packet_app *> app;
 };

@@ -3,13 +3,11 @@
 // Runs the configuration intake's step on a timer in its own event loop. The
 // app lives in this thread, so its queued slot runs between steps.
 
-#include "link/delay_tools.h"
-
-#include <atomic>
+#include "link/timer_step_thread.h"
 
 class config_update_app;
 
-class config_update_thread : public delay_tools {
+class config_update_thread : public timer_step_thread {
     Q_OBJECT
 public:
     // The app is watched: once it is destroyed the steps stop.
@@ -19,8 +17,4 @@ public:
 
 protected:
     void run() override;
-
-private:
-    int timer_interval_ms;
-    std::atomic<config_update_app *> app;
 };

@@ -7,41 +7,25 @@
 
 data_save_load_file_thread::data_save_load_file_thread(QObject *parent, int timer_interval_ms,
                                                        data_save_load_file_app *app)
-    : delay_tools(parent)
-    , timer_interval_ms(timer_interval_ms)
-    , app(app)
+    : timer_step_thread(parent, timer_interval_ms, app)
 {
-    if (app) {
-        // Direct, so the pointer is cleared in the thread that destroys the app.
-        connect(app, &QObject::destroyed, this, [this] {
-            this->app = nullptr;
-            qDebug() << "app destroyed";
-        }, Qt::DirectConnection);
-    }
+    watch_app();
 }
 
 data_save_load_file_thread::~data_save_load_file_thread()
 {
     qDebug() << "data_save_load_file_thread";
     stop_and_join();
-    app = nullptr;
+    detach_app();
 }
 
 void data_save_load_file_thread::run()
 {
-    // Created here so that it lives, and fires, in this thread.
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, &timer, [this] {
-        if (data_save_load_file_app *target = app.load())
-            target->process_save_queue();
-    }, Qt::DirectConnection);
-    timer.start(timer_interval_ms);
-    exec();
-    timer.stop();
+    run_steps(&data_save_load_file_app::process_save_queue);
 
     // Requests still posted to the app when the loop ended are delivered and
     // written, so nothing queued is lost.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    if (data_save_load_file_app *target = app.load())
+    if (data_save_load_file_app *target = attached_app<data_save_load_file_app>())
         target->shut_down();
 }

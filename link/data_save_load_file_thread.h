@@ -4,13 +4,11 @@
 // is stopped it lets the recorder write out what is still queued and close
 // its files before the thread ends.
 
-#include "link/delay_tools.h"
-
-#include <atomic>
+#include "link/timer_step_thread.h"
 
 class data_save_load_file_app;
 
-class data_save_load_file_thread : public delay_tools {
+class data_save_load_file_thread : public timer_step_thread {
     Q_OBJECT
 public:
     // The app is watched: once it is destroyed the steps stop.
@@ -21,8 +19,4 @@ public:
 
 protected:
     void run() override;
-
-private:
-    int timer_interval_ms;
-    std::atomic<data_save_load_file_app *> app;
 };

@@ -1,0 +1,31 @@
+#include "link/timer_step_thread.h"
+
+#include <QDebug>
+
+timer_step_thread::timer_step_thread(QObject *parent, int timer_interval_ms, QObject *app)
+    : delay_tools(parent)
+    , timer_interval_ms(timer_interval_ms)
+    , app(app)
+{
+}
+
+void timer_step_thread::watch_app()
+{
+    QObject *watched = app.load();
+    if (!watched)
+        return;
+    // Direct, so the pointer is cleared in the thread that destroys the app.
+    connect(watched, &QObject::destroyed, this, [this] {
+        detach_app();
+        qDebug() << "app destroyed";
+    }, Qt::DirectConnection);
+}
+
+void timer_step_thread::run_timer_loop(const std::function<void()> &tick)
+{
+    // Created here so that it lives, and fires, in this thread.
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, &timer, tick, Qt::DirectConnection);
+    timer.start(timer_interval_ms);
+    exec();
+}
