@@ -2,7 +2,6 @@
 
 #include "resources/image_painter/image_families.h"
 
-#include <QFont>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QtMath>
@@ -12,9 +11,6 @@ namespace {
 const QColor dark_green(0, 88, 38);
 const QColor light_green(3, 183, 83);
 const QColor menu_grey(80, 80, 80);
-
-// Menu glyphs are drawn with thinner strokes than the pictures.
-constexpr qreal glyph_stroke_px = 1.6;
 
 // The power symbol of the connect button: green when on, grey when off.
 draw_function connect_icon(bool on)
@@ -69,10 +65,7 @@ draw_function instrument_picture(const QString &model, int inputs, const QColor 
             p.setBrush(QColor(40, 40, 40));
             p.drawEllipse(centre, 3.5, 3.5);
         }
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(13);
-        font.setBold(true);
-        p.setFont(font);
+        p.setFont(bold_font(13));
         p.setPen(text_grey);
         p.drawText(QRectF(display.right() + 40, body.top() + 14, 120, 20), Qt::AlignLeft | Qt::AlignVCenter, model);
     };
@@ -104,7 +97,7 @@ using glyph_function = std::function<void(QPainter &, QSizeF)>;
 draw_function menu_icon(const QColor &colour, const glyph_function &glyph)
 {
     return [colour, glyph](QPainter &p, QSizeF s) {
-        p.setPen(stroke(colour, glyph_stroke_px));
+        p.setPen(stroke(colour, 1.6));
         p.setBrush(Qt::NoBrush);
         glyph(p, s);
     };
@@ -147,10 +140,7 @@ const glyph_function glyph_plotter = [](QPainter &p, QSizeF) {
     p.drawPolyline(QPolygonF({{4, 14}, {8, 9}, {11, 12}, {17, 5}}));
 };
 const glyph_function glyph_numeric = [](QPainter &p, QSizeF s) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(14);
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(bold_font(14));
     p.drawText(QRectF(0, 0, s.width(), s.height()), Qt::AlignCenter, QStringLiteral("1.234"));
 };
 const glyph_function glyph_sweeper = [](QPainter &p, QSizeF) {
@@ -195,10 +185,7 @@ draw_function about_logo()
         p.setBrush(dark_green);
         for (QPointF dot : {QPointF(16, 24), QPointF(40, 40), QPointF(16, 56)})
             p.drawEllipse(dot, 7, 7);
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(34);
-        font.setBold(true);
-        p.setFont(font);
+        p.setFont(bold_font(34));
         p.setPen(dark_green);
         p.drawText(QRectF(56, 0, s.width() - 56, s.height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("KTX"));
     };

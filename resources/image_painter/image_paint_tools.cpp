@@ -13,6 +13,14 @@ QPen stroke(const QColor &colour, qreal width)
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+QFont bold_font(int pixel_size)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixel_size);
+    font.setBold(true);
+    return font;
+}
+
 namespace {
 
 bool paint_image(const QString &path, const image_entry &entry)

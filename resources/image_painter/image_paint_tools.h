@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFont>
 #include <QPainter>
 #include <QSize>
 
@@ -27,6 +28,9 @@ extern const QColor accent_green;
 
 // A solid pen with round caps and joins.
 QPen stroke(const QColor &colour, qreal width);
+
+// Bold Arial, sized in pixels so the text keeps its size in the image.
+QFont bold_font(int pixel_size);
 
 // Paints every entry, making the folders it needs; reports the first file it
 // cannot write on stderr and returns false.

@@ -3,7 +3,6 @@
 
 #include "resources/image_painter/image_families.h"
 
-#include <QFont>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -16,9 +15,7 @@ draw_function logo_icon(int letter_px)
 {
     return [letter_px](QPainter &p, QSizeF size) {
         p.setRenderHint(QPainter::TextAntialiasing);
-        QFont font(QStringLiteral("Arial"));
-        font.setBold(true);
-        font.setPixelSize(letter_px);
+        QFont font = bold_font(letter_px);
         font.setLetterSpacing(QFont::PercentageSpacing, 110);
         p.setFont(font);
         p.setPen(brand_green);
