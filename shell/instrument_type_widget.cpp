@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QToolBox>
 
+#include <algorithm>
+
 #include "shell/connect_resources.h"
 #include "toolkit/circle_procees_bar.h"
 
@@ -107,7 +109,12 @@ void instrument_type_widget::build_card()
     serial_caption->setStyleSheet(QString::fromLatin1(serial_style));
     serial_label = new QLabel(card_background);
     serial_label->setObjectName(QStringLiteral("instrument_serial_label"));
-    serial_label->setGeometry(105, 220, 90, 20);
+    // The caption font may be a wider substitute than the one the layout was
+    // drawn for; the serial number starts after the caption, never over it.
+    serial_caption->ensurePolished();
+    const int caption_right = std::max(105, 10 + serial_caption->sizeHint().width() + 2);
+    serial_caption->resize(caption_right - 10, 20);
+    serial_label->setGeometry(caption_right, 220, std::max(90, 320 - caption_right), 20);
     serial_label->setTextFormat(Qt::PlainText);
     serial_label->setStyleSheet(QString::fromLatin1(serial_style));
 
