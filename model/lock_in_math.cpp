@@ -502,20 +502,105 @@ QVector<double> lock_in_math::derive_window(const QByteArray &text, unsigned N)
     return w;
 }
 
+namespace {
+
+// One thread's FFT arrays, kept between calls: a fresh 65536-point pair is
+// 1.5 MB of new pages to fault in and of cold cache lines on every spectrum.
+struct real_fft_scratch {
+    unsigned length = 0;
+    lock_in_math::fftw_buffer<double> in;
+    lock_in_math::fftw_buffer<fftw_complex> out;
+
+    bool fit(unsigned N)
+    {
+        if (length != N || !in || !out) {
+            in.reset(fftw_alloc_real(N));
+            out.reset(fftw_alloc_complex(N / 2 + 1));
+            length = N;
+        }
+        return in && out;
+    }
+};
+
+// Doubles per block of the two-pass loops below: a block is still in the
+// first-level cache for its second pass, so the data is fetched once.
+constexpr std::size_t cache_block = 1024;
+
+// level[k] in dB as spectrum_kernels::decibel_levels, k < n; returns the largest, n >= 1.
+double decibel_levels_with_peak(const fftw_complex *X, double *level, std::size_t n)
+{
+    double peak = 0.0;
+    for (std::size_t at = 0; at < n; at += cache_block) {
+        const std::size_t m = std::min(cache_block, n - at);
+        spectrum_kernels::decibel_levels(X + at, level + at, m);
+        if (at == 0)
+            peak = level[0];
+        peak = spectrum_kernels::value_range(level + at, m, {peak, peak}).second;
+    }
+    return peak;
+}
+
+// k * rate / N, k < N/2, kept per thread for the last (N, rate): spectra come
+// in series at one length and rate, and callers share the vector.
+QVector<double> bin_frequencies(unsigned N, double rate)
+{
+    thread_local unsigned last_N = 0;
+    thread_local double last_rate = 0.0;
+    thread_local QVector<double> last;
+    // Bitwise: -0.0 == 0.0 but gives other zeros, and NaN != NaN.
+    if (N != last_N || std::memcmp(&rate, &last_rate, sizeof rate) != 0) {
+        const unsigned H = N / 2;
+        QVector<double> frequency(static_cast<int>(H));
+        // Exact for the power-of-two lengths the instruments use.
+        Eigen::Map<Eigen::ArrayXd>(frequency.data(), H) =
+            Eigen::ArrayXd::LinSpaced(H, 0.0, H - 1.0) * rate * (1.0 / N);
+        last = frequency;
+        last_N = N;
+        last_rate = rate;
+    }
+    return last;
+}
+
+} // namespace
+
 lock_in_math::fftw_buffer<fftw_complex> lock_in_math::windowed_real_fft(const QVector<double> &samples, unsigned N,
                                                                        int window) const
 {
     if (N == 0 || !length_fits(N, samples.size()))
         return nullptr;
-    const fftw_plan plan = fftw_plan_cache::instance().plan(int(N), fftw_plan_cache::transform_kind::real_forward);
     fftw_buffer<double> in(fftw_alloc_real(N));
     fftw_buffer<fftw_complex> out(fftw_alloc_complex(N / 2 + 1));
-    if (!plan || !in || !out)
+    std::pair<double, double> range;
+    if (!in || !out || !window_and_transform(samples, N, window, in.get(), out.get(), range))
         return nullptr;
-    const QVector<double> w = window_coefficients(N, window);
-    spectrum_kernels::window_samples(samples.constData(), w.constData(), in.get(), N);
-    fftw_execute_dft_r2c(plan, in.get(), out.get());
     return out;
+}
+
+// The thread's scratch result, valid until its next call; null as
+// windowed_real_fft. range: (min, max) of the N transformed samples.
+const fftw_complex *lock_in_math::scratch_real_fft(const QVector<double> &samples, unsigned N, int window,
+                                                   std::pair<double, double> &range) const
+{
+    thread_local real_fft_scratch scratch;
+    if (N == 0 || !length_fits(N, samples.size()) || !scratch.fit(N))
+        return nullptr;
+    if (!window_and_transform(samples, N, window, scratch.in.get(), scratch.out.get(), range))
+        return nullptr;
+    return scratch.out.get();
+}
+
+// in and out come from fftw_malloc and hold N and N/2 + 1 values; range
+// gets the (min, max) of the N samples, found while windowing them.
+bool lock_in_math::window_and_transform(const QVector<double> &samples, unsigned N, int window, double *in,
+                                        fftw_complex *out, std::pair<double, double> &range) const
+{
+    const fftw_plan plan = fftw_plan_cache::instance().plan(int(N), fftw_plan_cache::transform_kind::real_forward);
+    if (!plan)
+        return false;
+    const QVector<double> w = window_coefficients(N, window);
+    range = spectrum_kernels::window_samples(samples.constData(), w.constData(), in, N);
+    fftw_execute_dft_r2c(plan, in, out);
+    return true;
 }
 
 lock_in_math::fftw_buffer<fftw_complex> lock_in_math::windowed_complex_fft(const QVector<double> &i,
@@ -545,24 +630,20 @@ lock_in_math::spectrum_result lock_in_math::real_spectrum_db(const QVector<doubl
     const unsigned H = N / 2;
     if (H == 0)
         return {};
-    const fftw_buffer<fftw_complex> X = windowed_real_fft(samples, N, window);
+    std::pair<double, double> range;
+    const fftw_complex *X = scratch_real_fft(samples, N, window, range);
     if (!X)
         return {};
     // Over the whole vector, not only the N transformed samples.
-    const auto range = spectrum_kernels::value_range(samples.constData(), size_t(samples.size()));
+    range = spectrum_kernels::value_range(samples.constData() + N, size_t(samples.size()) - N, range);
     // A constant input has no span; floored like the bins, its spectrum stays finite.
     const double span = std::max(magnitude_floor, range.second - range.first);
     const double offset = 20.0 * std::log10(span / sine_peak_to_peak_per_rms);
 
-    QVector<double> frequency(static_cast<int>(H));
     QVector<double> level(static_cast<int>(H));
-    spectrum_kernels::decibel_levels(X.get(), level.data(), H);
-    const double peak = spectrum_kernels::value_range(level.constData(), H).second;
+    const double peak = decibel_levels_with_peak(X, level.data(), H);
     Eigen::Map<Eigen::ArrayXd>(level.data(), H) += offset - peak;
-    // k * rate / N; exact for the power-of-two lengths the instruments use.
-    Eigen::Map<Eigen::ArrayXd>(frequency.data(), H) =
-        Eigen::ArrayXd::LinSpaced(H, 0.0, H - 1.0) * rate * (1.0 / N);
-    return {frequency, level};
+    return {bin_frequencies(N, rate), level};
 }
 
 lock_in_math::spectrum_result lock_in_math::real_spectrum_magnitude(const QVector<double> &samples, unsigned N,
@@ -571,7 +652,8 @@ lock_in_math::spectrum_result lock_in_math::real_spectrum_magnitude(const QVecto
     const unsigned H = N / 2;
     if (H == 0)
         return {};
-    const fftw_buffer<fftw_complex> X = windowed_real_fft(samples, N, window);
+    std::pair<double, double> range;
+    const fftw_complex *X = scratch_real_fft(samples, N, window, range);
     if (!X)
         return {};
     QVector<double> frequency(static_cast<int>(H));

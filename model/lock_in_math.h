@@ -144,6 +144,10 @@ public:
 
 private:
     static QVector<double> derive_window(const QByteArray &text, unsigned N);
+    const fftw_complex *scratch_real_fft(const QVector<double> &samples, unsigned N, int window,
+                                         std::pair<double, double> &range) const;
+    bool window_and_transform(const QVector<double> &samples, unsigned N, int window, double *in,
+                              fftw_complex *out, std::pair<double, double> &range) const;
 
     std::array<QByteArray, window_count> window_texts;
     // Shared by copies: the texts never change once loaded.

@@ -7,7 +7,7 @@
 // Built with -fno-trapping-math -fno-math-errno (see model/CMakeLists.txt):
 // without them the selects below stay branches and nothing vectorises.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
-#define SPECTRUM_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define SPECTRUM_KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define SPECTRUM_KERNEL
 #endif
@@ -20,22 +20,55 @@ typedef double four_doubles __attribute__((vector_size(4 * sizeof(double))));
 
 } // namespace
 
+// The range is taken in the same pass, so the samples are read from memory
+// once. (No helper taking vectors by value: the default clone would pass
+// them in another way than the AVX clones.)
 SPECTRUM_KERNEL
-void spectrum_kernels::window_samples(const double *x, const double *w, double *out, std::size_t n)
+std::pair<double, double> spectrum_kernels::window_samples(const double *x, const double *w, double *out,
+                                                           std::size_t n)
 {
-    for (std::size_t k = 0; k < n; ++k)
+    four_doubles lo = four_doubles{} + x[0];
+    four_doubles hi = lo;
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        four_doubles a;
+        four_doubles b;
+        std::memcpy(&a, x + k, sizeof a);
+        std::memcpy(&b, w + k, sizeof b);
+        const four_doubles product = a * b;
+        std::memcpy(out + k, &product, sizeof product);
+        lo = a < lo ? a : lo;
+        hi = a > hi ? a : hi;
+    }
+    double min = x[0];
+    double max = x[0];
+    for (int j = 0; j < 4; ++j) {
+        min = lo[j] < min ? lo[j] : min;
+        max = hi[j] > max ? hi[j] : max;
+    }
+    for (; k < n; ++k) {
         out[k] = x[k] * w[k];
+        min = x[k] < min ? x[k] : min;
+        max = x[k] > max ? x[k] : max;
+    }
+    return {min, max};
+}
+
+std::pair<double, double> spectrum_kernels::value_range(const double *x, std::size_t n)
+{
+    return value_range(x, n, {x[0], x[0]});
 }
 
 // Two sets of four running minima and maxima, so the comparisons do not
 // wait on each other.
 SPECTRUM_KERNEL
-std::pair<double, double> spectrum_kernels::value_range(const double *x, std::size_t n)
+std::pair<double, double> spectrum_kernels::value_range(const double *x, std::size_t n,
+                                                        std::pair<double, double> seed)
 {
-    four_doubles lo_a = four_doubles{} + x[0];
+    four_doubles lo_a = four_doubles{} + seed.first;
     four_doubles lo_b = lo_a;
-    four_doubles hi_a = lo_a;
-    four_doubles hi_b = lo_a;
+    four_doubles hi_a = four_doubles{} + seed.second;
+    four_doubles hi_b = hi_a;
     std::size_t k = 0;
     for (; k + 8 <= n; k += 8) {
         four_doubles a;
@@ -47,8 +80,8 @@ std::pair<double, double> spectrum_kernels::value_range(const double *x, std::si
         lo_b = b < lo_b ? b : lo_b;
         hi_b = b > hi_b ? b : hi_b;
     }
-    double min = x[0];
-    double max = x[0];
+    double min = seed.first;
+    double max = seed.second;
     for (int j = 0; j < 4; ++j) {
         min = lo_a[j] < min ? lo_a[j] : min;
         min = lo_b[j] < min ? lo_b[j] : min;

@@ -64,3 +64,45 @@ TEST(spectrum_kernels, window_samples_multiplies_element_wise)
     for (size_t k = 0; k < x.size(); ++k)
         EXPECT_EQ(out[k], x[k] * w[k]) << k;
 }
+
+// Windowing also yields the samples' range, the same as value_range gives.
+TEST(spectrum_kernels, window_samples_returns_the_range_of_the_samples)
+{
+    for (size_t n = 1; n <= 21; ++n) {
+        for (size_t at = 0; at < n; ++at) {
+            std::vector<double> x(n);
+            for (size_t k = 0; k < n; ++k)
+                x[k] = 0.5 + 0.01 * double(k);
+            x[at] = -3.0;
+            x[n - 1 - at] = at == n - 1 - at ? x[at] : 8.0;
+            const std::vector<double> w(n, 2.0);
+            std::vector<double> out(n);
+            const auto range = spectrum_kernels::window_samples(x.data(), w.data(), out.data(), n);
+            const auto expected = spectrum_kernels::value_range(x.data(), n);
+            EXPECT_EQ(range.first, expected.first) << n << " " << at;
+            EXPECT_EQ(range.second, expected.second) << n << " " << at;
+            for (size_t k = 0; k < n; ++k)
+                ASSERT_EQ(out[k], 2.0 * x[k]) << n << " " << k;
+        }
+    }
+}
+
+// A run taken in pieces, each seeded with the range so far, gives the range
+// of the whole run; a NaN seed (a NaN first value) stays NaN.
+TEST(spectrum_kernels, value_range_carries_a_seed_across_pieces)
+{
+    std::vector<double> x(37);
+    for (size_t k = 0; k < x.size(); ++k)
+        x[k] = std::sin(1.7 * double(k)) * double(k);
+    const auto whole = spectrum_kernels::value_range(x.data(), x.size());
+    for (size_t split = 1; split <= x.size(); ++split) {
+        const auto head = spectrum_kernels::value_range(x.data(), split);
+        const auto both = spectrum_kernels::value_range(x.data() + split, x.size() - split, head);
+        EXPECT_EQ(both.first, whole.first) << split;
+        EXPECT_EQ(both.second, whole.second) << split;
+    }
+    const double nan = std::nan("");
+    const auto seeded = spectrum_kernels::value_range(x.data(), x.size(), {nan, nan});
+    EXPECT_TRUE(std::isnan(seeded.first));
+    EXPECT_TRUE(std::isnan(seeded.second));
+}

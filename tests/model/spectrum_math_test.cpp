@@ -97,6 +97,34 @@ TEST(real_spectrum_db, constant_input_gives_a_finite_spectrum)
     }
 }
 
+// Repeated spectra reuse per-thread work: each result still follows its own
+// length and rate, and a result kept or changed by a caller is left alone.
+TEST(real_spectrum_db, repeated_calls_follow_length_and_rate_and_leave_kept_results_alone)
+{
+    const lock_in_math math(true);
+    const QVector<double> x = sine(2048, 32.0 / 2048, 1.0);
+    const auto kept = math.real_spectrum_db(x, 1024, 1000.0, lock_in_math::hanning_window);
+    const auto kept_copy = kept;
+    auto changed = math.real_spectrum_db(x, 1024, 1000.0, lock_in_math::hanning_window);
+    EXPECT_EQ(changed, kept);
+    changed.first[1] = -1.0;
+    changed.second[1] = -1.0;
+    const auto again = math.real_spectrum_db(x, 1024, 1000.0, lock_in_math::hanning_window);
+    EXPECT_EQ(again, kept);
+    struct call {
+        unsigned N;
+        double rate;
+    };
+    for (const call c : {call{1024, 2000.0}, call{2048, 2000.0}, call{1024, -0.0}, call{1024, 0.0}}) {
+        const auto result = math.real_spectrum_db(x, c.N, c.rate, lock_in_math::hanning_window);
+        ASSERT_EQ(result.first.size(), int(c.N / 2));
+        EXPECT_EQ(result.first[1], c.rate / c.N) << c.N << " " << c.rate;
+        EXPECT_EQ(std::signbit(result.first[1]), std::signbit(c.rate)) << c.N << " " << c.rate;
+        EXPECT_EQ(result.first.last(), (c.N / 2 - 1) * c.rate / c.N) << c.N << " " << c.rate;
+    }
+    EXPECT_EQ(kept, kept_copy);
+}
+
 TEST(spectra, short_inputs_give_empty_results)
 {
     const lock_in_math math(true);
