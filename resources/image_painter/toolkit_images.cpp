@@ -1,5 +1,6 @@
 // The toolkit's icons: switches, chevrons and tick boxes of the lock-in
-// panels, and the scope's tool buttons.
+// panels, the scope's tool buttons, and the frame and close icon of the
+// read-out tiles.
 
 #include "resources/image_painter/image_families.h"
 
@@ -146,6 +147,28 @@ draw_function log_axis_icon(bool key_axis, bool on)
     };
 }
 
+// The numeric read-out tile's frame: a white card with a light rim and the
+// bar band's track, with a tick at its zero line (x 125, y 66..80).
+void numeric_tile_frame(QPainter &p, QSizeF size)
+{
+    p.setPen(QPen(QColor(225, 225, 225), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5, 5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(236, 241, 245));
+    p.drawRect(QRectF(5, 66, 240, 15));
+    p.setBrush(QColor(190, 198, 206));
+    p.drawRect(QRectF(124.5, 64, 1, 19));
+}
+
+// The close cross of a tile, small enough for its 10 x 15 button.
+void tile_close_icon(QPainter &p, QSizeF size)
+{
+    p.setPen(stroke(dark_grey, 1.4));
+    p.drawLine(QPointF(1.5, 1.5), QPointF(size.width() - 1.5, size.height() - 1.5));
+    p.drawLine(QPointF(size.width() - 1.5, 1.5), QPointF(1.5, size.height() - 1.5));
+}
+
 } // namespace
 
 std::vector<image_entry> toolkit_images()
@@ -171,5 +194,7 @@ std::vector<image_entry> toolkit_images()
         {"icon/scope/x_log_off.png", {24, 24}, log_axis_icon(true, false)},
         {"icon/scope/y_log_on.png", {24, 24}, log_axis_icon(false, true)},
         {"icon/scope/y_log_off.png", {24, 24}, log_axis_icon(false, false)},
+        {"icon/numeric_type/class_display_frame.png", {250, 100}, numeric_tile_frame},
+        {"icon/main_window/Close_ON.png", {9, 9}, tile_close_icon},
     };
 }
