@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 // The offscreen platform and Qt's GUI libraries keep a few objects until exit.
 // Built in, so they also hold when CTest lists the tests without lsan.supp.
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libqoffscreen\nleak:libQt5Gui\nleak:libQt5Widgets\nleak:libQt5Core\n"
-           "leak:libfontconfig\nleak:libdbus\n";
+           "leak:libfontconfig\nleak:libdbus\nleak:libQt5Quick\nleak:libQt5Qml\n";
 }
 
-// Widget tests: run with QT_QPA_PLATFORM=offscreen (set by CTest).
+// Widget tests: run with QT_QPA_PLATFORM=offscreen (set by CTest). The Qt
+// Quick items of the forms render in software, as in the program.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
