@@ -9,7 +9,7 @@
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libqoffscreen\nleak:libQt5Gui\nleak:libQt5Widgets\nleak:libQt5Core\n"
-           "leak:libfontconfig\nleak:libdbus\nleak:libQt5Quick\nleak:libQt5Qml\n";
+           "leak:libfontconfig\nleak:libdbus\n";
 }
 
 // Widget tests: run with QT_QPA_PLATFORM=offscreen (set by CTest). The Qt
