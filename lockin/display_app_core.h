@@ -2,23 +2,37 @@
 
 // The shared part of every display app. A tool window is three classes:
 //
-//   <tool>_hs_manager (or the tool's window class): a QWidget with the form,
-//       the model and the tool's logic. It talks only through its own signals
-//       (command texts, recording requests) and slots (rebuild from the
-//       instrument description, run page events) and never sees the link.
-//   <tool>_app: derives from the window class and is what the start-up wiring
-//       creates and the tool-window area docks. It declares the tool's own
-//       named signals and slots and holds one display_app_core, to which it
-//       forwards: showEvent -> show(), closeEvent -> close(), its event slot
-//       -> receive_events(), its batch slot -> takes_batches() and
-//       batch_records<record>() into the window, the window's command signal
-//       -> forward_command(), its recording signal ->
-//       converter().make_save_request(); and the core's signals to its own
-//       (page_events_signal -> to_manager_event_signal and so on).
-//   display_app_core: this class. It holds the state and logic every app
-//       shares, configured by the tool's row of tool_window_table.
+//   the window class (<tool>_hs_manager or the tool's own name): a QWidget
+//       with the form, the model and the tool's logic. It talks only through
+//       its own signals (command texts, recording requests) and slots
+//       (rebuild from the instrument description, run page events) and
+//       never sees the link, the packet analysis or the recorder.
+//   the display app (<tool>_app): derives from the window class and is what
+//       the start-up wiring creates and the tool-window area docks. It
+//       declares the tool's own named signals and slots and forwards to one
+//       display_app_core member.
+//   display_app_core: this class, the state and logic every app shares,
+//       configured by the tool's row of tool_window_table.
 //
-// lock_in_interface_app is the complete example.
+// Adding a tool window:
+//   1. Its row in tool_window_table.cpp: tick, sender type, pages, ...
+//   2. tools/<tool>/: the window class and its panels, linking
+//      display_app_lib; a buffer append for its records and a tick function.
+//   3. The app class, as lock_in_interface_app does it: construct the core
+//      with the tool's kind, the app and the window tick; connect the core's
+//      signals to the app's named ones (page_events_signal ->
+//      to_manager_event_signal -> the window's interface_event_run_slot,
+//      stream_open/close_signal -> the tool's stream signals,
+//      event_record_signal -> app_event_signal_send) and the window's
+//      command signal to forward_command(); showEvent -> show(),
+//      closeEvent -> close(), the event slot -> receive_events(), the batch
+//      slot -> takes_batches() and batch_records<record>() into the window,
+//      the window's recording signal -> converter().make_save_request().
+//   4. Replace the tool's placeholder in shell/system_initializations.cpp
+//      and shell/CMakeLists.txt (link the tool's library); the wiring there
+//      already uses the tool's signal and slot names.
+// Panels use the shared helpers: read_back_filter and line_edit_commit
+// (toolkit/), option_index_map and page_value_rule (model/).
 
 #include "lockin/app_signal_converter.h"
 #include "lockin/tool_window_table.h"

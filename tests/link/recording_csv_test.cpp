@@ -2,7 +2,6 @@
 
 #include "recorder_fixture.h"
 
-#include <QFileInfo>
 #include <QProcess>
 
 #include <cmath>
