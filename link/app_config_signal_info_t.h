@@ -16,6 +16,9 @@ enum app_event_type_t {
     app_event_data_lose = 4,
 };
 
+// Events in order: kind and text.
+using app_event_list = QList<QPair<app_event_type_t, QString>>;
+
 struct app_config_signal_info_t {
     // Sender types.
     static constexpr qint32 sender_pid = 3;
@@ -26,7 +29,7 @@ struct app_config_signal_info_t {
     static constexpr qint32 sender_packet_analysis = 10;
 
     qint32 type = 0;
-    QList<QPair<app_event_type_t, QString>> events;
+    app_event_list events;
 };
 
 Q_DECLARE_METATYPE(app_event_type_t)

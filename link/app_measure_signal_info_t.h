@@ -7,11 +7,15 @@
 //   20 uint32 count, 24 the records packed back to back.
 // An empty batch travels as a null pointer; receivers test for null.
 
+#include "model/measurement_records.h"
+
 #include <QMetaType>
 #include <QSharedPointer>
+#include <QVector>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct app_measure_signal_info_t {
     static constexpr int32_t type_demodulator = 1;
@@ -39,5 +43,37 @@ using app_measure_batch_ptr = QSharedPointer<app_measure_signal_info_t>;
 // Null for count 0, a size that does not fit 32 bits or a failed allocation.
 app_measure_batch_ptr make_measure_batch(int32_t type, const void *records, size_t count,
                                          size_t record_bytes);
+
+// The batch kind that carries each record type.
+template <typename record_type>
+struct measure_record_kind;
+template <>
+struct measure_record_kind<rxy_measure_info_t> {
+    static constexpr int32_t type = app_measure_signal_info_t::type_demodulator;
+};
+template <>
+struct measure_record_kind<scope_measure_info_t> {
+    static constexpr int32_t type = app_measure_signal_info_t::type_raw_sample;
+};
+template <>
+struct measure_record_kind<sweep_measure_info_t> {
+    static constexpr int32_t type = app_measure_signal_info_t::type_sweep_point;
+};
+
+// A copy of the records of a batch of record_type's kind, in order. Empty for
+// a null batch, a batch of another kind, or one whose byte size is short of
+// count x record size (computed in 64 bits, so no count can wrap it). The
+// batch is shared with other receivers and is never written.
+template <typename record_type>
+QVector<record_type> batch_records(const app_measure_batch_ptr &batch)
+{
+    QVector<record_type> records;
+    if (!batch || batch->type != measure_record_kind<record_type>::type
+        || uint64_t(batch->size) < uint64_t(batch->count) * sizeof(record_type))
+        return records;
+    records.resize(int(batch->count));
+    std::memcpy(records.data(), batch->data(), size_t(batch->count) * sizeof(record_type));
+    return records;
+}
 
 Q_DECLARE_METATYPE(QSharedPointer<app_measure_signal_info_t>)

@@ -365,9 +365,11 @@ void lock_in_component_tools::show_centered(QWidget *dialog, const QWidget *refe
     dialog->move(x, y);
 }
 
+// The panel's own shown state decides, not its visibility on screen: a
+// section of a window that is not docked folds and unfolds the same way.
 void lock_in_component_tools::toggle_collapsible_panel(const collapsible_panel *record)
 {
-    if (record->panel->isVisible()) {
+    if (!record->panel->isHidden()) {
         record->panel->hide();
         record->companion->hide();
         record->container->setFixedWidth(record->collapsed_width);

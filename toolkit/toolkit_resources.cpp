@@ -7,6 +7,7 @@ static void register_toolkit_resources()
 {
     Q_INIT_RESOURCE(toolkit_icons);
     Q_INIT_RESOURCE(toolkit_notes);
+    Q_INIT_RESOURCE(toolkit_qml);
 }
 
 void init_toolkit_resources()

@@ -10,3 +10,5 @@ std::vector<image_entry> toolkit_images();
 std::vector<image_entry> shell_images();
 // The instrument page, the function menu and the about box.
 std::vector<image_entry> connect_images();
+// The lock-in window's block picture.
+std::vector<image_entry> lockin_images();

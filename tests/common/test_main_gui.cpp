@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 // The offscreen platform and Qt's GUI libraries keep a few objects until exit.
 // Built in, so they also hold when CTest lists the tests without lsan.supp.
@@ -10,10 +12,12 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libfontconfig\nleak:libdbus\n";
 }
 
-// Widget tests: run with QT_QPA_PLATFORM=offscreen (set by CTest).
+// Widget tests: run with QT_QPA_PLATFORM=offscreen (set by CTest). The Qt
+// Quick items of the forms render in software, as in the program.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -6,9 +6,9 @@
 #include "link/config_packet_struct_info.h"
 #include "link/app_save_signal_info_t.h"
 #include "link/communication_app.h"
+#include "lockin/lock_in_interface_app.h"
 #include "model/measurement_records.h"
 #include "shell/placeholders/device_information_app.h"
-#include "shell/placeholders/lock_in_interface_app.h"
 #include "shell/placeholders/monitor_display_app.h"
 
 #include "tests/shell/loopback_link.h"

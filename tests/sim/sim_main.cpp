@@ -47,6 +47,7 @@ int main(int argc, char** argv)
         {"flood", "No output cap: send as fast as the link takes it."},
         {"burn-fail", "Answer the flash write with \"fail!\"."},
         {"second-instrument", "A second instrument answers discovery from 127.0.0.2."},
+        {"echo-commands", "Print \"received <line>\" for every command line received."},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     server.udp_port = quint16(parser.value("udp-port").toUInt());
     server.pty = !parser.isSet("no-pty");
     server.second_instrument = parser.isSet("second-instrument");
+    server.echo_commands = parser.isSet("echo-commands");
 
     sim_session_options session;
     session.max_records_per_s = parser.value("max-rate").toDouble();

@@ -91,7 +91,8 @@ void sim_server::accept_tcp()
             [socket] {
                 socket->flush();
                 socket->disconnectFromHost();
-            }};
+            },
+            line_echo()};
         tcp_sessions_[socket] =
             std::make_unique<sim_session>(profile_, session_options_, faults_, std::move(link), second);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -152,7 +153,8 @@ bool sim_server::open_pty()
         [this] { QTimer::singleShot(0, this, [this] {
                      close_pty();
                      open_pty();
-                 }); }};
+                 }); },
+        line_echo()};
     pty_session_ = std::make_unique<sim_session>(profile_, session_options_, faults_, std::move(link), false);
     pty_read_notifier_ = new QSocketNotifier(pty_master_, QSocketNotifier::Read, this);
     connect(pty_read_notifier_, &QSocketNotifier::activated, this, &sim_server::read_pty);
@@ -207,6 +209,13 @@ void sim_server::for_each_session(F f)
         f(*s);
     if (pty_session_)
         f(*pty_session_);
+}
+
+std::function<void(const QByteArray&)> sim_server::line_echo() const
+{
+    if (!options_.echo_commands)
+        return {};
+    return [](const QByteArray& line) { announce("received " + QString::fromLatin1(line)); };
 }
 
 bool sim_server::control(const QString& line)

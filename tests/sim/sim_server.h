@@ -24,6 +24,7 @@ struct sim_server_options {
     quint16 udp_port = 10000;
     bool pty = true;
     bool second_instrument = false; // a second peer answers "FIND" from 127.0.0.2
+    bool echo_commands = false;     // prints "received <line>" for every command line
 };
 
 class sim_server : public QObject {
@@ -50,6 +51,8 @@ private:
     void tick();
     template <typename F>
     void for_each_session(F f);
+    // The session's report of received lines, empty unless they are echoed.
+    std::function<void(const QByteArray&)> line_echo() const;
 
     const sim_profile& profile_;
     sim_server_options options_;

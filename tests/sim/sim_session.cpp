@@ -110,6 +110,8 @@ void sim_session::feed_image()
 
 void sim_session::handle_line(const QByteArray& raw_line)
 {
+    if (link_.received)
+        link_.received(raw_line);
     const QString line = QString::fromLatin1(raw_line).trimmed();
     if (line.isEmpty())
         return;

@@ -36,6 +36,8 @@ public:
         std::function<void(const QByteArray&)> write;
         std::function<qint64()> backlog; // bytes written but not yet sent
         std::function<void()> close;
+        // Told every command line received, without its CR; may be empty.
+        std::function<void(const QByteArray&)> received;
     };
 
     sim_session(const sim_profile& profile, const sim_session_options& options,

@@ -45,6 +45,25 @@ bool sim_test_peer::control(const QString& line)
     return wait_for_line("ok " + line, answer, 5000);
 }
 
+bool sim_test_peer::wait_for_command(const QString& command, int timeout_ms)
+{
+    const auto holds_command = [&command](const QString& line) {
+        return line.split(';', Qt::SkipEmptyParts).contains(command);
+    };
+    while (!received_.isEmpty()) {
+        if (holds_command(received_.takeFirst()))
+            return true;
+    }
+    const QDeadlineTimer deadline(timeout_ms);
+    QString line;
+    while (wait_for_line("received ", line, int(std::max<qint64>(0, deadline.remainingTime())))) {
+        received_.removeLast(); // this one is looked at here
+        if (holds_command(line.mid(9)))
+            return true;
+    }
+    return false;
+}
+
 bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int timeout_ms)
 {
     QDeadlineTimer deadline(timeout_ms);
@@ -56,6 +75,8 @@ bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int time
             // A closed pseudo-terminal is replaced by a new one.
             if (line.startsWith("pty "))
                 pty_path = line.mid(4);
+            else if (line.startsWith("received "))
+                received_.append(line.mid(9));
             if (line.startsWith(prefix))
                 return true;
         }

@@ -16,6 +16,10 @@ public:
     bool start(const QString& model, const QStringList& extra = {});
     // Sends one control line and waits for its "ok" echo.
     bool control(const QString& line);
+    // With "--echo-commands": waits until a command line that holds
+    // `command` among its ";"-joined commands has reached the instrument.
+    // Lines up to that one are used up, so the next call waits for a later one.
+    bool wait_for_command(const QString& command, int timeout_ms);
 
     quint16 tcp_port = 0;
     quint16 udp_port = 0;
@@ -27,4 +31,5 @@ private:
 
     QProcess process_;
     QByteArray output_;
+    QStringList received_; // command lines echoed and not yet used up
 };

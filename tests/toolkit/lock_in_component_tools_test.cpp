@@ -441,6 +441,32 @@ TEST(placement, collapsible_panel_folds_and_unfolds)
     EXPECT_EQ(icon_image(toggle.icon()), resource_image(":/lock_in/icon/lock_in/2.png"));
 }
 
+// A tool window that is not docked is not visible, yet its sections fold and
+// unfold by their own state.
+TEST(placement, collapsible_panel_of_a_hidden_window_folds_too)
+{
+    init_toolkit_resources();
+    QWidget window;
+    QWidget container(&window);
+    QLabel title(&container);
+    QWidget content(&container);
+    QWidget caption(&container);
+    QToolButton toggle(&container);
+    caption.hide();
+    const collapsible_panel record{&title, &toggle, &container, &content, &caption, 30, 225};
+
+    tools::toggle_collapsible_panel(&record);
+    EXPECT_TRUE(title.isHidden());
+    EXPECT_TRUE(content.isHidden());
+    EXPECT_FALSE(caption.isHidden());
+    EXPECT_EQ(container.width(), 30);
+
+    tools::toggle_collapsible_panel(&record);
+    EXPECT_FALSE(title.isHidden());
+    EXPECT_TRUE(caption.isHidden());
+    EXPECT_EQ(container.width(), 225);
+}
+
 TEST(focus, clear_focus_if_focused_reports_and_drops_the_focus)
 {
     QWidget window;

@@ -1,0 +1,103 @@
+#pragma once
+
+// The shared part of every display app. A tool window is three classes:
+//
+//   the window class (<tool>_hs_manager or the tool's own name): a QWidget
+//       with the form, the model and the tool's logic. It talks only through
+//       its own signals (command texts, recording requests) and slots
+//       (rebuild from the instrument description, run page events) and
+//       never sees the link, the packet analysis or the recorder.
+//   the display app (<tool>_app): derives from the window class and is what
+//       the start-up wiring creates and the tool-window area docks. It
+//       declares the tool's own named signals and slots and forwards to one
+//       display_app_core member.
+//   display_app_core: this class, the state and logic every app shares,
+//       configured by the tool's row of tool_window_table.
+//
+// Adding a tool window:
+//   1. Its row in tool_window_table.cpp: tick, sender type, pages, ...
+//   2. tools/<tool>/: the window class and its panels, linking
+//      display_app_lib; a buffer append for its records and a tick function.
+//   3. The app class, as lock_in_interface_app does it: construct the core
+//      with the tool's kind, the app and the window tick; connect the core's
+//      signals to the app's named ones (page_events_signal ->
+//      to_manager_event_signal -> the window's interface_event_run_slot,
+//      stream_open/close_signal -> the tool's stream signals,
+//      event_record_signal -> app_event_signal_send) and the window's
+//      command signal to forward_command(); showEvent -> show(),
+//      closeEvent -> close(), the event slot -> receive_events(), the batch
+//      slot -> takes_batches() and batch_records<record>() into the window,
+//      the window's recording signal -> converter().make_save_request().
+//   4. Replace the tool's placeholder in shell/system_initializations.cpp
+//      and shell/CMakeLists.txt (link the tool's library); the wiring there
+//      already uses the tool's signal and slot names.
+// Panels use the shared helpers: read_back_filter and line_edit_commit
+// (toolkit/), option_index_map and page_value_rule (model/).
+
+#include "lockin/app_signal_converter.h"
+#include "lockin/tool_window_table.h"
+
+#include "link/app_config_signal_info_t.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+class display_app_core : public QObject
+{
+    Q_OBJECT
+
+public:
+    // app: the display app widget; window_tick: the window's periodic step,
+    // run on every tick after the queued events have been handed over. The
+    // tick timer starts here and runs until the core is destroyed.
+    display_app_core(tool_window_kind kind, QWidget *app, std::function<void()> window_tick);
+
+    const tool_window_figures &figures() const { return tool; }
+    const app_signal_converter &converter() const { return signal_converter; }
+    bool is_shown() const { return shown; }
+    // Whether a measurement batch arriving now goes to the window.
+    bool takes_batches() const { return shown || tool.batches_while_hidden; }
+
+    // The app's showEvent: a window shown again without a close between
+    // changes nothing. Otherwise the settings pages of the page user are
+    // loaded at once (the user is "last" again afterwards) and the data
+    // stream gains a user.
+    void show();
+    // The app's closeEvent: pages saved as "last" at once; the stream loses a
+    // user only when this window's show added one.
+    void close();
+    // The app's event slot: a load event names the page user of the next
+    // show; every other event waits for the next tick.
+    void receive_events(const app_config_signal_info_t &record);
+    // Sends an event record of this tool's sender type.
+    void send_events(const app_event_list &events);
+
+public slots:
+    // A window's command text as one command event; an empty text is dropped.
+    void forward_command(const QString &text);
+
+signals:
+    // Page events for the window's interface_event_run_slot, in order.
+    void page_events_signal(app_event_list events);
+    void stream_open_signal();
+    void stream_close_signal();
+    void event_record_signal(app_config_signal_info_t record);
+
+private:
+    void tick();
+    void run_tick();
+
+    const tool_window_figures &tool;
+    const app_signal_converter signal_converter;
+    QWidget *const app;
+    const std::function<void()> window_tick;
+    bool shown = false;
+    QString page_user_name;
+    app_event_list event_queue;
+    QTimer tick_timer;
+};

@@ -1,0 +1,79 @@
+#include "model/page_value_rule.h"
+
+#include "model/app_log.h"
+#include "model/command_builders.h"
+
+#include <cmath>
+#include <limits>
+
+page_value_rule page_value_rule::option_index(const QStringList &options)
+{
+    page_value_rule rule(kind::option_index, 0, 0);
+    rule.options = option_index_map(options);
+    return rule;
+}
+
+page_value_rule page_value_rule::option_name(const QStringList &options)
+{
+    page_value_rule rule(kind::option_name, 0, 0);
+    rule.options = option_index_map(options);
+    return rule;
+}
+
+page_value_rule page_value_rule::integer(qint64 min, qint64 max)
+{
+    return page_value_rule(kind::integer, double(min), double(max));
+}
+
+page_value_rule page_value_rule::real(double min, double max)
+{
+    return page_value_rule(kind::real, min, max);
+}
+
+std::optional<QString> page_value_rule::check(const QString &text) const
+{
+    bool ok = false;
+    switch (type) {
+    case kind::option_name:
+        if (options.rows().contains(text))
+            return text;
+        return std::nullopt;
+    case kind::option_index: {
+        const qint64 index = text.toLongLong(&ok);
+        if (!ok || index < 0 || index > std::numeric_limits<int>::max() || options.row_of_index(int(index)) < 0)
+            return std::nullopt;
+        return QString::number(index);
+    }
+    case kind::integer: {
+        const qint64 value = text.toLongLong(&ok);
+        if (!ok || double(value) < min || double(value) > max)
+            return std::nullopt;
+        return QString::number(value);
+    }
+    case kind::real: {
+        const double value = text.toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value < min || value > max)
+            return std::nullopt;
+        return command_real_text(value);
+    }
+    }
+    return std::nullopt;
+}
+
+QMap<QString, QString> page_value_rule::checked_page(const QMap<QString, QString> &page,
+                                                     const QMap<QString, page_value_rule> &rules,
+                                                     const QString &page_name)
+{
+    QMap<QString, QString> checked;
+    for (auto it = page.cbegin(); it != page.cend(); ++it) {
+        const auto rule = rules.constFind(it.key());
+        if (rule == rules.cend())
+            continue;
+        if (const std::optional<QString> value = rule->check(it.value()))
+            checked.insert(it.key(), *value);
+        else
+            log_warn(QStringLiteral("settings page %1: key %2 holds \"%3\", not a valid value; skipped")
+                         .arg(page_name, it.key(), it.value()));
+    }
+    return checked;
+}

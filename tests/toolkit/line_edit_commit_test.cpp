@@ -1,0 +1,102 @@
+#include "toolkit/line_edit_commit.h"
+
+#include "model/component_description.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+using outcome = line_edit_commit::outcome;
+using value_kind = line_edit_commit::value_kind;
+
+component_description range(double min, double max)
+{
+    component_description description;
+    description.min = min;
+    description.max = max;
+    return description;
+}
+
+struct commit_case {
+    const char *what;
+    const char *typed; // null: the user did not touch the text
+    double shown;
+    component_description range;
+    value_kind kind;
+    double display_factor;
+    outcome what_then;
+    double sent;
+};
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(line_edit_commit, only_a_changed_readable_value_is_sent_clamped_in_instrument_units)
+{
+    const commit_case cases[] = {
+        {"untouched text", nullptr, 45, range(-180, 180), value_kind::real, 1, outcome::untouched, 0},
+        {"a new phase", "90", 45, range(-180, 180), value_kind::real, 1, outcome::send, 90},
+        {"the shown value typed again", "45", 45, range(-180, 180), value_kind::real, 1, outcome::restore, 0},
+        {"above the range", "1000", 45, range(-180, 180), value_kind::real, 1, outcome::send, 180},
+        {"below the range", "-1000", 45, range(-180, 180), value_kind::real, 1, outcome::send, -180},
+        {"clamped onto the shown value", "500", 180, range(-180, 180), value_kind::real, 1, outcome::restore, 0},
+        {"unreadable text", "abc", 45, range(-180, 180), value_kind::real, 1, outcome::restore, 0},
+        {"an unknown unit", "5 parsec", 45, range(-inf, inf), value_kind::real, 1, outcome::restore, 0},
+        {"a prefixed unit", "2.5 kHz", 1000, range(0, 5e6), value_kind::real, 1, outcome::send, 2500},
+        {"a leading point", ".5", 0, range(0, 1), value_kind::real, 1, outcome::send, 0.5},
+        {"a negative integer", "-3", 0, range(-10, 10), value_kind::integer, 1, outcome::send, -3},
+        {"an integer edit refuses a fraction", "2.5", 1, range(1, 1023), value_kind::integer, 1, outcome::restore,
+         0},
+        {"an integer takes the whole part of its bound", "2000", 1, range(1, 1023.7), value_kind::integer, 1,
+         outcome::send, 1023},
+        // A 1 V amplitude shows as 0.5 V at a 50 ohm load; typing 0.5 again is no change.
+        {"halved display typed again", "0.5", 1, range(0, 2), value_kind::real, 0.5, outcome::restore, 0},
+        {"halved display, a new value", "0.75", 1, range(0, 2), value_kind::real, 0.5, outcome::send, 1.5},
+        // Converted back before the clamp: 1.5 V shown is 3 V, above the 2 V range.
+        {"halved display clamps in instrument units", "1.5", 1, range(0, 2), value_kind::real, 0.5, outcome::send,
+         2},
+        {"a percent", "25", 0.5, range(0, 1), value_kind::real, 100, outcome::send, 0.25},
+    };
+    for (const commit_case &c : cases) {
+        QLineEdit edit;
+        if (c.typed) {
+            edit.setFocus();
+            QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
+        }
+        const line_edit_commit result = line_edit_commit::take(&edit, c.shown, c.range, c.kind, c.display_factor);
+        EXPECT_EQ(result.what, c.what_then) << c.what;
+        if (c.what_then == outcome::send) {
+            EXPECT_DOUBLE_EQ(result.value, c.sent) << c.what;
+        }
+    }
+}
+
+// editingFinished comes on Return and again when the edit loses the focus:
+// the second time the edit is no longer modified, so one command goes out.
+TEST(line_edit_commit, return_then_leaving_the_edit_commits_once)
+{
+    QLineEdit edit;
+    int sent = 0;
+    QObject::connect(&edit, &QLineEdit::editingFinished, [&] {
+        if (line_edit_commit::take(&edit, 45, range(-180, 180)).what == outcome::send)
+            ++sent;
+    });
+    edit.show();
+    edit.activateWindow();
+    edit.setFocus();
+    QTest::keyClicks(&edit, QStringLiteral("90"));
+    QTest::keyClick(&edit, Qt::Key_Return);
+    emit edit.editingFinished();
+    EXPECT_EQ(sent, 1);
+
+    // The panel shows the new value; focusing and leaving sends nothing.
+    edit.setText(QStringLiteral("90"));
+    emit edit.editingFinished();
+    EXPECT_EQ(sent, 1);
+}
+
+} // namespace

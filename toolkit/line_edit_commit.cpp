@@ -1,0 +1,53 @@
+#include "toolkit/line_edit_commit.h"
+
+#include "model/component_description.h"
+#include "toolkit/lock_in_component_tools.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+std::optional<double> typed_value(const QString &text, line_edit_commit::value_kind kind)
+{
+    if (kind == line_edit_commit::value_kind::real)
+        return lock_in_component_tools::parse_value_with_unit(text);
+    if (const std::optional<qint64> whole = lock_in_component_tools::parse_integer_with_unit(text))
+        return double(*whole);
+    return std::nullopt;
+}
+
+double clamped(double value, const component_description &range, line_edit_commit::value_kind kind)
+{
+    double bound;
+    if (value < range.min)
+        bound = range.min;
+    else if (value > range.max)
+        bound = range.max;
+    else
+        return value;
+    return kind == line_edit_commit::value_kind::integer ? std::trunc(bound) : bound;
+}
+
+} // namespace
+
+line_edit_commit line_edit_commit::take(QLineEdit *edit, double shown, const component_description &range,
+                                        value_kind kind, double display_factor)
+{
+    line_edit_commit result;
+    if (!edit->isModified())
+        return result;
+    edit->setModified(false);
+    result.what = outcome::restore;
+    const std::optional<double> typed = typed_value(edit->text(), kind);
+    if (!typed)
+        return result;
+    const double value = clamped(*typed / display_factor, range, kind);
+    if (!std::isfinite(value) || value == shown)
+        return result;
+    result.what = outcome::send;
+    result.value = value;
+    return result;
+}

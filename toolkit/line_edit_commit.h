@@ -1,0 +1,31 @@
+#pragma once
+
+struct component_description;
+class QLineEdit;
+
+// What a confirmed line edit asks of its panel. A command goes out only when
+// the user changed the text (QLineEdit::isModified) and the value read from
+// it differs from the shown one: focusing an edit and leaving it sends
+// nothing, and Return followed by leaving the edit sends once.
+class line_edit_commit
+{
+public:
+    enum class outcome {
+        untouched, // the text was not changed by the user: nothing to do
+        restore,   // unreadable text, or no change: show the shown value again
+        send,      // send `value`
+    };
+    enum class value_kind { real, integer };
+
+    // Reads the edit once and marks it unmodified. `shown` is the value the
+    // panel shows, in the instrument's units. The text shows value x
+    // `display_factor` (100 for a percent, 0.5 for an amplitude halved at a
+    // 50 ohm load), so the typed number is divided by it before it is clamped
+    // to the description's range. A clamped integer takes the integer part
+    // of the bound.
+    static line_edit_commit take(QLineEdit *edit, double shown, const component_description &range,
+                                 value_kind kind = value_kind::real, double display_factor = 1.0);
+
+    outcome what = outcome::untouched;
+    double value = 0; // instrument units, clamped; meaningful for `send`
+};
