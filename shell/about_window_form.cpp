@@ -10,8 +10,11 @@
 
 namespace {
 
+// The family goes on every widget: a child with a rule of its own (a font size)
+// would otherwise keep the application font instead of the dialog's family.
 const char dialog_style[] =
-    "QDialog#about_window{background-color: rgb(255, 255, 255); font-family: \"Microsoft New Tai Lue\";}"
+    "QWidget{font-family: \"Microsoft New Tai Lue\";}"
+    "QDialog#about_window{background-color: rgb(255, 255, 255);}"
     "QLabel{color: rgb(70, 80, 98);}"
     "QLabel#Instrument_Name_Lable{font-size: 27px;}"
     "QLabel#label_2, QLabel#label_3, QLabel#label_4, QLabel#label_5, QLabel#Website_label{font-size: 12px;}"

@@ -8,10 +8,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
+// The family goes on every widget: a child with a rule of its own (a font size)
+// would otherwise keep the application font instead of the dialog's family.
 const char dialog_style[] =
-    "QDialog#device_connect_dialog{font-family: \"Microsoft New Tai Lue\"; background-color: rgb(255, 255, 255);}"
+    "QWidget{font-family: \"Microsoft New Tai Lue\";}"
+    "QDialog#device_connect_dialog{background-color: rgb(255, 255, 255);}"
     "QPushButton{font-size: 13px; border-radius: 5px; color: rgb(70, 80, 98); border: 1px solid rgb(225, 225, 225);"
     " background-color: rgb(255, 255, 255);}"
     "QPushButton:hover{background-color: rgb(185, 185, 185);}"
@@ -26,6 +31,14 @@ const char dialog_style[] =
     "QComboBox:disabled, QLineEdit:disabled{color: rgb(168, 167, 176);}"
     "QComboBox::drop-down{border: none;}"
     "QComboBox::down-arrow{image: url(:/tab/icon/tab/Down.png);}";
+
+// The form's 89 px leave too little room for "USB/RS232" beside the indicator of
+// some platform styles; the button grows into the free space on its right.
+void widen_to_text(QRadioButton *button)
+{
+    button->ensurePolished();
+    button->resize(std::max(button->width(), button->sizeHint().width()), button->height());
+}
 
 template <typename T>
 T *make(QWidget *parent, const char *name, int x, int y, int w, int h)
@@ -66,6 +79,8 @@ void device_connect_dialog_form::setup_ui(QDialog *dialog)
     Ethernet_Connect_Button = make<QPushButton>(Ethernet_Connect_Widget, "Ethernet_Connect_Button", 63, 195, 75, 25);
 
     retranslate_ui(dialog);
+    widen_to_text(USB_RS232_radioButton);
+    widen_to_text(Ethernet_radioButton);
     QMetaObject::connectSlotsByName(dialog);
 }
 

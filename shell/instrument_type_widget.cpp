@@ -34,6 +34,8 @@ const char tool_box_style[] =
     " background-color: rgb(255, 255, 255);}"
     "QToolBox QWidget{background-color: rgb(255, 255, 255);}"
     "QToolBox::tab{color: rgb(70, 80, 98); background-color: rgb(255, 255, 255);}"
+    // The item buttons take no font from the tool box's rule.
+    "QToolBox QAbstractButton{font-family: \"Microsoft New Tai Lue\"; font-size: 13px; font-weight: bold;}"
     "QToolBox::tab:selected{background-color: rgb(238, 243, 250);}"
     "QLineEdit{font-family: \"Microsoft New Tai Lue\"; font-size: 13px; font-weight: normal;"
     " background-color: rgb(255, 255, 255); border: 1px solid rgb(225, 225, 225);"

@@ -9,9 +9,11 @@
 
 namespace {
 
+// A tab is 100 px wide unless its title and close button need more: a fixed
+// width would clip "Spectrum" and "Sweeper" in the 13 px bold title font.
 const char *const pane_style =
     "QTabWidget::pane{border:none;}\n"
-    "QTabBar::tab{width:100px;height:30px;font-family:\"Microsoft New Tai Lue\";font-size:13px;"
+    "QTabBar::tab{min-width:100px;height:30px;font-family:\"Microsoft New Tai Lue\";font-size:13px;"
     "color:rgb(84, 100, 120);}";
 
 // One pane: a scroll area whose contents widget holds the tab widget.

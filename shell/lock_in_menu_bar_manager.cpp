@@ -30,6 +30,9 @@ const char help_menu_style[] =
     "QMenu::item:selected {    background-color: rgb(200, 200, 200);}"
     "QMenu::item:disabled {    color: rgb(150, 150, 150);}QMenu::indicator {width: 1px; height: 1px;}";
 
+const char help_menu_part_style[] =
+    "QToolButton::menu-button{width: 0px; border: none;}QToolButton::menu-arrow{image: none;}";
+
 QString menu_icon(int number, bool hover)
 {
     return QStringLiteral(":/function_menu/icon/function_menu/%1%2.png")
@@ -105,6 +108,11 @@ void lock_in_menu_bar_manager::build_help_menu()
     about_action = help_menu->addAction(tr("About"));
     ui->help_tool_button->setMenu(help_menu);
     ui->help_tool_button->setPopupMode(QToolButton::MenuButtonPopup);
+    // The split menu part would be drawn by the platform style as a framed arrow
+    // box over the flat button's right edge; a click anywhere on the button opens
+    // the menu, so the part gets no room and no arrow.
+    ui->help_tool_button->setStyleSheet(ui->help_tool_button->styleSheet() +
+                                        QLatin1String(help_menu_part_style));
 }
 
 void lock_in_menu_bar_manager::connect_buttons()

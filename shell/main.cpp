@@ -1,5 +1,6 @@
 #include "shell/frameless_helper.h"
 #include "shell/main_window.h"
+#include "toolkit/lock_in_font_tools.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
 
     QApplication app(argc, argv);
+    lock_in_font_tools::install_font_substitutes();
     main_window window;
     apply_application_style_sheet(app);
     qmlRegisterType<frameless_helper>("lockin.frameless", 1, 0, "FramelessHelper");

@@ -59,7 +59,7 @@ void circle_procees_bar::set_text_color(const QColor &color)
 
 void circle_procees_bar::set_text_font(const QFont &font)
 {
-    text_font = font;
+    percent_font = font;
 }
 
 void circle_procees_bar::add_draw_flags(int flags)
@@ -94,6 +94,17 @@ int circle_procees_bar::span_sixteenths() const
 QString circle_procees_bar::percent_text() const
 {
     return QString::number(value / range_maximum * 100, 'f', 2) + QLatin1Char('%');
+}
+
+const QFont &circle_procees_bar::text_font() const
+{
+    return percent_font;
+}
+
+float circle_procees_bar::inner_diameter() const
+{
+    // The ring's pens are centred on the circle of square_side.
+    return square_side - std::max(arc_width, circle_width);
 }
 
 void circle_procees_bar::set_outside_circle_dynamicvalue(uchar value)
@@ -156,7 +167,7 @@ void circle_procees_bar::paintEvent(QPaintEvent *)
 
     if (draw_flags & draw_text) {
         painter.setPen(text_color);
-        painter.setFont(text_font);
+        painter.setFont(percent_font);
         painter.drawText(QRect(int(square_origin), int(square_origin), int(square_side), int(square_side)),
                          Qt::AlignCenter, percent_text());
     }

@@ -43,6 +43,9 @@ public:
     int span_sixteenths() const;
     // The percentage text: the value divided by the maximum (not by the range).
     QString percent_text() const;
+    const QFont &text_font() const;
+    // Diameter of the free disc inside the ring, where the percentage text is drawn.
+    float inner_diameter() const;
 
 public slots:
     // Moves the value to the new one in an animation; an earlier one still running is not stopped.
@@ -71,5 +74,5 @@ private:
     QColor arc_color;
     QColor gradient_end_color;
     QColor text_color;
-    QFont text_font;
+    QFont percent_font;
 };

@@ -289,6 +289,23 @@ TEST_F(menu_bar, help_menu_opens_the_web_site_and_the_about_box)
     }
 }
 
+TEST_F(menu_bar, help_button_draws_no_menu_arrow_box)
+{
+    QToolButton *help = button("help_tool_button");
+    ASSERT_EQ(help->popupMode(), QToolButton::MenuButtonPopup);
+    // The right edge of "&Help" must look like that of "&Config", which has no
+    // menu: no framed arrow box of the platform style over the flat button.
+    const QRect right_edge(help->width() - 8, 0, 8, help->height());
+    const QImage help_edge = help->grab().toImage().copy(right_edge);
+    const QImage config_edge = button("config_tool_Button")->grab().toImage().copy(right_edge);
+    int differing = 0;
+    for (int y = 0; y < right_edge.height(); ++y) {
+        for (int x = 0; x < right_edge.width(); ++x)
+            differing += help_edge.pixel(x, y) != config_edge.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 } // namespace
 
 #include "lock_in_menu_bar_manager_test.moc"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+// One text that a widget draws, measured with QFontMetrics in the widget's
+// font against the room the widget's style leaves for it.
+struct shown_text
+{
+    QString where; // object path from the tree's root, e.g. "main_window/.../USB_label"
+    QString text;  // as drawn: mnemonic '&' removed, rich text reduced to its layout
+    QFont font;
+    int width = 0; // pixels the text needs
+    int room = 0;  // pixels the widget gives it
+
+    bool fits() const { return width <= room; }
+    QString describe() const;
+};
+
+// Every text of the labels, buttons and tab-bar tabs of `root` and its
+// descendants that are visible with it. Word-wrapped and empty labels are
+// left out: they have no single line to clip.
+QVector<shown_text> shown_texts(QWidget *root);
+
+// The texts of shown_texts() that do not fit, one line each ("" when all fit).
+QString clipped_texts(QWidget *root);

@@ -1,0 +1,187 @@
+// Every text of the shell's forms fits its widget at the sizes the forms give,
+// in the fonts the program puts in place of the forms' Windows families. The
+// forms are walked as a user meets them, before and after a connect to the
+// simulated instrument; a new form joins by adding its tree to `form_trees`.
+
+#include "shell/about_window.h"
+#include "shell/device_connect_dialog.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/lock_in_menu_bar_manager.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "link/ethernet_driver.h"
+#include "tests/common/text_fit_walker.h"
+#include "tests/sim/sim_test_peer.h"
+#include "toolkit/circle_procees_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int discovery_wait_ms = 20000;
+constexpr int connect_wait_ms = 20000;
+constexpr int settle_wait_ms = 5000;
+
+// The check every form goes through: no text wider than the room its widget gives it.
+void expect_texts_fit(QWidget *tree)
+{
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree->window()));
+    EXPECT_FALSE(shown_texts(tree).isEmpty());
+    const QString clipped = clipped_texts(tree);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.toStdString();
+}
+
+// The percentage sits inside the ring: the chord of the free disc at the
+// text's top and bottom edges must hold the text.
+void expect_percent_inside_ring(const circle_procees_bar *ring)
+{
+    const QFontMetrics metrics(ring->text_font());
+    const double radius = ring->inner_diameter() / 2;
+    const double half_height = metrics.height() / 2.0;
+    ASSERT_GT(radius, half_height);
+    const double chord = 2 * std::sqrt(radius * radius - half_height * half_height);
+    EXPECT_LE(metrics.horizontalAdvance(ring->percent_text()), chord)
+        << ring->percent_text().toStdString() << " in " << QFontInfo(ring->text_font()).family().toStdString();
+}
+
+class label_fit : public ::testing::Test
+{
+public:
+    // Public for the form list, whose entries open their forms on the fixture.
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start(QStringLiteral("DA2011")));
+        ethernet_driver::endpoints targets;
+        targets.discovery_address = QHostAddress::LocalHost;
+        targets.discovery_port = peer.udp_port;
+        targets.link_port = peer.tcp_port;
+        ethernet_driver::set_endpoints_for_tests(targets);
+        window = std::make_unique<main_window>();
+        link_serial_port();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return window->page_manager()->cards().size() == 2; }, discovery_wait_ms));
+    }
+
+    void link_serial_port();
+    lock_in_menu_bar_manager *bar() const { return window->menu_bar(); }
+    QToolButton *bar_button(const char *name) const
+    {
+        return bar()->findChild<QToolButton *>(QString::fromLatin1(name));
+    }
+
+    device_connect_dialog *open_connect_dialog(const char *page)
+    {
+        device_connect_dialog *dialog = bar()->connect_dialog_window();
+        bar_button("config_tool_Button")->click();
+        QTest::mouseClick(dialog->findChild<QRadioButton *>(QString::fromLatin1(page)), Qt::LeftButton);
+        return dialog;
+    }
+
+    about_window *open_about()
+    {
+        // A closed one waits for its deferred deletion; it must not be found instead.
+        qDeleteAll(window->findChildren<about_window *>());
+        bar_button("help_tool_button")->menu()->actions().at(2)->trigger();
+        return window->findChild<about_window *>();
+    }
+
+    QWidget *connect_and_open_every_tool()
+    {
+        bar()->connect_dialog_window()->close();
+        instrument_type_widget *card = window->page_manager()->cards().at(0);
+        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
+        auto *tools = bar()->findChild<QWidget *>(QStringLiteral("new_function_tool_bar"));
+        if (!QTest::qWaitFor([&]() { return tools->isVisible(); }, connect_wait_ms))
+            return nullptr;
+        for (QToolButton *button : tools->findChildren<QToolButton *>()) {
+            if (button->isVisible()) {
+                button->click();
+                ++tools_opened;
+            }
+        }
+        return window.get();
+    }
+
+    sim_test_peer peer;
+    std::unique_ptr<main_window> window;
+    int tools_opened = 0;
+};
+
+void label_fit::link_serial_port()
+{
+    // The serial port list is read some 200 response-thread passes after the start.
+    window->initializations()->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(
+        peer.pty_path);
+}
+
+struct form_tree
+{
+    const char *name;
+    std::function<QWidget *(label_fit &)> open;
+};
+
+TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
+{
+    // In the order a user meets them; each entry leaves the window as the next expects it.
+    const form_tree form_trees[] = {
+        {"instrument page with a USB and an Ethernet card", [](label_fit &t) -> QWidget * { return t.window.get(); }},
+        {"connect dialog, USB page",
+         [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
+        {"connect dialog, TCP/IP page",
+         [](label_fit &t) -> QWidget * { return t.open_connect_dialog("Ethernet_radioButton"); }},
+        {"About without an instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},
+        {"menu bar and tool-window area with every tool open",
+         [](label_fit &t) -> QWidget * { return t.connect_and_open_every_tool(); }},
+        {"connect dialog while connected",
+         [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
+        {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},
+    };
+    for (const form_tree &tree : form_trees) {
+        SCOPED_TRACE(tree.name);
+        expect_texts_fit(tree.open(*this));
+    }
+
+    // Every tool window was docked, so every tab title was measured.
+    EXPECT_GE(tools_opened, 10);
+    EXPECT_EQ(window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"))->count() +
+                  window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"))->count(),
+              tools_opened);
+    for (const char *holder : {"Connect_Process_Bar_Widget", "Ethernet_Connect_Process_Bar_Widget"}) {
+        SCOPED_TRACE(holder);
+        auto *ring = bar()->connect_dialog_window()->findChild<QWidget *>(QString::fromLatin1(holder))
+                         ->findChild<circle_procees_bar *>();
+        ASSERT_NE(ring, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return ring->percent_text() == QLatin1String("100.00%"); }, settle_wait_ms));
+        expect_percent_inside_ring(ring);
+    }
+}
+
+TEST(label_fit_connect_dialog, state_texts_fit_while_connecting)
+{
+    device_connect_dialog dialog(nullptr);
+    dialog.show();
+    dialog.connect_request(1, QStringLiteral("127.0.0.1"));
+    ASSERT_EQ(dialog.findChild<QLabel *>(QStringLiteral("Ethernet_Connect_State"))->text(), "Connecting...");
+    expect_texts_fit(&dialog);
+}
+
+} // namespace
