@@ -108,14 +108,14 @@ QString communication_device_manager::read_instrument_json(int type)
     return QString();
 }
 
-void communication_device_manager::write_command(const QString &text, int type)
+bool communication_device_manager::write_command(const QString &text, int type)
 {
-    link.send_text(text + QLatin1Char('\r'), type);
+    return link.send_text(text + QLatin1Char('\r'), type);
 }
 
-void communication_device_manager::write_bytes(const QByteArray &bytes, int type)
+bool communication_device_manager::write_bytes(const QByteArray &bytes, int type)
 {
-    link.send_bytes(bytes, type);
+    return link.send_bytes(bytes, type);
 }
 
 QString communication_device_manager::read_all(int type)
