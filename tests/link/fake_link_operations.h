@@ -58,7 +58,7 @@ public:
     }
     bool write_bytes(const QByteArray &bytes, int) override
     {
-        if (refuse_bytes && refuse_bytes(pieces.size()))
+        if (refuse_bytes && refuse_bytes(piece_count()))
             return false;
         qint64 total;
         {
@@ -130,6 +130,11 @@ public:
         QByteArray taken = wire;
         wire.clear();
         return taken;
+    }
+    int piece_count() const
+    {
+        QMutexLocker locker(&lock);
+        return pieces.size();
     }
     QStringList calls() const
     {
