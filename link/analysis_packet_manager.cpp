@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -16,11 +17,13 @@ double read_double(const char *p)
     return v;
 }
 
+// A decimal number of a "RALL" line; Qt also reads "inf" and "nan", which
+// are none and, like any unreadable field, give 0.
 double field_value(const QString &field)
 {
     bool ok = false;
     const double v = field.toDouble(&ok);
-    return ok ? v : 0.0;
+    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -83,6 +84,12 @@ quint32 decimal_value(const char *data, qsizetype size)
     return value <= 0xFFFFFFFFu ? quint32(value) : 0;
 }
 
+qint64 steady_clock_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 qsizetype text_length(const char *data, qint32 size)
 {
     const void *nul = std::memchr(data, '\0', size_t(size));
@@ -92,8 +99,14 @@ qsizetype text_length(const char *data, qint32 size)
 } // namespace
 
 chunk_response_parser::chunk_response_parser()
+    : clock_ms(steady_clock_ms)
 {
     reset_lists();
+}
+
+void chunk_response_parser::set_clock_for_tests(std::function<qint64()> clock)
+{
+    clock_ms = std::move(clock);
 }
 
 bool chunk_response_parser::is_chunk_header(const QByteArray &buffer, qsizetype position)
@@ -103,13 +116,14 @@ bool chunk_response_parser::is_chunk_header(const QByteArray &buffer, qsizetype 
     return header_length(buffer.constData() + position, buffer.size() - position) >= 0;
 }
 
-chunk_parse_result chunk_response_parser::read_chunk(const char *data, qsizetype size,
+chunk_parse_result chunk_response_parser::read_chunk(const char *data, qsizetype size, qsizetype room,
                                                      chunk_view &chunk, qsizetype &used)
 {
     if (size < header_bytes)
         return chunk_incomplete;
     const qint64 length = header_length(data, size);
-    if (length < 0)
+    // A length that cannot fit in what is left of the largest record is damaged.
+    if (length < 0 || length + header_bytes + 2 > room)
         return chunk_bad_header;
     if (size < length + header_bytes + 2)
         return chunk_incomplete;
@@ -126,7 +140,7 @@ chunk_parse_result chunk_response_parser::read_chunk(const char *data, qsizetype
 // Reads one record from the front without consuming anything; on chunk_ok
 // `used` is its byte count and record_chunks holds views into `data`.
 chunk_parse_result chunk_response_parser::read_record(const char *data, qsizetype size,
-                                                      qsizetype &used)
+                                                      qsizetype &used, qsizetype &failed_at)
 {
     record_chunks.clear();
     qsizetype offset = 0;
@@ -139,9 +153,12 @@ chunk_parse_result chunk_response_parser::read_record(const char *data, qsizetyp
         }
         chunk_view chunk{};
         qsizetype chunk_bytes = 0;
-        const chunk_parse_result result = read_chunk(data + offset, size - offset, chunk, chunk_bytes);
-        if (result != chunk_ok)
+        const chunk_parse_result result =
+            read_chunk(data + offset, size - offset, max_record_bytes - offset, chunk, chunk_bytes);
+        if (result != chunk_ok) {
+            failed_at = offset;
             return result;
+        }
         record_chunks.push_back(chunk);
         offset += chunk_bytes;
     }
@@ -156,6 +173,7 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
     const qsizetype size = buffer.size();
     qsizetype pos = 0;
     int result = 0;
+    bool waiting = false;
     while (pos < size) {
         const char *front = data + pos;
         qsizetype rest = size - pos;
@@ -185,22 +203,50 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
             rest = size - pos;
         }
         qsizetype used = 0;
-        const chunk_parse_result record = read_record(front, rest, used);
-        if (record == chunk_incomplete)
+        qsizetype failed_at = 0;
+        const chunk_parse_result record = read_record(front, rest, used, failed_at);
+        if (record == chunk_incomplete && !record_stalled(pos == 0, front, rest, failed_at)) {
+            waiting = true;
             break;
+        }
         if (record == chunk_ok) {
             on_record();
             pos += used;
             continue;
         }
+        // A failed record, or one given up: the loss is logged and the bytes
+        // are dropped up to the next header. A damaged length is skipped
+        // itself, or the search would take it for a header again.
         qDebug() << "chunk analysis fail" << rest << "error:" << int(record);
         log_error(QStringLiteral("chunk analysis fail %1 error: %2").arg(rest).arg(int(record)));
-        const qsizetype next = find_header(front, rest, 1);
-        pos += next < 0 ? 1 : next;
+        const bool damaged_length =
+            record == chunk_incomplete
+            || (record == chunk_bad_header && header_length(front + failed_at, rest - failed_at) >= 0);
+        const qsizetype skip_from = damaged_length ? failed_at + 1 : 1;
+        const qsizetype next = find_header(front, rest, skip_from);
+        pos += next < 0 ? skip_from : next;
         result = 1;
     }
+    if (!waiting)
+        stall.since_ms = -1;
     buffer.remove(0, int(pos));
     return result;
+}
+
+bool chunk_response_parser::record_stalled(bool at_buffer_start, const char *front, qsizetype rest,
+                                           qsizetype failed_at)
+{
+    const qint64 now = clock_ms();
+    const QByteArray chunk_header(front + failed_at, int(qMin<qsizetype>(rest - failed_at, header_bytes)));
+    // Only the parser takes bytes from the front: the same chunk header at the
+    // same place in a buffer that did not shrink is the same record.
+    const bool same_record = at_buffer_start && stall.since_ms >= 0 && stall.chunk_offset == failed_at
+                             && stall.chunk_header == chunk_header && rest >= stall.size;
+    stall.size = rest;
+    if (same_record)
+        return now - stall.since_ms >= stall_limit_ms;
+    stall = {now, failed_at, chunk_header, rest};
+    return false;
 }
 
 int chunk_response_parser::parse_and_sort(QByteArray &buffer, int frame_variant)

@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 enum chunk_parse_result {
@@ -41,9 +42,19 @@ struct response_record_t {
 
 class chunk_response_parser {
 public:
-    // A longer chunk is taken for a damaged header, so one corrupt length can
-    // never stall the stream while memory piles up behind it.
-    static constexpr qint32 max_chunk_length = 16 * 1024 * 1024;
+    // The largest record the instrument sends, with a margin: a raw capture
+    // of 65536 points is 512 KiB of words, a configuration block at most
+    // 6840 bytes, and demodulator frames come in bursts that the 2 MiB read
+    // buffer takes whole. A chunk length that would carry a record past this
+    // is a damaged header.
+    static constexpr qint32 max_record_bytes = 2 * 1024 * 1024;
+    // A chunk alone within that bound: its length, CR LF and the trailer.
+    static constexpr qint32 max_chunk_length = max_record_bytes - 12;
+    // A damaged length below that bound would still hold back everything
+    // behind it until the stream had filled it. A record that stays
+    // incomplete this long at the front is given up instead; the largest
+    // record crosses even a full-speed USB link in about two seconds.
+    static constexpr qint64 stall_limit_ms = 3000;
     static constexpr int header_bytes = 10;
     static constexpr int frame_128_bytes = 128;
     static constexpr int frame_160_bytes = 160;
@@ -80,17 +91,35 @@ public:
 
     void reset_lists();
 
+    // Test seam: the milliseconds clock that times an incomplete record.
+    void set_clock_for_tests(std::function<qint64()> clock_ms);
+
 private:
     struct chunk_view {
         const char *data;
         qint32 length;
     };
 
+    // The incomplete record at the front of the buffer: since when it has
+    // stood there, and the chunk it waits for.
+    struct stall_state {
+        qint64 since_ms = -1;
+        qsizetype chunk_offset = 0;
+        QByteArray chunk_header;
+        qsizetype size = 0;
+    };
+
     template <typename Sink>
     int cut_stream(QByteArray &buffer, Sink &&on_record);
-    chunk_parse_result read_record(const char *data, qsizetype size, qsizetype &used);
-    static chunk_parse_result read_chunk(const char *data, qsizetype size, chunk_view &chunk,
-                                         qsizetype &used);
+    // `failed_at` is the offset of the chunk that failed or has not fully arrived.
+    chunk_parse_result read_record(const char *data, qsizetype size, qsizetype &used,
+                                   qsizetype &failed_at);
+    // True when the record that starts the buffer has been incomplete for
+    // stall_limit_ms; starts or restarts the timing otherwise.
+    bool record_stalled(bool at_buffer_start, const char *front, qsizetype rest, qsizetype failed_at);
+    // `room`: bytes left for this chunk within the largest record.
+    static chunk_parse_result read_chunk(const char *data, qsizetype size, qsizetype room,
+                                         chunk_view &chunk, qsizetype &used);
 
     void sort_record(int frame_variant);
     void sort_frames(const chunk_view &chunk, int frame_variant);
@@ -103,4 +132,6 @@ private:
     std::vector<quint64> adc_words;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;
+    std::function<qint64()> clock_ms;
+    stall_state stall;
 };

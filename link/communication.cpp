@@ -64,20 +64,22 @@ void communication::close_link(int type)
         ethernet->request_disconnect();
 }
 
-void communication::send_text(const QString &text, int type)
+bool communication::send_text(const QString &text, int type)
 {
     if (type == link_usb)
-        usb.port_write_text(text);
-    else if (type == link_ethernet && ethernet)
-        ethernet->queue_text(text);
+        return usb.port_write_text(text);
+    if (type == link_ethernet && ethernet)
+        return ethernet->queue_text(text);
+    return false;
 }
 
-void communication::send_bytes(const QByteArray &bytes, int type)
+bool communication::send_bytes(const QByteArray &bytes, int type)
 {
     if (type == link_usb)
-        usb.port_write_bytes(bytes);
-    else if (type == link_ethernet && ethernet)
-        ethernet->queue_bytes(bytes);
+        return usb.port_write_bytes(bytes);
+    if (type == link_ethernet && ethernet)
+        return ethernet->queue_bytes(bytes);
+    return false;
 }
 
 QString communication::receive_all(int type)

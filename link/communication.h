@@ -31,8 +31,10 @@ public:
     bool link_ready(int type) const;
     bool open_link(const QStringList &texts, int type);
     void close_link(int type);
-    void send_text(const QString &text, int type);
-    void send_bytes(const QByteArray &bytes, int type);
+    // False when the link did not take every byte (for Ethernet: no
+    // connection to queue them on).
+    bool send_text(const QString &text, int type);
+    bool send_bytes(const QByteArray &bytes, int type);
     QString receive_all(int type);
     // The bytes of receive_all before they become text, for replies that
     // span reads (a multi-byte character may be split between two).

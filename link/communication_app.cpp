@@ -2,6 +2,7 @@
 
 #include "link/communication_device_manager.h"
 #include "link/device_manager_operations.h"
+#include "model/app_log.h"
 #include "model/instrument_description.h"
 #include "model/instrument_description_reader.h"
 
@@ -140,7 +141,6 @@ void communication_app::communication_app_tranfser_write_slot(app_config_signal_
     QMutexLocker locker(&request_lock);
     if (link_state == link_idle_poll)
         return;
-    remove_sent_text_locked();
     // The device window's messages carry settings-page events for the
     // display apps, never commands for the link.
     if (set_value.type == app_config_signal_info_t::sender_device_window)
@@ -177,17 +177,11 @@ void communication_app::communication_app_reset_instrument_slot()
     QMutexLocker locker(&request_lock);
     if (link_state == link_idle_poll)
         return;
-    pending_command_text = reset_text;
+    pending_command_text = QStringList{reset_text};
     request_send_locked();
 }
 
 // ---- queuing rules ---------------------------------------------------------
-
-void communication_app::remove_sent_text_locked()
-{
-    if (!sent_command_text.isEmpty())
-        pending_command_text.remove(sent_command_text, Qt::CaseSensitive);
-}
 
 void communication_app::request_send_locked()
 {
@@ -202,19 +196,16 @@ void communication_app::append_command_locked(const QString &text)
     // An empty text or a second separator would put an empty command on the wire.
     if (text.isEmpty())
         return;
-    pending_command_text += text;
-    if (!text.endsWith(QLatin1Char(';')))
-        pending_command_text += QLatin1Char(';');
+    pending_command_text.append(text.endsWith(QLatin1Char(';')) ? text : text + QLatin1Char(';'));
 }
 
 void communication_app::stream_start_locked(quint16 &users, const QString &text)
 {
     if (link_state == link_idle_poll)
         return;
-    remove_sent_text_locked();
     if (users < std::numeric_limits<quint16>::max())
         ++users;
-    pending_command_text += text;
+    pending_command_text.append(text);
     request_send_locked();
 }
 
@@ -223,10 +214,9 @@ void communication_app::stream_stop_locked(quint16 &users, const QString &text)
     // With no user left the stream is off already: nothing to send.
     if (link_state == link_idle_poll || users == 0)
         return;
-    remove_sent_text_locked();
     if (--users != 0)
         return;
-    pending_command_text += text;
+    pending_command_text.append(text);
     request_send_locked();
 }
 
@@ -313,6 +303,7 @@ bool communication_app::connect_step()
             connected = true;
         } else {
             qDebug() << "instrument description unreadable; closing the link";
+            log_warn(QStringLiteral("instrument description unreadable; closing the link"));
             reply.clear();
             operations->disconnect_device(type);
         }
@@ -327,14 +318,16 @@ void communication_app::send_step()
     qint32 type;
     {
         QMutexLocker locker(&request_lock);
-        // Up to the last separator; what was sent is removed from the pending
-        // text by the next queuing request.
-        const int last = pending_command_text.lastIndexOf(QLatin1Char(';'));
-        text = last < 0 ? pending_command_text : pending_command_text.left(last + 1);
-        sent_command_text = text;
+        // Everything queued goes out as one line; a send with nothing queued
+        // writes the line end alone.
+        text = pending_command_text.join(QString());
+        pending_command_text.clear();
         type = link_type;
     }
-    operations->write_command(text, type);
+    if (!operations->write_command(text, type)) {
+        qWarning().noquote() << "command write failed:" << text;
+        log_error(QStringLiteral("command write failed: %1").arg(text));
+    }
 }
 
 void communication_app::disconnect_step()
@@ -342,7 +335,7 @@ void communication_app::disconnect_step()
     qint32 type;
     {
         QMutexLocker locker(&request_lock);
-        pending_command_text = streams_off_on_disconnect;
+        pending_command_text = QStringList{streams_off_on_disconnect};
         xy_stream_users = 0;
         adc_stream_users = 0;
         type = link_type;
@@ -385,6 +378,7 @@ void communication_app::report_link_lost()
         link_lost_reported = true;
     }
     qDebug() << "instrument link lost";
+    log_warn(QStringLiteral("instrument link lost"));
     emit communication_app_transfer_anomaly_send();
 }
 
@@ -442,13 +436,25 @@ void communication_app::restart_burn_deadline()
 void communication_app::burn_reply_timed_out(qint32 step)
 {
     qDebug() << "burn: no answer from the instrument in step" << step;
+    log_error(QStringLiteral("firmware update: no answer from the instrument in step %1").arg(step));
+    emit communication_app_burn_signal(-1);
+    advance_burn(step, 6);
+}
+
+void communication_app::burn_write_failed(qint32 step)
+{
+    qWarning() << "burn: write failed in step" << step;
+    log_error(QStringLiteral("firmware update: write failed in step %1").arg(step));
     emit communication_app_burn_signal(-1);
     advance_burn(step, 6);
 }
 
 void communication_app::burn_streams_off(int type)
 {
-    operations->write_command(burn_streams_off_text, type);
+    if (!operations->write_command(burn_streams_off_text, type)) {
+        burn_write_failed(0);
+        return;
+    }
     const QDeadlineTimer drain_deadline(burn_drain_limit_ms);
     while (!operations->read_all(type).isEmpty() && !drain_deadline.hasExpired()) {
     }
@@ -473,7 +479,10 @@ void communication_app::burn_announce_image(int type)
         QMutexLocker locker(&request_lock);
         size = burn_image_size;
     }
-    operations->write_command(burn_announce_text + QString::number(size), type);
+    if (!operations->write_command(burn_announce_text + QString::number(size), type)) {
+        burn_write_failed(1);
+        return;
+    }
     if (advance_burn(1, 2)) {
         burn_reply.clear();
         restart_burn_deadline();
@@ -531,7 +540,8 @@ void communication_app::burn_send_piece(int type)
     // The pause before a full piece gives the instrument time to store the last one.
     if (piece.size() == burn_piece_bytes)
         operations->pause_ms(burn_piece_pause_ms);
-    operations->write_bytes(piece, type);
+    if (!operations->write_bytes(piece, type))
+        burn_write_failed(3);
 }
 
 void communication_app::burn_wait_receipt(int type)
@@ -542,13 +552,15 @@ void communication_app::burn_wait_receipt(int type)
         if (advance_burn(4, 5)) {
             burn_reply.clear();
             restart_burn_deadline();
-            operations->write_command(burn_write_flash_text, type);
+            if (!operations->write_command(burn_write_flash_text, type))
+                burn_write_failed(5);
         }
         return;
     }
     if (burn_reply.contains(answer_data_overload)) {
         // The instrument holds more than the image: nothing to write to flash.
         qDebug() << "input burn data overload!";
+        log_error(QStringLiteral("firmware update: input burn data overload!"));
         emit communication_app_burn_signal(-1);
         advance_burn(4, 6);
         return;
@@ -573,6 +585,7 @@ void communication_app::burn_wait_flash_written(int type)
     }
     if (burn_reply.contains(answer_burn_fail)) {
         qDebug() << "burn fail!";
+        log_error(QStringLiteral("firmware update: burn fail!"));
         emit communication_app_burn_signal(-1);
         advance_burn(5, 6);
         return;
@@ -583,7 +596,12 @@ void communication_app::burn_wait_flash_written(int type)
 
 void communication_app::burn_finish(int type)
 {
-    operations->write_command(burn_end_text, type);
+    // The outcome is reported already; a lost end text only leaves the
+    // instrument waiting in its update mode.
+    if (!operations->write_command(burn_end_text, type)) {
+        qWarning() << "burn: end of update could not be written";
+        log_error(QStringLiteral("firmware update: end of update could not be written"));
+    }
     operations->pause_ms(burn_end_pause_ms);
     operations->reopen_port(false, type);
     QMutexLocker locker(&request_lock);

@@ -111,7 +111,6 @@ private:
     void report_link_lost();
 
     // Queuing rules; the caller holds request_lock.
-    void remove_sent_text_locked();
     void request_send_locked();
     void append_command_locked(const QString &text);
     void stream_start_locked(quint16 &users, const QString &text);
@@ -128,6 +127,8 @@ private:
     // Moves burn_step on unless an abort changed it meanwhile.
     bool advance_burn(qint32 from, qint32 to);
     void burn_reply_timed_out(qint32 step);
+    // Reports -1 and ends the transfer: the instrument did not get it all.
+    void burn_write_failed(qint32 step);
     void restart_burn_deadline();
 
     QPointer<communication_device_manager> manager;
@@ -138,8 +139,10 @@ private:
     qint32 link_state = link_idle_poll;
     qint32 link_type = 0;
     QString device_address;
-    QString pending_command_text;
-    QString sent_command_text;
+    // Command texts waiting to be written, first in first out, each ended by
+    // ";" (the reset excepted). The send step takes them all at once, so a
+    // text queued is written exactly once, in order.
+    QStringList pending_command_text;
     quint16 xy_stream_users = 0;
     quint16 adc_stream_users = 0;
     qint32 burn_step = 0;

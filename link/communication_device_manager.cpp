@@ -1,6 +1,7 @@
 #include "link/communication_device_manager.h"
 
 #include "link/json_value_cut.h"
+#include "model/app_log.h"
 #include "model/instrument_identity.h"
 
 #include <QDeadlineTimer>
@@ -105,17 +106,18 @@ QString communication_device_manager::read_instrument_json(int type)
             break;
     }
     qDebug() << "instrument JSON incomplete after" << text.size() << "bytes";
+    log_warn(QStringLiteral("instrument JSON incomplete after %1 bytes").arg(text.size()));
     return QString();
 }
 
-void communication_device_manager::write_command(const QString &text, int type)
+bool communication_device_manager::write_command(const QString &text, int type)
 {
-    link.send_text(text + QLatin1Char('\r'), type);
+    return link.send_text(text + QLatin1Char('\r'), type);
 }
 
-void communication_device_manager::write_bytes(const QByteArray &bytes, int type)
+bool communication_device_manager::write_bytes(const QByteArray &bytes, int type)
 {
-    link.send_bytes(bytes, type);
+    return link.send_bytes(bytes, type);
 }
 
 QString communication_device_manager::read_all(int type)
@@ -169,6 +171,7 @@ QString communication_device_manager::probe_ethernet(const QString &address)
     link.open_link({address}, communication::link_ethernet);
     if (!wait_until_ready(communication::link_ethernet, probe_ready_polls)) {
         qDebug() << "broadcast eth connect fail\r";
+        log_warn(QStringLiteral("instrument at %1 answered discovery but did not connect").arg(address));
         link.close_link(communication::link_ethernet);
         return QString();
     }

@@ -38,8 +38,9 @@ public:
     QString connect_and_identify(const QString &device_text, int type);
     // The capability JSON value, cut at its end; empty when none came.
     QString read_instrument_json(int type);
-    void write_command(const QString &text, int type);
-    void write_bytes(const QByteArray &bytes, int type);
+    // False when the link did not take every byte.
+    bool write_command(const QString &text, int type);
+    bool write_bytes(const QByteArray &bytes, int type);
     QString read_all(int type);
     QString read_limited(int limit, int type);
     bool read_samples(QByteArray &out, int type);

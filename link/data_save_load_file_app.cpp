@@ -20,6 +20,7 @@ data_save_load_file_app::data_save_load_file_app(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<app_save_signal_info_t>("app_save_signal_info_t");
+    qRegisterMetaType<QIODevice *>("QIODevice*");
 }
 
 data_save_load_file_app::~data_save_load_file_app() = default;
@@ -97,9 +98,11 @@ void data_save_load_file_app::write_rows(const QByteArray &rows, QIODevice *file
 {
     if (rows.isEmpty() || manager.write_text(rows, file))
         return;
-    log_error(QStringLiteral("measurement file %1: write failed (%2); recording stopped")
-                  .arg(device_name(file), file->errorString()));
+    // The log may lie on the full disk as well: the console gets the line too.
+    app_log_report(3, QStringLiteral("measurement file %1: write failed (%2); recording stopped")
+                          .arg(device_name(file), file->errorString()));
     manager.close_file(file);
+    emit save_load_file_app_write_fail_signal(file);
 }
 
 void data_save_load_file_app::close_request(QIODevice *file)

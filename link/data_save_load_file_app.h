@@ -30,6 +30,12 @@ public:
     // file still open. Closed files stay with their windows' handles.
     void shut_down();
 
+signals:
+    // A write to this file failed: its recording has stopped and the file
+    // holds the rows written before. The window that records to it turns its
+    // record state off.
+    void save_load_file_app_write_fail_signal(QIODevice *file);
+
 public slots:
     void save_load_file_app_receive_data_packet_slot(app_save_signal_info_t receive_value);
     // Takes a copy of the newly read instrument description; the text is not used.

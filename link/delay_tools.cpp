@@ -1,5 +1,7 @@
 #include "link/delay_tools.h"
 
+#include "model/app_log.h"
+
 #include <QDebug>
 #include <QEventLoop>
 
@@ -39,6 +41,7 @@ void delay_tools::stop_and_join(int wait_ms)
     quit();
     if (!wait(static_cast<unsigned long>(wait_ms))) {
         qWarning() << "thread did not end within" << wait_ms << "ms; waiting for it";
+        log_warn(QStringLiteral("thread did not end within %1 ms; waiting for it").arg(wait_ms));
         wait();
     }
 }

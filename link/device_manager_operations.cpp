@@ -20,16 +20,14 @@ QString device_manager_operations::read_instrument_json(int type)
     return manager ? manager->read_instrument_json(type) : QString();
 }
 
-void device_manager_operations::write_command(const QString &text, int type)
+bool device_manager_operations::write_command(const QString &text, int type)
 {
-    if (manager)
-        manager->write_command(text, type);
+    return manager && manager->write_command(text, type);
 }
 
-void device_manager_operations::write_bytes(const QByteArray &bytes, int type)
+bool device_manager_operations::write_bytes(const QByteArray &bytes, int type)
 {
-    if (manager)
-        manager->write_bytes(bytes, type);
+    return manager && manager->write_bytes(bytes, type);
 }
 
 QString device_manager_operations::read_all(int type)

@@ -17,8 +17,8 @@ public:
 
     QString connect_and_identify(const QString &device_text, int type) override;
     QString read_instrument_json(int type) override;
-    void write_command(const QString &text, int type) override;
-    void write_bytes(const QByteArray &bytes, int type) override;
+    bool write_command(const QString &text, int type) override;
+    bool write_bytes(const QByteArray &bytes, int type) override;
     QString read_all(int type) override;
     QString read_limited(int limit, int type) override;
     bool read_samples(QByteArray &out, int type) override;

@@ -104,17 +104,18 @@ void ethernet_driver::request_disconnect()
     emit disconnect_signal();
 }
 
-void ethernet_driver::queue_text(const QString &text)
+bool ethernet_driver::queue_text(const QString &text)
 {
     const int nul = text.indexOf(QChar(0));
-    queue_bytes((nul < 0 ? text : text.left(nul)).toUtf8());
+    return queue_bytes((nul < 0 ? text : text.left(nul)).toUtf8());
 }
 
-void ethernet_driver::queue_bytes(const QByteArray &bytes)
+bool ethernet_driver::queue_bytes(const QByteArray &bytes)
 {
     if (tcp_state() == tcp_unconnected)
-        return;
+        return false;
     emit send_data_signal(bytes);
+    return true;
 }
 
 QByteArray ethernet_driver::take_received()

@@ -58,8 +58,9 @@ public:
     qint32 tcp_state() const;
     bool request_connect(const QString &address, uint buffer_size);
     void request_disconnect();
-    void queue_text(const QString &text);
-    void queue_bytes(const QByteArray &bytes);
+    // False when no connection is there (or being made) to send on.
+    bool queue_text(const QString &text);
+    bool queue_bytes(const QByteArray &bytes);
     QByteArray take_received();
     QStringList discovered_list() const;
     // True once the peer closed or broke the connected link; cleared by the

@@ -1,5 +1,7 @@
 #include "link/file_save_load_manager.h"
 
+#include "model/app_log.h"
+
 #include <QDebug>
 #include <QIODevice>
 
@@ -220,8 +222,17 @@ double file_save_load_manager::timestamp_clock()
     if (description.dds_clock > 0.0)
         return description.dds_clock;
     refresh_description();
-    if (!(description.dds_clock > 0.0))
-        qWarning() << "file_save_load_manager timestamp dds_clk is invalid:" << description.dds_clock;
+    if (description.dds_clock > 0.0) {
+        invalid_clock_logged = false;
+        return description.dds_clock;
+    }
+    qWarning() << "file_save_load_manager timestamp dds_clk is invalid:" << description.dds_clock;
+    // Once in the log, not with every batch.
+    if (!invalid_clock_logged) {
+        log_warn(QStringLiteral("measurement files: DDS clock %1 is invalid; recorded times stay 0")
+                     .arg(description.dds_clock));
+        invalid_clock_logged = true;
+    }
     return description.dds_clock;
 }
 

@@ -57,4 +57,5 @@ private:
     QVector<bool> plotter_started;
     QVector<int64_t> plotter_previous_tick;
     QVector<double> plotter_seconds;
+    bool invalid_clock_logged = false;
 };

@@ -18,9 +18,10 @@ public:
     virtual QString connect_and_identify(const QString &device_text, int type) = 0;
     // The capability JSON text, or an empty text.
     virtual QString read_instrument_json(int type) = 0;
-    // Writes text followed by "\r".
-    virtual void write_command(const QString &text, int type) = 0;
-    virtual void write_bytes(const QByteArray &bytes, int type) = 0;
+    // Writes text followed by "\r". Both writes are false when the link did
+    // not take every byte.
+    virtual bool write_command(const QString &text, int type) = 0;
+    virtual bool write_bytes(const QByteArray &bytes, int type) = 0;
     virtual QString read_all(int type) = 0;
     virtual QString read_limited(int limit, int type) = 0;
     // Blocks until stream bytes arrive or the link's read time-out passes.

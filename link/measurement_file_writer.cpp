@@ -47,7 +47,9 @@ QString extension_of_type(int type)
 }
 
 // Opens the first free name of base, base_1, base_2, ... without ever
-// replacing an existing file. Null when no name could be created.
+// replacing an existing file. Unbuffered, so that each batch of rows goes to
+// the disk in one write and nothing is left to spill out when the file is
+// closed after a failed one.
 QFile *create_new_file(const QString &base, const QString &extension)
 {
     for (int attempt = 0; attempt < measurement_file_writer::max_name_attempts; ++attempt) {
@@ -55,7 +57,7 @@ QFile *create_new_file(const QString &base, const QString &extension)
                                       ? base + extension
                                       : base + QLatin1Char('_') + QString::number(attempt) + extension;
         auto *file = new QFile(candidate);
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return file;
         const bool taken = file->exists();
         if (!taken) {
@@ -127,12 +129,15 @@ bool measurement_file_writer::write_latin1(const QString &text, QIODevice *devic
 
 bool measurement_file_writer::write_bytes(const QByteArray &bytes, QIODevice *device)
 {
-    if (device->write(bytes) != bytes.size())
-        return false;
-    // A file buffers its writes; only the flush shows whether the disk took them.
-    if (auto *file = qobject_cast<QFileDevice *>(device))
-        return file->flush();
-    return true;
+    auto *file = qobject_cast<QFileDevice *>(device);
+    const qint64 size_before = file ? file->size() : 0;
+    // A buffered file shows only at the flush whether the disk took the bytes.
+    if (device->write(bytes) == bytes.size() && (!file || file->flush()))
+        return true;
+    // The part that reached the disk would end in a cut-off row.
+    if (file)
+        file->resize(size_before);
+    return false;
 }
 
 void measurement_file_writer::close_device(QIODevice *device)

@@ -32,7 +32,9 @@ public:
     static QFile *open_measurement_file(const QStringList &lines, QString &name, int type);
 
     // Characters outside Latin-1 become "?". False when the device took fewer
-    // bytes than given or could not pass them on to the disk.
+    // bytes than given or could not pass them on to the disk; a file is then
+    // cut back to its size before the write, so it never ends in a part of
+    // the text.
     static bool write_latin1(const QString &text, QIODevice *device);
     static bool write_bytes(const QByteArray &bytes, QIODevice *device);
     static void close_device(QIODevice *device);

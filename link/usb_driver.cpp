@@ -1,5 +1,7 @@
 #include "link/usb_driver.h"
 
+#include "model/app_log.h"
+
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
@@ -24,6 +26,12 @@ namespace {
 constexpr int drain_limit_ms = 1000;
 // With nothing waiting, a drain read gives up after this long.
 constexpr int drain_idle_ms = 1;
+
+void report_clear_failure(int error)
+{
+    qDebug() << "Failed to clear serial port buffers. Error:" << error;
+    log_warn(QStringLiteral("Failed to clear serial port buffers, err = %1").arg(error));
+}
 
 int remaining_ms(const QDeadlineTimer &deadline)
 {
@@ -63,6 +71,7 @@ int usb_driver::port_open(const QString &name)
         if (fd >= 0)
             ::close(fd);
         qCritical() << "Failed to open port" << name;
+        log_warn(QStringLiteral("Failed to open port %1").arg(name));
         return -1;
     }
     ioctl(fd, TIOCEXCL);
@@ -184,36 +193,44 @@ qint64 usb_driver::write_with_timeout(const QByteArray &bytes, int &error)
     return done;
 }
 
-void usb_driver::port_write_text(const QString &text)
+bool usb_driver::port_write_text(const QString &text)
 {
     if (port_handle < 0)
-        return;
+        return false;
+    const QByteArray bytes = text.toUtf8();
     int error = 0;
-    write_with_timeout(text.toUtf8(), error);
+    return write_with_timeout(bytes, error) == bytes.size();
 }
 
-void usb_driver::port_write_bytes(const QByteArray &bytes)
+bool usb_driver::port_write_bytes(const QByteArray &bytes)
 {
     const int fd = port_handle;
-    if (fd < 0 || bytes.isEmpty())
-        return;
+    if (fd < 0)
+        return false;
+    if (bytes.isEmpty())
+        return true;
     if (fcntl(fd, F_GETFD) == -1) {
-        qCritical().noquote() << "USB handle invalid before sync write! err =" << errno;
-        return;
+        const int handle_error = errno;
+        qCritical().noquote() << "USB handle invalid before sync write! err =" << handle_error;
+        log_error(QStringLiteral("USB handle invalid before sync write, err = %1").arg(handle_error));
+        return false;
     }
     int error = 0;
     const qint64 written = write_with_timeout(bytes, error);
-    if (written > 0 && written < bytes.size()) {
+    if (written == bytes.size())
+        return true;
+    if (written > 0) {
         qWarning().noquote() << QStringLiteral("Partial write: %1/%2").arg(written).arg(bytes.size());
-        return;
-    }
-    if (written == 0) {
+    } else {
         qWarning().noquote() << "USB WriteFile failed, err =" << error;
         if (error == ETIMEDOUT)
             qWarning().noquote() << QStringLiteral("  → 设备响应超时");
         else if (error == EIO || error == EBADF || error == ENXIO || error == ENODEV)
             qCritical().noquote() << QStringLiteral("  → 句柄失效");
     }
+    log_error(QStringLiteral("USB write failed: %1 of %2 bytes written, err = %3")
+                  .arg(written).arg(bytes.size()).arg(error));
+    return false;
 }
 
 bool usb_driver::wait_readable(int fd, int timeout_ms, bool &hung_up) const
@@ -351,7 +368,7 @@ void usb_driver::port_clear()
     if (tcflush(fd, TCIFLUSH) == 0)
         qDebug() << "Serial port buffers cleared successfully.";
     else
-        qDebug() << "Failed to clear serial port buffers. Error:" << errno;
+        report_clear_failure(errno);
 }
 
 QStringList usb_driver::port_list() const

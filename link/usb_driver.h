@@ -40,8 +40,9 @@ public:
     // True once the device hung up or failed under a read; cleared by a connect.
     bool port_is_lost() const;
 
-    void port_write_text(const QString &text);
-    void port_write_bytes(const QByteArray &bytes);
+    // False when the port is closed or did not take every byte in time.
+    bool port_write_text(const QString &text);
+    bool port_write_bytes(const QByteArray &bytes);
 
     // Blocks until data flows (then hands on what arrived within about
     // sample_flow_ms) or sample_wait_ms pass; out is left alone when no port is open.

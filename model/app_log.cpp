@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QTime>
 
+#include <cstdio>
+
 namespace {
 
 QMutex &log_lock()
@@ -27,16 +29,31 @@ QByteArray log_line(int level, const QString &message)
     return line.toUtf8();
 }
 
+// Appends one line under the lock; a file that cannot be opened loses it.
+QByteArray append_line(int level, const QString &message)
+{
+    QMutexLocker locker(&log_lock());
+    QFile file(app_log_file_path());
+    const QByteArray line = log_line(level, message);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        file.write(line);
+        file.close();
+    }
+    return line;
+}
+
 } // namespace
 
 void app_log_write(int level, const QString &message)
 {
-    QMutexLocker locker(&log_lock());
-    QFile file(app_log_file_path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    file.write(log_line(level, message));
-    file.close();
+    append_line(level, message);
+}
+
+void app_log_report(int level, const QString &message)
+{
+    const QByteArray line = append_line(level, message);
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 void log_debug(const QString &message)

@@ -13,6 +13,9 @@ void log_debug(const QString &message);
 void log_info(const QString &message);
 void log_warn(const QString &message);
 void log_error(const QString &message);
+// Writes the line to standard error as well, for failures that may take the
+// log file with them (a full disk).
+void app_log_report(int level, const QString &message);
 
 QString app_log_level_text(int level);
 // Absolute path of "log/ktx.log" in the current working directory; creates

@@ -73,19 +73,20 @@ QString join_command(QString text, const QStringList &values)
 
 QString make_parameter_command(int code, int indexed, const QStringList &values, quint16 channel)
 {
-    if (!are_safe_values(values))
+    const QString mnemonic = mnemonic_of(parameter_mnemonics, code);
+    if (mnemonic.isEmpty() || !are_safe_values(values))
         return QString();
     const QString channel_text = code >= first_unindexed_code ? QString() : channel_part(indexed, channel);
-    return join_command(mnemonic_of(parameter_mnemonics, code) + channel_text, values);
+    return join_command(mnemonic + channel_text, values);
 }
 
 QString make_modulation_command(int code, int indexed, const QString &value, quint16 channel)
 {
-    if (!is_safe_value(value))
+    const QString mnemonic = mnemonic_of(modulation_mnemonics, code);
+    if (mnemonic.isEmpty() || !is_safe_value(value))
         return QString();
     const QStringList values = value.isEmpty() ? QStringList() : QStringList{value};
-    return join_command(mnemonic_of(modulation_mnemonics, code) + channel_part(indexed, channel),
-                        values);
+    return join_command(mnemonic + channel_part(indexed, channel), values);
 }
 
 QString make_scope_command(int code, const QString &value)

@@ -12,6 +12,8 @@
 
 // code 0..48 (parameter table), indexed == 1 writes the channel part; the
 // channel is 0-based and 65535 stands for "all" (written as channel 0).
+// Like the value checks, a code without a mnemonic (reserved, or outside the
+// table) gives an empty text.
 QString make_parameter_command(int code, int indexed, const QStringList &values, quint16 channel);
 // code 0..7 (SMOD, AMSR, AMDP, FMSR, FMDV, PMSR, PMDV, SMFR).
 QString make_modulation_command(int code, int indexed, const QString &value, quint16 channel);

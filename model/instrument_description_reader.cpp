@@ -26,11 +26,12 @@ value_range range_of(const QJsonObject &parent, const char *name)
     return read_value_range(parent.value(QLatin1String(name)));
 }
 
-// A non-negative double to its value modulo 65536, without an out-of-range
-// conversion.
-quint16 to_u16(double value)
+// A whole number of channels; 0 for one that no instrument can have.
+quint16 to_channel_count(double value)
 {
-    return quint16(std::fmod(value, 65536.0));
+    if (!std::isfinite(value) || value < 0.0 || value > max_channel_count)
+        return 0;
+    return quint16(value);
 }
 
 quint16 read_instrument_channels(const QJsonValue &value)
@@ -38,9 +39,7 @@ quint16 read_instrument_channels(const QJsonValue &value)
     if (!value.isDouble())
         return 0;
     const double number = value.toDouble();
-    if (!std::isfinite(number) || number < 0.0 || number != std::floor(number))
-        return 0;
-    return to_u16(number);
+    return number == std::floor(number) ? to_channel_count(number) : 0;
 }
 
 double read_adc_amplitude(const QJsonValue &value)
@@ -327,11 +326,7 @@ quint16 read_channel_count(const QJsonObject &object)
     const QJsonValue value = object.value(QLatin1String("Channel"));
     if (!value.isDouble())
         return 0;
-    const double rounded = std::floor(value.toDouble() + 0.5);
-    // A negative count is no channel at all, not 65536 minus it.
-    if (!std::isfinite(rounded) || rounded < 0.0)
-        return 0;
-    return to_u16(rounded);
+    return to_channel_count(std::floor(value.toDouble() + 0.5));
 }
 
 QList<quint16> parse_channel_indices(const QStringList &names)

@@ -12,6 +12,12 @@
 
 #include "model/instrument_description.h"
 
+// No instrument has more of one kind of channel (inputs, oscillators,
+// demodulators, outputs, PID controllers). A larger count is refused like a
+// negative one, so that a short text cannot make every window build tens of
+// thousands of channels.
+constexpr quint16 max_channel_count = 64;
+
 // Fills `record` from the UTF-8 JSON text. False (record untouched) when the
 // text is not a JSON object or array document. The caller holds the record's
 // mutex when `record` is the process-wide one.
@@ -24,7 +30,8 @@ QStringList read_option_list(const QJsonValue &value);
 // non-numeric bound 0; a value that is not an object gives {0, 0, empty}.
 value_range read_value_range(const QJsonValue &value);
 
-// "Channel" rounded half up; missing, non-numeric or negative gives 0.
+// "Channel" rounded half up; missing, non-numeric, negative or above
+// max_channel_count gives 0.
 quint16 read_channel_count(const QJsonObject &object);
 
 // First run of decimal digits of each text, 1-based, to zero-based indices;

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QtMath>
 
+#include "model/app_log.h"
 #include "model/default_config_pages.h"
 
 namespace {
@@ -49,6 +50,20 @@ QString unused_aside_name(const QString &file)
     for (int n = 2; QFile::exists(name); ++n)
         name = base + "-" + QString::number(n);
     return name;
+}
+
+// Failures keep their debug trace and reach the application log: a lost
+// setting (ERROR) or a store that works on with less (WARN).
+void store_error(const QString &text)
+{
+    qDebug().noquote() << text;
+    log_error(text);
+}
+
+void store_warning(const QString &text)
+{
+    qDebug().noquote() << text;
+    log_warn(text);
 }
 
 sqlite *store_instance = nullptr;
@@ -117,7 +132,7 @@ QMap<QString, QString> sqlite::page_load(const QString &model, const QString &ch
     if (family.isEmpty() || !select_database(family))
         return page;
     if (!current_database.isOpen()) {
-        qDebug() << "[sqlite] page_load: database not open";
+        store_warning("[sqlite] page_load: database not open");
         return page;
     }
     QSqlQuery query(current_database);
@@ -125,8 +140,8 @@ QMap<QString, QString> sqlite::page_load(const QString &model, const QString &ch
         "SELECT cfg_key, cfg_value FROM configs WHERE instrument = ? AND channel = ? "
         "AND app = ? AND function = ? AND user = ?";
     if (!query.prepare(statement)) {
-        qDebug() << "[sqlite] page_load prepare failed:" << query.lastError().text() << "SQL:"
-                 << statement;
+        store_warning("[sqlite] page_load prepare failed: " + query.lastError().text() + " SQL: "
+                      + statement);
         return page;
     }
     for (const QString &value : {family, channel, app, function, user})
@@ -145,7 +160,7 @@ bool sqlite::user_delete(const QString &model, const QString &user)
     if (family.isEmpty() || !select_database(family))
         return false;
     if (!current_database.isOpen()) {
-        qDebug() << "[sqlite] user_delete: database not open";
+        store_error("[sqlite] user_delete: database not open");
         return false;
     }
     if (user.isEmpty()) {
@@ -153,7 +168,7 @@ bool sqlite::user_delete(const QString &model, const QString &user)
         return false;
     }
     if (!current_database.transaction()) {
-        qDebug() << "[sqlite] user_delete: transaction failed";
+        store_error("[sqlite] user_delete: transaction failed");
         return false;
     }
     QSqlQuery query(current_database);
@@ -161,7 +176,7 @@ bool sqlite::user_delete(const QString &model, const QString &user)
     query.addBindValue(family);
     query.addBindValue(user);
     if (!query.exec()) {
-        qDebug() << "[sqlite] user_delete exec error:" << query.lastError().text();
+        store_error("[sqlite] user_delete exec error: " + query.lastError().text());
         current_database.rollback();
         return false;
     }
@@ -169,7 +184,7 @@ bool sqlite::user_delete(const QString &model, const QString &user)
              << user;
     query.finish();
     if (!current_database.commit()) {
-        qDebug() << "[sqlite] user_delete: commit failed";
+        store_error("[sqlite] user_delete: commit failed");
         current_database.rollback();
         return false;
     }
@@ -177,7 +192,7 @@ bool sqlite::user_delete(const QString &model, const QString &user)
     if (vacuum.exec("VACUUM"))
         qDebug() << "[sqlite] VACUUM executed after user delete";
     else
-        qDebug() << "[sqlite] VACUUM failed after delete:" << vacuum.lastError().text();
+        store_warning("[sqlite] VACUUM failed after delete: " + vacuum.lastError().text());
     return true;
 }
 
@@ -192,7 +207,7 @@ QStringList sqlite::user_list(const QString &model)
     query.prepare("SELECT DISTINCT user FROM configs WHERE instrument = ?;");
     query.addBindValue(family);
     if (!query.exec()) {
-        qDebug() << "Error reading users:" << query.lastError().text();
+        store_warning("Error reading users: " + query.lastError().text());
         return users;
     }
     while (query.next())
@@ -234,6 +249,7 @@ bool sqlite::open_database(const QString &family)
         model_opened[family] = false;
         return false;
     }
+    unopenable_reported.remove(family);
     migrate_legacy_rows(family);
     if (family_has_rows(family)) {
         qDebug() << "Table has data → skip initialization.";
@@ -245,26 +261,41 @@ bool sqlite::open_database(const QString &family)
     return true;
 }
 
-// Opens current_database; a file that cannot be opened or fails the quick
-// check is replaced, so a damaged settings file never stops the application.
+// Opens current_database; a file that opens and fails the quick check is
+// replaced, so a damaged settings file never stops the application. A file
+// that cannot be opened at all (no permission, a directory in its place) is
+// not damaged: it stays, and the family runs without saving until a later
+// operation can open it.
 bool sqlite::open_checked_database()
 {
     if (!current_database.open()) {
         qDebug() << "Error opening database:" << current_database.lastError().text();
-        if (!QFile::exists(current_database.databaseName()))
-            return false;
-        return replace_damaged_file();
+        report_unopenable_file();
+        return false;
     }
     if (quick_check() == check_result::damaged)
         return replace_damaged_file();
     return true;
 }
 
+void sqlite::report_unopenable_file()
+{
+    if (unopenable_reported.contains(current_model))
+        return;
+    unopenable_reported.insert(current_model);
+    const QString text = QString("[sqlite] settings file %1 cannot be opened (%2); settings of %3 "
+                                 "are not saved until it can be")
+                             .arg(current_database.databaseName(), current_database.lastError().text(),
+                                  current_model);
+    qWarning().noquote() << text;
+    log_warn(text);
+}
+
 sqlite::check_result sqlite::quick_check()
 {
     QSqlQuery query(current_database);
     if (!query.exec("PRAGMA quick_check")) {
-        qDebug() << "[sqlite] quick_check failed:" << query.lastError().text();
+        store_warning("[sqlite] quick_check failed: " + query.lastError().text());
         return is_damaged_file_error(query.lastError()) ? check_result::damaged
                                                         : check_result::unknown;
     }
@@ -273,7 +304,7 @@ sqlite::check_result sqlite::quick_check()
     const QString first = query.value(0).toString();
     if (first == "ok" && !query.next())
         return check_result::intact;
-    qDebug() << "[sqlite] quick_check reports:" << first;
+    store_warning("[sqlite] quick_check reports: " + first);
     return check_result::damaged;
 }
 
@@ -283,7 +314,9 @@ bool sqlite::replace_damaged_file()
     const QString file = current_database.databaseName();
     const QString aside = unused_aside_name(file);
     if (!QFile::rename(file, aside)) {
-        qWarning() << "[sqlite] damaged settings file" << file << "could not be moved aside";
+        const QString text = "[sqlite] damaged settings file " + file + " could not be moved aside";
+        qWarning().noquote() << text;
+        log_error(text);
         return false;
     }
     // A journal left beside the damaged file must not be rolled into the new one.
@@ -291,10 +324,12 @@ bool sqlite::replace_damaged_file()
         if (QFile::exists(file + suffix))
             QFile::rename(file + suffix, aside + suffix);
     }
-    qWarning() << "[sqlite] settings file" << file << "was damaged; moved to" << aside
-               << "and replaced by the factory settings";
+    const QString text = "[sqlite] settings file " + file + " was damaged; moved to " + aside
+                         + " and replaced by the factory settings";
+    qWarning().noquote() << text;
+    log_warn(text);
     if (!current_database.open()) {
-        qDebug() << "Error opening database:" << current_database.lastError().text();
+        store_error("Error opening database: " + current_database.lastError().text());
         return false;
     }
     return true;
@@ -314,7 +349,7 @@ bool sqlite::create_table()
         "cfg_key TEXT NOT NULL, "
         "cfg_value TEXT)");
     if (!created) {
-        qDebug() << "Error creating table:" << query.lastError().text();
+        store_warning("Error creating table: " + query.lastError().text());
         qDebug() << "Failed to create tables.";
     }
     return created;
@@ -330,7 +365,7 @@ void sqlite::migrate_legacy_rows(const QString &family)
     for (const QString &member : family_members(family))
         query.addBindValue(member);
     if (!query.exec())
-        qDebug() << "[sqlite] migrate legacy instrument data failed:" << query.lastError().text();
+        store_warning("[sqlite] migrate legacy instrument data failed: " + query.lastError().text());
 }
 
 bool sqlite::family_has_rows(const QString &family)
@@ -339,7 +374,7 @@ bool sqlite::family_has_rows(const QString &family)
     query.prepare("SELECT COUNT(*) FROM configs WHERE instrument = ?");
     query.addBindValue(family);
     if (!query.exec()) {
-        qDebug() << "Query failed:" << query.lastError().text();
+        store_warning("Query failed: " + query.lastError().text());
         return false;
     }
     return query.next() && query.value(0).toLongLong() > 0;
@@ -350,24 +385,23 @@ bool sqlite::save_page(const QString &family, const QString &channel, const QStr
                        const QMap<QString, QVariant> &values)
 {
     if (!current_database.transaction()) {
-        qDebug() << "Failed to start transaction:" << current_database.lastError().text();
+        store_error("Failed to start transaction: " + current_database.lastError().text());
         return false;
     }
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QString text = it.value().toString();
         if (is_non_finite_number(text)) {
-            qDebug() << "[sqlite] config_page_save: non-finite value not saved for key" << it.key();
+            store_warning("[sqlite] config_page_save: non-finite value not saved for key " + it.key());
             continue;
         }
         if (!config_save(family, channel, app, function, user, it.key(), text)) {
-            qDebug() << "[sqlite] config_page_save: config_save failed, rollback";
+            store_error("[sqlite] config_page_save: config_save failed, rollback");
             current_database.rollback();
             return false;
         }
     }
     if (!current_database.commit()) {
-        qDebug() << "[sqlite] config_page_save: commit failed:"
-                 << current_database.lastError().text();
+        store_error("[sqlite] config_page_save: commit failed: " + current_database.lastError().text());
         current_database.rollback();
         return false;
     }
@@ -386,7 +420,7 @@ bool sqlite::config_save(const QString &family, const QString &channel, const QS
     for (const QString &bound : {value, family, channel, app, function, user, key})
         update.addBindValue(bound);
     if (!update.exec()) {
-        qDebug() << "UPDATE error:" << update.lastError().text();
+        store_error("UPDATE error: " + update.lastError().text());
         return false;
     }
     if (update.numRowsAffected() > 0)
@@ -398,7 +432,7 @@ bool sqlite::config_save(const QString &family, const QString &channel, const QS
     for (const QString &bound : {family, channel, app, function, user, key, value})
         insert.addBindValue(bound);
     if (!insert.exec()) {
-        qDebug() << "INSERT error:" << insert.lastError().text();
+        store_error("INSERT error: " + insert.lastError().text());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,9 +18,10 @@ QString normalize_model(const QString &model);
 // ("app"), section ("function") and user, in one SQLite file per family in the
 // working directory ("DA2011_configs.db", "VA2041_configs.db"). A family without
 // rows gets the factory pages of the users "defalut" and "last". A damaged file
-// is moved aside and replaced by a fresh one. GUI thread only; every public
-// operation runs under one lock. Failures are results (false, empty), never
-// exceptions; diagnostics go to the Qt debug log.
+// is moved aside and replaced by a fresh one; a file that cannot be opened is
+// left in place and its family runs without saving. GUI thread only; every
+// public operation runs under one lock. Failures are results (false, empty),
+// never exceptions; they go to the Qt debug log and the application log.
 class sqlite : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +52,8 @@ private:
     bool select_database(const QString &family);
     bool open_database(const QString &family);
     bool open_checked_database();
+    // Reports, once until the family opens again, a file that cannot be opened.
+    void report_unopenable_file();
     check_result quick_check();
     bool replace_damaged_file();
     bool create_table();
@@ -68,6 +72,7 @@ private:
     QMap<QString, QSqlDatabase> model_databases;
     QMap<QString, bool> model_opened;
     QString current_model;
+    QSet<QString> unopenable_reported;
 };
 
 // The process-wide store, created (and its databases opened) on the first call.

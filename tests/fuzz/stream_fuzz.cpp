@@ -5,8 +5,13 @@
 // Input layout: byte 0 picks the model, byte 1 the rate divider, byte 2 the
 // two scope sources, byte 3 the piece size; the rest is the stream. The run
 // moves into a scratch directory, so give corpus directories as absolute paths.
+//
+// A second parser sees the same pieces on a clock that moves half a second
+// per piece, so records are given up as they would be on a slow link; once
+// the stream stops, no record may hold its bytes for ever.
 
 #include "link/analysis_packet_manager.h"
+#include "link/chunk_response_parser.h"
 #include "link/data_base_save_load_manager.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
@@ -29,6 +34,42 @@ void fail(const char *what)
 {
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
+}
+
+// What stays must be the unread tail of the stream, unchanged.
+void check_tail(const QByteArray &buffer, const char *stream, size_t fed)
+{
+    if (size_t(buffer.size()) > fed
+        || std::memcmp(buffer.constData(), stream + fed - size_t(buffer.size()), size_t(buffer.size())) != 0)
+        fail("buffer is not the stream's tail");
+}
+
+// Piece by piece on a clock of its own, then stall periods until the
+// stream's rest is given up: what is left then can still grow into a header.
+void check_timed_parser(const char *stream, size_t stream_size, size_t piece)
+{
+    static chunk_response_parser parser;
+    static qint64 now_ms = 0;
+    parser.set_clock_for_tests([] { return now_ms; });
+    QByteArray buffer;
+    for (size_t fed = 0; fed < stream_size;) {
+        const size_t n = std::min(piece, stream_size - fed);
+        buffer.append(stream + fed, int(n));
+        fed += n;
+        now_ms += 500;
+        parser.parse_and_sort(buffer, 2);
+        check_tail(buffer, stream, fed);
+    }
+    for (size_t round = 0; round <= 2 * stream_size + 2 && buffer.size() >= chunk_response_parser::header_bytes;
+         ++round) {
+        now_ms += chunk_response_parser::stall_limit_ms;
+        parser.parse_and_sort(buffer, 2);
+        check_tail(buffer, stream, stream_size);
+    }
+    if (buffer.size() >= chunk_response_parser::header_bytes)
+        fail("a stopped stream holds its bytes");
+    parser.reset_lists();
+    parser.take_rall_packets();
 }
 
 } // namespace
@@ -85,10 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int result = manager.parse_packets(buffer);
         if (result != 0 && result != 1)
             fail("parse result");
-        // What stays must be the unread tail of the stream, unchanged.
-        if (size_t(buffer.size()) > fed
-            || std::memcmp(buffer.constData(), stream + fed - size_t(buffer.size()), size_t(buffer.size())) != 0)
-            fail("buffer is not the stream's tail");
+        check_tail(buffer, stream, fed);
 
         records.clear();
         samples.clear();
@@ -110,5 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             intake.apply_config_block(QByteArray::fromRawData(payload.data(), int(payload.size())));
         }
     }
+    check_timed_parser(stream, stream_size, piece);
     return 0;
 }

@@ -316,17 +316,22 @@ TEST_F(manager_test, sweep_line_field_counts_by_family)
     }
 }
 
+// Infinities and NaN are no decimal numbers either: none reaches a sweep
+// point, its chart or its file.
 TEST_F(manager_test, unreadable_sweep_fields_read_as_zero)
 {
     use_instrument("VA2041");
     manager.configure();
-    sweep_measure_info_t p{};
-    QString line = rall_line(33, "-1");
-    line.replace(0, 1, "abc");
-    ASSERT_TRUE(manager.parse_sweep_line(line, p));
-    EXPECT_EQ(double(p.x[0]), 0.0);
-    EXPECT_EQ(double(p.y[0]), 2.0);
-    EXPECT_EQ(uint64_t(p.timestamp), 0u);
+    for (const char *field : {"abc", "", "inf", "-inf", "+INF", "nan", "NaN", "infinity", "1e999", "-1e400"}) {
+        SCOPED_TRACE(field);
+        sweep_measure_info_t p{};
+        QString line = rall_line(33, "-1");
+        line.replace(0, 1, field);
+        ASSERT_TRUE(manager.parse_sweep_line(line, p));
+        EXPECT_EQ(double(p.x[0]), 0.0);
+        EXPECT_EQ(double(p.y[0]), 2.0);
+        EXPECT_EQ(uint64_t(p.timestamp), 0u);
+    }
 }
 
 TEST_F(manager_test, rall_answers_become_sweep_points_and_configs_pass_through)

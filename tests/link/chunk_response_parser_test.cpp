@@ -109,26 +109,94 @@ TEST_F(parser_test, status_line_inside_a_record_fails_it_with_a_bad_header)
     EXPECT_TRUE(lines[0].contains("error: 1'")) << lines[0].toStdString();
 }
 
-TEST_F(parser_test, length_above_sixteen_mebibytes_is_no_header)
+TEST_F(parser_test, length_above_the_largest_record_is_no_header)
 {
-    // Without the bound the parser would wait forever for 4 GiB of payload.
+    // Without the bound the parser would wait for 4 GiB of payload.
     QByteArray buffer = "FFFFFFFF\r\n" + QByteArray(40, 'z') + adc_record({3});
     EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
     EXPECT_TRUE(buffer.isEmpty());
     EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{3}));
 
-    QByteArray limit = "01000000\r\n";
+    // 2 MiB for the record, 12 bytes of it for the chunk's framing.
+    QByteArray limit = "001FFFF4\r\n";
     EXPECT_TRUE(chunk_response_parser::is_chunk_header(limit, 0));
-    QByteArray above = "01000001\r\n";
+    QByteArray above = "001FFFF5\r\n";
     EXPECT_FALSE(chunk_response_parser::is_chunk_header(above, 0));
 }
 
-TEST_F(parser_test, huge_length_inside_a_record_fails_the_record)
+TEST_F(parser_test, length_that_would_carry_a_record_past_the_largest_fails_it_at_once)
 {
-    QByteArray buffer = chunk("1") + "7fffffff\r\n" + QByteArray(20, 'q') + adc_record({4});
+    // 7fffffff stands for the 32-bit edge; 001ffff4 fits as a lone chunk but
+    // not after the record's kind chunk.
+    for (const QByteArray &length : {QByteArray("7fffffff"), QByteArray("001ffff4")}) {
+        SCOPED_TRACE(length.toStdString());
+        QByteArray buffer = chunk("1") + length + "\r\n" + QByteArray(20, 'q') + adc_record({4});
+        EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+        EXPECT_TRUE(buffer.isEmpty());
+        EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{4}));
+    }
+    const QStringList lines = log_lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith("error: 1'")) << lines[1].toStdString();
+}
+
+// One damaged hex digit: a 128-byte frame chunk whose header claims 1 MiB.
+// The record is given up once it has stood incomplete for the stall limit,
+// the records behind it arrive, and the loss is reported and logged once.
+TEST_F(parser_test, record_with_a_damaged_length_is_given_up_after_the_stall_limit)
+{
+    qint64 now_ms = 1000;
+    parser.set_clock_for_tests([&now_ms] { return now_ms; });
+    const QByteArray damaged = chunk("0") + "00100000\r\n" + QByteArray(128, '\x11') + "\r\n0\r\n\r\n";
+    QByteArray buffer = adc_record({1}) + damaged + adc_record({2});
+
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{1}));
+    const QByteArray held = buffer;
+
+    // More stream arrives behind it; just short of the limit it still waits.
+    now_ms += chunk_response_parser::stall_limit_ms - 1;
+    buffer += adc_record({3});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+    EXPECT_EQ(buffer, held + adc_record({3}));
+    EXPECT_TRUE(parser.adc_words_empty());
+    EXPECT_TRUE(log_lines().isEmpty());
+
+    now_ms += 1;
     EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
     EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{2, 3}));
+    const QStringList lines = log_lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("ERROR : 'chunk analysis fail ") && lines[0].endsWith("error: 4'"))
+        << lines[0].toStdString();
+
+    buffer = adc_record({4});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
     EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{4}));
+    EXPECT_EQ(log_lines().size(), 1);
+}
+
+// A record that arrives slowly is timed only while it stands unfinished at
+// the front; records completed before it restart the timing, and one that
+// completes within the limit is never given up.
+TEST_F(parser_test, slow_records_that_complete_are_never_given_up)
+{
+    qint64 now_ms = 0;
+    parser.set_clock_for_tests([&now_ms] { return now_ms; });
+    const QByteArray capture = record({"1", QByteArray(65536 * 8, '\x07')}); // 65536 points
+    const QByteArray stream = capture + adc_record({1}) + capture + adc_record({2});
+    QByteArray buffer;
+    size_t words_seen = 0;
+    for (int start = 0; start < stream.size(); start += 200000) {
+        buffer += stream.mid(start, 200000);
+        ASSERT_EQ(parser.parse_and_sort(buffer, 2), 0) << "at " << start;
+        words_seen += parser.take_adc_words().size();
+        now_ms += chunk_response_parser::stall_limit_ms / 3;
+    }
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(words_seen, 2 * 65536u + 2);
+    EXPECT_TRUE(log_lines().isEmpty());
 }
 
 TEST_F(parser_test, lower_case_hex_lengths_are_accepted)

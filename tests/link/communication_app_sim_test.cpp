@@ -255,6 +255,54 @@ TEST_P(communication_app_sim_test, stream_reaches_the_analysis_app_as_batches)
     device_state_store().set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
 }
 
+// One damaged hex digit makes a record announce a megabyte more than it
+// holds; then the stream stops, so nothing ever fills that megabyte. The
+// pipeline gives the record up, reports the loss, and the records that
+// followed it still arrive.
+TEST_P(communication_app_sim_test, record_with_a_damaged_length_is_given_up_and_the_records_after_it_arrive)
+{
+    qRegisterMetaType<QSharedPointer<app_measure_signal_info_t>>("QSharedPointer<app_measure_signal_info_t>");
+    analysis_packet_app analysis;
+    analysis_packet_thread analysis_thread(nullptr, nullptr, 50, &analysis);
+    analysis.moveToThread(&analysis_thread);
+    QObject::connect(app.get(), &communication_app::communication_app_sample_data_signal, &analysis,
+                     &analysis_packet_app::analysis_packet_app_receive_data_packet_slot);
+    QObject::connect(app.get(), &communication_app::communication_app_instrument_info_signal, &analysis,
+                     &analysis_packet_app::interface_build_slot);
+    QStringList events; // "batch" and "loss 0/1" in arrival order
+    QObject::connect(&analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
+                     [&](QSharedPointer<app_measure_signal_info_t> batch) {
+                         if (batch && batch->count > 0)
+                             events.append("batch");
+                     });
+    QObject::connect(&analysis, &analysis_packet_app::data_lose_signal, &receiver,
+                     [&](const app_config_signal_info_t &info) { events.append("loss " + info.events.value(0).second); });
+    analysis_thread.start(QThread::HighPriority);
+    int32_t divider = 1000;
+    device_state_store().set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+
+    ASSERT_TRUE(connect_instrument());
+    app->communication_app_xy_tranfser_start_slot();
+    ASSERT_TRUE(wait_for([&] { return events.count("batch") >= 2; }, 10000));
+    ASSERT_TRUE(sim.control("corrupt 1048576"));
+    serve(500); // records follow the damaged one
+    app->communication_app_xy_tranfser_stop_slot();
+
+    // The loss is reported, and the records held behind the damaged one come after it.
+    const auto batch_after_loss = [&] {
+        const int loss = events.indexOf("loss 1");
+        return loss >= 0 && events.indexOf("batch", loss) > loss;
+    };
+    EXPECT_TRUE(wait_for(batch_after_loss, 30000)) << events.join(", ").toStdString();
+
+    app->communication_app_disconnect_device_set_slot();
+    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, 1000));
+    analysis_thread.exit();
+    analysis_thread.wait();
+    divider = 0;
+    device_state_store().set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+}
+
 TEST_P(communication_app_sim_test, pulled_link_is_reported_once_without_a_busy_loop)
 {
     ASSERT_TRUE(connect_instrument());

@@ -4,8 +4,10 @@
 #include "model/instrument_description.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,22 @@ QString fixture_json(const char *name)
     QFile file(QStringLiteral(LOCKIN_TEST_DATA_DIR "/") + name);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
+
+// Runs a test in an empty working directory, where the application log goes.
+class log_directory {
+public:
+    log_directory() { QDir::setCurrent(dir.path()); }
+    ~log_directory() { QDir::setCurrent(previous); }
+    QString log_text() const
+    {
+        QFile file(dir.filePath("log/ktx.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QString previous = QDir::currentPath();
+    QTemporaryDir dir;
+};
 
 app_config_signal_info_t message(qint32 sender, std::initializer_list<QPair<app_event_type_t, QString>> events)
 {
@@ -162,6 +180,15 @@ const queuing_case queuing_cases[] = {
     {"last_raw_sample_stop_switches_it_off",
      {{request::adc_start}, {request::pass}, {request::adc_stop}, {request::adc_stop}}, "OSON1;\rOSON0;\r"},
     {"reset_replaces_the_waiting_text", {{request::command, "PHAS1,10"}, {request::reset}}, "*RST\r\r"},
+    // The text sent last may be queued again; every copy goes out once, in order.
+    {"command_equal_to_the_last_sent_one_is_sent_again",
+     {{request::command, "SENS1,3"}, {request::pass}, {request::command, "FREQ1,1000"},
+      {request::command, "SENS1,3"}, {request::command, "PHAS1,10"}},
+     "SENS1,3;\rFREQ1,1000;SENS1,3;PHAS1,10;\r"},
+    {"repeated_stream_start_is_sent_each_time",
+     {{request::xy_start}, {request::pass}, {request::xy_start}, {request::adc_start}, {request::pass},
+      {request::xy_start}, {request::command, "HTON1;"}},
+     "HTON1;\rHTON1;OSON1;\rHTON1;HTON1;\r"},
     {"passes_without_requests_write_nothing", {{request::pass}, {request::pass}}, ""},
 };
 
@@ -199,6 +226,22 @@ TEST_F(communication_app_test, requests_during_the_connect_go_out_after_it)
     EXPECT_EQ(app.current_link_state(), communication_app::link_send_pending);
     pass();
     EXPECT_EQ(fake.take_wire(), QByteArray("HTON1;PHAS1,10;\r"));
+}
+
+TEST_F(communication_app_test, failed_command_write_is_logged_and_holds_nothing_back)
+{
+    log_directory directory;
+    connect_link();
+    fake.refuse_command = [](const QString &text) { return text.startsWith("PHAS"); };
+    app.communication_app_tranfser_write_slot(command_message("PHAS1,10"));
+    pass();
+    EXPECT_TRUE(fake.take_wire().isEmpty());
+    EXPECT_TRUE(directory.log_text().contains("ERROR : 'command write failed: PHAS1,10;'"))
+        << directory.log_text().toStdString();
+
+    app.communication_app_tranfser_write_slot(command_message("SENS1,3"));
+    pass();
+    EXPECT_EQ(fake.take_wire(), QByteArray("SENS1,3;\r"));
 }
 
 // ---- connect ---------------------------------------------------------------
@@ -298,11 +341,11 @@ TEST_F(communication_app_test, disconnect_switches_streams_off_drops_users_and_c
     EXPECT_EQ(fake.calls().last(), QStringLiteral("disconnect 1"));
 
     // The next link starts without stream users; the text of the disconnect
-    // goes out once more with the send after the connect.
+    // went out once and is not sent again after the connect.
     app.communication_app_connect_device_set_slot(QStringLiteral("192.168.1.20"), 1);
     pass();
     pass();
-    EXPECT_EQ(fake.take_wire(), QByteArray("HTON0;OSON0;\r"));
+    EXPECT_EQ(fake.take_wire(), QByteArray("\r"));
     app.communication_app_xy_tranfser_stop_slot();
     app.communication_app_adc_tranfser_stop_slot();
     pass();
@@ -493,6 +536,58 @@ const burn_failure_case burn_failure_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(cases, firmware_failure_test, ::testing::ValuesIn(burn_failure_cases),
                          [](const ::testing::TestParamInfo<burn_failure_case> &info) { return info.param.name; });
+
+// A write the link did not take fails the update: the instrument would
+// otherwise flash an image it never got whole.
+struct burn_write_failure_case {
+    const char *name;
+    const char *refused_command; // a command starting with this is refused; nullptr: a piece
+    int refused_piece;
+    QStringList commands_written;
+    int pieces_written;
+    std::vector<int> reports;
+    int step;
+};
+
+void PrintTo(const burn_write_failure_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class burn_write_failure_test : public firmware_transfer_test,
+                                public ::testing::WithParamInterface<burn_write_failure_case> {};
+
+TEST_P(burn_write_failure_test, reports_failure_and_ends_the_update)
+{
+    const burn_write_failure_case &c = GetParam();
+    log_directory directory;
+    connect_link();
+    script({}, 4000);
+    if (c.refused_command)
+        fake.refuse_command = [&c](const QString &text) { return text.startsWith(c.refused_command); };
+    else
+        fake.refuse_bytes = [&c](int piece) { return piece == c.refused_piece; };
+    const std::vector<int> reports = burn(QByteArray(4000, '\x01'));
+
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_EQ(fake.commands, c.commands_written);
+    EXPECT_EQ(fake.pieces.size(), c.pieces_written);
+    EXPECT_TRUE(directory.log_text().contains(QString("firmware update: write failed in step %1").arg(c.step)))
+        << directory.log_text().toStdString();
+    expect_port_restored_and_stream_restarted();
+}
+
+const burn_write_failure_case burn_write_failure_cases[] = {
+    {"streams_off", "HTON0;OSON0", -1, {"ABUP"}, 0, {-1}, 0},
+    {"announce", "OPUP", -1, {"HTON0;OSON0", "ABUP"}, 0, {-1}, 1},
+    {"third_piece", nullptr, 2, {"HTON0;OSON0", "OPUP4000", "ABUP"}, 2, {-1}, 3},
+    {"flash_write", "STUP", -1, {"HTON0;OSON0", "OPUP4000", "ABUP"}, 8, {3072, -1}, 5},
+};
+
+INSTANTIATE_TEST_SUITE_P(cases, burn_write_failure_test, ::testing::ValuesIn(burn_write_failure_cases),
+                         [](const ::testing::TestParamInfo<burn_write_failure_case> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(firmware_transfer_test, abort_while_waiting_for_the_flash_ends_the_update)
 {

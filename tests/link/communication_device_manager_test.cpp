@@ -155,6 +155,18 @@ TEST_P(device_manager_test, commands_and_raw_bytes_reach_the_instrument)
     EXPECT_TRUE(wait_until([&] { return peer->received().endsWith(expected); }, 2000));
 }
 
+TEST_P(device_manager_test, writes_report_whether_the_link_took_them)
+{
+    start(instrument_handler(identity));
+    ASSERT_FALSE(connect().isEmpty());
+    EXPECT_TRUE(run_in_link_thread([&] { return manager->write_command(QStringLiteral("PHAS1,10;"), type); }));
+    EXPECT_TRUE(run_in_link_thread([&] { return manager->write_bytes(QByteArray("\x01\x02"), type); }));
+
+    run_in_link_thread([&] { manager->disconnect_device(type); });
+    EXPECT_FALSE(run_in_link_thread([&] { return manager->write_command(QStringLiteral("PHAS1,10;"), type); }));
+    EXPECT_FALSE(run_in_link_thread([&] { return manager->write_bytes(QByteArray("\x01\x02"), type); }));
+}
+
 INSTANTIATE_TEST_SUITE_P(links, device_manager_test,
                          ::testing::Values(int(communication::link_usb), int(communication::link_ethernet)),
                          [](const ::testing::TestParamInfo<int> &info) {

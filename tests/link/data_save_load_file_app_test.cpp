@@ -4,19 +4,81 @@
 #include "message_capture.h"
 #include "recorder_fixture.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include <csignal>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr uint64_t tick_wrap = uint64_t(1) << 40;
 
 using recorder_test = recorder_fixture;
+
+// While it lives, writes of this process that would grow a file past
+// `limit_bytes` fail as on a full disk: the kernel takes what fits, then
+// refuses the rest.
+class full_disk_at {
+public:
+    explicit full_disk_at(qint64 limit_bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{rlim_t(limit_bytes), saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~full_disk_at()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous_handler);
+    }
+
+private:
+    rlimit saved{};
+    void (*previous_handler)(int) = nullptr;
+};
+
+// What the process writes to standard error while it lives.
+class stderr_capture {
+public:
+    stderr_capture()
+    {
+        file.open();
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        dup2(file.handle(), STDERR_FILENO);
+    }
+    ~stderr_capture() { restore(); }
+    QString text()
+    {
+        restore();
+        file.seek(0);
+        return QString::fromUtf8(file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+    }
+    QTemporaryFile file;
+    int saved = -1;
+};
 
 TEST_F(recorder_test, lock_in_rows_carry_one_group_per_demodulator_of_the_model)
 {
@@ -161,6 +223,7 @@ TEST_F(recorder_test, without_a_dds_clock_times_stay_zero_and_each_batch_warns_o
     queue_samples(file, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(900, 1)});
     app.process_save_queue();
     EXPECT_EQ(messages.count("file_save_load_manager timestamp dds_clk is invalid: 0"), 2);
+    EXPECT_EQ(log_text().count("WARN  : 'measurement files: DDS clock 0 is invalid"), 1) << log_text().toStdString();
     for (const QString &row : rows_of(name))
         EXPECT_EQ(row.section(',', 0, 0), e9(0.0));
 }
@@ -318,6 +381,44 @@ TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)
     app.process_save_queue();
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(log_text().count("write failed"), 1);
+}
+
+// The disk fills in the middle of a batch: the file keeps only whole rows,
+// the window hears that its recording stopped, and the message reaches
+// standard error besides the log, which the full disk may have lost too.
+TEST_F(recorder_test, full_disk_leaves_whole_rows_and_tells_window_log_and_console)
+{
+    QSignalSpy stopped(&app, &data_save_load_file_app::save_load_file_app_write_fail_signal);
+    QFile *file = start(save_module_lock_in);
+    const QString name = file->fileName();
+    const qint64 header = QFileInfo(name).size();
+    QVector<rxy_measure_info_t> batch;
+    for (int i = 0; i < 10; ++i)
+        batch.append(xy_record(1000 * i, 0.25 * i));
+    queue_samples(file, save_module_lock_in, batch);
+    app.process_save_queue();
+    const qint64 whole_rows = QFileInfo(name).size();
+    const qint64 row_bytes = (whole_rows - header) / 10;
+
+    stderr_capture console;
+    {
+        full_disk_at disk(whole_rows + row_bytes * 3 / 2);
+        queue_samples(file, save_module_lock_in, batch);
+        app.process_save_queue();
+    }
+    const QString console_text = console.text();
+
+    EXPECT_FALSE(file->isOpen());
+    EXPECT_EQ(QFileInfo(name).size(), whole_rows);
+    const QStringList rows = rows_of(name);
+    ASSERT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows.last().count(','), 34);
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.at(0).at(0).value<QIODevice *>(), file);
+    EXPECT_TRUE(log_text().contains("ERROR : 'measurement file " + name.toUtf8() + ": write failed"))
+        << log_text().toStdString();
+    EXPECT_TRUE(console_text.contains("ERROR : 'measurement file " + name + ": write failed"))
+        << console_text.toStdString();
 }
 
 TEST_F(recorder_test, shutting_down_writes_what_is_queued_and_closes_every_file)

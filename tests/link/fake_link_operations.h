@@ -27,6 +27,9 @@ public:
     // Called after every write_bytes with the total of raw bytes written.
     std::function<void(qint64)> on_bytes;
     std::function<void()> on_connect;
+    // A write that these refuse reaches nothing and reports failure.
+    std::function<bool(const QString &)> refuse_command;
+    std::function<bool(int piece)> refuse_bytes;
 
     QString connect_and_identify(const QString &device_text, int type) override
     {
@@ -40,8 +43,10 @@ public:
         log(QStringLiteral("json"));
         return json;
     }
-    void write_command(const QString &text, int) override
+    bool write_command(const QString &text, int) override
     {
+        if (refuse_command && refuse_command(text))
+            return false;
         {
             QMutexLocker locker(&lock);
             wire += text.toUtf8() + '\r';
@@ -49,9 +54,12 @@ public:
         }
         if (on_command)
             on_command(text);
+        return true;
     }
-    void write_bytes(const QByteArray &bytes, int) override
+    bool write_bytes(const QByteArray &bytes, int) override
     {
+        if (refuse_bytes && refuse_bytes(piece_count()))
+            return false;
         qint64 total;
         {
             QMutexLocker locker(&lock);
@@ -61,6 +69,7 @@ public:
         }
         if (on_bytes)
             on_bytes(total);
+        return true;
     }
     QString read_all(int) override { return take_input(-1); }
     QString read_limited(int limit, int) override { return take_input(limit); }
@@ -121,6 +130,11 @@ public:
         QByteArray taken = wire;
         wire.clear();
         return taken;
+    }
+    int piece_count() const
+    {
+        QMutexLocker locker(&lock);
+        return pieces.size();
     }
     QStringList calls() const
     {

@@ -50,14 +50,19 @@ TEST(command_builders, trigger_and_rate_commands_never_carry_a_channel)
     });
 }
 
-TEST(command_builders, codes_without_mnemonic_give_only_channel_and_values)
+// A command without its mnemonic ("1,5") is refused, as the scope and PID
+// builders refuse their unknown codes.
+TEST(command_builders, codes_without_mnemonic_give_an_empty_text)
 {
     expect_all({
-        {make_parameter_command(6, 1, {"5"}, 0), "1,5"},
-        {make_parameter_command(14, 0, {"5"}, 0), "5"},
+        {make_parameter_command(6, 1, {"5"}, 0), ""},
+        {make_parameter_command(7, 0, {"5"}, 0), ""},
+        {make_parameter_command(14, 0, {"5"}, 0), ""},
         {make_parameter_command(49, 0, {}, 0), ""},
-        {make_parameter_command(-1, 1, {}, 1), "2"},
-        {make_modulation_command(8, 1, "5", 0), "1,5"},
+        {make_parameter_command(49, 1, {"1"}, 0), ""},
+        {make_parameter_command(-1, 1, {}, 1), ""},
+        {make_modulation_command(8, 1, "5", 0), ""},
+        {make_modulation_command(-1, 0, "5", 0), ""},
     });
 }
 

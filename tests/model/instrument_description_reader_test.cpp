@@ -242,7 +242,11 @@ INSTANTIATE_TEST_SUITE_P(
                       count_case{R"({"Channel": 0, "Descriptions": {"Coupling": ["DC"]}})", 0},
                       count_case{R"({"Descriptions": {"Coupling": ["DC"]}})", 0},
                       count_case{R"({"Channel": null})", 0}, count_case{R"({"Channel": "2"})", 0},
-                      count_case{R"({"Channel": -1})", 0}, count_case{R"({"Channel": 65537})", 1},
+                      count_case{R"({"Channel": -1})", 0},
+                      // no instrument has more than 64 channels of a kind
+                      count_case{R"({"Channel": 64})", 64}, count_case{R"({"Channel": 64.4})", 64},
+                      count_case{R"({"Channel": 64.5})", 0}, count_case{R"({"Channel": 65535})", 0},
+                      count_case{R"({"Channel": 65537})", 0}, count_case{R"({"Channel": 1e300})", 0},
                       // the key prefix stays "Channel" whatever member sorts first
                       count_case{R"({"Alpha": 1, "Channel": 2})", 2}, count_case{"[2]", 0},
                       count_case{"null", 0}));
@@ -260,11 +264,37 @@ TEST(instrument_description_reader, instrument_channel_counts_only_integral_numb
     const struct {
         const char *value;
         int expected;
-    } cases[] = {{"2", 2}, {"1.5", 0}, {"\"2\"", 0}, {"null", 0}, {"-3", 0}, {"65538", 2}};
+    } cases[] = {{"2", 2},  {"1.5", 0},  {"\"2\"", 0},    {"null", 0},
+                 {"-3", 0}, {"64", 64}, {"65", 0}, {"65538", 0}};
     for (const auto &c : cases) {
         const instrument_description d = parsed(QByteArray("{\"Instrument Channel\": ") + c.value + "}");
         EXPECT_EQ(d.instrument_channels, c.expected) << c.value;
     }
+}
+
+// A few hundred bytes must not make every window build tens of thousands of channels.
+TEST(instrument_description_reader, counts_beyond_any_instrument_leave_every_section_empty)
+{
+    const instrument_description d = parsed(R"({"Instrument Channel": 65535,
+        "lock_in": {"Signal Inputs": {"Channel": 65535}, "Ref Inputs": {"Channel": 65535},
+                    "Oscillators": {"Channel": 65535}, "Demodulators": {"Channel": 65535},
+                    "Demod Manual Freq": {"Channel": 65535, "Descriptions": {"min": 0}},
+                    "Freq Combine": {"Channel": 65535}, "Sine Out": {"Channel": 65535}},
+        "PID": {"Channel": 65535}, "AUX": {"Channel": 65535}, "CHOUT": {"Channel": 65535},
+        "Modulate Ch1": {"Channel": 65535}})");
+    EXPECT_EQ(d.instrument_channels, 0);
+    EXPECT_TRUE(d.lock_in.signal_inputs.isEmpty());
+    EXPECT_TRUE(d.lock_in.ref_inputs.isEmpty());
+    EXPECT_TRUE(d.lock_in.oscillators.isEmpty());
+    EXPECT_TRUE(d.lock_in.demodulators.isEmpty());
+    EXPECT_TRUE(d.lock_in.manual_frequencies.isEmpty());
+    EXPECT_TRUE(d.lock_in.freq_combines.isEmpty());
+    EXPECT_TRUE(d.lock_in.sine_outputs.isEmpty());
+    EXPECT_EQ(d.pid.channels, 0);
+    EXPECT_EQ(d.aux.channels, 0);
+    EXPECT_EQ(d.ch_out.channels, 0);
+    ASSERT_EQ(d.modulation_channels.size(), 1);
+    EXPECT_EQ(d.modulation_channels.first().channels, 0);
 }
 
 TEST(instrument_description_reader, adc_amplitude_is_never_zero)

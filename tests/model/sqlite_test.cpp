@@ -11,7 +11,11 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
 
 #include "model/sqlite.h"
 
@@ -84,6 +88,25 @@ private:
     }
     QtMessageHandler previous = nullptr;
 };
+
+// While it lives, files are opened on this thread as the unprivileged user
+// "nobody", so file modes hold although the tests may run as root. Other
+// threads keep their identity; for a user who is not root it changes nothing.
+class unprivileged_file_access {
+public:
+    unprivileged_file_access() : previous(setfsuid(nobody)) {}
+    ~unprivileged_file_access() { setfsuid(previous); }
+
+private:
+    static constexpr uid_t nobody = 65534;
+    uid_t previous;
+};
+
+QString application_log()
+{
+    QFile file("log/ktx.log");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // Every test runs in a fresh, empty working directory.
 class sqlite_store : public ::testing::Test {
@@ -266,6 +289,9 @@ TEST_F(sqlite_store, failing_key_rolls_the_whole_page_back)
                                      {"z_last", "new"}}));
     EXPECT_TRUE(log.contains("INSERT error:"));
     EXPECT_TRUE(log.contains("[sqlite] config_page_save: config_save failed, rollback"));
+    // A service engineer finds the failure in the application log too.
+    EXPECT_TRUE(application_log().contains("ERROR : 'INSERT error:")) << application_log().toStdString();
+    EXPECT_TRUE(application_log().contains("ERROR : '[sqlite] config_page_save: config_save failed, rollback'"));
     const QMap<QString, QString> unchanged = {{"a_first", "old"}, {"z_last", "old"}};
     EXPECT_EQ(s.page_load("DA2011", "0", "fft", "fft", "night"), unchanged);
     EXPECT_EQ(row_count(da2011_file, " WHERE user = 'night'"), 2);
@@ -425,17 +451,59 @@ TEST_F(sqlite_store, damaged_file_is_set_aside_and_replaced_by_factory_pages)
     }
 }
 
-TEST_F(sqlite_store, unopenable_database_path_is_set_aside_and_replaced)
+// A settings file that cannot be opened is not damaged: it stays where it
+// is, untouched, the failure is reported once, and the family runs without
+// saving until a later operation can open it.
+TEST_F(sqlite_store, unopenable_settings_file_stays_in_place_and_its_family_runs_without_saving)
 {
-    ASSERT_TRUE(QDir::current().mkdir(da2011_file));
-    message_capture log;
-    sqlite &s = open_store();
-    EXPECT_TRUE(log.contains("Error opening database:"));
-    EXPECT_TRUE(log.contains("warning: [sqlite] settings file"));
-    EXPECT_EQ(s.user_list("DA2011"), QStringList{"defalut"});
-    EXPECT_EQ(row_count(da2011_file), 828);
-    const QStringList aside = QDir::current().entryList({da2011_file + ".damaged-*"}, QDir::Dirs);
-    EXPECT_EQ(aside.size(), 1);
+    open_store().config_page_save("DA2011", "0", "fft", "fft", "night", {{"fft_rate", "5"}});
+    close_store();
+    QFile sound(da2011_file);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray saved = sound.readAll();
+    sound.close();
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+
+    const struct {
+        const char *name;
+        std::function<void()> prepare;
+        std::function<void()> restore;
+    } cases[] = {
+        {"no permission",
+         [] { ASSERT_EQ(chmod(QFile::encodeName(da2011_file).constData(), 0), 0); },
+         [] { ASSERT_EQ(chmod(QFile::encodeName(da2011_file).constData(), 0644), 0); }},
+        {"directory in its place",
+         [] { ASSERT_TRUE(QFile::rename(da2011_file, "kept.db") && QDir::current().mkdir(da2011_file)); },
+         [] { ASSERT_TRUE(QDir::current().rmdir(da2011_file) && QFile::rename("kept.db", da2011_file)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove("log/ktx.log");
+        c.prepare();
+        {
+            unprivileged_file_access nobody;
+            message_capture log;
+            sqlite &s = open_store();
+            EXPECT_FALSE(s.is_model_opened("DA2011"));
+            EXPECT_FALSE(s.config_page_save("DA2011", "0", "fft", "fft", "night", {{"fft_rate", "6"}}));
+            EXPECT_TRUE(s.page_load("DA2011", "0", "fft", "fft", "night").isEmpty());
+            EXPECT_TRUE(s.user_list("DA2011").isEmpty());
+            EXPECT_TRUE(log.contains("warning: [sqlite] settings file"));
+            EXPECT_TRUE(s.is_model_opened("VA2041"));
+            EXPECT_EQ(s.user_list("VA2041"), QStringList{"defalut"});
+        }
+        EXPECT_TRUE(QDir::current().entryList({da2011_file + ".damaged-*"}, QDir::AllEntries).isEmpty());
+        EXPECT_EQ(application_log().count("WARN  : '[sqlite] settings file"), 1) << application_log().toStdString();
+        c.restore();
+
+        // Once it can be opened, the family's pages are there as they were.
+        EXPECT_EQ(store->page_load("DA2011", "0", "fft", "fft", "night").value("fft_rate"), "5");
+        EXPECT_TRUE(store->is_model_opened("DA2011"));
+        close_store();
+        QFile kept(da2011_file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), saved);
+    }
 }
 
 TEST_F(sqlite_store, family_that_failed_to_open_is_opened_by_a_later_operation)

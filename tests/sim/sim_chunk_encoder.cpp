@@ -29,15 +29,15 @@ QByteArray sim_chunk_encoder::named_record(const QString& name, int number, cons
     return record({"2", name.toLatin1(), QByteArray::number(number), payload});
 }
 
-QByteArray sim_chunk_encoder::corrupt_length(const QByteArray& rec)
+QByteArray sim_chunk_encoder::corrupt_length(const QByteArray& rec, qint64 added)
 {
     // The first chunk header sits at offset 0; chunk 0 of every record is short,
     // so the second header is the one that frames the bulk payload.
     const int second = 10 + rec.mid(0, 8).toInt(nullptr, 16) + 2;
     if (rec.size() < second + 10)
         return rec;
-    const int length = rec.mid(second, 8).toInt(nullptr, 16);
+    const qint64 length = rec.mid(second, 8).toLongLong(nullptr, 16);
     QByteArray out = rec;
-    out.replace(second, 8, QByteArray::number(length + 1, 16).toUpper().rightJustified(8, '0'));
+    out.replace(second, 8, QByteArray::number((length + added) & 0xFFFFFFFF, 16).toUpper().rightJustified(8, '0'));
     return out;
 }

@@ -17,7 +17,8 @@ public:
     static QByteArray adc_record(const QByteArray& words);
     // Kind 2: "mult-config" or "RALL" with a decimal record number.
     static QByteArray named_record(const QString& name, int number, const QByteArray& payload);
-    // The same record with the length of its last chunk announced wrong, so that
-    // the payload is not followed by CR LF where the header says.
-    static QByteArray corrupt_length(const QByteArray& record);
+    // The same record with the length of its second chunk announced `added`
+    // bytes too long, so that the payload is not followed by CR LF where the
+    // header says (1048576: one damaged hex digit, a megabyte more).
+    static QByteArray corrupt_length(const QByteArray& record, qint64 added = 1);
 };

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
-        "are read as lines on standard input: close, close-after N, corrupt, stall MS, "
+        "are read as lines on standard input: close, close-after N, corrupt [N], stall MS, "
         "garbage on|off, flood on|off, burn-fail on|off, second on|off.");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {

@@ -231,8 +231,10 @@ bool sim_server::control(const QString& line)
         for_each_session([](sim_session& s) { s.request_close(); });
     else if (what == "close-after" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.close_after(number); });
-    else if (what == "corrupt")
-        for_each_session([](sim_session& s) { s.corrupt_next_record(); });
+    else if (what == "corrupt") {
+        const qint64 added = ok && number > 0 ? number : 1;
+        for_each_session([added](sim_session& s) { s.corrupt_next_record(added); });
+    }
     else if (what == "stall" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.stall(number); });
     else if (what == "garbage")

@@ -313,9 +313,9 @@ void sim_session::stream_config(qint64 elapsed_ms)
 
 void sim_session::send_record(QByteArray record)
 {
-    if (corrupt_next_) {
-        corrupt_next_ = false;
-        record = sim_chunk_encoder::corrupt_length(record);
+    if (corrupt_next_by_ != 0) {
+        record = sim_chunk_encoder::corrupt_length(record, corrupt_next_by_);
+        corrupt_next_by_ = 0;
     }
     if (faults_.garbage) {
         // Letters past F, so the foreign bytes never look like a length header.
@@ -363,9 +363,9 @@ void sim_session::close_after(qint64 bytes)
         request_close();
 }
 
-void sim_session::corrupt_next_record()
+void sim_session::corrupt_next_record(qint64 added)
 {
-    corrupt_next_ = true;
+    corrupt_next_by_ = added;
 }
 
 void sim_session::stall(qint64 ms)

@@ -48,7 +48,8 @@ public:
 
     void request_close();
     void close_after(qint64 bytes);
-    void corrupt_next_record();
+    // The next record announces its bulk chunk `added` bytes too long.
+    void corrupt_next_record(qint64 added = 1);
     void stall(qint64 ms);
     void set_garbage(bool on) { faults_.garbage = on; }
     void set_flood(bool on) { faults_.flood = on; }
@@ -96,7 +97,7 @@ private:
 
     qint64 written_ = 0;
     bool closed_ = false;
-    bool corrupt_next_ = false;
+    qint64 corrupt_next_by_ = 0;
     qint64 stall_ms_ = 0;
     QByteArray held_; // output kept back during a stall
     uint32_t garbage_seed_ = 12345;
