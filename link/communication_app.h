@@ -42,6 +42,9 @@ public:
     static constexpr int device_poll_passes = 200;
     static constexpr int sample_read_reserve_bytes = 2 * 1024 * 1024;
     static constexpr int burn_piece_bytes = 512;
+    // The largest firmware image a transfer carries; the update dialog
+    // refuses a larger file before reading it.
+    static constexpr int burn_image_max_bytes = 64 * 1024 * 1024;
     // A progress report comes with every this many full pieces (3072 bytes).
     static constexpr int burn_pieces_per_report = 6;
     // The drain after switching the streams off ends after this long even

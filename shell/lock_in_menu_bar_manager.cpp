@@ -12,6 +12,7 @@
 #include "shell/device_connect_dialog.h"
 #include "shell/lock_in_menu_bar_manager_form.h"
 #include "shell/maker_website.h"
+#include "shell/update_upgrade_window.h"
 #include "toolkit/button_event_filter.h"
 #include "toolkit/lock_in_component_tools.h"
 
@@ -50,8 +51,11 @@ lock_in_menu_bar_manager::lock_in_menu_bar_manager(QWidget *parent)
     connect_dialog = new device_connect_dialog(window());
     connect(connect_dialog, &device_connect_dialog::device_window_connect_send, this,
             [this](QString address, uchar link_type) { emit comm_connect_signal(address, link_type); });
-    connect(connect_dialog, &device_connect_dialog::device_window_disconnet_send, this,
-            [this]() { emit comm_disconnect_signal(); });
+    // The instrument is gone: no window may show its identity any more.
+    connect(connect_dialog, &device_connect_dialog::device_window_disconnet_send, this, [this]() {
+        device_connect_fail_slot();
+        emit comm_disconnect_signal();
+    });
     install_hover_images();
     build_help_menu();
     connect_buttons();
@@ -67,6 +71,11 @@ lock_in_menu_bar_manager::~lock_in_menu_bar_manager()
 device_connect_dialog *lock_in_menu_bar_manager::connect_dialog_window() const
 {
     return connect_dialog;
+}
+
+update_upgrade_window *lock_in_menu_bar_manager::update_upgrade_dialog() const
+{
+    return update_window;
 }
 
 QList<QToolButton *> lock_in_menu_bar_manager::menu_bar_buttons() const
@@ -123,6 +132,7 @@ void lock_in_menu_bar_manager::connect_buttons()
     connect(website_action, &QAction::triggered, this,
             []() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(maker_website_url))); });
     connect(about_action, &QAction::triggered, this, &lock_in_menu_bar_manager::open_about_window);
+    connect(update_firmware_action, &QAction::triggered, this, &lock_in_menu_bar_manager::open_update_window);
 
     const struct {
         QToolButton *button;
@@ -152,6 +162,35 @@ void lock_in_menu_bar_manager::open_about_window()
     if (model.isEmpty())
         model = QStringLiteral("No Instrument");
     about->set_instrument_name(model);
+}
+
+// The dialog is the context of its relays, so they end with it.
+void lock_in_menu_bar_manager::open_update_window()
+{
+    const QString version = store.get_device_string(identity_version);
+    const QString serial = store.get_device_string(identity_serial);
+    update_window = new update_upgrade_window(window());
+    connect(update_window, &update_upgrade_window::update_data_start_signal_send, update_window,
+            [this](const QByteArray &image) { emit update_data_signal(image); });
+    connect(update_window, &update_upgrade_window::update_data_stop_signal_send, update_window,
+            [this]() { emit update_stop_signal(); });
+    connect(update_window, &update_upgrade_window::update_data_done_signal_send, update_window,
+            [this]() { emit update_reset_signal(); });
+    update_window->set_device_information(version, serial);
+    lock_in_component_tools::show_centered(update_window, window());
+}
+
+// -1: the instrument reported a failed burn or an overload of the burn data.
+void lock_in_menu_bar_manager::update_upgrade_status_update_slot(int set_value)
+{
+    if (!update_window)
+        return;
+    if (set_value == -1) {
+        update_window->set_upgrade_status(update_upgrade_window::status_failed);
+        return;
+    }
+    if (update_window->set_upgrade_progress(set_value))
+        update_window->set_upgrade_status(update_upgrade_window::status_finished);
 }
 
 void lock_in_menu_bar_manager::menu_bar_state_set(int state)

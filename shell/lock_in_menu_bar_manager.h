@@ -13,13 +13,16 @@ class QAction;
 class QMenu;
 class QToolButton;
 class device_connect_dialog;
+class update_upgrade_window;
 class lock_in_menu_bar_manager_form;
 
 // The function menu bar at the top of the main window and the hub of the
 // connection flow: owns the connect dialog, relays connect and disconnect
 // requests to the link controller, writes the instrument's identity strings
-// on every connect result, announces a successful connection and lays its
-// tool buttons out from the instrument description.
+// on every connect result (and the identity of no instrument on a
+// disconnect), announces a successful connection, lays its tool buttons out
+// from the instrument description and relays the firmware burn between the
+// firmware-update dialog and the link controller.
 class lock_in_menu_bar_manager : public QWidget
 {
     Q_OBJECT
@@ -38,6 +41,8 @@ public:
     // The 13 buttons, "&Config" and "&Help" first, for the title bar's click-through list.
     QList<QToolButton *> menu_bar_buttons() const;
     device_connect_dialog *connect_dialog_window() const;
+    // The firmware-update dialog opened last; null once it is closed.
+    update_upgrade_window *update_upgrade_dialog() const;
 
 signals:
     void device_config_menu_open_signal();
@@ -62,6 +67,8 @@ signals:
 
 public slots:
     void lock_in_menu_layout_slot(QString json_data);
+    // A burn report of the link controller for the firmware-update dialog.
+    void update_upgrade_status_update_slot(int set_value);
     void device_connect_slot(ushort comm_mode, QString set_value);
     void device_disconnect_slot();
     void device_connect_process_slot(uchar set_value, QString information_value);
@@ -73,9 +80,11 @@ private:
     void build_help_menu();
     void connect_buttons();
     void open_about_window();
+    void open_update_window();
 
     lock_in_menu_bar_manager_form *ui;
     QPointer<device_connect_dialog> connect_dialog;
+    QPointer<update_upgrade_window> update_window;
     device_state_store store;
     QMenu *help_menu = nullptr;
     QAction *website_action = nullptr;

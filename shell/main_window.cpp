@@ -136,6 +136,8 @@ void main_window::signal_connect_init()
     communication_app *link = system_init->link_controller();
     connect(link, SIGNAL(communication_app_instrument_info_signal(QString)), bar, SLOT(lock_in_menu_layout_slot(QString)),
             Qt::QueuedConnection);
+    connect(link, SIGNAL(communication_app_burn_signal(int)), bar, SLOT(update_upgrade_status_update_slot(int)),
+            Qt::QueuedConnection);
     connect(bar, SIGNAL(update_data_signal(QByteArray)), link, SLOT(communication_app_burn_flash_start_slot(QByteArray)));
     connect(bar, SIGNAL(update_stop_signal()), link, SLOT(communication_app_burn_flash_close_slot()));
     connect(bar, SIGNAL(update_reset_signal()), link, SLOT(communication_app_reset_instrument_slot()));

@@ -5,11 +5,14 @@
 
 #include "shell/about_window.h"
 #include "shell/device_connect_dialog.h"
+#include "shell/device_information_app.h"
+#include "shell/input_dialog.h"
 #include "shell/instrument_type_widget.h"
 #include "shell/lock_in_menu_bar_manager.h"
 #include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
+#include "shell/update_upgrade_window.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
@@ -121,6 +124,24 @@ public:
         return window.get();
     }
 
+    QWidget *open_device_window()
+    {
+        bar_button("device_tool_button")->click();
+        return window->findChild<device_information_app *>();
+    }
+
+    QWidget *open_name_dialog()
+    {
+        window->findChild<device_information_app *>()->findChild<QPushButton *>(QStringLiteral("save_button"))->click();
+        return window->findChild<input_dialog *>();
+    }
+
+    QWidget *open_firmware_dialog()
+    {
+        bar_button("help_tool_button")->menu()->actions().at(1)->trigger();
+        return bar()->update_upgrade_dialog();
+    }
+
     sim_test_peer peer;
     std::unique_ptr<main_window> window;
     int tools_opened = 0;
@@ -154,6 +175,9 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},
+        {"device window", [](label_fit &t) -> QWidget * { return t.open_device_window(); }},
+        {"preset name dialog", [](label_fit &t) -> QWidget * { return t.open_name_dialog(); }},
+        {"Update Firmware dialog", [](label_fit &t) -> QWidget * { return t.open_firmware_dialog(); }},
     };
     for (const form_tree &tree : form_trees) {
         SCOPED_TRACE(tree.name);

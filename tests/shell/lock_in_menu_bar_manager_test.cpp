@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMutexLocker>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "model/instrument_description.h"
 #include "shell/about_window.h"
 #include "shell/device_connect_dialog.h"
+#include "shell/update_upgrade_window.h"
 
 namespace {
 
@@ -188,8 +190,12 @@ TEST_F(menu_bar, connect_results_write_the_identity_strings)
         EXPECT_EQ(store.get_device_string(1), "1.3.4");
         EXPECT_EQ(store.get_device_string(2), "DA11000042");
         EXPECT_EQ(store.get_device_string(3), c.interface_text);
+        // After a disconnect no window may show the instrument that is gone.
         bar->device_disconnect_slot();
-        EXPECT_EQ(store.get_device_string(0), "DA2011");
+        EXPECT_EQ(store.get_device_string(0), "No Instrument");
+        EXPECT_EQ(store.get_device_string(1), "");
+        EXPECT_EQ(store.get_device_string(2), "");
+        EXPECT_EQ(store.get_device_string(3), "");
     }
 
     bar->device_connect_slot(0, "ttyACM0");
@@ -287,6 +293,57 @@ TEST_F(menu_bar, help_menu_opens_the_web_site_and_the_about_box)
         QPointer<about_window> closing(about);
         EXPECT_TRUE(QTest::qWaitFor([&]() { return closing.isNull(); }, 2000));
     }
+}
+
+// The dialog's requests reach the link controller's relays, and the burn
+// reports of the link reach only the dialog opened last, while it is open.
+TEST_F(menu_bar, update_firmware_opens_the_dialog_and_relays_the_burn)
+{
+    store.set_device_string(QStringLiteral("2.3.1"), 1);
+    store.set_device_string(QStringLiteral("DA20110001"), 2);
+    bar->menu_bar_state_set(1);
+    QSignalSpy starts(bar, &lock_in_menu_bar_manager::update_data_signal);
+    QSignalSpy stops(bar, &lock_in_menu_bar_manager::update_stop_signal);
+    QSignalSpy resets(bar, &lock_in_menu_bar_manager::update_reset_signal);
+
+    help_action("Update Firmware")->trigger();
+    QPointer<update_upgrade_window> first = bar->update_upgrade_dialog();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->parent(), &top);
+    EXPECT_EQ(first->findChild<QLabel *>("version_value_label")->text(), "2.3.1");
+    EXPECT_EQ(first->findChild<QLabel *>("instrument_serial_number_value_label")->text(), "DA20110001");
+
+    emit first->update_data_start_signal_send(QByteArray(6144, 'x'));
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts.at(0).at(0).toByteArray().size(), 6144);
+    emit first->update_data_stop_signal_send();
+    emit first->update_data_done_signal_send();
+    EXPECT_EQ(stops.size(), 1);
+    EXPECT_EQ(resets.size(), 1);
+
+    // A second dialog takes the reports; the first hears nothing more.
+    help_action("Update Firmware")->trigger();
+    update_upgrade_window *second = bar->update_upgrade_dialog();
+    ASSERT_NE(second, first.data());
+    auto *progress = second->findChild<QProgressBar *>("update_upgrade_progress_bar");
+    auto *first_progress = first->findChild<QProgressBar *>("update_upgrade_progress_bar");
+    progress->setRange(0, 6144);
+    bar->update_upgrade_status_update_slot(3072);
+    EXPECT_EQ(progress->text(), "50.00%");
+    EXPECT_EQ(first_progress->text(), "0.00%");
+    bar->update_upgrade_status_update_slot(6144);
+    EXPECT_EQ(progress->text(), "100.00%");
+    EXPECT_EQ(second->findChild<QPushButton *>("update_upgrade_start_button")->text(), "Done");
+
+    // Reports after the dialog closed are dropped.
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(bar->update_upgrade_dialog(), nullptr);
+    bar->update_upgrade_status_update_slot(-1);
+    bar->update_upgrade_status_update_slot(100);
+    EXPECT_EQ(first_progress->text(), "0.00%");
+    first->close();
 }
 
 TEST_F(menu_bar, help_button_draws_no_menu_arrow_box)

@@ -8,7 +8,7 @@
 #include "link/communication_app.h"
 #include "lockin/lock_in_interface_app.h"
 #include "model/measurement_records.h"
-#include "shell/placeholders/device_information_app.h"
+#include "shell/device_information_app.h"
 #include "shell/placeholders/monitor_display_app.h"
 
 #include "tests/shell/loopback_link.h"

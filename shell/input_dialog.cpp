@@ -1,0 +1,52 @@
+#include "shell/input_dialog.h"
+
+#include "shell/input_dialog_form.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+input_dialog::input_dialog(QWidget *parent) : QDialog(parent), ui(new input_dialog_form)
+{
+    ui->setup_ui(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(ui->content_text_edit, &QLineEdit::textChanged, this, &input_dialog::update_confirm_button);
+}
+
+input_dialog::~input_dialog()
+{
+    delete ui;
+}
+
+void input_dialog::set_refused_names(const QStringList &names)
+{
+    refused_names = names;
+    update_confirm_button();
+}
+
+bool input_dialog::accepts(const QString &text) const
+{
+    return !refused_names.contains(text);
+}
+
+void input_dialog::update_confirm_button()
+{
+    const bool accepted = accepts(ui->content_text_edit->text());
+    ui->confirm_button->setEnabled(accepted);
+    ui->confirm_button->setToolTip(accepted ? QString() : tr("This name is reserved or empty."));
+}
+
+void input_dialog::on_confirm_button_clicked()
+{
+    const QString text = ui->content_text_edit->text();
+    if (!accepts(text))
+        return;
+    emit input_content_signal_send(text);
+    close();
+}
+
+void input_dialog::on_cancel_button_clicked()
+{
+    close();
+}

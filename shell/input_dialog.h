@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class input_dialog_form;
+
+// Asks for one line of text. Application-modal, shown without blocking,
+// deleted when closed. Confirm hands the text on and closes; names the
+// caller refused leave Confirm disabled.
+class input_dialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit input_dialog(QWidget *parent);
+    ~input_dialog() override;
+
+    // Texts that Confirm does not accept, compared exactly.
+    void set_refused_names(const QStringList &names);
+
+signals:
+    void input_content_signal_send(QString text);
+
+private slots:
+    void on_confirm_button_clicked();
+    void on_cancel_button_clicked();
+
+private:
+    bool accepts(const QString &text) const;
+    void update_confirm_button();
+
+    input_dialog_form *ui;
+    QStringList refused_names;
+};
