@@ -7,9 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <iterator>
-
 #include "model/instrument_identity.h"
+#include "model/instrument_model_table.h"
 #include "shell/device_connect_dialog_form.h"
 #include "toolkit/circle_procees_bar.h"
 
@@ -23,9 +22,6 @@ const char ok_button_style[] =
     " border: 1px solid rgb(225, 225, 225); background-color: rgb(255, 255, 255);}"
     "QPushButton:hover{border: 1px solid rgb(194, 194, 194);}"
     "QPushButton:pressed{border: 1px solid rgb(194, 194, 194); background-color: rgb(242, 242, 242);}";
-
-const char *const family_models[] = {"QZ2031", "VA2041", "ZA2042", "QZ2032", "QZ2052", "DA2011",
-                                     "ZI2012", "QZ2021", "QZ2022", "QZ1311", "QZ1351", "QZ1301"};
 
 } // namespace
 
@@ -240,8 +236,8 @@ QStringList device_connect_dialog::usb_device_labels(const QList<QStringList> &d
             continue;
         QString label = device.at(1);
         const int code = device.size() > 2 ? model_family_code(device.at(2)) : 0;
-        if (code >= 1 && code <= int(std::size(family_models)))
-            label += QStringLiteral(" -> ") + QLatin1String(family_models[code - 1]);
+        if (const instrument_model_t *model = instrument_model_by_code(code))
+            label += QStringLiteral(" -> ") + QLatin1String(model->name);
         labels.append(label);
     }
     return labels;
