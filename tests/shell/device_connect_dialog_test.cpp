@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/common/hang_watchdog.h"
 #include "toolkit/circle_procees_bar.h"
 
 namespace {
@@ -53,7 +54,7 @@ protected:
                                             return rings.at(0)->curve_start_value() == value &&
                                                    rings.at(1)->curve_start_value() == value;
                                         },
-                                        3000);
+                                        watchdog_ms);
     }
 
     QMessageBox *fail_box() { return dialog.findChild<QMessageBox *>(QStringLiteral("connect_fail_box")); }
