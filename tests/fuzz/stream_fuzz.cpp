@@ -4,17 +4,16 @@
 //
 // Input layout: byte 0 picks the model, byte 1 the rate divider, byte 2 the
 // two scope sources, byte 3 the piece size; the rest is the stream. The run
-// moves into a scratch directory, so give corpus directories as absolute paths.
+// moves into its work directory (fuzz_work_directory.h), so give corpus
+// directories as absolute paths.
 
 #include "link/analysis_packet_manager.h"
 #include "link/data_base_save_load_manager.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
+#include "tests/fuzz/fuzz_work_directory.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,15 +32,10 @@ void fail(const char *what)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qInstallMessageHandler(quiet);
-    // A plain file named "log" makes every log line fail to open, so a long
-    // run does not fill the disk with "chunk analysis fail" lines.
-    static QTemporaryDir scratch;
-    QDir::setCurrent(scratch.path());
-    QFile log_blocker("log");
-    log_blocker.open(QIODevice::WriteOnly);
+    enter_fuzz_work_directory(argc, argv);
     return 0;
 }
 
