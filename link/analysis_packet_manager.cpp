@@ -33,21 +33,18 @@ analysis_packet_manager::analysis_packet_manager() = default;
 void analysis_packet_manager::configure()
 {
     description = instrument_description_copy(instrument_description_instance());
+    model = &instrument_model_of(description.model);
     reset_time_stamps();
 }
 
 bool analysis_packet_manager::six_demodulator_family() const
 {
-    return description.model == QLatin1String("VA2041") || description.model == QLatin1String("ZA2042");
+    return model->demodulator_count == 6;
 }
 
 int analysis_packet_manager::frame_variant() const
 {
-    if (six_demodulator_family())
-        return 0;
-    if (description.model == QLatin1String("DA2011") || description.model == QLatin1String("ZI2012"))
-        return 1;
-    return 2;
+    return model->frame_variant;
 }
 
 int analysis_packet_manager::parse_packets(QByteArray &buffer)

@@ -12,6 +12,7 @@
 #include "link/time_stamp_set.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
+#include "model/instrument_model_table.h"
 #include "model/lock_in_math.h"
 #include "model/measurement_records.h"
 
@@ -61,7 +62,7 @@ public:
 
 private:
     bool six_demodulator_family() const;
-    int demodulator_count() const { return six_demodulator_family() ? 6 : 8; }
+    int demodulator_count() const { return model->demodulator_count; }
     void decode_frame(const char *frame, rxy_measure_info_t &record) const;
     int scope_source(int slot) const;
     double input_scale_factor(int source) const;
@@ -70,6 +71,8 @@ private:
     lock_in_math math;
     device_state_store store;
     instrument_description description;
+    // The description's row of the model table, looked up once per configure.
+    const instrument_model_t *model = &instrument_model_of(QString());
 
     quint8 filter_cycle = 0;
     time_stamp_set seen_time_stamps;

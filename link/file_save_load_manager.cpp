@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "model/instrument_model_table.h"
+
 namespace {
 
 // Numbers are written exactly as QString::number(value, 'e', 9) and
@@ -238,5 +240,5 @@ double file_save_load_manager::timestamp_clock()
 
 int file_save_load_manager::demodulator_count(const QString &model)
 {
-    return model == QLatin1String("VA2041") || model == QLatin1String("ZA2042") ? 6 : 8;
+    return instrument_model_of(model).demodulator_count;
 }

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "model/instrument_model_table.h"
+
 namespace {
 
 const QRegularExpression &model_pattern()
@@ -25,16 +27,6 @@ const QRegularExpression &serial_pattern()
     static const QRegularExpression pattern(QStringLiteral("SN:([A-Z0-9]+)"));
     return pattern;
 }
-
-struct family_entry {
-    const char *model;
-    qint32 code;
-};
-
-const family_entry family_table[] = {
-    {"QZ2031", 1}, {"VA2041", 2}, {"ZA2042", 3}, {"QZ2032", 4},  {"QZ2052", 5},  {"DA2011", 6},
-    {"ZI2012", 7}, {"QZ2021", 8}, {"QZ2022", 9}, {"QZ1311", 10}, {"QZ1351", 11}, {"QZ1301", 12},
-};
 
 // Partner brands report their own product name instead of a model identifier.
 struct partner_entry {
@@ -76,13 +68,7 @@ QString instrument_model_id(const QString &text)
 qint32 model_family_code(const QString &text)
 {
     const QString model = first_capture(model_pattern(), text);
-    if (model.isEmpty())
-        return 0;
-    for (const family_entry &entry : family_table) {
-        if (model == QLatin1String(entry.model))
-            return entry.code;
-    }
-    return 0;
+    return model.isEmpty() ? 0 : instrument_model_of(model).family_code;
 }
 
 instrument_identity_t instrument_identity_parse(const QString &text)

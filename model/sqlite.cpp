@@ -11,16 +11,9 @@
 
 #include "model/app_log.h"
 #include "model/default_config_pages.h"
+#include "model/instrument_model_table.h"
 
 namespace {
-
-const QStringList da2011_family = {"DA2011", "ZI2012", "QZ2021", "QZ2022"};
-const QStringList va2041_family = {"VA2041", "ZA2042", "QZ2031", "QZ2032"};
-
-const QStringList &family_members(const QString &family)
-{
-    return family == "DA2011" ? da2011_family : va2041_family;
-}
 
 // SQLite primary result codes that mean the file itself is unusable, as
 // opposed to busy, locked or out of memory, which pass.
@@ -79,12 +72,7 @@ void delete_store_instance()
 
 QString normalize_model(const QString &model)
 {
-    const QString name = model.trimmed().toUpper();
-    if (da2011_family.contains(name))
-        return "DA2011";
-    if (va2041_family.contains(name))
-        return "VA2041";
-    return QString();
+    return QString::fromLatin1(instrument_model_of(model.trimmed().toUpper()).settings_family);
 }
 
 sqlite *sqlite_instance()
@@ -99,8 +87,8 @@ sqlite *sqlite_instance()
 
 sqlite::sqlite()
 {
-    open_database("DA2011");
-    open_database("VA2041");
+    for (const QString &family : instrument_settings_families())
+        open_database(family);
 }
 
 sqlite::~sqlite()
@@ -358,11 +346,12 @@ bool sqlite::create_table()
 // Older files stored the member model as reported ("QZ2021", " zi2012 ").
 void sqlite::migrate_legacy_rows(const QString &family)
 {
+    const QStringList members = instrument_settings_family_members(family);
     QSqlQuery query(current_database);
-    query.prepare("UPDATE configs SET instrument = ? "
-                  "WHERE UPPER(TRIM(instrument)) IN (?, ?, ?, ?)");
+    const QString marks = QStringLiteral(", ?").repeated(members.size()).mid(2);
+    query.prepare("UPDATE configs SET instrument = ? WHERE UPPER(TRIM(instrument)) IN (" + marks + ")");
     query.addBindValue(family);
-    for (const QString &member : family_members(family))
+    for (const QString &member : members)
         query.addBindValue(member);
     if (!query.exec())
         store_warning("[sqlite] migrate legacy instrument data failed: " + query.lastError().text());

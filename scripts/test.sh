@@ -14,26 +14,34 @@ cmake --build "$build" -j "$jobs"
 
 
 # Fuzz targets need clang's libFuzzer, so they get a build of their own; CI
-# runs each briefly over its committed seed corpus.
+# runs each briefly over its committed seed corpus. FUZZ_JOBS runs that many
+# jobs in parallel. Each target runs in <fuzz build>/fuzz-runs/<target>,
+# which keeps the new inputs it found, the fuzz-N.log files of -jobs and,
+# under fuzz-artifacts/, any input that crashed it.
 fuzz_build=${FUZZ_BUILD_DIR:-build-fuzz}
 fuzz_seconds=${FUZZ_SECONDS:-5}
+fuzz_jobs=${FUZZ_JOBS:-}
 cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCKIN_FUZZ=ON
 fuzz_targets=(stream_fuzz config_block_fuzz)
 cmake --build "$fuzz_build" -j "$jobs" --target "${fuzz_targets[@]}"
+fuzz_build=$(cd "$fuzz_build" && pwd)
+root=$PWD
 for target in "${fuzz_targets[@]}"; do
-  scratch=$(mktemp -d)
-  corpus="$PWD/tests/fuzz/corpus/${target%_fuzz}"
-  "$fuzz_build/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -artifact_prefix="$scratch/" \
-    "$scratch" "$corpus"
-  rm -rf "$scratch"
+  run_dir="$fuzz_build/fuzz-runs/$target"
+  mkdir -p "$run_dir/new-units"
+  if ! (cd "$run_dir" && LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
+        "$fuzz_build/tests/fuzz/$target" -max_total_time="$fuzz_seconds" \
+        ${fuzz_jobs:+-jobs="$fuzz_jobs" -workers="$fuzz_jobs"} \
+        "$run_dir/new-units" "$root/tests/fuzz/corpus/${target%_fuzz}"); then
+    echo "$target failed; its logs and inputs are in $run_dir" >&2
+    exit 1
+  fi
 done
 
-# The test summary comes last, so it closes the output.
+# The test summary comes last, so it closes the output. A test that passes
+# only on a second run is a fault to find, so nothing is run again.
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# A failed test runs once more: the end-to-end tests drive a real peer process
-# over a pseudo-terminal and loopback, and on a crowded machine LeakSanitizer's
-# exit-time thread stop has been seen to crash after a test had passed.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

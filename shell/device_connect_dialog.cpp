@@ -6,10 +6,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <iterator>
+#include <QRegularExpression>
 
 #include "model/instrument_identity.h"
+#include "model/instrument_model_table.h"
 #include "shell/device_connect_dialog_form.h"
 #include "toolkit/circle_procees_bar.h"
 
@@ -24,8 +24,22 @@ const char ok_button_style[] =
     "QPushButton:hover{border: 1px solid rgb(194, 194, 194);}"
     "QPushButton:pressed{border: 1px solid rgb(194, 194, 194); background-color: rgb(242, 242, 242);}";
 
-const char *const family_models[] = {"QZ2031", "VA2041", "ZA2042", "QZ2032", "QZ2052", "DA2011",
-                                     "ZI2012", "QZ2021", "QZ2022", "QZ1311", "QZ1351", "QZ1301"};
+// Four decimal parts 0..255 joined by dots. The address parser also takes
+// shortened forms ("10.1" is 10.0.0.1) and reads a leading zero as octal
+// ("010" is 8), which is not what a user typing an address means.
+bool is_ipv4_literal(const QString &address)
+{
+    static const QRegularExpression dotted_quad(
+        QStringLiteral("^(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})\\.(0|[1-9]\\d{0,2})$"));
+    const QRegularExpressionMatch match = dotted_quad.match(address.trimmed());
+    if (!match.hasMatch())
+        return false;
+    for (int part = 1; part <= 4; ++part) {
+        if (match.captured(part).toInt() > 255)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -35,6 +49,7 @@ device_connect_dialog::device_connect_dialog(QWidget *parent) : QDialog(parent),
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowModality(Qt::ApplicationModal);
     build_fail_box();
+    build_address_box();
     usb_ring = build_ring(ui->Connect_Process_Bar_Widget);
     ethernet_ring = build_ring(ui->Ethernet_Connect_Process_Bar_Widget);
     on_USB_RS232_radioButton_clicked();
@@ -57,6 +72,19 @@ void device_connect_dialog::build_fail_box()
     QPushButton *ok = fail_box->addButton(tr("OK"), QMessageBox::NoRole);
     ok->setStyleSheet(QString::fromLatin1(ok_button_style));
     fail_box->hide();
+}
+
+void device_connect_dialog::build_address_box()
+{
+    address_box = new QMessageBox(this);
+    address_box->setObjectName(QStringLiteral("address_box"));
+    address_box->setIcon(QMessageBox::Warning);
+    address_box->setWindowTitle(tr("Invalid address"));
+    // The text quotes what the user typed.
+    address_box->setTextFormat(Qt::PlainText);
+    QPushButton *address_ok = address_box->addButton(tr("OK"), QMessageBox::NoRole);
+    address_ok->setStyleSheet(QString::fromLatin1(ok_button_style));
+    address_box->hide();
 }
 
 circle_procees_bar *device_connect_dialog::build_ring(QWidget *holder)
@@ -172,6 +200,13 @@ void device_connect_dialog::usb_connect(const QString &text)
 
 void device_connect_dialog::ethernet_connect(const QString &address)
 {
+    // The link takes only a literal IPv4 address; anything else would end
+    // in a connect time-out after several seconds.
+    if (!is_ipv4_literal(address)) {
+        address_box->setText(tr("\"%1\" is not an IPv4 address such as 192.168.1.1.").arg(address));
+        address_box->show();
+        return;
+    }
     connect_state_set(state_connecting);
     emit device_window_connect_send(address, 1);
 }
@@ -240,8 +275,8 @@ QStringList device_connect_dialog::usb_device_labels(const QList<QStringList> &d
             continue;
         QString label = device.at(1);
         const int code = device.size() > 2 ? model_family_code(device.at(2)) : 0;
-        if (code >= 1 && code <= int(std::size(family_models)))
-            label += QStringLiteral(" -> ") + QLatin1String(family_models[code - 1]);
+        if (const instrument_model_t *model = instrument_model_by_code(code))
+            label += QStringLiteral(" -> ") + QLatin1String(model->name);
         labels.append(label);
     }
     return labels;

@@ -57,6 +57,7 @@ protected:
 
 private:
     void build_fail_box();
+    void build_address_box();
     circle_procees_bar *build_ring(QWidget *holder);
     void connect_state_set(int state);
     void usb_connect(const QString &text);
@@ -66,6 +67,8 @@ private:
     device_connect_dialog_form *ui;
     int link_type = 0;
     QMessageBox *fail_box = nullptr;
+    // Shown instead of a connect when the typed address is no IPv4 literal.
+    QMessageBox *address_box = nullptr;
     circle_procees_bar *usb_ring = nullptr;
     circle_procees_bar *ethernet_ring = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "model/instrument_model_table.h"
 #include "shell/connect_resources.h"
 #include "toolkit/circle_procees_bar.h"
 
@@ -51,20 +52,6 @@ const char connect_button_style[] =
 
 const char down_icon[] = ":/tab/icon/tab/Down.png";
 const char close_icon[] = ":/tab/icon/tab/Close.png";
-
-struct model_entry
-{
-    int family_code;
-    const char *model;
-    const char *picture;
-};
-
-const model_entry model_table[] = {
-    {1, "QZ2031", "VA2041.jpg"}, {2, "VA2041", "VA2041.jpg"},  {3, "ZA2042", "VA2041.jpg"},
-    {4, "QZ2032", "VA2041.jpg"}, {5, "QZ2052", "VA2041.jpg"},  {6, "DA2011", "DA2011.jpg"},
-    {7, "ZI2012", "ZI2012.jpg"}, {8, "QZ2021", "DA2011.jpg"},  {9, "QZ2022", "ZI2012.jpg"},
-    {10, "QZ1311", "QZ1300.jpg"}, {11, "QZ1351", "QZ1300.jpg"}, {12, "QZ1301", "QZ1300.jpg"},
-};
 
 // A property selector is evaluated only when the style sheet is applied.
 void repolish(QWidget *widget)
@@ -166,14 +153,12 @@ void instrument_type_widget::build_card()
 void instrument_type_widget::set_model(int code)
 {
     family_code = code;
-    for (const model_entry &entry : model_table) {
-        if (entry.family_code != code)
-            continue;
-        model_label->setText(QString::fromLatin1(entry.model));
-        picture->setStyleSheet(
-            QStringLiteral("QWidget{border-image: url(:/main_window/icon/main_window/%1);}").arg(QLatin1String(entry.picture)));
+    const instrument_model_t *model = instrument_model_by_code(code);
+    if (model == nullptr)
         return;
-    }
+    model_label->setText(QString::fromLatin1(model->name));
+    picture->setStyleSheet(
+        QStringLiteral("QWidget{border-image: url(:/main_window/icon/main_window/%1);}").arg(QLatin1String(model->picture)));
 }
 
 void instrument_type_widget::set_usb_port(const QString &port)

@@ -6,12 +6,11 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
-// The offscreen platform and Qt's GUI libraries keep a few objects until exit.
-// Built in, so they also hold when CTest lists the tests without lsan.supp.
+#include "common/lsan_suppressions.h"
+
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libqoffscreen\nleak:libQt5Gui\nleak:libQt5Widgets\nleak:libQt5Core\n"
-           "leak:libfontconfig\nleak:libdbus\n";
+    return lsan_suppressions;
 }
 
 // Widget tests: run with QT_QPA_PLATFORM=offscreen (set by CTest), in the

@@ -7,10 +7,9 @@
 
 #include "link/data_base_save_load_manager.h"
 #include "model/device_state_store.h"
+#include "tests/fuzz/fuzz_work_directory.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <vector>
@@ -21,11 +20,10 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qInstallMessageHandler(quiet);
-    static QTemporaryDir scratch;
-    QDir::setCurrent(scratch.path());
+    enter_fuzz_work_directory(argc, argv);
     return 0;
 }
 

@@ -4,7 +4,8 @@
 //
 // Input layout: byte 0 picks the model, byte 1 the rate divider, byte 2 the
 // two scope sources, byte 3 the piece size; the rest is the stream. The run
-// moves into a scratch directory, so give corpus directories as absolute paths.
+// moves into its work directory (fuzz_work_directory.h), so give corpus
+// directories as absolute paths.
 //
 // A second parser sees the same pieces on a clock that moves half a second
 // per piece, so records are given up as they would be on a slow link; once
@@ -15,11 +16,9 @@
 #include "link/data_base_save_load_manager.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
+#include "tests/fuzz/fuzz_work_directory.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -74,15 +73,10 @@ void check_timed_parser(const char *stream, size_t stream_size, size_t piece)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qInstallMessageHandler(quiet);
-    // A plain file named "log" makes every log line fail to open, so a long
-    // run does not fill the disk with "chunk analysis fail" lines.
-    static QTemporaryDir scratch;
-    QDir::setCurrent(scratch.path());
-    QFile log_blocker("log");
-    log_blocker.open(QIODevice::WriteOnly);
+    enter_fuzz_work_directory(argc, argv);
     return 0;
 }
 

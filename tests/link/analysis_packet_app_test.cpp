@@ -3,6 +3,7 @@
 
 #include "instrument_fixture.h"
 #include "stream_bytes.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -210,7 +211,7 @@ TEST_F(app_test, analysis_thread_runs_the_step_and_stops_by_joining)
     thread->start();
     QMetaObject::invokeMethod(worker, "analysis_packet_app_receive_data_packet_slot", Qt::QueuedConnection,
                               Q_ARG(QByteArray, frames({1000, 2000})));
-    ASSERT_TRUE(QTest::qWaitFor([&batches] { return !batches.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&batches] { return !batches.isEmpty(); }, watchdog_ms));
     ASSERT_TRUE(batches[0]);
     EXPECT_EQ(uint32_t(batches[0]->count), 2u);
     thread.reset(); // quits and joins; never forced

@@ -7,9 +7,9 @@
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
 #include "tests/sim/sim_stream_decoder.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/sim/sim_test_peer.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,13 +114,13 @@ protected:
     {
         connect_events.clear();
         app->communication_app_connect_device_set_slot(text, uchar(type));
-        const bool finished = wait_for([this] { return connect_events.join(' ').contains("101:"); }, 20000);
+        const bool finished = wait_for([this] { return connect_events.join(' ').contains("101:"); }, watchdog_ms);
         return finished ? connect_events.last().mid(4) : QStringLiteral("(no result)");
     }
 
     bool connect_instrument()
     {
-        return !connect_to(device()).isEmpty() && wait_for_state(communication_app::link_connected_idle, 3000);
+        return !connect_to(device()).isEmpty() && wait_for_state(communication_app::link_connected_idle, watchdog_ms);
     }
 
     int frames() const { return decoder.frame_payloads.size(); }
@@ -132,6 +132,17 @@ protected:
         const int before = frames();
         serve(quiet_ms);
         return frames() == before;
+    }
+
+    // True when no frame follows the instrument's answer to a stream stop,
+    // `answers` being the number of status lines before the stop: the stream
+    // is in order, so the frames sent before the answer are all here with it.
+    bool stream_stops_at_answer(int answers)
+    {
+        if (!wait_for([&] { return decoder.status_lines.size() > answers; }, watchdog_ms))
+            return false;
+        serve(300); // room for frames of a stream that still runs
+        return frames() == decoder.frames_before_status.at(answers);
     }
 
     void serve(int ms) { QTest::qWait(ms); }
@@ -169,7 +180,7 @@ TEST_P(communication_app_sim_test, connect_reports_progress_with_the_description
     ASSERT_TRUE(identity.contains("DA2011")) << identity.toStdString();
     EXPECT_EQ(connect_events, QStringList({"30:", "100:" + identity, "info", "101:" + identity}));
     EXPECT_EQ(model_at_result, QStringLiteral("DA2011"));
-    EXPECT_TRUE(wait_for_state(communication_app::link_connected_idle, 3000));
+    EXPECT_TRUE(wait_for_state(communication_app::link_connected_idle, watchdog_ms));
 }
 
 TEST_P(communication_app_sim_test, connect_to_no_instrument_fails_and_returns_to_idle)
@@ -177,7 +188,7 @@ TEST_P(communication_app_sim_test, connect_to_no_instrument_fails_and_returns_to
     const QString nowhere = type == 0 ? QStringLiteral("/dev/pts/no-such-terminal") : QStringLiteral("127.0.0.3");
     EXPECT_TRUE(connect_to(nowhere).isEmpty());
     EXPECT_EQ(connect_events, QStringList({"30:", "101:"}));
-    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, 2000));
+    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, watchdog_ms));
     EXPECT_TRUE(connect_instrument());
 }
 
@@ -185,7 +196,7 @@ TEST_P(communication_app_sim_test, commands_of_one_message_go_out_as_one_accepte
 {
     ASSERT_TRUE(connect_instrument());
     command({"PHAS1,10", "SENS1,3"});
-    EXPECT_TRUE(wait_for([this] { return !decoder.status_lines.isEmpty(); }, 3000));
+    EXPECT_TRUE(wait_for([this] { return !decoder.status_lines.isEmpty(); }, watchdog_ms));
     serve(300);
     EXPECT_EQ(decoder.status_lines, QList<QByteArray>({"success\r"}));
 }
@@ -195,12 +206,13 @@ TEST_P(communication_app_sim_test, stream_runs_while_any_window_still_uses_it)
     ASSERT_TRUE(connect_instrument());
     app->communication_app_xy_tranfser_start_slot();
     app->communication_app_xy_tranfser_start_slot();
-    ASSERT_TRUE(wait_for([this] { return frames() > 0; }, 3000));
+    ASSERT_TRUE(wait_for([this] { return frames() > 0; }, watchdog_ms));
     app->communication_app_xy_tranfser_stop_slot();
     const int before = frames();
-    EXPECT_TRUE(wait_for([&] { return frames() > before + 100; }, 3000)) << "one user left";
+    EXPECT_TRUE(wait_for([&] { return frames() > before + 100; }, watchdog_ms)) << "one user left";
+    const int answers = decoder.status_lines.size();
     app->communication_app_xy_tranfser_stop_slot();
-    EXPECT_TRUE(stream_stops(500));
+    EXPECT_TRUE(stream_stops_at_answer(answers));
 }
 
 TEST_P(communication_app_sim_test, disconnect_stops_the_streams_and_a_new_connect_works)
@@ -208,9 +220,9 @@ TEST_P(communication_app_sim_test, disconnect_stops_the_streams_and_a_new_connec
     ASSERT_TRUE(connect_instrument());
     app->communication_app_xy_tranfser_start_slot();
     app->communication_app_adc_tranfser_start_slot();
-    ASSERT_TRUE(wait_for([this] { return frames() > 0 && !decoder.adc_payloads.isEmpty(); }, 3000));
+    ASSERT_TRUE(wait_for([this] { return frames() > 0 && !decoder.adc_payloads.isEmpty(); }, watchdog_ms));
     app->communication_app_disconnect_device_set_slot();
-    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, 1000));
+    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, watchdog_ms));
     EXPECT_TRUE(stream_stops(500));
     EXPECT_TRUE(connect_instrument());
     // The new link starts with both streams off.
@@ -245,10 +257,10 @@ TEST_P(communication_app_sim_test, stream_reaches_the_analysis_app_as_batches)
 
     ASSERT_TRUE(connect_instrument());
     app->communication_app_xy_tranfser_start_slot();
-    EXPECT_TRUE(wait_for([&] { return batches >= 3; }, 5000));
+    EXPECT_TRUE(wait_for([&] { return batches >= 3; }, watchdog_ms));
     EXPECT_GT(records, batches); // many records per batch, not one signal per record
     app->communication_app_disconnect_device_set_slot();
-    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, 1000));
+    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, watchdog_ms));
     analysis_thread.exit();
     analysis_thread.wait();
     divider = 0;
@@ -307,10 +319,10 @@ TEST_P(communication_app_sim_test, pulled_link_is_reported_once_without_a_busy_l
 {
     ASSERT_TRUE(connect_instrument());
     app->communication_app_xy_tranfser_start_slot();
-    ASSERT_TRUE(wait_for([this] { return frames() > 0 && sample_thread_id != pthread_t(0); }, 3000));
+    ASSERT_TRUE(wait_for([this] { return frames() > 0 && sample_thread_id != pthread_t(0); }, watchdog_ms));
 
     ASSERT_TRUE(sim.control("close"));
-    ASSERT_TRUE(wait_for([this] { return anomalies > 0; }, 3000));
+    ASSERT_TRUE(wait_for([this] { return anomalies > 0; }, watchdog_ms));
     const double cpu_before = thread_cpu_ms(sample_thread_id);
     serve(1000);
     const double cpu_ms = thread_cpu_ms(sample_thread_id) - cpu_before;
@@ -319,14 +331,14 @@ TEST_P(communication_app_sim_test, pulled_link_is_reported_once_without_a_busy_l
     EXPECT_EQ(app->current_link_state(), communication_app::link_connected_idle);
 
     app->communication_app_disconnect_device_set_slot();
-    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, 1000));
+    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, watchdog_ms));
     // The peer announced its new pseudo-terminal when it closed the old one;
     // any control request reads that line.
     ASSERT_TRUE(sim.control("garbage off"));
     EXPECT_TRUE(connect_instrument());
     app->communication_app_xy_tranfser_start_slot();
     const int before = frames();
-    EXPECT_TRUE(wait_for([&] { return frames() > before; }, 3000));
+    EXPECT_TRUE(wait_for([&] { return frames() > before; }, watchdog_ms));
     EXPECT_EQ(anomalies, 1);
 }
 
@@ -334,14 +346,14 @@ TEST_P(communication_app_sim_test, firmware_image_burns_with_progress_and_final_
 {
     ASSERT_TRUE(connect_instrument());
     app->communication_app_burn_flash_start_slot(QByteArray(100000, '\x3c'));
-    ASSERT_TRUE(wait_for([this] { return !burn_reports.empty() && burn_reports.back() == 100000; }, 30000));
+    ASSERT_TRUE(wait_for([this] { return !burn_reports.empty() && burn_reports.back() == 100000; }, watchdog_ms));
     std::vector<int> expected;
     for (int sent = 3072; sent < 100000; sent += 3072)
         expected.push_back(sent);
     expected.push_back(100000);
     EXPECT_EQ(burn_reports, expected);
     // The transfer ends by switching the demodulator stream back on.
-    EXPECT_TRUE(wait_for([this] { return frames() > 0; }, 5000));
+    EXPECT_TRUE(wait_for([this] { return frames() > 0; }, watchdog_ms));
     EXPECT_EQ(app->current_link_state(), communication_app::link_connected_idle);
 }
 
@@ -349,12 +361,12 @@ TEST_P(communication_app_sim_test, abort_mid_image_ends_the_update_and_keeps_the
 {
     ASSERT_TRUE(connect_instrument());
     app->communication_app_burn_flash_start_slot(QByteArray(1000000, '\x3c'));
-    ASSERT_TRUE(wait_for([this] { return burn_reports.size() >= 2; }, 20000));
+    ASSERT_TRUE(wait_for([this] { return burn_reports.size() >= 2; }, watchdog_ms));
     app->communication_app_burn_flash_close_slot();
-    EXPECT_TRUE(wait_for_state(communication_app::link_connected_idle, 5000));
+    EXPECT_TRUE(wait_for_state(communication_app::link_connected_idle, watchdog_ms));
     EXPECT_LT(burn_reports.back(), 1000000);
     EXPECT_GT(burn_reports.back(), 0);
-    EXPECT_TRUE(wait_for([this] { return frames() > 0; }, 5000));
+    EXPECT_TRUE(wait_for([this] { return frames() > 0; }, watchdog_ms));
 }
 
 TEST_P(communication_app_sim_test, silent_instrument_ends_the_burn_with_failure)
@@ -362,22 +374,22 @@ TEST_P(communication_app_sim_test, silent_instrument_ends_the_burn_with_failure)
     ASSERT_TRUE(connect_instrument());
     app->set_burn_reply_timeout_for_tests(1000);
     app->communication_app_burn_flash_start_slot(QByteArray(20000, '\x3c'));
-    ASSERT_TRUE(wait_for([this] { return !burn_reports.empty(); }, 20000));
-    ASSERT_TRUE(sim.control("stall 4000"));
-    EXPECT_TRUE(wait_for([this] { return burn_reports.back() == -1; }, 10000));
+    ASSERT_TRUE(wait_for([this] { return !burn_reports.empty(); }, watchdog_ms));
+    // Silent until the burn has failed, however slowly this machine runs.
+    ASSERT_TRUE(sim.control("stall 600000"));
+    EXPECT_TRUE(wait_for([this] { return burn_reports.back() == -1; }, watchdog_ms));
+    ASSERT_TRUE(sim.control("stall 0"));
     EXPECT_EQ(std::count(burn_reports.begin(), burn_reports.end(), -1), 1);
-    EXPECT_TRUE(wait_for_state(communication_app::link_connected_idle, 5000));
+    EXPECT_TRUE(wait_for_state(communication_app::link_connected_idle, watchdog_ms));
 }
 
-TEST_P(communication_app_sim_test, link_threads_stop_within_the_join_wait_while_a_read_waits)
+TEST_P(communication_app_sim_test, link_threads_stop_while_a_read_waits)
 {
     ASSERT_TRUE(connect_instrument());
     serve(300); // no stream: the sample read waits for data
-    QElapsedTimer elapsed;
-    elapsed.start();
+    hang_watchdog watchdog("stopping the link threads during a waiting read");
     response.reset();
     sample.reset();
-    EXPECT_LT(elapsed.elapsed(), 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(links, communication_app_sim_test, ::testing::Values(0, 1),

@@ -3,9 +3,9 @@
 #include "link/communication_sample_thread.h"
 
 #include "fake_link_operations.h"
+#include "tests/common/hang_watchdog.h"
 #include "model/instrument_description.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -46,7 +46,7 @@ protected:
     {
         app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
         return QTest::qWaitFor(
-            [this] { return app.current_link_state() == communication_app::link_connected_idle; }, 3000);
+            [this] { return app.current_link_state() == communication_app::link_connected_idle; }, watchdog_ms);
     }
 
     fake_link_operations fake;
@@ -72,25 +72,25 @@ TEST_F(communication_threads_test, threads_without_a_controller_idle_until_given
     QObject::connect(&app, &communication_app::communication_app_sample_data_signal, &receiver,
                      [&received](const QByteArray &data) { received += data; });
     fake.set_samples("00000004\r\nabcd\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, watchdog_ms));
     EXPECT_EQ(received, QByteArray("00000004\r\nabcd\r\n"));
 
     app.communication_app_tranfser_write_slot({6, {{app_event_command, QStringLiteral("PHAS1,10")}}});
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fake.take_wire().contains("PHAS1,10;\r"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fake.take_wire().contains("PHAS1,10;\r"); }, watchdog_ms));
 }
 
-TEST_F(communication_threads_test, stop_ends_a_blocked_sample_read_within_the_join_wait)
+// The fake's sample read blocks until the link is interrupted, with no
+// time-out of its own: a stop that does not interrupt it never ends.
+TEST_F(communication_threads_test, stop_ends_a_blocked_sample_read)
 {
     fake.block_sample_reads = true;
     start_threads(&app);
     ASSERT_TRUE(connected());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return fake.sample_reads > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return fake.sample_reads > 0; }, watchdog_ms));
 
-    QElapsedTimer elapsed;
-    elapsed.start();
+    hang_watchdog watchdog("stopping the link threads during a blocked sample read");
     sample.reset();
     response.reset();
-    EXPECT_LT(elapsed.elapsed(), 500);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "config_block_bytes.h"
 #include "message_capture.h"
 #include "stream_bytes.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -102,10 +103,10 @@ TEST(config_update_thread_test, thread_steps_the_app_until_the_app_is_destroyed)
     const packet_list packets = {packet(77, 0, 1.0)};
     QMetaObject::invokeMethod(app, [app, packets] { app->config_update_app_receive_data_packet_slot(packets); },
                               Qt::QueuedConnection);
-    EXPECT_TRUE(QTest::qWaitFor([] { return trigger_count() == 77; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return trigger_count() == 77; }, watchdog_ms));
 
     app->deleteLater();
-    ASSERT_TRUE(QTest::qWaitFor([] { return message_capture::count("app destroyed") == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return message_capture::count("app destroyed") == 1; }, watchdog_ms));
     QTest::qWait(30);
     EXPECT_TRUE(thread.isRunning());
 }

@@ -3,6 +3,7 @@
 
 #include "message_capture.h"
 #include "recorder_fixture.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -445,7 +446,7 @@ TEST(recorder_thread_test, stopping_the_thread_drains_requests_still_on_their_wa
         auto thread = std::make_unique<data_save_load_file_thread>(nullptr, 3600 * 1000, app);
         app->moveToThread(thread.get());
         thread->start();
-        ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread->isRunning(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread->isRunning(); }, watchdog_ms));
 
         std::vector<std::unique_ptr<QFile>> files;
         QStringList names;
@@ -480,9 +481,9 @@ TEST(recorder_thread_test, destroying_the_app_stops_the_steps_but_not_the_thread
     data_save_load_file_thread thread(nullptr, 5, app);
     app->moveToThread(&thread);
     thread.start();
-    ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread.isRunning(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread.isRunning(); }, watchdog_ms));
     app->deleteLater(); // destroyed in its own thread, between two steps
-    ASSERT_TRUE(QTest::qWaitFor([] { return message_capture::count("app destroyed") == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return message_capture::count("app destroyed") == 1; }, watchdog_ms));
     QTest::qWait(30);
     EXPECT_TRUE(thread.isRunning());
 }

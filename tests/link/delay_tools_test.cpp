@@ -1,6 +1,7 @@
 #include "link/eth_thread.h"
 
-#include <QElapsedTimer>
+#include "tests/common/hang_watchdog.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST(delay_tools_test, eth_thread_runs_an_event_loop_until_destroyed)
 {
     auto thread = std::make_unique<eth_thread>();
     thread->start();
-    ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread->isRunning(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&thread] { return thread->isRunning(); }, watchdog_ms));
     bool ran_in_thread = false;
     QThread *const test_thread = QThread::currentThread();
     QObject context;
@@ -38,10 +39,13 @@ TEST(delay_tools_test, eth_thread_runs_an_event_loop_until_destroyed)
     }, Qt::BlockingQueuedConnection);
     EXPECT_TRUE(ran_in_thread);
 
-    QElapsedTimer clock;
-    clock.start();
-    thread.reset();
-    EXPECT_LT(clock.elapsed(), 500);
+    bool finished = false;
+    QObject::connect(thread.get(), &QThread::finished, [&finished] { finished = true; });
+    {
+        hang_watchdog watchdog("eth_thread destruction");
+        thread.reset();
+    }
+    EXPECT_TRUE(finished);
 }
 
 } // namespace

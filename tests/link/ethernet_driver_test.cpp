@@ -2,6 +2,7 @@
 
 #include "link_test_support.h"
 #include "scripted_peer.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ protected:
     bool connect_to(const QString &address)
     {
         driver->request_connect(address, 0);
-        return wait_until([&] { return driver->tcp_state() != ethernet_driver::tcp_connecting; }, 5000)
+        return wait_until([&] { return driver->tcp_state() != ethernet_driver::tcp_connecting; }, watchdog_ms)
                && driver->tcp_state() == ethernet_driver::tcp_connected;
     }
 
@@ -88,7 +89,7 @@ protected:
         wait_until([&] {
             taken += driver->take_received();
             return taken.contains(expected);
-        }, 2000);
+        }, watchdog_ms);
         return taken;
     }
 
@@ -101,7 +102,7 @@ protected:
 TEST_F(ethernet_driver_test, an_instrument_answering_twice_is_listed_once)
 {
     peers.answer = [](int, QUdpSocket &a, QUdpSocket &) { return std::vector<QUdpSocket *>{&a, &a}; };
-    ASSERT_TRUE(wait_until([&] { return peers.finds >= 3; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= 3; }, watchdog_ms));
     serve_events(20);
     EXPECT_EQ(driver->discovered_list(), QStringList{QStringLiteral("127.0.0.1")});
 }
@@ -112,7 +113,7 @@ TEST_F(ethernet_driver_test, two_instruments_answering_in_turns_stay_listed_toge
         return std::vector<QUdpSocket *>{n % 2 ? &a : &b};
     };
     const QStringList both{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
-    ASSERT_TRUE(wait_until([&] { return driver->discovered_list() == both; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return driver->discovered_list() == both; }, watchdog_ms));
     const int finds_seen = peers.finds;
     EXPECT_FALSE(wait_until([&] { return driver->discovered_list() != both; }, 8 * tick_ms));
     EXPECT_GE(peers.finds - finds_seen, 5);
@@ -120,11 +121,11 @@ TEST_F(ethernet_driver_test, two_instruments_answering_in_turns_stay_listed_toge
 
 TEST_F(ethernet_driver_test, an_instrument_that_stops_answering_drops_out_after_a_few_broadcasts)
 {
-    ASSERT_TRUE(wait_until([&] { return !driver->discovered_list().isEmpty(); }, 2000));
+    ASSERT_TRUE(wait_until([&] { return !driver->discovered_list().isEmpty(); }, watchdog_ms));
     peers.answer = [](int, QUdpSocket &, QUdpSocket &) { return std::vector<QUdpSocket *>{}; };
     const int silent_from = peers.finds;
     // One missed answer is no reason to drop it.
-    ASSERT_TRUE(wait_until([&] { return peers.finds >= silent_from + 2; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= silent_from + 2; }, watchdog_ms));
     EXPECT_EQ(driver->discovered_list(), QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_TRUE(wait_until([&] { return driver->discovered_list().isEmpty(); },
                            (ethernet_driver::discovery_missed_limit + 3) * tick_ms));
@@ -132,7 +133,7 @@ TEST_F(ethernet_driver_test, an_instrument_that_stops_answering_drops_out_after_
 
 TEST_F(ethernet_driver_test, no_find_goes_out_while_broadcasts_are_off_or_a_link_is_up)
 {
-    ASSERT_TRUE(wait_until([&] { return peers.finds >= 1; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= 1; }, watchdog_ms));
     driver->request_broadcast(false);
     serve_events(20);
     int before = peers.finds;
@@ -140,7 +141,7 @@ TEST_F(ethernet_driver_test, no_find_goes_out_while_broadcasts_are_off_or_a_link
     EXPECT_EQ(peers.finds, before);
 
     driver->request_broadcast(true);
-    ASSERT_TRUE(wait_until([&] { return peers.finds > before; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return peers.finds > before; }, watchdog_ms));
     ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
     serve_events(20);
     before = peers.finds;
@@ -154,7 +155,7 @@ TEST_F(ethernet_driver_test, a_connected_link_carries_commands_and_answers)
     driver->queue_text(QStringLiteral("PING\r"));
     EXPECT_EQ(take_until("PONG\r"), QByteArray("PONG\r"));
     driver->queue_bytes("raw\r");
-    EXPECT_TRUE(wait_until([&] { return link_peer->received().endsWith("raw\r"); }, 2000));
+    EXPECT_TRUE(wait_until([&] { return link_peer->received().endsWith("raw\r"); }, watchdog_ms));
     EXPECT_EQ(link_peer->received(), QByteArray("PING\rraw\r"));
 }
 
@@ -189,7 +190,7 @@ TEST_F(ethernet_driver_test, a_peer_that_drops_the_link_is_noticed)
 {
     ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
     driver->queue_text(QStringLiteral("BYE\r"));
-    ASSERT_TRUE(wait_until([&] { return driver->tcp_state() == ethernet_driver::tcp_unconnected; }, 2000));
+    ASSERT_TRUE(wait_until([&] { return driver->tcp_state() == ethernet_driver::tcp_unconnected; }, watchdog_ms));
     EXPECT_TRUE(driver->connection_lost());
     EXPECT_TRUE(driver->take_received().isNull());
     driver->queue_text(QStringLiteral("PING\r"));

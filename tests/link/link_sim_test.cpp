@@ -7,6 +7,7 @@
 #include "tests/sim/sim_test_peer.h"
 
 #include "link_test_support.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST_P(link_sim_test, connects_identifies_reads_the_description_and_streams)
 
     run_in_link_thread([&] { manager->write_command(QStringLiteral("HTON1;"), type); });
     sim_stream_decoder decoder;
-    EXPECT_TRUE(read_stream(decoder, [](const sim_stream_decoder &d) { return d.frame_payloads.size() >= 20; }, 5000));
+    EXPECT_TRUE(read_stream(decoder, [](const sim_stream_decoder &d) { return d.frame_payloads.size() >= 20; }, watchdog_ms));
     EXPECT_EQ(decoder.bad_records, 0);
     EXPECT_EQ(decoder.skipped_bytes, 0);
     EXPECT_FALSE(manager->link_lost(type));
@@ -102,10 +103,10 @@ TEST_P(link_sim_test, a_link_dropped_mid_stream_is_noticed_without_a_busy_loop)
     ASSERT_FALSE(run_in_link_thread([&] { return manager->connect_and_identify(device, type); }).isEmpty());
     run_in_link_thread([&] { manager->write_command(QStringLiteral("HTON1;"), type); });
     sim_stream_decoder decoder;
-    ASSERT_TRUE(read_stream(decoder, [](const sim_stream_decoder &d) { return d.frame_payloads.size() >= 5; }, 5000));
+    ASSERT_TRUE(read_stream(decoder, [](const sim_stream_decoder &d) { return d.frame_payloads.size() >= 5; }, watchdog_ms));
 
     ASSERT_TRUE(sim.control(QStringLiteral("close")));
-    EXPECT_TRUE(read_stream(decoder, [&](const sim_stream_decoder &) { return manager->link_lost(type); }, 3000));
+    EXPECT_TRUE(read_stream(decoder, [&](const sim_stream_decoder &) { return manager->link_lost(type); }, watchdog_ms));
 
     const int passes = run_in_link_thread([&] {
         int count = 0;
@@ -150,7 +151,7 @@ TEST_P(link_sim_enumeration_test, lists_the_serial_port_and_both_discovered_inst
         QStringList found = manager->transport().list_devices(communication::link_ethernet);
         found.sort();
         return found == both;
-    }, 3000));
+    }, watchdog_ms));
 
     QList<QStringList> entries = run_in_link_thread([&] { return manager->enumerate_devices(); });
     while (!entries.isEmpty() && entries.first().value(1).startsWith(QLatin1String("tty")))

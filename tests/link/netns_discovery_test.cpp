@@ -4,6 +4,7 @@
 
 #include "link_test_support.h"
 #include "scripted_peer.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ void discover_and_probe_with_the_real_endpoints()
     ASSERT_NE(link, nullptr);
 
     communication_device_manager manager;
-    ASSERT_TRUE(wait_until([&] { return !manager.transport().list_devices(1).isEmpty(); }, 5000));
+    ASSERT_TRUE(wait_until([&] { return !manager.transport().list_devices(1).isEmpty(); }, watchdog_ms));
     EXPECT_GE(finds, 1);
     QList<QStringList> entries = run_in_link_thread([&] { return manager.enumerate_devices(); });
     while (!entries.isEmpty() && entries.first().value(0) == QLatin1String("usb"))

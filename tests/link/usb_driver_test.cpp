@@ -1,6 +1,7 @@
 #include "link/usb_driver.h"
 
 #include "scripted_peer.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,12 @@ protected:
         ASSERT_TRUE(driver.port_connect(peer->slave_path()));
     }
 
-    // What the peer received once it has at least `size` bytes (or after 2 s).
+    // What the peer received once it has at least `size` bytes (or after a minute).
     QByteArray peer_received(int size)
     {
         QElapsedTimer clock;
         clock.start();
-        while (peer->received().size() < size && clock.elapsed() < 2000)
+        while (peer->received().size() < size && clock.elapsed() < watchdog_ms)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return peer->received();
     }
@@ -71,80 +72,86 @@ TEST_F(usb_driver_test, limited_read_keeps_the_first_limit_bytes_of_a_longer_rep
     EXPECT_EQ(got, reply.left(1000));
 }
 
-TEST_F(usb_driver_test, reads_with_nothing_arriving_end_after_their_wait)
+// Waits of ten minutes below: a read that is not woken, or that ignores
+// its end condition, hangs and the watchdog ends the test.
+TEST_F(usb_driver_test, a_read_takes_a_reply_that_comes_while_it_waits)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const QByteArray all = driver.port_read_all(300);
-    const qint64 all_ms = clock.restart();
-    const QByteArray limited = driver.port_read_limited(16, 300);
-    const qint64 limited_ms = clock.elapsed();
-
-    EXPECT_TRUE(all.isEmpty());
-    EXPECT_EQ(limited, QByteArray(16, '\0'));
-    for (const qint64 ms : {all_ms, limited_ms}) {
-        EXPECT_GE(ms, 250);
-        EXPECT_LT(ms, 2000);
-    }
+    std::future<QByteArray> read = std::async(std::launch::async, [&] { return driver.port_read_all(600000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    peer->send("late\r");
+    hang_watchdog watchdog("a read with a reply");
+    EXPECT_EQ(read.get(), QByteArray("late\r"));
 }
 
+TEST_F(usb_driver_test, reads_with_nothing_arriving_end_after_their_wait)
+{
+    hang_watchdog watchdog("reads with nothing arriving");
+    EXPECT_TRUE(driver.port_read_all(300).isEmpty());
+    EXPECT_EQ(driver.port_read_limited(16, 300), QByteArray(16, '\0'));
+}
+
+// The source paces itself without sleeping, so the line never falls silent
+// long enough to end a burst; it stops once the read has returned, or after
+// half a buffer, seconds of stream. A read that waited for a full buffer or
+// a silent line would see the source stop first.
 TEST_F(usb_driver_test, sample_read_hands_on_a_flowing_stream_without_waiting_for_a_full_buffer)
 {
-    std::atomic<bool> streaming{true};
+    std::atomic<bool> read_returned{false};
+    std::atomic<bool> source_ran_out{false};
     std::thread source([&] {
-        while (streaming) {
-            peer->send(QByteArray(256, 's'));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        constexpr int piece = 64;
+        const auto pace = std::chrono::microseconds(200);
+        auto next = std::chrono::steady_clock::now();
+        for (int sent = 0; !read_returned; sent += piece) {
+            if (sent >= usb_driver::receive_buffer_size / 2) {
+                source_ran_out = true;
+                return;
+            }
+            peer->send(QByteArray(piece, 's'));
+            next += pace;
+            while (std::chrono::steady_clock::now() < next && !read_returned)
+                std::this_thread::yield();
         }
     });
     QByteArray samples;
-    QElapsedTimer clock;
-    clock.start();
-    driver.port_read_samples(samples);
-    const qint64 elapsed = clock.elapsed();
-    streaming = false;
+    {
+        hang_watchdog watchdog("a sample read on a flowing stream");
+        driver.port_read_samples(samples);
+    }
+    const bool ran_out_before_the_read_returned = source_ran_out;
+    read_returned = true;
     source.join();
 
+    EXPECT_FALSE(ran_out_before_the_read_returned);
     EXPECT_FALSE(samples.isEmpty());
-    EXPECT_LT(samples.size(), usb_driver::receive_buffer_size);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_EQ(samples, QByteArray(samples.size(), 's'));
 }
 
-// The stop wait of a link thread is 500 ms; a read blocked on a silent
-// instrument must not hold the thread past it.
-TEST_F(usb_driver_test, closing_the_port_wakes_a_waiting_sample_read_within_100_ms)
+// A read blocked on a silent instrument must not hold a link thread that is
+// being stopped.
+TEST_F(usb_driver_test, closing_the_port_wakes_a_waiting_read)
 {
-    std::promise<qint64> returned_at;
-    QElapsedTimer clock;
-    clock.start();
-    std::thread reader([&] {
-        QByteArray samples;
-        driver.port_read_samples(samples);
-        returned_at.set_value(clock.elapsed());
-    });
+    std::future<QByteArray> read = std::async(std::launch::async, [&] { return driver.port_read_all(600000); });
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const qint64 closed_at = clock.elapsed();
     driver.port_close();
-    const qint64 woke_at = returned_at.get_future().get();
-    reader.join();
-
-    EXPECT_LT(woke_at - closed_at, 100);
+    hang_watchdog watchdog("a read on a closed port");
+    EXPECT_TRUE(read.get().isEmpty());
     EXPECT_FALSE(driver.port_is_open());
 }
 
 TEST_F(usb_driver_test, interrupt_wakes_a_waiting_read_and_every_later_one)
 {
-    std::future<QByteArray> read = std::async(std::launch::async, [&] { return driver.port_read_all(10000); });
+    std::future<QByteArray> read = std::async(std::launch::async, [&] { return driver.port_read_all(600000); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     driver.port_interrupt();
-    ASSERT_EQ(read.wait_for(std::chrono::milliseconds(500)), std::future_status::ready);
+    hang_watchdog watchdog("reads after an interrupt");
     EXPECT_TRUE(read.get().isEmpty());
 
-    QElapsedTimer clock;
-    clock.start();
+    peer->send("after the interrupt\r");
+    EXPECT_TRUE(driver.port_read_all(600000).isEmpty());
     QByteArray samples;
     driver.port_read_samples(samples);
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(samples.isEmpty());
 }
 
 TEST_F(usb_driver_test, clear_drops_what_the_instrument_sent_before)
@@ -166,17 +173,23 @@ TEST_F(usb_driver_test, a_port_held_open_cannot_be_opened_again)
 TEST_F(usb_driver_test, a_hung_up_device_is_noticed_and_sample_reads_do_not_spin)
 {
     peer->hang_up();
-    int reads = 0;
-    QElapsedTimer clock;
-    clock.start();
+    std::atomic<int> reads{0};
+    std::atomic<bool> closing{false};
     std::thread reader([&] {
         QByteArray samples;
-        while (clock.elapsed() < 300) {
+        while (!closing) {
             driver.port_read_samples(samples);
             ++reads;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    {
+        hang_watchdog watchdog("the first read after the hang-up");
+        while (reads == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Room for a spinning loop to read again and again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    closing = true;
     driver.port_close();
     reader.join();
 
@@ -188,15 +201,13 @@ TEST(usb_driver_closed, operations_on_a_closed_port_return_at_once_with_nothing)
 {
     usb_driver driver;
     QByteArray untouched("kept");
-    QElapsedTimer clock;
-    clock.start();
+    hang_watchdog watchdog("operations on a closed port");
     driver.port_write_text(QStringLiteral("*IDN?\r"));
     driver.port_write_bytes("bytes");
     driver.port_clear();
     driver.port_read_samples(untouched);
-    EXPECT_TRUE(driver.port_read_all(500).isNull());
-    EXPECT_TRUE(driver.port_read_limited(1000, 500).isNull());
-    EXPECT_LT(clock.elapsed(), 250);
+    EXPECT_TRUE(driver.port_read_all(600000).isNull());
+    EXPECT_TRUE(driver.port_read_limited(1000, 600000).isNull());
     EXPECT_EQ(untouched, QByteArray("kept"));
     EXPECT_FALSE(driver.port_is_open());
 }

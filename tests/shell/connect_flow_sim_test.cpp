@@ -15,6 +15,7 @@
 #include "model/device_state_store.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -176,14 +177,14 @@ TEST_P(connect_flow_link, one_click_connects_and_the_dialog_disconnects)
     EXPECT_EQ(tab_titles(upper), QStringList({"Lock_in"}));
     EXPECT_EQ(tab_titles(lower), QStringList({"Numeric"}));
     EXPECT_TRUE(card->is_selected());
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card) >= 100; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card) >= 100; }, watchdog_ms));
     EXPECT_EQ(store.get_device_string(0), c.model);
     EXPECT_EQ(store.get_device_string(3), c.interface_text);
 
     // The tool bar, laid out from the instrument's JSON: every shown button
     // 80 px after the one before, "&Help" in the next place.
     auto *tools = bar()->findChild<QWidget *>(QStringLiteral("new_function_tool_bar"));
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return tools->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return tools->isVisible(); }, watchdog_ms));
     int expected_x = 160;
     for (QToolButton *button : tools->findChildren<QToolButton *>()) {
         if (button->objectName() == QLatin1String("device_tool_button") || button->isHidden())
@@ -205,7 +206,7 @@ TEST_P(connect_flow_link, one_click_connects_and_the_dialog_disconnects)
     EXPECT_TRUE(back_on_instrument_page());
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(tools->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return card_idle(card) && ring_value(card) == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return card_idle(card) && ring_value(card) == 0; }, watchdog_ms));
     EXPECT_TRUE(window->page_manager()->logo_animation_running());
 }
 
@@ -220,7 +221,7 @@ TEST_P(connect_flow_link, link_pulled_by_the_instrument_ends_disconnected)
 
     EXPECT_TRUE(back_on_instrument_page());
     EXPECT_FALSE(bar()->findChild<QWidget *>(QStringLiteral("new_function_tool_bar"))->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return card_idle(card); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return card_idle(card); }, watchdog_ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(links, connect_flow_link,
@@ -240,8 +241,10 @@ TEST_F(connect_flow, failed_connect_shows_the_failure_box_and_resets_the_card)
     open_window(peer->pty_path);
     ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
 
-    // The instrument goes away between the listing and the click.
-    peer.reset();
+    // The instrument falls silent between the listing and the click. (Ending
+    // the peer would free its pseudo-terminal's number, which another
+    // process on this machine may take at once and answer on.)
+    ASSERT_TRUE(peer->control(QStringLiteral("stall 600000")));
     instrument_type_widget *card = card_of(QStringLiteral("usb"));
     QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
 
@@ -250,7 +253,7 @@ TEST_F(connect_flow, failed_connect_shows_the_failure_box_and_resets_the_card)
     EXPECT_EQ(results.last(), 101);
     EXPECT_EQ(pages->currentIndex(), main_window::instrument_page);
     EXPECT_TRUE(card_idle(card));
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card) == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card) == 0; }, watchdog_ms));
     EXPECT_EQ(store.get_device_string(0), "No Instrument");
 }
 

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/common/hang_watchdog.h"
 #include "toolkit/circle_procees_bar.h"
 
 namespace {
@@ -53,10 +54,10 @@ protected:
                                             return rings.at(0)->curve_start_value() == value &&
                                                    rings.at(1)->curve_start_value() == value;
                                         },
-                                        3000);
+                                        watchdog_ms);
     }
 
-    QMessageBox *fail_box() { return dialog.findChild<QMessageBox *>(); }
+    QMessageBox *fail_box() { return dialog.findChild<QMessageBox *>(QStringLiteral("connect_fail_box")); }
 
     device_connect_dialog dialog;
     QSignalSpy requests{&dialog, &device_connect_dialog::device_window_connect_send};
@@ -145,6 +146,46 @@ TEST_F(connect_dialog, failed_final_results_show_the_failure_box)
         EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
         EXPECT_TRUE(inputs_enabled());
         EXPECT_TRUE(rings_reach(0));
+    }
+}
+
+// An address the link cannot take is refused before anything is sent, so
+// the user is not left waiting for a connect time-out.
+TEST_F(connect_dialog, ethernet_address_that_is_no_ipv4_literal_is_refused_at_once)
+{
+    QTest::mouseClick(part<QRadioButton>("Ethernet_radioButton"), Qt::LeftButton);
+    auto *address_box = dialog.findChild<QMessageBox *>(QStringLiteral("address_box"));
+    ASSERT_NE(address_box, nullptr);
+    EXPECT_FALSE(address_box->isVisible());
+
+    const char *const refused[] = {"192.168.1.1127.0.0.1", "192.168.1", "10.1", "192.168.001.010", "256.1.1.1",
+                                   "1.2.3.4.5", "0x7f.0.0.1", "instrument.local", "::1", ""};
+    for (const char *address : refused) {
+        SCOPED_TRACE(address);
+        address_box->hide();
+        part<QLineEdit>("Ethernet_Address_lineEdit")->setText(QString::fromLatin1(address));
+        QTest::mouseClick(part<QPushButton>("Ethernet_Connect_Button"), Qt::LeftButton);
+        dialog.connect_request(1, QString::fromLatin1(address));
+        EXPECT_TRUE(requests.isEmpty());
+        EXPECT_TRUE(address_box->isVisible());
+        EXPECT_EQ(address_box->text(),
+                  QStringLiteral("\"%1\" is not an IPv4 address such as 192.168.1.1.").arg(QLatin1String(address)));
+        EXPECT_FALSE(fail_box()->isVisible());
+        EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
+        EXPECT_EQ(state_texts(), QStringList({"", ""}));
+        EXPECT_TRUE(inputs_enabled());
+        EXPECT_EQ(part<QLineEdit>("Ethernet_Address_lineEdit")->text(), QString::fromLatin1(address));
+    }
+
+    for (const char *address : {"10.0.0.255", " 127.0.0.1 "}) {
+        SCOPED_TRACE(address);
+        requests.clear();
+        dialog.device_disconnect();
+        part<QLineEdit>("Ethernet_Address_lineEdit")->setText(QString::fromLatin1(address));
+        QTest::mouseClick(part<QPushButton>("Ethernet_Connect_Button"), Qt::LeftButton);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests.at(0).at(0).toString(), QString::fromLatin1(address));
+        EXPECT_EQ(state_texts(), QStringList({"Connecting...", "Connecting..."}));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "shell/frameless_helper.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -86,13 +87,13 @@ TEST_F(frameless_helper_test, maximised_window_has_no_resize_borders)
 {
     QSignalSpy spy(helper, &frameless_helper::maximizedChanged);
     helper->triggerMaximizeButtonAction();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, watchdog_ms));
     EXPECT_TRUE(spy.at(0).at(0).toBool());
     EXPECT_EQ(helper->hitTest({1, 1}), area::caption);
     EXPECT_EQ(helper->hitTest({2, 150}), area::client);
 
     helper->triggerMaximizeButtonAction();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.count() == 2; }, watchdog_ms));
     EXPECT_FALSE(spy.at(1).at(0).toBool());
     EXPECT_EQ(helper->hitTest({1, 1}), area::top_left);
 }

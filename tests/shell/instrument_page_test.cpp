@@ -15,6 +15,7 @@
 #include <QToolBox>
 
 #include "toolkit/circle_procees_bar.h"
+#include "tests/common/hang_watchdog.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ float ring_value(const instrument_type_widget *card)
 
 bool ring_reaches(const instrument_type_widget *card, float value)
 {
-    return QTest::qWaitFor([&]() { return ring_value(card) == value; }, 3000);
+    return QTest::qWaitFor([&]() { return ring_value(card) == value; }, watchdog_ms);
 }
 
 QColor shadow_colour(const instrument_type_widget *card)
@@ -280,13 +281,13 @@ TEST(page_slide, slides_forward_to_the_tool_area_and_back)
 
     manager.page_slide(stack, inner, false, 1);
     EXPECT_EQ(stack->currentIndex(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return tool_area->geometry() == QRect(0, 0, 800, 600); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return tool_area->geometry() == QRect(0, 0, 800, 600); }, watchdog_ms));
     EXPECT_EQ(snapshot->geometry(), QRect(-800, 0, 800, 600));
     EXPECT_FALSE(snapshot->pixmap(Qt::ReturnByValue).isNull());
 
     manager.page_slide(stack, inner, true, 0);
     EXPECT_EQ(stack->currentIndex(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return instrument_page_widget->geometry() == QRect(0, 0, 800, 600); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return instrument_page_widget->geometry() == QRect(0, 0, 800, 600); }, watchdog_ms));
     EXPECT_EQ(snapshot->geometry(), QRect(800, 0, 800, 600));
     EXPECT_TRUE(inner->currentWidget()->isVisible());
 }
@@ -311,7 +312,7 @@ TEST(logo_animation, dots_circle_while_on_and_the_timer_stops_while_off)
     manager.set_logo_animation(dots, {{7, 2}, {50, 27}, {7, 50}}, {{50, 27}, {7, 50}, {7, 2}});
     EXPECT_TRUE(timer->isActive());
     EXPECT_TRUE(manager.logo_animation_running());
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return dots.at(0)->pos() != QPoint(0, 0); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return dots.at(0)->pos() != QPoint(0, 0); }, watchdog_ms));
 
     manager.stop_logo_animation();
     EXPECT_FALSE(timer->isActive());

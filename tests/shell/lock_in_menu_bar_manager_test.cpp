@@ -20,6 +20,7 @@
 #include "shell/about_window.h"
 #include "shell/device_connect_dialog.h"
 #include "shell/update_upgrade_window.h"
+#include "tests/common/hang_watchdog.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ TEST_F(menu_bar, help_menu_opens_the_web_site_and_the_about_box)
                   model.isEmpty() ? "No Instrument" : model);
         QTest::mouseClick(about->findChild<QPushButton *>("Cancel_Button"), Qt::LeftButton);
         QPointer<about_window> closing(about);
-        EXPECT_TRUE(QTest::qWaitFor([&]() { return closing.isNull(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return closing.isNull(); }, watchdog_ms));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "shell/system_initializations.h"
 
 #include "tests/shell/loopback_link.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -122,12 +123,12 @@ TEST_F(main_window_test, max_button_icon_and_tool_tip_follow_the_window_state)
     EXPECT_EQ(icon_image(max_button->icon()), maximize.convertToFormat(icon_image(max_button->icon()).format()));
 
     max_button->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return max_button->toolTip() == QLatin1String("Restore"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return max_button->toolTip() == QLatin1String("Restore"); }, watchdog_ms));
     EXPECT_TRUE(window->isMaximized());
     EXPECT_EQ(icon_image(max_button->icon()), restore.convertToFormat(icon_image(max_button->icon()).format()));
 
     max_button->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return max_button->toolTip() == QLatin1String("Maximize"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return max_button->toolTip() == QLatin1String("Maximize"); }, watchdog_ms));
     EXPECT_FALSE(window->isMaximized());
     EXPECT_EQ(icon_image(max_button->icon()), maximize.convertToFormat(icon_image(max_button->icon()).format()));
 }
@@ -193,7 +194,7 @@ TEST_F(main_window_test, reload_closes_at_once_and_reopens_after_the_delay)
 
     // A second reload inside the delay: both timers fire, the windows open once.
     emit window->initializations()->reload_interface_windows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, watchdog_ms));
     QTest::qWait(300);
     EXPECT_EQ(titles(upper), QStringList({"Lock_in"}));
     EXPECT_EQ(titles(lower), QStringList({"Numeric"}));

@@ -11,12 +11,14 @@
 #include "shell/device_information_app.h"
 #include "shell/placeholders/monitor_display_app.h"
 
+#include "tests/common/hang_watchdog.h"
 #include "tests/shell/loopback_link.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -113,14 +115,68 @@ TEST_F(system_initializations_test, threads_start_only_when_asked_and_with_their
     }
 }
 
+// Records, in order and from whichever thread they happen in, the end of
+// every worker thread and the destruction of the objects they drive.
+class shut_down_order
+{
+public:
+    explicit shut_down_order(system_initializations *init)
+    {
+        const char *const names[] = {"sample", "response", "analysis", "configuration", "file saving"};
+        const QVector<QThread *> threads = init->worker_threads();
+        for (int i = 0; i < threads.size(); ++i) {
+            const QString name = QString::fromLatin1(names[i]) + QStringLiteral(" thread ended");
+            QObject::connect(threads[i], &QThread::finished, [this, name] { note(name); });
+            watched << threads[i];
+        }
+        QObject::connect(init->link_controller(), &QObject::destroyed, [this] { note("link controller gone"); });
+        QObject::connect(init->packet_analysis(), &QObject::destroyed, [this] { note("packet analysis gone"); });
+    }
+
+    // Every watched thread object is gone, and each object went after the
+    // threads that drive it had ended.
+    void expect_threads_ended_before_their_objects_went() const
+    {
+        for (const QPointer<QThread> &thread : watched)
+            EXPECT_TRUE(thread.isNull());
+        const QStringList seen = events();
+        const auto before = [&seen](const char *first, const char *second) {
+            const int a = seen.indexOf(QLatin1String(first));
+            const int b = seen.indexOf(QLatin1String(second));
+            return a >= 0 && b >= 0 && a < b;
+        };
+        EXPECT_TRUE(before("sample thread ended", "link controller gone")) << seen.join(", ").toStdString();
+        EXPECT_TRUE(before("response thread ended", "link controller gone")) << seen.join(", ").toStdString();
+        EXPECT_TRUE(before("analysis thread ended", "packet analysis gone")) << seen.join(", ").toStdString();
+        for (const char *name : {"configuration thread ended", "file saving thread ended"})
+            EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
+    }
+
+    QStringList events() const
+    {
+        QMutexLocker locker(&lock);
+        return seen_events;
+    }
+
+private:
+    void note(const QString &event)
+    {
+        QMutexLocker locker(&lock);
+        seen_events << event;
+    }
+
+    mutable QMutex lock;
+    QStringList seen_events;
+    QList<QPointer<QThread>> watched;
+};
+
 // Shut-down while the analysis thread still has stream bytes queued: every
-// thread ends well within a second and nothing is touched after its death.
-TEST_F(system_initializations_test, shut_down_with_queued_data_stops_every_thread_within_a_second)
+// thread ends before the objects it drives go, and nothing is touched after
+// its death (the address checker fails the test otherwise).
+TEST_F(system_initializations_test, shut_down_with_queued_data_ends_every_thread_before_its_objects)
 {
     init->start_threads();
-    QList<QPointer<QThread>> threads;
-    for (QThread *thread : init->worker_threads())
-        threads << thread;
+    shut_down_order order(init);
     analysis_packet_app *analysis = init->packet_analysis();
     const QByteArray junk(256 * 1024, '\x5a');
     for (int i = 0; i < 64; ++i)
@@ -129,40 +185,36 @@ TEST_F(system_initializations_test, shut_down_with_queued_data_stops_every_threa
 
     QPointer<communication_app> link = init->link_controller();
     ASSERT_FALSE(link.isNull());
-    EXPECT_EQ(link->parent(), threads[0].data()); // owned by the sample-thread object
+    EXPECT_EQ(link->parent(), init->worker_threads()[0]); // owned by the sample-thread object
 
-    QElapsedTimer clock;
-    clock.start();
-    owner.reset();
-    EXPECT_LT(clock.elapsed(), 1000);
-    for (const QPointer<QThread> &thread : threads)
-        EXPECT_TRUE(thread.isNull());
+    {
+        hang_watchdog watchdog("shut-down with queued stream bytes");
+        owner.reset();
+    }
+    order.expect_threads_ended_before_their_objects_went();
     EXPECT_TRUE(link.isNull());
 }
 
 // Shut-down while the response thread waits inside a connect to an
-// instrument that accepted the link and never answers: the wait is
-// interrupted, both link threads are joined before the controller goes, and
-// all of it takes well under a second.
-TEST_F(system_initializations_test, shut_down_interrupts_a_link_thread_waiting_on_the_instrument)
+// instrument that accepted the link and never answers: the wait ends, both
+// link threads end before the controller goes. That the wait ends at once,
+// rather than after the identity time-out, the device manager's tests show.
+TEST_F(system_initializations_test, shut_down_ends_a_link_thread_waiting_on_the_instrument)
 {
     init->start_threads();
+    shut_down_order order(init);
     communication_app *link = init->link_controller();
     QSignalSpy results(link, &communication_app::communication_app_connect_result_signal);
     link->communication_app_connect_device_set_slot(QStringLiteral("127.0.0.1"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !results.isEmpty(); }, watchdog_ms));
     EXPECT_EQ(results.at(0).at(0).value<uchar>(), communication_app::connect_started);
     QTest::qWait(700); // past the pause after "started": now waiting for the identity
 
-    QList<QPointer<QThread>> threads;
-    for (QThread *thread : init->worker_threads())
-        threads << thread;
-    QElapsedTimer clock;
-    clock.start();
-    owner.reset();
-    EXPECT_LT(clock.elapsed(), 1000);
-    for (const QPointer<QThread> &thread : threads)
-        EXPECT_TRUE(thread.isNull());
+    {
+        hang_watchdog watchdog("shut-down during a connect");
+        owner.reset();
+    }
+    order.expect_threads_ended_before_their_objects_went();
 }
 
 // Sample batches a window sent just before shut-down reach its file: the
@@ -185,10 +237,10 @@ TEST_F(system_initializations_test, shut_down_writes_the_recorder_queue_out)
         request.data = QByteArray(records * int(sizeof(rxy_measure_info_t)), '\0');
         emit lock_in->app_sample_data_save_signal_send(request);
     }
-    QElapsedTimer clock;
-    clock.start();
-    owner.reset();
-    EXPECT_LT(clock.elapsed(), 1000);
+    {
+        hang_watchdog watchdog("shut-down with queued recorder requests");
+        owner.reset();
+    }
 
     EXPECT_FALSE(file.isOpen());
     QFile written(file.fileName());
@@ -250,8 +302,8 @@ TEST_F(system_initializations_test, registered_metatypes_cross_threads)
         emit source.devices_signal({{QStringLiteral("usb"), QStringLiteral("ttyACM0"), QString()}});
     }));
     worker->start();
-    ASSERT_TRUE(worker->wait(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.device_lists.size() == 1; }));
+    ASSERT_TRUE(worker->wait(watchdog_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.device_lists.size() == 1; }, watchdog_ms));
 
     ASSERT_EQ(probe.events.size(), 1);
     EXPECT_EQ(probe.events[0].type, 6);

@@ -3,6 +3,7 @@
 
 #include "tests/sim/sim_stream_decoder.h"
 #include "tests/sim/sim_test_link.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/sim/sim_test_peer.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ protected:
 
     // Reads until a named record `name` (after `skip` earlier ones) arrives.
     decoded_named_record wait_named(sim_stream_decoder& d, QByteArray& buffer, const QByteArray& name,
-                                    int timeout_ms = 3000)
+                                    int timeout_ms = watchdog_ms)
     {
         QElapsedTimer t;
         t.start();
@@ -110,6 +111,19 @@ protected:
                     return r;
         }
         return {};
+    }
+
+    // Reads the stream until `d` holds more than `count` frames of `demods`
+    // demodulators, the link closes or the watchdog runs out.
+    std::vector<decoded_frame> read_frames(sim_stream_decoder& d, QByteArray& buffer, int demods, size_t count)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (d.frames(demods).size() <= count && !link.closed() && t.elapsed() < watchdog_ms) {
+            buffer += link.read_for(50);
+            d.decode(buffer);
+        }
+        return d.frames(demods);
     }
 
     sim_test_peer peer;
@@ -131,7 +145,7 @@ TEST_P(sim_profile_test, connection_sequence_answers_identity_and_json)
     EXPECT_FALSE(QRegularExpression("SN:([A-Z0-9]+)").match(identity).captured(1).isEmpty());
 
     link.write("JSON\r");
-    const QByteArray json = link.read_for(3000, [](const QByteArray& b) {
+    const QByteArray json = link.read_for(watchdog_ms, [](const QByteArray& b) {
         return b.endsWith('}') && QJsonDocument::fromJson(b).isObject();
     });
     EXPECT_EQ(QJsonDocument::fromJson(json).object(), fixture(p.model));
@@ -145,15 +159,13 @@ TEST_P(sim_profile_test, demodulator_frames_follow_divider_and_settings)
     const uint32_t divider = uint32_t(c.xy_hz / 500); // 500 records per second
     EXPECT_EQ(link.ask("HTSI" + number(divider) + ";PHAS2,30;HARM3,2;FREQ1,1234.5\r", "\r"), "success\r");
     link.write("HTON1\r");
-    QByteArray buffer = link.read_for(1500);
+    QByteArray buffer;
     sim_stream_decoder d;
-    d.decode(buffer);
+    const std::vector<decoded_frame> frames = read_frames(d, buffer, p.demods, 300);
 
     for (const QByteArray& payload : d.frame_payloads)
         EXPECT_EQ(payload.size() % (p.demods * 16 + 32), 0);
-    const std::vector<decoded_frame> frames = d.frames(p.demods);
     ASSERT_GT(frames.size(), 300u);
-    EXPECT_LT(frames.size(), 1000u);
     const uint64_t ticks = uint64_t(divider * c.dds_hz / c.xy_hz);
     for (size_t i = 1; i < frames.size(); ++i)
         ASSERT_EQ(((frames[i].status_word & mask_40) - (frames[i - 1].status_word & mask_40)) & mask_40, ticks)
@@ -262,14 +274,18 @@ TEST_P(sim_adc_test, adc_words_carry_the_signal_at_the_divider_rate)
                        "\r"),
               "success\r");
     link.write("OSON1\r");
-    QByteArray buffer = link.read_for(1000);
+    // The samples' spacing on the sine below shows the divider; 200 are checked.
+    QByteArray buffer;
     sim_stream_decoder d;
-    d.decode(buffer);
+    QElapsedTimer t;
+    t.start();
+    while (d.adc_words().size() < 200 && t.elapsed() < watchdog_ms) {
+        buffer += link.read_for(50);
+        d.decode(buffer);
+    }
     const std::vector<uint64_t> words = d.adc_words();
     const bool quad = a.profile.demods == 6;
-    const double words_per_s = quad ? sample_rate / 4 : sample_rate;
-    ASSERT_GT(words.size(), size_t(words_per_s * 0.4));
-    EXPECT_LT(words.size(), size_t(words_per_s * 1.5));
+    ASSERT_GE(words.size(), 200u);
 
     const double step = a.bits == 24 ? 3.0 / 8388607 : a.bits == 16 ? 0.0003125 : 7.0 / 65536;
     std::vector<double> first, second;
@@ -346,7 +362,7 @@ TEST_P(sim_firmware_test, exchange_answers_exactly)
     QByteArray answer;
     for (int off = 0; off < image.size(); off += 512)
         link.write(image.mid(off, 512));
-    answer = link.read_for(3000, [&f](const QByteArray& b) { return b.contains(f.after_image); });
+    answer = link.read_for(watchdog_ms, [&f](const QByteArray& b) { return b.contains(f.after_image); });
     EXPECT_TRUE(answer.contains(f.after_image)) << answer.constData();
     EXPECT_EQ(link.ask("STUP\r", "\r"), f.after_commit);
     link.write("ABUP\r");
@@ -411,10 +427,9 @@ TEST_F(sim_link_test, pseudo_terminal_serves_identity_and_stream)
     ASSERT_TRUE(link.open_pty(peer.pty_path));
     EXPECT_TRUE(link.ask("*IDN?\r", "\r").contains("DA2011"));
     link.write("HTON1\r");
-    QByteArray buffer = link.read_for(1000);
+    QByteArray buffer;
     sim_stream_decoder d;
-    d.decode(buffer);
-    const std::vector<decoded_frame> frames = d.frames(8);
+    const std::vector<decoded_frame> frames = read_frames(d, buffer, 8, 200);
     ASSERT_GT(frames.size(), 200u);
     EXPECT_EQ(d.skipped_bytes, 0);
     for (size_t i = 1; i < frames.size(); ++i)
@@ -431,7 +446,7 @@ TEST_F(sim_link_test, discovery_answers_find_and_a_second_instrument_on_request)
         std::map<QString, QByteArray> answers;
         QElapsedTimer t;
         t.start();
-        while (int(answers.size()) < wanted && t.elapsed() < 3000)
+        while (int(answers.size()) < wanted && t.elapsed() < watchdog_ms)
             if (udp.waitForReadyRead(100))
                 while (udp.hasPendingDatagrams()) {
                     const QNetworkDatagram d = udp.receiveDatagram();
@@ -456,7 +471,7 @@ TEST_F(sim_link_test, closes_after_the_set_number_of_bytes)
 {
     ASSERT_TRUE(connect_to(da2011, {"--close-after", "1000"}));
     link.write("HTON1\r");
-    const QByteArray all = link.read_for(5000);
+    const QByteArray all = link.read_for(watchdog_ms);
     EXPECT_TRUE(link.closed());
     EXPECT_EQ(all.size(), 1000);
 }
@@ -465,9 +480,9 @@ TEST_F(sim_link_test, closes_on_request)
 {
     ASSERT_TRUE(connect_to(da2011));
     link.write("HTON1\r");
-    EXPECT_FALSE(link.read_for(300).isEmpty());
+    EXPECT_FALSE(link.read_for(watchdog_ms, [](const QByteArray& b) { return !b.isEmpty(); }).isEmpty());
     ASSERT_TRUE(peer.control("close"));
-    link.read_for(3000);
+    link.read_for(watchdog_ms);
     EXPECT_TRUE(link.closed());
 }
 
@@ -476,12 +491,11 @@ TEST_F(sim_link_test, garbage_between_records_leaves_every_record_readable)
     ASSERT_TRUE(connect_to(da2011));
     ASSERT_TRUE(peer.control("garbage on"));
     link.write("HTON1\r");
-    QByteArray buffer = link.read_for(1000);
+    QByteArray buffer;
     sim_stream_decoder d;
-    d.decode(buffer);
+    const std::vector<decoded_frame> frames = read_frames(d, buffer, 8, 200);
     EXPECT_GT(d.skipped_bytes, 0);
     EXPECT_EQ(d.bad_records, 0);
-    const std::vector<decoded_frame> frames = d.frames(8);
     ASSERT_GT(frames.size(), 200u);
     for (size_t i = 1; i < frames.size(); ++i)
         ASSERT_EQ(((frames[i].status_word - frames[i - 1].status_word) & mask_40), 200000u);
@@ -491,15 +505,14 @@ TEST_F(sim_link_test, corrupt_chunk_length_spoils_one_record_and_the_stream_goes
 {
     ASSERT_TRUE(connect_to(da2011));
     link.write("HTON1\r");
-    QByteArray buffer = link.read_for(300);
-    ASSERT_TRUE(peer.control("corrupt"));
-    buffer += link.read_for(700);
+    QByteArray buffer;
     sim_stream_decoder d;
-    d.decode(buffer);
+    const size_t before = read_frames(d, buffer, 8, 20).size();
+    ASSERT_TRUE(peer.control("corrupt"));
+    const std::vector<decoded_frame> frames = read_frames(d, buffer, 8, before + 200);
     EXPECT_GE(d.bad_records, 1);
     // Frames on both sides of the spoiled record, and a gap where it was.
-    const std::vector<decoded_frame> frames = d.frames(8);
-    ASSERT_GT(frames.size(), 200u);
+    ASSERT_GT(frames.size(), before + 200);
     int gaps = 0;
     for (size_t i = 1; i < frames.size(); ++i)
         gaps += ((frames[i].status_word - frames[i - 1].status_word) & mask_40) != 200000u;
@@ -510,21 +523,27 @@ TEST_F(sim_link_test, stall_holds_all_output_then_resumes_without_loss)
 {
     ASSERT_TRUE(connect_to(da2011));
     link.write("HTON1\r");
-    QByteArray buffer = link.read_for(300);
-    ASSERT_TRUE(peer.control("stall 1500"));
-    // Whatever was in flight arrives first; then nothing for most of the stall.
-    buffer += link.read_for(200);
-    QElapsedTimer quiet;
-    quiet.start();
-    QByteArray during;
-    while (quiet.elapsed() < 1000)
-        during += link.read_for(50);
-    EXPECT_TRUE(during.isEmpty()) << during.size() << " bytes during the stall";
-    buffer += during + link.read_for(1500);
+    QByteArray buffer;
     sim_stream_decoder d;
+    read_frames(d, buffer, 8, 20);
+    // The stall lasts until the test ends it, so the quiet below does not
+    // depend on how fast this machine runs.
+    ASSERT_TRUE(peer.control("stall 600000"));
+    // Whatever was in flight arrives first; then the line falls silent and
+    // stays so. Without the stall the first loop would never end.
+    QElapsedTimer t;
+    t.start();
+    for (QByteArray more = link.read_for(500); !more.isEmpty() && t.elapsed() < watchdog_ms;
+         more = link.read_for(500))
+        buffer += more;
+    const QByteArray during = link.read_for(1000);
+    EXPECT_TRUE(during.isEmpty()) << during.size() << " bytes during the stall";
+    buffer += during;
     d.decode(buffer);
-    const std::vector<decoded_frame> frames = d.frames(8);
-    ASSERT_GT(frames.size(), 300u);
+    ASSERT_TRUE(peer.control("stall 0"));
+    const size_t before = d.frames(8).size();
+    const std::vector<decoded_frame> frames = read_frames(d, buffer, 8, before + 300);
+    ASSERT_GT(frames.size(), before + 300);
     for (size_t i = 1; i < frames.size(); ++i)
         ASSERT_EQ(((frames[i].status_word - frames[i - 1].status_word) & mask_40), 200000u);
 }

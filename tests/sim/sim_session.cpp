@@ -370,5 +370,12 @@ void sim_session::corrupt_next_record(qint64 added)
 
 void sim_session::stall(qint64 ms)
 {
+    const bool was_stalled = stall_ms_ > 0;
     stall_ms_ = std::max<qint64>(ms, 0);
+    // "stall 0" ends a stall at once, as its running out would.
+    if (was_stalled && stall_ms_ == 0) {
+        const QByteArray held = held_;
+        held_.clear();
+        send(held);
+    }
 }

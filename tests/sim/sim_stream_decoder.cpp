@@ -63,6 +63,7 @@ void sim_stream_decoder::decode(QByteArray& buffer)
         if (buffer.startsWith("success\r") || buffer.startsWith("fail\r")) {
             const int end = buffer.indexOf('\r');
             status_lines << buffer.left(end + 1);
+            frames_before_status << frame_payloads.size();
             buffer.remove(0, end + 1);
             continue;
         }

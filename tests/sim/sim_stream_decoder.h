@@ -26,6 +26,9 @@ public:
     void decode(QByteArray& buffer);
 
     QList<QByteArray> status_lines;
+    // For each status line, how many frame payloads came before it: the
+    // stream is in order, so this tells what the instrument sent after.
+    QList<int> frames_before_status;
     QList<QByteArray> frame_payloads; // kind 0
     QList<QByteArray> adc_payloads;   // kind 1
     QList<decoded_named_record> named_records;

@@ -1,5 +1,7 @@
 #include "tests/sim/sim_test_link.h"
 
+#include "tests/common/hang_watchdog.h"
+
 #include <QDeadlineTimer>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +17,7 @@ sim_test_link::~sim_test_link()
 bool sim_test_link::open_tcp(const QString& address, quint16 port)
 {
     socket_.connectToHost(address, port);
-    return socket_.waitForConnected(3000);
+    return socket_.waitForConnected(watchdog_ms);
 }
 
 bool sim_test_link::open_pty(const QString& path)
@@ -42,7 +44,7 @@ void sim_test_link::write(const QByteArray& bytes)
         return;
     }
     socket_.write(bytes);
-    socket_.waitForBytesWritten(1000);
+    socket_.waitForBytesWritten(watchdog_ms);
 }
 
 QByteArray sim_test_link::read_some(int timeout_ms)

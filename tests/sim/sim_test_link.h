@@ -20,7 +20,7 @@ public:
     // everything read so far.
     QByteArray read_for(int ms, const std::function<bool(const QByteArray&)>& done = {});
     // Writes a line and reads until its answer contains `until`.
-    QByteArray ask(const QByteArray& line, const QByteArray& until, int timeout_ms = 3000);
+    QByteArray ask(const QByteArray& line, const QByteArray& until, int timeout_ms = 60000);
     // True once the peer has closed the link.
     bool closed() const { return closed_; }
 

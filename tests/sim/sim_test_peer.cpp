@@ -1,5 +1,7 @@
 #include "tests/sim/sim_test_peer.h"
 
+#include "tests/common/hang_watchdog.h"
+
 #include <QDeadlineTimer>
 
 sim_test_peer::~sim_test_peer()
@@ -18,10 +20,10 @@ bool sim_test_peer::start(const QString& model, const QStringList& extra)
     process_.setReadChannel(QProcess::StandardOutput);
     process_.start(LOCKIN_SIM_PATH,
                    QStringList{"--profile", model, "--tcp-port", "0", "--udp-port", "0"} + extra);
-    if (!process_.waitForStarted(5000))
+    if (!process_.waitForStarted(watchdog_ms))
         return false;
     QString line;
-    while (wait_for_line("", line, 10000)) {
+    while (wait_for_line("", line, watchdog_ms)) {
         const QStringList words = line.split(' ');
         if (words[0] == "tcp" && words.value(1) == "127.0.0.1")
             tcp_port = quint16(words.value(2).toUInt());
@@ -40,9 +42,9 @@ bool sim_test_peer::start(const QString& model, const QStringList& extra)
 bool sim_test_peer::control(const QString& line)
 {
     process_.write((line + "\n").toLocal8Bit());
-    process_.waitForBytesWritten(1000);
+    process_.waitForBytesWritten(watchdog_ms);
     QString answer;
-    return wait_for_line("ok " + line, answer, 5000);
+    return wait_for_line("ok " + line, answer, watchdog_ms);
 }
 
 bool sim_test_peer::wait_for_command(const QString& command, int timeout_ms)

@@ -1,4 +1,5 @@
 #include "toolkit/circle_procees_bar.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST_F(ring, value_slot_animates_to_the_new_value_and_the_later_of_two_calls_win
 {
     bar.set_outside_circle_dynamicvalue(50);
     EXPECT_LT(bar.curve_start_value(), 50.0f);
-    EXPECT_TRUE(QTest::qWaitFor([this]() { return bar.curve_start_value() == 50.0f; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this]() { return bar.curve_start_value() == 50.0f; }, watchdog_ms));
 
     bar.set_outside_circle_dynamicvalue(90);
     bar.set_outside_circle_dynamicvalue(20);

@@ -1,4 +1,5 @@
 #include "toolkit/lock_in_animation.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ TEST_F(page_stack, slide_runs_both_pages_in_parallel_and_releases_them_afterward
         EXPECT_EQ(animation.findChildren<QPropertyAnimation *>().size(), 2);
 
         EXPECT_TRUE(QTest::qWaitFor(
-            [&]() { return incoming.geometry() == in_end && snapshot.geometry() == out_end; }, 10000));
-        EXPECT_TRUE(QTest::qWaitFor([&]() { return animation.findChildren<QPropertyAnimation *>().isEmpty(); }, 5000));
+            [&]() { return incoming.geometry() == in_end && snapshot.geometry() == out_end; }, watchdog_ms));
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return animation.findChildren<QPropertyAnimation *>().isEmpty(); }, watchdog_ms));
         snapshot.setGeometry(0, 0, 400, 300);
     }
 }
@@ -71,7 +72,7 @@ TEST_F(page_stack, position_animations_need_three_of_each_and_move_every_widget)
 
     ASSERT_TRUE(animation.set_pos_animations(widgets, starts, ends));
     animation.start_pos_animations(50);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return third.pos() == ends[2]; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return third.pos() == ends[2]; }, watchdog_ms));
     EXPECT_EQ(snapshot.pos(), ends[0]);
     EXPECT_EQ(incoming.pos(), ends[1]);
 }
