@@ -17,6 +17,8 @@
 #include "tests/common/text_fit_walker.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
+#include "tools/status_bar/api_log.h"
+#include "tools/status_bar/monitor_display_app.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,12 @@ public:
         return window->findChild<about_window *>();
     }
 
+    api_log *open_api_log()
+    {
+        window->initializations()->status_bar()->findChild<QPushButton *>(QStringLiteral("apl_log_button"))->click();
+        return window->findChild<api_log *>();
+    }
+
     QWidget *connect_and_open_every_tool()
     {
         bar()->connect_dialog_window()->close();
@@ -154,6 +162,7 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},
+        {"API command log", [](label_fit &t) -> QWidget * { return t.open_api_log(); }},
     };
     for (const form_tree &tree : form_trees) {
         SCOPED_TRACE(tree.name);
