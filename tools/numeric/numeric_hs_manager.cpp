@@ -149,11 +149,7 @@ void numeric_hs_manager::lay_default_units(qint16 input_count)
         const default_row &row = default_rows[std::size_t(input)];
         for (int code : row.codes)
             add_unit(code);
-        lock_in_numeric_monitor_tools::set_area_minimum_height(
-            lock_in_numeric_monitor_tools::layout_numeric_units(form->auxiliary_button,
-                                                                quint32(form->monitor_widget->width()),
-                                                                model.last_unit()),
-            form->monitor_widget);
+        layout_units();
         for (const char *item : default_group_items)
             form->monitor_display_class_treeview->select_item(QString::fromLatin1(row.group),
                                                               QString::fromLatin1(item));
@@ -176,8 +172,14 @@ void numeric_hs_manager::add_unit(int quantity_code)
 
 void numeric_hs_manager::relayout_units()
 {
-    if (!built)
-        return;
+    if (built)
+        layout_units();
+}
+
+// The tiles flow in rows as wide as the tile area, which grows downward to
+// hold them; without tiles nothing moves.
+void numeric_hs_manager::layout_units()
+{
     lock_in_numeric_monitor_tools::set_area_minimum_height(
         lock_in_numeric_monitor_tools::layout_numeric_units(form->auxiliary_button,
                                                             quint32(form->monitor_widget->width()), model.last_unit()),

@@ -60,6 +60,7 @@ protected:
 private:
     void numeric_style_init(int theme);
     void lay_default_units(qint16 input_count);
+    void layout_units();
     void add_unit(int quantity_code);
     int input_source(int input) const;
     void tile_inputs(const rxy_measure_info_t &record, QVector<double> &values, QVector<bool> &current_flags) const;

@@ -202,7 +202,7 @@ bool numeric_monitor_model::pick_newest_record(const QVector<rxy_measure_info_t>
 void numeric_monitor_model::start_chain()
 {
     while (last && last->previous)
-        last = tiles.remove_numeric_units_of_kind(last->quantity_code, last);
+        last = lock_in_numeric_monitor_tools::remove_numeric_units_of_kind(last->quantity_code, last);
     head = std::make_unique<numeric_unit_t>();
     head->x = -255;
     head->y = 10;

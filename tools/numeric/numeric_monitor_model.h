@@ -31,7 +31,6 @@ public:
     // the pick state, so the first record after it is always taken.
     void refresh_description();
     qint16 input_count() const { return inputs; }
-    const instrument_description &description() const { return copy; }
 
     // The signal tree for the current description, a new model whose parent
     // is the tree widget; none without a widget.
@@ -54,10 +53,8 @@ public:
     void start_chain();
     numeric_unit_t *last_unit() const { return last; }
     void set_last_unit(numeric_unit_t *unit) { last = unit; }
-    lock_in_numeric_monitor_tools &toolkit() { return tiles; }
 
 private:
-    lock_in_numeric_monitor_tools tiles;
     qint16 inputs = 0;
     std::unique_ptr<numeric_unit_t> head;
     numeric_unit_t *last = nullptr;

@@ -4,6 +4,7 @@
 
 #include "model/sys_config_types.h"
 #include "toolkit/help_note_store.h"
+#include "toolkit/lock_in_component_tools.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/instrument_description.h"
-#include "toolkit/lock_in_component_tools.h"
 
 #include <QMetaType>
 #include <QString>
@@ -28,10 +27,8 @@ public:
     QString model_name() const { return copy.model; }
     // "Instrument Channel"; 0 before the first copy.
     qint16 input_count() const { return qint16(copy.instrument_channels); }
-    const lock_in_component_tools &tools() const { return component_tools; }
 
 private:
-    lock_in_component_tools component_tools;
     instrument_description copy;
 };
 
