@@ -4,6 +4,8 @@
 // recorder queues as raw bytes, so every layout is packed, little-endian and
 // fixed to the byte.
 
+#include <QMetaType>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -64,3 +66,6 @@ static_assert(sizeof(sweep_measure_info_t) == 440, "sweep point is 440 bytes");
 static_assert(offsetof(sweep_measure_info_t, osc_freq) == 384);
 static_assert(offsetof(sweep_measure_info_t, aux_in) == 400);
 static_assert(offsetof(sweep_measure_info_t, timestamp) == 432);
+
+// A demodulator record travels by value in queued signals ("rxy_measure_info_t").
+Q_DECLARE_METATYPE(rxy_measure_info_t)

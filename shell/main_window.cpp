@@ -9,6 +9,7 @@
 #include "shell/system_initializations.h"
 #include "link/communication_app.h"
 #include "toolkit/lock_in_component_tools.h"
+#include "tools/status_bar/monitor_display_app.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -149,6 +150,9 @@ void main_window::signal_connect_init()
     connect(bar, SIGNAL(comm_connect_signal(QString, uchar)), link,
             SLOT(communication_app_connect_device_set_slot(QString, uchar)));
     connect(bar, SIGNAL(comm_disconnect_signal()), link, SLOT(communication_app_disconnect_device_set_slot()));
+    monitor_display_app *status_bar = system_init->status_bar();
+    connect(bar, SIGNAL(comm_connect_success_signal(QString)), status_bar, SLOT(device_name_set_slot(QString)));
+    connect(status_bar, SIGNAL(device_disconnect_signal_send()), bar, SLOT(device_disconnect_slot()));
 }
 
 void main_window::page_manager_init()

@@ -20,6 +20,8 @@
 #include "tests/common/text_fit_walker.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
+#include "tools/status_bar/api_log.h"
+#include "tools/status_bar/monitor_display_app.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,12 @@ public:
         return window->findChild<about_window *>();
     }
 
+    api_log *open_api_log()
+    {
+        window->initializations()->status_bar()->findChild<QPushButton *>(QStringLiteral("apl_log_button"))->click();
+        return window->findChild<api_log *>();
+    }
+
     QWidget *connect_and_open_every_tool()
     {
         bar()->connect_dialog_window()->close();
@@ -178,6 +186,7 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"device window", [](label_fit &t) -> QWidget * { return t.open_device_window(); }},
         {"preset name dialog", [](label_fit &t) -> QWidget * { return t.open_name_dialog(); }},
         {"Update Firmware dialog", [](label_fit &t) -> QWidget * { return t.open_firmware_dialog(); }},
+        {"API command log", [](label_fit &t) -> QWidget * { return t.open_api_log(); }},
     };
     for (const form_tree &tree : form_trees) {
         SCOPED_TRACE(tree.name);

@@ -9,7 +9,7 @@
 #include "lockin/lock_in_interface_app.h"
 #include "model/measurement_records.h"
 #include "shell/device_information_app.h"
-#include "shell/placeholders/monitor_display_app.h"
+#include "tools/status_bar/monitor_display_app.h"
 
 #include "tests/common/hang_watchdog.h"
 #include "tests/shell/loopback_link.h"

@@ -1,0 +1,111 @@
+// End to end: the application connects to the simulated DA2011 over its
+// pseudo-terminal; the status bar names the model, logs a command the
+// lock-in window sends, turns its COM light red while the instrument's
+// stream carries garbage, and its off button disconnects.
+
+#include "tools/status_bar/api_log.h"
+#include "tools/status_bar/monitor_display_app.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "lockin/lock_in_interface_app.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int discovery_wait_ms = 20000;
+constexpr int connect_wait_ms = 20000;
+constexpr int command_wait_ms = 20000;
+constexpr int status_wait_ms = 20000;
+
+const QString red = QStringLiteral("rgb(230, 30, 30)");
+const QString grey = QStringLiteral("rgb(217, 217, 217)");
+
+instrument_type_widget *usb_card(main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+bool logged(const monitor_manager &bar, const QString &command)
+{
+    const QStringList lines = bar.api_log_lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString &line) { return line.endsWith(QStringLiteral("   ") + command); });
+}
+
+TEST(status_bar_sim, names_the_model_logs_commands_shows_data_loss_and_disconnects)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
+    auto window = std::make_unique<main_window>();
+    window->initializations()->link_controller()->device_manager()->transport().serial_driver()
+        .add_listed_port_for_tests(da2011.pty_path);
+    window->show();
+    monitor_display_app *bar = window->initializations()->status_bar();
+    ASSERT_NE(bar, nullptr);
+    auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("function_work_space_windows_widget"));
+    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+    ASSERT_TRUE(pages && upper);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
+    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() == 1; }, connect_wait_ms));
+    ASSERT_TRUE(bar->isVisible());
+
+    EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("device_name_label"))->text(), QStringLiteral("DA2011"));
+    EXPECT_FALSE(bar->findChild<QWidget *>(QStringLiteral("channel_ovld_widget_2"))->isHidden());
+
+    // A command of the lock-in window reaches the instrument and the API log.
+    auto *lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
+    ASSERT_NE(lock_in, nullptr);
+    emit lock_in->to_app_config_command_signal(QStringLiteral("PHAS1,12.5"));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("PHAS1,12.5"), command_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logged(*bar, QStringLiteral("PHAS1,12.5")); }, status_wait_ms));
+    QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("apl_log_button")), Qt::LeftButton);
+    auto *dialog = window->findChild<api_log *>();
+    ASSERT_NE(dialog, nullptr);
+    const QAbstractItemModel *rows = dialog->table()->model();
+    ASSERT_GE(rows->rowCount(), 1);
+    EXPECT_TRUE(rows->index(rows->rowCount() - 1, 0).data().toString().endsWith(QStringLiteral("   PHAS1,12.5")));
+    dialog->close();
+
+    // Garbage in the stream makes the parser report a loss; clean records
+    // clear it again.
+    QWidget *com = bar->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_TRUE(da2011.control(QStringLiteral("garbage on")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, status_wait_ms))
+        << com->styleSheet().toStdString();
+    ASSERT_TRUE(da2011.control(QStringLiteral("garbage off")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, status_wait_ms))
+        << com->styleSheet().toStdString();
+
+    // The off button disconnects as the menu bar's disconnect does.
+    QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("off_button")), Qt::LeftButton);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
+    EXPECT_EQ(pages->currentIndex(), main_window::instrument_page);
+    EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("device_name_label"))->text(), QStringLiteral("DA2011"));
+}
+
+} // namespace
