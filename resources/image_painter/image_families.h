@@ -12,3 +12,5 @@ std::vector<image_entry> shell_images();
 std::vector<image_entry> connect_images();
 // The lock-in window's block picture.
 std::vector<image_entry> lockin_images();
+// The parameter panels' pictures and the auto button.
+std::vector<image_entry> panels_images();
