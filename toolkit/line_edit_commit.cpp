@@ -36,6 +36,18 @@ double clamped(double value, const component_description &range, line_edit_commi
 line_edit_commit line_edit_commit::take(QLineEdit *edit, double shown, const component_description &range,
                                         value_kind kind, double display_factor)
 {
+    return take_converted(edit, shown, range, kind, [display_factor](double typed) { return typed / display_factor; });
+}
+
+line_edit_commit line_edit_commit::take(QLineEdit *edit, double shown, const component_description &range,
+                                        const std::function<double(double)> &to_instrument)
+{
+    return take_converted(edit, shown, range, value_kind::real, to_instrument);
+}
+
+line_edit_commit line_edit_commit::take_converted(QLineEdit *edit, double shown, const component_description &range,
+                                                  value_kind kind, const std::function<double(double)> &to_instrument)
+{
     line_edit_commit result;
     if (!edit->isModified())
         return result;
@@ -44,7 +56,7 @@ line_edit_commit line_edit_commit::take(QLineEdit *edit, double shown, const com
     const std::optional<double> typed = typed_value(edit->text(), kind);
     if (!typed)
         return result;
-    const double value = clamped(*typed / display_factor, range, kind);
+    const double value = clamped(to_instrument(*typed), range, kind);
     if (!std::isfinite(value) || value == shown)
         return result;
     result.what = outcome::send;

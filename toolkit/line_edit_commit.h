@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 struct component_description;
 class QLineEdit;
 
@@ -25,7 +27,16 @@ public:
     // of the bound.
     static line_edit_commit take(QLineEdit *edit, double shown, const component_description &range,
                                  value_kind kind = value_kind::real, double display_factor = 1.0);
+    // As take() for a real shown through a conversion that is no factor (a
+    // time constant typed as the bandwidth it gives): `to_instrument` turns
+    // the typed number into instrument units before the clamp.
+    static line_edit_commit take(QLineEdit *edit, double shown, const component_description &range,
+                                 const std::function<double(double)> &to_instrument);
 
     outcome what = outcome::untouched;
     double value = 0; // instrument units, clamped; meaningful for `send`
+
+private:
+    static line_edit_commit take_converted(QLineEdit *edit, double shown, const component_description &range,
+                                           value_kind kind, const std::function<double(double)> &to_instrument);
 };

@@ -14,3 +14,5 @@ std::vector<image_entry> connect_images();
 std::vector<image_entry> lockin_images();
 // The status bar's buttons and the API command log's logo.
 std::vector<image_entry> status_bar_images();
+// The parameter panels' pictures and the auto button.
+std::vector<image_entry> panels_images();

@@ -67,7 +67,9 @@ TEST(instrument_description_reader, da2011_fixture_fills_every_section)
     expect_range(l.manual_frequencies.value("Channel7"), 0, 5e6, "Hz");
     ASSERT_EQ(l.demodulators.size(), 8);
     const demodulator_description demod = l.demodulators.value("Channel7");
-    EXPECT_EQ(demod.reference_source.mid(0, 3), QStringList({"Osc1", "Osc2", "Demod1"}));
+    // Reference sources 3 to 6 select the frequency combinations.
+    EXPECT_EQ(demod.reference_source, QStringList({"Osc1", "Osc2", "Manual Freq", "FreqComb1", "FreqComb2",
+                                                   "FreqComb3", "FreqComb4"}));
     expect_range(demod.phase, -180, 180, "degree");
     expect_range(demod.tc, 1e-06, 3000, "s");
     EXPECT_EQ(demod.filter_slope.size(), 8);

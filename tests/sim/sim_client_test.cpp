@@ -320,6 +320,43 @@ INSTANTIATE_TEST_SUITE_P(encodings, sim_adc_test,
                                     + std::to_string(info.param.source);
                          });
 
+// Four frequency combinations: FCMB<k> sets combination k, and a
+// demodulator whose reference source is 3 + k - 1 runs at the sum it forms;
+// combination k is reported in slot k - 1 of the combination fields.
+TEST(sim_frequency_combination, a_demodulator_on_a_combination_runs_at_its_sum)
+{
+    sim_test_peer peer;
+    sim_test_link link;
+    ASSERT_TRUE(peer.start("DA2011", {"--noise", "0", "--config-interval-ms", "100"}));
+    ASSERT_TRUE(link.open_tcp("127.0.0.1", peer.tcp_port));
+    EXPECT_EQ(link.ask("FREQ1,1000;FREQ2,300;DMFR1,50;FCMB3,2,0,-1,1;DMOD2,5;FCMB1,3,2,0,0;DMOD1,3;DMOD3,2;"
+                       "HARM3,2;DMFR3,70\r",
+                       "\r"),
+              "success\r");
+    link.write("HTON1\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000 && d.named_records.isEmpty()) {
+        buffer += link.read_for(50);
+        d.decode(buffer);
+    }
+    ASSERT_FALSE(d.named_records.isEmpty());
+    ASSERT_EQ(d.named_records.front().name, "mult-config");
+    const QByteArray& b = d.named_records.front().payload;
+    ASSERT_EQ(b.size(), 2310);
+    EXPECT_EQ(read_le<double>(b, 200 + 8 * 1), 2 * 1000.0 - 300.0); // FreqComb3: 2 x Osc1 - 1 x Osc2
+    EXPECT_EQ(read_le<double>(b, 200 + 8 * 0), 3 * 50.0);           // FreqComb1: 3 x Demod1's manual frequency
+    EXPECT_EQ(read_le<double>(b, 200 + 8 * 2), 2 * 70.0);           // its own manual frequency x harmonic
+    EXPECT_EQ(read_le<int32_t>(b, 264 + 8 * 2), 2);
+    EXPECT_EQ(read_le<int32_t>(b, 328 + 8 * 2), -1);
+    EXPECT_EQ(read_le<uint8_t>(b, 392 + 2), 0);
+    EXPECT_EQ(read_le<uint8_t>(b, 400 + 2), 1);
+    EXPECT_EQ(read_le<double>(b, 408 + 8 * 2), 300.0);
+    EXPECT_EQ(read_le<int32_t>(b, 264 + 8 * 4), 0); // no fifth combination
+}
+
 // Lines the instrument must refuse.
 class sim_rejected_line_test : public sim_fixture, public ::testing::TestWithParam<const char*> {};
 
@@ -332,7 +369,7 @@ TEST_P(sim_rejected_line_test, answers_fail)
 INSTANTIATE_TEST_SUITE_P(lines, sim_rejected_line_test,
                          ::testing::Values("PHAS9,1", "QQQQ1", "PHAS1,abc", "PHAS1,nan", "HARM1,0",
                                            "FREQ1,-5", "ISRC1,2,3", "*PID5,6,1", "*PID1,5,1", "HTSI0",
-                                           "PHAS1,10;QQQQ"));
+                                           "PHAS1,10;QQQQ", "FCMB5,1,0,0,0"));
 
 struct firmware_case {
     const char* name;

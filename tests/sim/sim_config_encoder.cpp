@@ -13,6 +13,20 @@ uint8_t pll_locked(const sim_oscillator_state& o)
     return o.ref_mode != 0 ? 1 : 0;
 }
 
+// Combination k fills slot k of the per-demodulator combination fields; the
+// slots past the four combinations stay zero.
+sim_combination_state combination_slot(const sim_instrument_state& s, int slot)
+{
+    return slot < sim_instrument_state::combinations_count ? s.combinations[slot] : sim_combination_state{0, 0, 0, 0};
+}
+
+double combination_f2_hz(const sim_instrument_state& s, int slot)
+{
+    return slot < sim_instrument_state::combinations_count
+               ? s.combination_source_hz(s.combinations[slot].f2_source)
+               : 0.0;
+}
+
 void put_fixed_inputs(sim_byte_writer& w, const sim_instrument_state& s)
 {
     for (int k = 0; k < 2; ++k) {
@@ -46,11 +60,13 @@ void put_fixed_demods(sim_byte_writer& w, const sim_instrument_state& s)
         w.put<uint16_t>(120 + 2 * j, d.harmonic);
         w.put<double>(136 + 8 * j, d.manual_frequency_hz);
         w.put<double>(200 + 8 * j, s.frequency_in_use(j));
-        w.put<int32_t>(264 + 8 * j, d.f1_order);
-        w.put<int32_t>(328 + 8 * j, d.f2_order);
-        w.put<uint8_t>(392 + j, d.f1_source);
-        w.put<uint8_t>(400 + j, d.f2_source);
-        w.put<double>(408 + 8 * j, d.f2_frequency_hz);
+        // Slots 0 to 3 of the frequency-combination fields are the combinations.
+        const sim_combination_state c = combination_slot(s, j);
+        w.put<int32_t>(264 + 8 * j, c.f1_order);
+        w.put<int32_t>(328 + 8 * j, c.f2_order);
+        w.put<uint8_t>(392 + j, c.f1_source);
+        w.put<uint8_t>(400 + j, c.f2_source);
+        w.put<double>(408 + 8 * j, combination_f2_hz(s, j));
         w.put<double>(472 + 8 * j, d.phase_deg);
         w.put<uint8_t>(536 + j, d.ref_source);
         w.put<uint8_t>(544 + j, d.filter_slope);
@@ -220,12 +236,12 @@ QByteArray sim_config_encoder::sectioned_block(const sim_instrument_state& s, co
         w.append<uint8_t>(d.sync);
     }
     for (int j = 0; j < demods; ++j) {
-        const sim_demod_state& d = s.demods[j];
-        w.append<int16_t>(int16_t(std::clamp(d.f1_order, -32768, 32767)));
-        w.append<int16_t>(int16_t(std::clamp(d.f2_order, -32768, 32767)));
-        w.append<uint8_t>(d.f1_source);
-        w.append<uint8_t>(d.f2_source);
-        w.append<double>(d.f2_frequency_hz);
+        const sim_combination_state c = combination_slot(s, j);
+        w.append<int16_t>(int16_t(std::clamp(c.f1_order, -32768, 32767)));
+        w.append<int16_t>(int16_t(std::clamp(c.f2_order, -32768, 32767)));
+        w.append<uint8_t>(c.f1_source);
+        w.append<uint8_t>(c.f2_source);
+        w.append<double>(combination_f2_hz(s, j));
     }
     for (int k = 0; k < sines; ++k) {
         const sim_sine_state& o = s.sines[k];

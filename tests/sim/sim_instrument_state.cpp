@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class entity { none, input, oscillator, ref_input, demod, sine, ch_output, aux_output };
+enum class entity { none, input, oscillator, ref_input, demod, combination, sine, ch_output, aux_output };
 
 using setter_t = std::function<bool(sim_instrument_state&, int, const std::vector<double>&)>;
 
@@ -110,18 +110,18 @@ const std::map<QString, command_rule>& command_rules()
          }}},
         {"DMOD", {1, entity::demod, u8_field(&S::demods, &sim_demod_state::ref_source)}},
         {"DMFR", {1, entity::demod, real_field(&S::demods, &sim_demod_state::manual_frequency_hz)}},
-        // F1 order, F1 source index, F2 order, F2 source index.
-        {"FCMB", {4, entity::demod, [](S& s, int ch, const std::vector<double>& v) {
-             auto& d = s.demods[ch];
+        // FCMB<k>: combination k gets F1 order, F1 source index, F2 order, F2 source index.
+        {"FCMB", {4, entity::combination, [](S& s, int ch, const std::vector<double>& v) {
+             auto& c = s.combinations[ch];
              if (std::fabs(v[0]) > 1e6 || std::fabs(v[2]) > 1e6)
                  return false;
              uint8_t f1_source = 0, f2_source = 0;
              if (!to_u8(v[1], f1_source) || !to_u8(v[3], f2_source))
                  return false;
-             d.f1_order = static_cast<int32_t>(v[0]);
-             d.f2_order = static_cast<int32_t>(v[2]);
-             d.f1_source = f1_source;
-             d.f2_source = f2_source;
+             c.f1_order = static_cast<int32_t>(v[0]);
+             c.f2_order = static_cast<int32_t>(v[2]);
+             c.f1_source = f1_source;
+             c.f2_source = f2_source;
              return true;
          }}},
         {"SADD", {1, entity::sine, u8_field(&S::sines, &sim_sine_state::add_mode)}},
@@ -189,6 +189,7 @@ int entity_count(const sim_instrument_state::counts_t& c, entity e)
     case entity::oscillator: return c.oscillators;
     case entity::ref_input: return c.ref_inputs;
     case entity::demod: return c.demods;
+    case entity::combination: return sim_instrument_state::combinations_count;
     case entity::sine: return c.sines;
     case entity::ch_output: return c.ch_outputs;
     case entity::aux_output: return c.aux_outputs;
@@ -222,6 +223,7 @@ void sim_instrument_state::reset()
     oscillators = {};
     ref_inputs = {};
     demods = {};
+    combinations = {};
     sines = {};
     ch_outputs = {};
     aux_outputs = {};
@@ -238,12 +240,25 @@ void sim_instrument_state::reset()
 double sim_instrument_state::frequency_in_use(int demod) const
 {
     const sim_demod_state& d = demods[demod];
+    const int combination = d.ref_source - first_combination_source;
+    if (combination >= 0 && combination < combinations_count) {
+        const sim_combination_state& c = combinations[combination];
+        return c.f1_order * combination_source_hz(c.f1_source) + c.f2_order * combination_source_hz(c.f2_source);
+    }
     double base = 0.0;
     if (d.ref_source < counts.oscillators && d.ref_source < max_oscillators)
         base = oscillators[d.ref_source].frequency_hz;
     else
         base = d.manual_frequency_hz;
     return base * d.harmonic;
+}
+
+double sim_instrument_state::combination_source_hz(int source) const
+{
+    if (source < max_oscillators)
+        return source < counts.oscillators ? oscillators[source].frequency_hz : 0.0;
+    const int demod = source - max_oscillators;
+    return demod < counts.demods ? demods[demod].manual_frequency_hz : 0.0;
 }
 
 bool sim_instrument_state::apply_command(const QString& command)

@@ -27,9 +27,13 @@ struct sim_demod_state {
     uint8_t signal_source = 0, ref_source = 0, filter_slope = 3, sync = 0;
     uint16_t harmonic = 1;
     double manual_frequency_hz = 0.0, phase_deg = 0.0, time_constant_s = 0.01;
+};
+
+// One frequency combination: f1 order x f1 source + f2 order x f2 source. A
+// source index names Osc1, Osc2, then the demodulators' manual frequencies.
+struct sim_combination_state {
     int32_t f1_order = 1, f2_order = 0;
     uint8_t f1_source = 0, f2_source = 0;
-    double f2_frequency_hz = 0.0;
 };
 
 struct sim_sine_state {
@@ -56,7 +60,10 @@ struct sim_pid_state {
 class sim_instrument_state {
 public:
     static constexpr int max_inputs = 2, max_oscillators = 2, max_demods = 8, max_sines = 2,
-                         max_outputs = 4, max_pids = 4;
+                         max_outputs = 4, max_pids = 4, combinations_count = 4;
+    // Reference sources of a demodulator: the oscillators, then its manual
+    // frequency (2), then combinations 1 to 4 (3 to 6).
+    static constexpr int first_combination_source = 3;
 
     // Channel counts of the profile; commands beyond them fail.
     struct counts_t {
@@ -72,15 +79,19 @@ public:
     bool apply_command(const QString& command);
     // Power-on settings; the channel counts stay.
     void reset();
-    // Frequency a demodulator mixes with: its reference oscillator (a source past
-    // the oscillators means a manual frequency) times its harmonic.
+    // Frequency a demodulator mixes with: its reference oscillator times its
+    // harmonic, or its manual frequency times its harmonic, or the sum its
+    // frequency combination forms.
     double frequency_in_use(int demod) const;
+    // The frequency of a combination's source index; 0 for none.
+    double combination_source_hz(int source) const;
 
     counts_t counts;
     std::array<sim_input_state, max_inputs> inputs;
     std::array<sim_oscillator_state, max_oscillators> oscillators;
     std::array<sim_ref_input_state, max_oscillators> ref_inputs;
     std::array<sim_demod_state, max_demods> demods;
+    std::array<sim_combination_state, combinations_count> combinations;
     std::array<sim_sine_state, max_sines> sines;
     std::array<sim_output_state, max_outputs> ch_outputs, aux_outputs;
     std::array<sim_pid_state, max_pids> pids;

@@ -75,6 +75,35 @@ TEST(line_edit_commit, only_a_changed_readable_value_is_sent_clamped_in_instrume
     }
 }
 
+// A time constant shown as the bandwidth it gives: the typed bandwidth is
+// turned into a time constant before the clamp and the comparison.
+TEST(line_edit_commit, a_converted_value_is_clamped_and_compared_in_instrument_units)
+{
+    const auto bandwidth_to_time_constant = [](double hertz) { return 0.25 / hertz; };
+    const struct {
+        const char *what;
+        const char *typed;
+        double shown;
+        outcome what_then;
+        double sent;
+    } cases[] = {
+        {"a new bandwidth", "2.5Hz", 1, outcome::send, 0.1},
+        {"the shown bandwidth typed again", "250mHz", 1, outcome::restore, 0},
+        {"a bandwidth below the range's time constant", "1uHz", 1, outcome::send, 3000},
+        {"unreadable text", "fast", 1, outcome::restore, 0},
+    };
+    for (const auto &c : cases) {
+        QLineEdit edit;
+        edit.setFocus();
+        QTest::keyClicks(&edit, QString::fromLatin1(c.typed));
+        const line_edit_commit result = line_edit_commit::take(&edit, c.shown, range(1e-6, 3000), bandwidth_to_time_constant);
+        EXPECT_EQ(result.what, c.what_then) << c.what;
+        if (c.what_then == outcome::send) {
+            EXPECT_DOUBLE_EQ(result.value, c.sent) << c.what;
+        }
+    }
+}
+
 // editingFinished comes on Return and again when the edit loses the focus:
 // the second time the edit is no longer modified, so one command goes out.
 TEST(line_edit_commit, return_then_leaving_the_edit_commits_once)

@@ -1,0 +1,75 @@
+#include "panels/panel_form_tools.h"
+
+#include "panels/panels_resources.h"
+#include "toolkit/lock_in_component_tools.h"
+#include "toolkit/toolkit_resources.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QGridLayout *panel_form_tools::bare_grid(QWidget *widget)
+{
+    auto *grid = new QGridLayout(widget);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    return grid;
+}
+
+void panel_form_tools::setup_root(QWidget *root, const QString &name, const QSize &size)
+{
+    init_toolkit_resources();
+    init_panels_resources();
+    root->setObjectName(name);
+    root->setWindowTitle(QStringLiteral("Form"));
+    root->resize(size);
+    static const QString style_sheet =
+        lock_in_component_tools::read_text_file(QStringLiteral(":/qss/qss/parameter_panels.qss"));
+    root->setStyleSheet(style_sheet);
+}
+
+QLabel *panel_form_tools::label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
+{
+    auto *label = make<QLabel>(parent, name, geometry);
+    label->setText(text);
+    return label;
+}
+
+QLineEdit *panel_form_tools::centred_edit(QWidget *parent, const QString &name, const QString &text,
+                                          const QRect &geometry)
+{
+    auto *edit = make<QLineEdit>(parent, name, geometry);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setText(text);
+    return edit;
+}
+
+QComboBox *panel_form_tools::combobox(QWidget *parent, const QString &name, const QRect &geometry)
+{
+    auto *box = make<QComboBox>(parent, name, geometry);
+    box->setCursor(Qt::PointingHandCursor);
+    return box;
+}
+
+QPushButton *panel_form_tools::icon_button(QWidget *parent, const QString &name, const QPoint &at,
+                                           const QString &off_icon, const QString &on_icon)
+{
+    auto *button = make<QPushButton>(parent, name, QRect(at, QSize(25, 25)));
+    QIcon icon;
+    icon.addFile(off_icon, QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(on_icon, QSize(), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
+    button->setIconSize(QSize(21, 21));
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void panel_form_tools::set_form_tooltip(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(lock_in_component_tools::note_tooltip_html(text));
+}

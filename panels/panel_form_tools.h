@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Widget makers for the panels' forms, built in code: each widget gets its
+// object name, its place and the state the forms give it.
+class panel_form_tools
+{
+public:
+    template <typename widget_type>
+    static widget_type *make(QWidget *parent, const QString &name, const QRect &geometry = QRect())
+    {
+        auto *widget = new widget_type(parent);
+        widget->setObjectName(name);
+        if (geometry.isValid())
+            widget->setGeometry(geometry);
+        return widget;
+    }
+
+    // A grid without margins and spacing, the root of every form.
+    static QGridLayout *bare_grid(QWidget *widget);
+    // The form's root: object name, window title "Form", size and the
+    // panels' style sheet.
+    static void setup_root(QWidget *root, const QString &name, const QSize &size);
+    static QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
+    static QLineEdit *centred_edit(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
+    static QComboBox *combobox(QWidget *parent, const QString &name, const QRect &geometry);
+    // A checkable 25 x 25 icon button showing `off_icon` unchecked and
+    // `on_icon` checked, drawn at 21 x 21 without text.
+    static QPushButton *icon_button(QWidget *parent, const QString &name, const QPoint &at, const QString &off_icon,
+                                    const QString &on_icon);
+    // A form tool tip: bold rich text in the form's font.
+    static void set_form_tooltip(QWidget *widget, const QString &text);
+
+    static constexpr char auto_off_icon[] = ":/lock_in/icon/lock_in/auto_off.png";
+    static constexpr char auto_on_icon[] = ":/lock_in/icon/lock_in/auto_on.png";
+    static constexpr char sync_off_icon[] = ":/lock_in/icon/lock_in/11.png";
+    static constexpr char sync_on_icon[] = ":/lock_in/icon/lock_in/12.png";
+};

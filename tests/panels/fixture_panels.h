@@ -1,0 +1,36 @@
+#pragma once
+
+// Panel descriptions filled from a capability fixture the way the lock-in
+// window fills them: option entries carry the instrument's lists with their
+// "empty" placeholders, row panels flag the rows below the section's count.
+
+#include "model/instrument_description.h"
+#include "panels/demodulator_list.h"
+#include "panels/demodulator_process.h"
+#include "panels/equation_process.h"
+#include "panels/multi_freq_list.h"
+#include "panels/osci_list.h"
+
+#include <QList>
+
+class fixture_panels
+{
+public:
+    // `fixture`: a file of the test data folder, e.g. "da2011_capability.json".
+    explicit fixture_panels(const char *fixture);
+    // The description of a connected instrument.
+    explicit fixture_panels(const instrument_description &connected);
+
+    demodulator_list::panel_description demodulator_rows() const;
+    demodulator_process::panel_description demodulator_page() const;
+    equation_process::panel_description equation_page() const;
+    // The oscillator panels and pages share one description.
+    osci_list::panel_description oscillator() const;
+    multi_freq_list::panel_description manual_frequency_rows() const;
+    component_entry manual_frequency_page(int channel) const;
+    QList<QList<quint16>> modulation_demod_channels() const;
+    QString model() const { return description.model; }
+
+    bool parsed = false;
+    instrument_description description;
+};

@@ -1,0 +1,140 @@
+// End to end: the application connects to the simulated DA2011, panels built
+// from the description it read send their commands through the lock-in
+// window, and follow what the instrument reports into the parameter store.
+
+#include "lockin/lock_in_interface_app.h"
+#include "panels/demodulator_list.h"
+#include "panels/equation_process.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "model/device_state_store.h"
+#include "tests/panels/fixture_panels.h"
+#include "tests/panels/panel_probe.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <memory>
+
+namespace {
+
+constexpr int discovery_wait_ms = 20000;
+constexpr int connect_wait_ms = 20000;
+constexpr int instrument_wait_ms = 20000;
+// The window's refresh offers a stored value this often before it shows.
+constexpr int reports_to_show = 6;
+
+instrument_type_widget *usb_card(main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+class panels_sim : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        keep_link_on_loopback();
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
+        window = std::make_unique<main_window>();
+        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
+            .add_listed_port_for_tests(da2011.pty_path);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
+        QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                          Qt::LeftButton);
+        auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() > 0; }, connect_wait_ms));
+        lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
+        ASSERT_NE(lock_in, nullptr);
+        connected = std::make_unique<fixture_panels>(instrument_description_copy(instrument_description_instance()));
+        ASSERT_TRUE(connected->parsed);
+    }
+
+    // The stored value of a demodulator, as the window's refresh reads it.
+    template <typename value_type>
+    value_type stored(int code, int demodulator) const
+    {
+        value_type value{};
+        device_state_store_instance().get_lock_in_parameter(&value, code, demodulator, 0);
+        return value;
+    }
+
+    sim_test_peer da2011;
+    std::unique_ptr<main_window> window;
+    lock_in_interface_app *lock_in = nullptr;
+    std::unique_ptr<fixture_panels> connected;
+};
+
+TEST_F(panels_sim, rows_send_through_the_window_and_show_what_the_instrument_keeps)
+{
+    demodulator_list rows(nullptr, connected->demodulator_rows(), connected->model(), false);
+    EXPECT_EQ(rows.channel_count(), 8);
+    QObject::connect(&rows, &parameter_panel::command_signal, lock_in, &lock_in_display_hs_manager::config_command_slot);
+    QLineEdit *phase = rows.findChild<QLineEdit *>(QStringLiteral("demod_phase_edit_3"));
+    QLineEdit *harmonic = rows.findChild<QLineEdit *>(QStringLiteral("demod_harmonic_edit_3"));
+
+    type_and_return(phase, "45");
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("PHAS3,45"), instrument_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored<double>(cfg_lock_in_demod_phase, 2) == 45; }, instrument_wait_ms));
+
+    // The description allows harmonic 5000; the instrument refuses it and
+    // keeps 1, which the panel shows again after six reports.
+    type_and_return(harmonic, "5000");
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HARM3,5000"), instrument_wait_ms));
+    EXPECT_EQ(harmonic->text(), "5000");
+    // The phase the instrument keeps is the one shown: reports change nothing.
+    for (int report = 1; report <= reports_to_show; ++report) {
+        const int kept_harmonic = stored<int32_t>(cfg_lock_in_demod_harmonic, 2);
+        const double kept_phase = stored<double>(cfg_lock_in_demod_phase, 2);
+        rows.readback_parameter_value(&kept_harmonic, 2, 2);
+        rows.readback_parameter_value(&kept_phase, 4, 2);
+    }
+    EXPECT_EQ(harmonic->text(), "1");
+    EXPECT_EQ(phase->text(), "+45.00°");
+}
+
+// Reference source 5 selects combination 3; the page of combination 3 sets it
+// and the demodulator runs at the combined frequency.
+TEST_F(panels_sim, a_demodulator_follows_the_combination_its_reference_source_selects)
+{
+    demodulator_list rows(nullptr, connected->demodulator_rows(), connected->model(), false);
+    equation_process combination(nullptr, connected->equation_page(), 0);
+    for (parameter_panel *panel : {static_cast<parameter_panel *>(&rows), static_cast<parameter_panel *>(&combination)})
+        QObject::connect(panel, &parameter_panel::command_signal, lock_in,
+                         &lock_in_display_hs_manager::config_command_slot);
+
+    auto *reference = rows.findChild<QComboBox *>(QStringLiteral("demod_reference_source_combobox_2"));
+    reference->setCurrentIndex(reference->findText(QStringLiteral("FreqComb3")));
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("DMOD2,5"), instrument_wait_ms));
+    combination.set_channel(5 - 3);
+    type_and_return(combination.findChild<QLineEdit *>(QStringLiteral("f1_order_edit")), "3");
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("FCMB3,3,0,0,0"), instrument_wait_ms));
+
+    // Three times Osc1's 1 kHz.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored<double>(cfg_lock_in_demod_freq_in_use, 1) == 3000; },
+                                instrument_wait_ms));
+    for (int report = 1; report <= reports_to_show; ++report) {
+        const double in_use = stored<double>(cfg_lock_in_demod_freq_in_use, 1);
+        rows.readback_parameter_value(&in_use, 3, 1);
+    }
+    EXPECT_EQ(rows.findChild<QLineEdit *>(QStringLiteral("demod_frequency_edit_2"))->text(), "3.000kHz");
+    EXPECT_FALSE(rows.findChild<QLineEdit *>(QStringLiteral("demod_harmonic_edit_2"))->isEnabled());
+}
+
+} // namespace
