@@ -12,3 +12,5 @@ std::vector<image_entry> shell_images();
 std::vector<image_entry> connect_images();
 // The lock-in window's block picture.
 std::vector<image_entry> lockin_images();
+// The modulation panels' block pictures.
+std::vector<image_entry> modulation_images();
