@@ -14,5 +14,7 @@ std::vector<image_entry> connect_images();
 std::vector<image_entry> lockin_images();
 // The status bar's buttons and the API command log's logo.
 std::vector<image_entry> status_bar_images();
-// The parameter panels' pictures and the auto button.
+// The parameter panels' block pictures (the auto button is the toolkit's).
 std::vector<image_entry> panels_images();
+// The modulation panels' block pictures.
+std::vector<image_entry> modulation_images();

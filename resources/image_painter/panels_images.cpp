@@ -1,6 +1,6 @@
-// The parameter panels' images: the auto button and the pictures under the
-// block-picture pages (one demodulator, a frequency combination, an
-// oscillator, a manual frequency). The pages place their widgets beside the
+// The parameter panels' images: the pictures under the block-picture pages
+// (one demodulator, a frequency combination, an oscillator, a manual
+// frequency). The pages place their widgets beside the
 // pictures' elements, so the coordinates below follow the pages' forms.
 
 #include "resources/image_painter/image_families.h"
@@ -128,20 +128,6 @@ void sync_block(QPainter &p, QRectF box)
     p.drawText(box, Qt::AlignCenter, QStringLiteral("Σ"));
 }
 
-// The auto button: a rounded square with an "A", green when running.
-draw_function auto_icon(bool on)
-{
-    return [on](QPainter &p, QSizeF size) {
-        const QRectF box(1.5, 1.5, size.width() - 3, size.height() - 3);
-        p.setPen(on ? QPen(source_green, 1.5) : QPen(line_grey, 1.5));
-        p.setBrush(on ? source_green : block_fill);
-        p.drawRoundedRect(box, 4, 4);
-        p.setPen(on ? Qt::white : line_grey);
-        p.setFont(bold_font(12));
-        p.drawText(box, Qt::AlignCenter, QStringLiteral("A"));
-    };
-}
-
 // One demodulator: the input enters through a multiplexer into the mixer,
 // X and Y leave it through the low-pass and the sync filter; the reference
 // enters through a second multiplexer and rises through the harmonic and the
@@ -215,8 +201,6 @@ void manual_frequency_picture(QPainter &p, QSizeF size)
 std::vector<image_entry> panels_images()
 {
     return {
-        {"icon/lock_in/auto_off.png", {21, 21}, auto_icon(false)},
-        {"icon/lock_in/auto_on.png", {21, 21}, auto_icon(true)},
         {"icon/lock_in/demodulator.png", {570, 460}, demodulator_picture, true},
         {"icon/lock_in/Equation.png", {400, 210}, equation_picture, true},
         {"icon/lock_in/7-2.png", {210, 210}, oscillator_picture, true},

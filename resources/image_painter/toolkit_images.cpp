@@ -1,6 +1,6 @@
-// The toolkit's icons: switches, chevrons and tick boxes of the lock-in
-// panels, the scope's tool buttons, and the frame and close icon of the
-// read-out tiles.
+// The toolkit's icons: switches, chevrons, tick boxes and auto buttons of
+// the lock-in panels, the scope's tool buttons, and the frame and close icon
+// of the read-out tiles.
 
 #include "resources/image_painter/image_families.h"
 
@@ -70,6 +70,20 @@ draw_function tick_box_icon(bool ticked)
             p.setBrush(Qt::white);
             p.drawRoundedRect(box, 3, 3);
         }
+    };
+}
+
+// An auto button: "A" in a rounded box, filled green while it runs.
+draw_function auto_icon(bool on)
+{
+    return [on](QPainter &p, QSizeF) {
+        const QRectF box(1.5, 1.5, 18, 18);
+        p.setPen(on ? QPen(accent_green, 1.5) : QPen(dark_grey, 1.5));
+        p.setBrush(on ? accent_green : QColor(Qt::white));
+        p.drawRoundedRect(box, 4, 4);
+        p.setPen(on ? QColor(Qt::white) : text_grey);
+        p.setFont(bold_font(12));
+        p.drawText(box, Qt::AlignCenter, QStringLiteral("A"));
     };
 }
 
@@ -183,6 +197,8 @@ std::vector<image_entry> toolkit_images()
         {"icon/lock_in/2.png", {16, 14}, chevron_icon(false)},
         {"icon/lock_in/11.png", {21, 21}, tick_box_icon(false)},
         {"icon/lock_in/12.png", {21, 21}, tick_box_icon(true)},
+        {"icon/lock_in/auto_off.png", {21, 21}, auto_icon(false)},
+        {"icon/lock_in/auto_on.png", {21, 21}, auto_icon(true)},
         {"icon/scope/ASIX_ZERO.png", {18, 17}, zero_badge},
         {"icon/scope/vertical_on.png", {24, 24}, zoom_axis_icon(true, true)},
         {"icon/scope/vertical_off.png", {24, 24}, zoom_axis_icon(true, false)},
