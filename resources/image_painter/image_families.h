@@ -12,3 +12,5 @@ std::vector<image_entry> shell_images();
 std::vector<image_entry> connect_images();
 // The lock-in window's block picture.
 std::vector<image_entry> lockin_images();
+// The PID window's picture of the control loop.
+std::vector<image_entry> pid_images();
