@@ -21,10 +21,10 @@
 #include "shell/placeholders/monitor_display_app.h"
 #include "shell/placeholders/numeric_display_app.h"
 #include "shell/placeholders/oscilloscope_display_app.h"
-#include "shell/placeholders/pid_display_app.h"
 #include "shell/placeholders/plotter_display_app.h"
 #include "shell/placeholders/spectrum_app.h"
 #include "shell/placeholders/sweeper_display_app.h"
+#include "tools/pid/pid_display_app.h"
 
 #include <QCoreApplication>
 #include <QList>
