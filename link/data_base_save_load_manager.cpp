@@ -553,6 +553,7 @@ void data_base_save_load_manager::apply_fixed_block(const QByteArray &block, fix
     store.set_lock_in_parameter(&record, cfg_lock_in_measure_record, 0, 0);
     if (layout_a)
         write_fixed_fields(store, reader, fixed_modulation, true);
+    store.count_config_block();
 }
 
 void data_base_save_load_manager::apply_sectioned_block(const QByteArray &block)
@@ -594,6 +595,7 @@ void data_base_save_load_manager::apply_sectioned_block(const QByteArray &block)
     }
     const rxy_measure_info_t packed = packed_record(record);
     store.set_lock_in_parameter(&packed, cfg_lock_in_measure_record, 0, 0);
+    store.count_config_block();
 }
 
 QString data_base_save_load_manager::get_device_string(int index) const

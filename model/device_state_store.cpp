@@ -1,5 +1,6 @@
 #include "model/device_state_store.h"
 
+#include <atomic>
 #include <iterator>
 #include <mutex>
 
@@ -26,6 +27,7 @@ struct store_data {
     std::mutex pid_lock;
     std::mutex sweeper_modem_lock;
 
+    std::atomic<quint64> config_blocks{0};
     QString device_strings[device_state_store::device_string_count];
     parameter_table lock_in[device_state_store::lock_in_channel_count] = {
         {layouts::lock_in, device_state_store::lock_in_code_count},
@@ -120,6 +122,16 @@ void device_state_store::set_device_string(const QString &text, int index)
     store_data &d = data();
     guard hold(d.device_lock);
     d.device_strings[index] = text;
+}
+
+void device_state_store::count_config_block()
+{
+    ++data().config_blocks;
+}
+
+quint64 device_state_store::config_block_count() const
+{
+    return data().config_blocks;
 }
 
 QString device_state_store::get_device_string(int index) const

@@ -62,6 +62,13 @@ public:
     bool get_sweeper_parameter(int32_t *value, int code, int swept_parameter) const;
     bool get_sweeper_parameter(double *value, int code, int swept_parameter) const;
 
+    // Counts the configuration blocks written into the store. A window that
+    // saves its settings from the store compares the count with the one it
+    // took at its rebuild: an unchanged count means the store still holds
+    // values the current instrument has not reported.
+    void count_config_block();
+    quint64 config_block_count() const;
+
     bool set_modem_parameter(const int32_t *value, int code, int modem_channel);
     bool set_modem_parameter(const double *value, int code, int modem_channel);
     bool get_modem_parameter(int32_t *value, int code, int modem_channel) const;

@@ -19,12 +19,12 @@
 #include "shell/placeholders/frequency_spectrum_app.h"
 #include "shell/placeholders/modem_display_app.h"
 #include "shell/placeholders/oscilloscope_display_app.h"
-#include "shell/placeholders/pid_display_app.h"
 #include "shell/placeholders/plotter_display_app.h"
 #include "shell/placeholders/spectrum_app.h"
 #include "shell/placeholders/sweeper_display_app.h"
 #include "tools/numeric/numeric_display_app.h"
 #include "tools/status_bar/monitor_display_app.h"
+#include "tools/pid/pid_display_app.h"
 
 #include <QCoreApplication>
 #include <QList>

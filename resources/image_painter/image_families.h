@@ -18,3 +18,5 @@ std::vector<image_entry> status_bar_images();
 std::vector<image_entry> panels_images();
 // The modulation panels' block pictures.
 std::vector<image_entry> modulation_images();
+// The PID window's picture of the control loop.
+std::vector<image_entry> pid_images();

@@ -1,6 +1,7 @@
 // The toolkit's icons: switches, chevrons, tick boxes and auto buttons of
-// the lock-in panels, the scope's tool buttons, and the frame and close icon
-// of the read-out tiles.
+// the lock-in panels, the scope's tool buttons, the frame and close icon of
+// the read-out tiles, and the tool windows' configure button and side-menu
+// handles.
 
 #include "resources/image_painter/image_families.h"
 
@@ -183,6 +184,37 @@ void tile_close_icon(QPainter &p, QSizeF size)
     p.drawLine(QPointF(size.width() - 1.5, 1.5), QPointF(1.5, size.height() - 1.5));
 }
 
+// The tool bars' "Configure" button: three sliders, drawn large and shown small.
+void configure_icon(QPainter &p, QSizeF size)
+{
+    const qreal unit = size.width() / 100;
+    p.setPen(stroke(text_grey, 9 * unit));
+    const qreal knobs[] = {30, 68, 45};
+    for (int row = 0; row < 3; ++row) {
+        const qreal y = (22 + 28 * row) * unit;
+        p.drawLine(QPointF(12 * unit, y), QPointF(88 * unit, y));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(knobs[row] * unit, y), 10 * unit, 10 * unit);
+    }
+}
+
+// The side-menu handles: a chevron pointing to where the menu goes when the
+// handle is pressed (right: fold it away, left: bring it back).
+draw_function side_handle_icon(bool points_right)
+{
+    return [points_right](QPainter &p, QSizeF size) {
+        p.setPen(stroke(dark_grey, 1.8));
+        const qreal w = size.width();
+        const qreal h = size.height();
+        QPainterPath path;
+        path.moveTo(points_right ? 2 : w - 2, h / 2 - 6);
+        path.lineTo(points_right ? w - 2 : 2, h / 2);
+        path.lineTo(points_right ? 2 : w - 2, h / 2 + 6);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    };
+}
+
 } // namespace
 
 std::vector<image_entry> toolkit_images()
@@ -212,5 +244,8 @@ std::vector<image_entry> toolkit_images()
         {"icon/scope/y_log_off.png", {24, 24}, log_axis_icon(false, false)},
         {"icon/numeric_type/class_display_frame.png", {250, 100}, numeric_tile_frame},
         {"icon/main_window/Close_ON.png", {9, 9}, tile_close_icon},
+        {"icon/tab/1.png", {100, 100}, configure_icon},
+        {"icon/tab/Separate_Sign.png", {8, 16}, side_handle_icon(true)},
+        {"icon/tab/Separate_Sign1.png", {8, 16}, side_handle_icon(false)},
     };
 }

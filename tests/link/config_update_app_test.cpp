@@ -67,6 +67,26 @@ TEST_F(config_update_test, cleared_queue_applies_nothing)
     EXPECT_EQ(trigger_count(), 5);
 }
 
+// Windows that save their pages from the store tell by this count whether
+// the instrument has reported anything since they looked.
+TEST_F(config_update_test, each_applied_block_advances_the_block_count)
+{
+    const device_state_store store;
+    const quint64 before = store.config_block_count();
+    app.config_update_app_receive_data_packet_slot({packet(1, 0, 1.0), packet(2, 0, 1.0)});
+    EXPECT_EQ(store.config_block_count(), before) << "queued, not yet applied";
+    app.step();
+    EXPECT_EQ(store.config_block_count(), before + 2);
+
+    app.config_update_app_receive_data_packet_slot({packet(3, 0, 1.0)});
+    app.clear_queue();
+    const config_data_struct::config_packet_struct_info too_short{QStringLiteral("mult-config"), 2,
+                                                                  QByteArray(10, '\0')};
+    app.config_update_app_receive_data_packet_slot({too_short});
+    app.step();
+    EXPECT_EQ(store.config_block_count(), before + 2);
+}
+
 TEST_F(config_update_test, blocks_cut_from_the_stream_reach_the_store)
 {
     const QString old_dir = QDir::currentPath();

@@ -7,6 +7,7 @@
 #include "shell/device_connect_dialog.h"
 #include "shell/device_information_app.h"
 #include "shell/input_dialog.h"
+#include "shell/display_application_manager.h"
 #include "shell/instrument_type_widget.h"
 #include "shell/lock_in_menu_bar_manager.h"
 #include "shell/main_windos_widget_manager.h"
@@ -150,10 +151,19 @@ public:
         return bar()->update_upgrade_dialog();
     }
 
+    // Brings a docked tool window's tab to the front, as its menu button does.
+    QWidget *focus_tool(const char *button, display_application_manager::window_slot slot)
+    {
+        bar_button(button)->click();
+        return window->initializations()->window_table()[slot];
+    }
+
     sim_test_peer peer;
     std::unique_ptr<main_window> window;
     int tools_opened = 0;
 };
+
+using dm = display_application_manager;
 
 void label_fit::link_serial_port()
 {
@@ -180,6 +190,7 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"About without an instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},
         {"menu bar and tool-window area with every tool open",
          [](label_fit &t) -> QWidget * { return t.connect_and_open_every_tool(); }},
+        {"PID window", [](label_fit &t) -> QWidget * { return t.focus_tool("pid_tool_button", dm::pid_slot); }},
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},

@@ -229,6 +229,43 @@ TEST_P(sim_profile_test, configuration_blocks_report_what_commands_set)
     }
 }
 
+// PID 1 reads AUX input 1, which follows AUX output 1; it is switched on at
+// the instrument itself, not over the link.
+TEST_P(sim_profile_test, pid_live_values_follow_the_source_and_a_locally_applied_enable)
+{
+    const profile_case p = GetParam();
+    ASSERT_TRUE(connect_to(p, {"--noise", "0", "--config-interval-ms", "100"}));
+    const QByteArray aux_in_1 = QByteArray::number(4 * p.demods);
+    EXPECT_EQ(link.ask("AXDC1,0.4;*PID1,2," + aux_in_1 + ";*PID1,12,1;*PID1,6,0.5;*PID1,13,0.1;*PID2,2," +
+                           aux_in_1 + ";*PID2,13,0.3\r",
+                       "\r"),
+              "success\r");
+    ASSERT_TRUE(peer.control("apply *PID1,1,1"));
+    EXPECT_FALSE(peer.control("apply *PID9,1,1"));
+    link.write("HTON1\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    const decoded_named_record block = wait_named(d, buffer, "mult-config");
+    ASSERT_EQ(block.name, "mult-config");
+    const QByteArray& b = block.payload;
+    // Offsets of enable, live input and live output of PID 1 and PID 2.
+    int at[2][3];
+    if (p.demods == 8) {
+        for (int k = 0; k < 2; ++k)
+            at[k][0] = 904 + k, at[k][1] = 1244 + 8 * k, at[k][2] = 1276 + 8 * k;
+    } else {
+        const auto s = section_offsets(b);
+        for (int k = 0; k < 2; ++k)
+            at[k][0] = s.at(9)[k], at[k][1] = s.at(9)[k] + 85, at[k][2] = s.at(9)[k] + 93;
+    }
+    EXPECT_EQ(read_le<uint8_t>(b, at[0][0]), 1);
+    EXPECT_EQ(read_le<double>(b, at[0][1]), 0.4);
+    EXPECT_DOUBLE_EQ(read_le<double>(b, at[0][2]), 0.1 + 0.5 * (1.0 - 0.4));
+    EXPECT_EQ(read_le<uint8_t>(b, at[1][0]), 0);
+    EXPECT_EQ(read_le<double>(b, at[1][1]), 0.4);
+    EXPECT_EQ(read_le<double>(b, at[1][2]), 0.0) << "disabled";
+}
+
 TEST_P(sim_profile_test, rall_query_answers_one_line_with_the_model_field_count)
 {
     const profile_case p = GetParam();

@@ -104,7 +104,7 @@ void put_fixed_outputs(sim_byte_writer& w, const sim_instrument_state& s)
     }
 }
 
-void put_fixed_pids(sim_byte_writer& w, const sim_instrument_state& s)
+void put_fixed_pids(sim_byte_writer& w, const sim_instrument_state& s, const sim_demod_snapshot& reading)
 {
     // P, I, D, bandwidth, upper, lower, set point, offset, integral limits.
     static const int value_offsets[10] = {924, 956, 988, 1020, 1052, 1084, 1116, 1148, 1180, 1212};
@@ -116,8 +116,9 @@ void put_fixed_pids(sim_byte_writer& w, const sim_instrument_state& s)
         w.put<uint8_t>(920 + k, p.interval);
         for (int v = 0; v < 10; ++v)
             w.put<double>(value_offsets[v] + 8 * k, p.values[v]);
-        w.put<double>(1244 + 8 * k, 0.0); // live input
-        w.put<double>(1276 + 8 * k, 0.0); // live output
+        const sim_pid_reading live = sim_signal_model::pid_reading(s, reading, k);
+        w.put<double>(1244 + 8 * k, live.input);
+        w.put<double>(1276 + 8 * k, live.output);
     }
 }
 
@@ -175,7 +176,7 @@ QByteArray sim_config_encoder::fixed_block(const sim_instrument_state& s, const 
     put_fixed_inputs(w, s);
     put_fixed_demods(w, s);
     put_fixed_outputs(w, s);
-    put_fixed_pids(w, s);
+    put_fixed_pids(w, s, reading);
     w.put<int32_t>(1308, int32_t(s.adc_divider));
     w.put<int32_t>(1340, int32_t(s.adc_length));
     w.put<uint8_t>(1372, s.adc_source);
@@ -270,8 +271,9 @@ QByteArray sim_config_encoder::sectioned_block(const sim_instrument_state& s, co
         w.append<uint8_t>(p.interval);
         for (double v : p.values)
             w.append<double>(v);
-        w.append<double>(0.0); // live input
-        w.append<double>(0.0); // live output
+        const sim_pid_reading live = sim_signal_model::pid_reading(s, r, k);
+        w.append<double>(live.input);
+        w.append<double>(live.output);
     }
     w.append<int32_t>(int32_t(s.adc_divider));
     w.append<int32_t>(int32_t(s.adc_length));

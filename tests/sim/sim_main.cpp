@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(
         "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
         "are read as lines on standard input: close, close-after N, corrupt [N], stall MS, "
-        "garbage on|off, flood on|off, burn-fail on|off, second on|off.");
+        "garbage on|off, flood on|off, burn-fail on|off, second on|off; apply COMMAND changes a "
+        "setting at the instrument itself.");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {"profile", "Model: DA2011 or VA2041.", "model", "DA2011"},

@@ -245,7 +245,11 @@ bool sim_server::control(const QString& line)
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
     else if (what == "second")
         options_.second_instrument = on;
-    else
+    else if (what == "apply" && words.size() == 2) {
+        bool applied = true;
+        for_each_session([&](sim_session& s) { applied = s.apply_locally(words[1]) && applied; });
+        return applied;
+    } else
         return false;
     return true;
 }

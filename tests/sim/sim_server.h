@@ -37,7 +37,8 @@ public:
     // Prints "pty <path>", "tcp <address> <port>", "udp <address> <port>" and
     // "ready"; false when a transport cannot be opened.
     bool start();
-    // Applies one control line ("close", "stall 500", ...); false when unknown.
+    // Applies one control line ("close", "stall 500", "apply *PID1,6,0.5",
+    // ...); false when unknown or when a session refuses the command.
     bool control(const QString& line);
 
 private:

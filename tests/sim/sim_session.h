@@ -54,6 +54,9 @@ public:
     void set_garbage(bool on) { faults_.garbage = on; }
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
+    // A setting changed at the instrument itself, not over this link: the
+    // command (e.g. "*PID1,6,0.5") is applied and nothing is answered.
+    bool apply_locally(const QString& command) { return state_.apply_command(command); }
 
 
 private:

@@ -53,3 +53,23 @@ double sim_signal_model::sample(const sim_instrument_state& state, double t_s, i
     const double v = channel == 0 ? std::sin(phase) : std::cos(phase);
     return amplitude_v_ * v + noise();
 }
+
+sim_pid_reading sim_signal_model::pid_reading(const sim_instrument_state& state, const sim_demod_snapshot& reading,
+                                              int pid)
+{
+    const sim_pid_state& p = state.pids[pid];
+    const int demods = state.counts.demods;
+    const int source = p.input_source;
+    const double* const quantities[4] = {reading.x, reading.y, reading.r, reading.theta};
+    sim_pid_reading out;
+    if (source < 4 * demods)
+        out.input = quantities[source / demods][source % demods];
+    else if (source < 4 * demods + 4)
+        out.input = reading.aux_in[source - 4 * demods];
+    if (p.enable == 0)
+        return out;
+    // values: P, I, D, bandwidth, upper, lower, set point, offset, ...
+    const double wanted = p.values[7] + p.values[0] * (p.values[6] - out.input);
+    out.output = std::min(std::max(wanted, p.values[5]), p.values[4]);
+    return out;
+}

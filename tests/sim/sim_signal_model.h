@@ -19,6 +19,11 @@ struct sim_demod_snapshot {
     uint64_t timestamp = 0; // DDS clock ticks
 };
 
+// What a PID controller reports as its live input and output.
+struct sim_pid_reading {
+    double input = 0.0, output = 0.0;
+};
+
 class sim_signal_model {
 public:
     sim_signal_model(double amplitude_v, double noise_v, uint32_t seed);
@@ -27,6 +32,12 @@ public:
     // Input voltage at time t; scope channel 1 is the signal, channel 2 the
     // signal shifted by 90 degrees.
     double sample(const sim_instrument_state& state, double t_s, int channel);
+    // PID controller `pid`: its input is the reading its source selects (X,
+    // Y, R and Theta of every demodulator in turn, then the AUX inputs); while
+    // enabled its output is the offset plus P times the error, held within
+    // the output limits, and 0 while disabled.
+    static sim_pid_reading pid_reading(const sim_instrument_state& state, const sim_demod_snapshot& reading,
+                                       int pid);
 
 private:
     double noise();

@@ -47,20 +47,24 @@ bool sim_test_peer::control(const QString& line)
     return wait_for_line("ok " + line, answer, watchdog_ms);
 }
 
-bool sim_test_peer::wait_for_command(const QString& command, int timeout_ms)
+bool sim_test_peer::wait_for_command(const QString& command, int timeout_ms, QString* line)
 {
-    const auto holds_command = [&command](const QString& line) {
-        return line.split(';', Qt::SkipEmptyParts).contains(command);
+    const auto holds_command = [&command, line](const QString& received) {
+        if (!received.split(';', Qt::SkipEmptyParts).contains(command))
+            return false;
+        if (line)
+            *line = received;
+        return true;
     };
     while (!received_.isEmpty()) {
         if (holds_command(received_.takeFirst()))
             return true;
     }
     const QDeadlineTimer deadline(timeout_ms);
-    QString line;
-    while (wait_for_line("received ", line, int(std::max<qint64>(0, deadline.remainingTime())))) {
+    QString next;
+    while (wait_for_line("received ", next, int(std::max<qint64>(0, deadline.remainingTime())))) {
         received_.removeLast(); // this one is looked at here
-        if (holds_command(line.mid(9)))
+        if (holds_command(next.mid(9)))
             return true;
     }
     return false;

@@ -18,8 +18,9 @@ public:
     bool control(const QString& line);
     // With "--echo-commands": waits until a command line that holds
     // `command` among its ";"-joined commands has reached the instrument.
-    // Lines up to that one are used up, so the next call waits for a later one.
-    bool wait_for_command(const QString& command, int timeout_ms);
+    // Lines up to that one are used up, so the next call waits for a later
+    // one. `line`, when given, receives the whole command line.
+    bool wait_for_command(const QString& command, int timeout_ms, QString* line = nullptr);
 
     quint16 tcp_port = 0;
     quint16 udp_port = 0;
