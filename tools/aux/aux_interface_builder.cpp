@@ -22,8 +22,6 @@ using group = output_channel_panel::entry_group;
 using kind = output_channel_panel::readback_kind;
 
 const QString page_app = QStringLiteral("aux");
-const QString aux_function = QStringLiteral("aux");
-const QString ch_function = QStringLiteral("ch_out");
 
 // Offsets are set in percent of the 10 V output span; the description gives
 // their range in volts of that span.
@@ -277,17 +275,16 @@ bool aux_interface_builder::save_pages(const QString &user)
         return false;
     }
     const QString family = normalize_model(description.model);
-    const bool aux_saved = save_output_pages(family, aux_function, QStringLiteral("aux_"), aux_codes, aux_channels,
-                                             user);
-    const bool ch_saved = save_output_pages(family, ch_function, QStringLiteral("ch_out_"), ch_codes, ch_channels,
-                                            user);
+    const bool aux_saved = save_output_pages(family, aux_output::output_figures, aux_codes, aux_channels, user);
+    const bool ch_saved = save_output_pages(family, ch_output::output_figures, ch_codes, ch_channels, user);
     return aux_saved && ch_saved;
 }
 
-bool aux_interface_builder::save_output_pages(const QString &family, const QString &function,
-                                              const QString &key_stem, const store_codes &codes, int channels,
-                                              const QString &user)
+bool aux_interface_builder::save_output_pages(const QString &family, const output_panel_figures &figures,
+                                              const store_codes &codes, int channels, const QString &user)
 {
+    const QString function = QString::fromLatin1(figures.page_function);
+    const QString key_stem = QString::fromLatin1(figures.page_key_stem);
     bool all_saved = true;
     for (int channel = 0; channel < channels; ++channel) {
         QMap<QString, QVariant> page;
@@ -317,16 +314,19 @@ bool aux_interface_builder::save_output_pages(const QString &family, const QStri
 void aux_interface_builder::load_pages(const QString &user)
 {
     const QString family = normalize_model(description.model);
-    for (int channel = 0; channel < aux_channels; ++channel) {
+    load_output_pages(family, aux_panel, aux_output::output_figures, aux_channels, user);
+    load_output_pages(family, ch_panel, ch_output::output_figures, ch_channels, user);
+}
+
+void aux_interface_builder::load_output_pages(const QString &family, output_channel_panel *panel,
+                                              const output_panel_figures &figures, int channels,
+                                              const QString &user)
+{
+    const QString function = QString::fromLatin1(figures.page_function);
+    for (int channel = 0; channel < channels; ++channel) {
         const QMap<QString, QString> page =
-            sqlite_instance()->page_load(family, QString::number(channel), page_app, aux_function, user);
-        if (aux_panel)
-            aux_panel->apply_page_settings(page, channel);
-    }
-    for (int channel = 0; channel < ch_channels; ++channel) {
-        const QMap<QString, QString> page =
-            sqlite_instance()->page_load(family, QString::number(channel), page_app, ch_function, user);
-        if (ch_panel)
-            ch_panel->apply_page_settings(page, channel);
+            sqlite_instance()->page_load(family, QString::number(channel), page_app, function, user);
+        if (panel)
+            panel->apply_page_settings(page, channel);
     }
 }

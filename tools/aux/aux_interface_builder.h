@@ -88,8 +88,10 @@ private:
                                                            int channels) const;
     void refresh_sensitivity_list(output_channel_panel *panel, const aux_description &section, int channel);
     void push_readback(output_channel_panel *panel, const store_codes &codes, double display, int channel);
-    bool save_output_pages(const QString &family, const QString &function, const QString &key_stem,
-                           const store_codes &codes, int channels, const QString &user);
+    bool save_output_pages(const QString &family, const output_panel_figures &figures, const store_codes &codes,
+                           int channels, const QString &user);
+    void load_output_pages(const QString &family, output_channel_panel *panel, const output_panel_figures &figures,
+                           int channels, const QString &user);
     quint64 stored_time_stamp() const;
 
     instrument_description description;

@@ -91,6 +91,11 @@ QString output_channel_panel::source_name(int channel) const
     return index >= 0 && index < names.size() ? names.at(int(index)) : QString();
 }
 
+bool output_channel_panel::has_row(int channel) const
+{
+    return channel >= 0 && channel < panel_figures.rows;
+}
+
 bool output_channel_panel::has_dc_source(int channel) const
 {
     return aux_source_names::kind_of(source_name(channel)) == kind::dc;
@@ -178,7 +183,7 @@ void output_channel_panel::set_help_tooltips()
 
 bool output_channel_panel::readback_parameter_value(double value, int kind, int channel)
 {
-    if (channel < 0 || channel >= panel_figures.rows)
+    if (!has_row(channel))
         return false;
     const auto offer = [&](int group) {
         return filter.offer(unsigned(kind), unsigned(channel), entry(group, channel).value, value);
@@ -224,14 +229,14 @@ bool output_channel_panel::readback_parameter_value(double value, int kind, int 
 
 int output_channel_panel::source_number(int channel) const
 {
-    if (channel < 0 || channel >= panel_figures.rows)
+    if (!has_row(channel))
         return aux_source_names::dc_number;
     return aux_source_names::number_of(source_name(channel));
 }
 
 void output_channel_panel::replace_sensitivity_list(const QStringList &names, int channel)
 {
-    if (channel < 0 || channel >= panel_figures.rows)
+    if (!has_row(channel))
         return;
     QComboBox *selector = controls[channel].sensitivity;
     if (names.isEmpty() || names == sensitivity_names(channel) || !selector)
@@ -243,7 +248,7 @@ void output_channel_panel::replace_sensitivity_list(const QStringList &names, in
 
 void output_channel_panel::apply_page_settings(const QMap<QString, QString> &page, int channel)
 {
-    if (channel < 0 || channel >= panel_figures.rows)
+    if (!has_row(channel))
         return;
     const auto range_rule = [this, channel](int group) {
         const component_description &range = entry(group, channel).description;
@@ -264,7 +269,8 @@ void output_channel_panel::apply_page_settings(const QMap<QString, QString> &pag
         {page_key(panel_figures, "source"), panel_figures.source_code},
         {page_key(panel_figures, "voltage"), panel_figures.dc_code},
     };
-    const QString page_name = QStringLiteral("%1 of %2").arg(QString::fromLatin1(panel_figures.form_name)).arg(channel);
+    const QString page_name =
+        QStringLiteral("aux/%1 channel %2").arg(QString::fromLatin1(panel_figures.page_function)).arg(channel);
     const QMap<QString, QString> checked = page_value_rule::checked_page(page, rules, page_name);
     QString text;
     for (auto it = checked.cbegin(); it != checked.cend(); ++it) {
@@ -278,6 +284,8 @@ void output_channel_panel::apply_page_settings(const QMap<QString, QString> &pag
 
 void output_channel_panel::set_source(int index, int channel)
 {
+    if (!has_row(channel))
+        return;
     const QStringList names = source_names(channel);
     if (index < 0 || index >= names.size())
         return;
@@ -289,6 +297,8 @@ void output_channel_panel::set_source(int index, int channel)
 
 void output_channel_panel::update_source_layout(const QString &name, int channel)
 {
+    if (!has_row(channel))
+        return;
     const row_controls &c = controls[channel];
     const kind source = aux_source_names::kind_of(name);
     const bool equation_shown = source == kind::phase || source == kind::amplitude;
@@ -310,6 +320,8 @@ void output_channel_panel::update_source_layout(const QString &name, int channel
 
 void output_channel_panel::result_display(double source_value, int channel)
 {
+    if (!has_row(channel))
+        return;
     const QString name = source_name(channel);
     double result = source_value;
     if (aux_source_names::kind_of(name) != kind::aux_input) {
@@ -335,6 +347,8 @@ void output_channel_panel::result_display(double source_value, int channel)
 
 void output_channel_panel::show_output_value(double volts, int channel)
 {
+    if (!has_row(channel))
+        return;
     entry(dc_output_group, channel).value = volts;
     const row_controls &c = controls[channel];
     if (c.output)
@@ -345,6 +359,8 @@ void output_channel_panel::show_output_value(double volts, int channel)
 
 void output_channel_panel::show_expand(double factor, int channel)
 {
+    if (!has_row(channel))
+        return;
     entry(expand_group, channel).value = factor;
     if (QLineEdit *edit = controls[channel].expand)
         tools::show_si_value(factor, edit);
@@ -352,6 +368,8 @@ void output_channel_panel::show_expand(double factor, int channel)
 
 void output_channel_panel::show_offset(double percent, int channel)
 {
+    if (!has_row(channel))
+        return;
     entry(offset_group, channel).value = percent;
     if (QLineEdit *edit = controls[channel].offset)
         tools::show_percent(float(percent), edit);
@@ -359,6 +377,8 @@ void output_channel_panel::show_offset(double percent, int channel)
 
 void output_channel_panel::set_sensitivity(int index, int channel)
 {
+    if (!has_row(channel))
+        return;
     entry(sensitivity_group, channel).value = index;
     QComboBox *selector = controls[channel].sensitivity;
     if (selector && index >= 0 && index < selector->count())

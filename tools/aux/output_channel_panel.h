@@ -50,9 +50,6 @@ public:
 
     static int entry_index(int group, int channel, int rows) { return group * rows + channel; }
 
-    const output_panel_figures &figures() const { return panel_figures; }
-    const description_record &description() const { return panel_description; }
-
     // Kinds 0, 2, 3, 4 and 5 take a differing value on its sixth consecutive
     // report; kind 1, the measured value of the source, is shown at once.
     // An index outside the row's list is ignored. True when applied.
@@ -67,7 +64,7 @@ public:
     // logged, and a page without a valid key sends nothing.
     void apply_page_settings(const QMap<QString, QString> &page, int channel);
 
-    // Row operations; none sends a command.
+    // Row operations; none sends a command. A channel without a row is ignored.
     void set_source(int index, int channel);
     void update_source_layout(const QString &name, int channel);
     void result_display(double source_value, int channel);
@@ -104,6 +101,7 @@ private:
     QStringList source_names(int channel) const;
     QStringList sensitivity_names(int channel) const;
     QString source_name(int channel) const;
+    bool has_row(int channel) const;
     bool has_dc_source(int channel) const;
 
     void find_controls();

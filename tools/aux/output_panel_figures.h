@@ -26,5 +26,9 @@ struct output_panel_figures {
     int expand_code;
 
     const char *help_section;  // of ":/notes/aux_inout_notes.json"
-    const char *page_key_stem; // settings-page keys are stem + "source", ...
+    // Settings pages: application "aux", this function, one page per row
+    // with the keys stem + "source", "voltage", "offset", "expand",
+    // "sensitivity".
+    const char *page_function;
+    const char *page_key_stem;
 };
