@@ -1,5 +1,6 @@
 #include "lockin/lock_in_display_hs_manager_form.h"
 
+#include "toolkit/form_build_tools.h"
 #include "toolkit/quick_widget_tools.h"
 #include "toolkit/toolkit_resources.h"
 
@@ -17,6 +18,8 @@
 
 namespace {
 
+using form = form_build_tools;
+
 // The picture of one demodulator's chain, and the minimum height of the
 // views, which the window scrolls to when it is lower.
 constexpr QSize block_picture_size(1411, 491);
@@ -27,24 +30,6 @@ constexpr int section_strip_height = 391;
 QString tr_text(const char *text)
 {
     return QCoreApplication::translate("lock_in_display_hs_manager", text);
-}
-
-template <typename widget_type>
-widget_type *make(QWidget *parent, const QString &name, const QRect &geometry = QRect())
-{
-    auto *widget = new widget_type(parent);
-    widget->setObjectName(name);
-    if (geometry.isValid())
-        widget->setGeometry(geometry);
-    return widget;
-}
-
-QGridLayout *bare_grid(QWidget *widget)
-{
-    auto *grid = new QGridLayout(widget);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
 }
 
 QString view_button_name(int view)
@@ -99,17 +84,17 @@ void lock_in_display_hs_manager_form::setup_ui(QWidget *window)
     init_toolkit_resources();
     window->setObjectName(QStringLiteral("lock_in_display_hs_manager"));
     window->resize(1345, 500);
-    auto *grid = bare_grid(window);
+    auto *grid = form::bare_grid(window);
     build_view_strip(window);
     grid->addWidget(lock_in_channel_widget, 0, 0);
 
-    scroll_area = make<QScrollArea>(window, QStringLiteral("scroll_area"));
+    scroll_area = form::make<QScrollArea>(window, QStringLiteral("scroll_area"));
     scroll_area->setWidgetResizable(true);
-    scrollAreaWidgetContents = make<QWidget>(nullptr, QStringLiteral("scrollAreaWidgetContents"));
+    scrollAreaWidgetContents = form::make<QWidget>(nullptr, QStringLiteral("scrollAreaWidgetContents"));
     scrollAreaWidgetContents->setMinimumHeight(contents_min_height);
-    tab_widget = make<QTabWidget>(scrollAreaWidgetContents, QStringLiteral("tab_widget"));
+    tab_widget = form::make<QTabWidget>(scrollAreaWidgetContents, QStringLiteral("tab_widget"));
     tab_widget->setTabPosition(QTabWidget::West);
-    bare_grid(scrollAreaWidgetContents)->addWidget(tab_widget, 0, 0);
+    form::bare_grid(scrollAreaWidgetContents)->addWidget(tab_widget, 0, 0);
     scroll_area->setWidget(scrollAreaWidgetContents);
     grid->addWidget(scroll_area, 0, 1);
 
@@ -122,13 +107,13 @@ void lock_in_display_hs_manager_form::setup_ui(QWidget *window)
 
 void lock_in_display_hs_manager_form::build_view_strip(QWidget *window)
 {
-    lock_in_channel_widget = make<QWidget>(window, QStringLiteral("lock_in_channel_widget"));
+    lock_in_channel_widget = form::make<QWidget>(window, QStringLiteral("lock_in_channel_widget"));
     lock_in_channel_widget->setFixedWidth(55);
     auto *strip = new QGridLayout(lock_in_channel_widget);
     strip->setVerticalSpacing(5);
     strip->setContentsMargins(2, 5, 0, 0);
     for (int view = 0; view < view_count; ++view) {
-        auto *button = make<QPushButton>(lock_in_channel_widget, view_button_name(view));
+        auto *button = form::make<QPushButton>(lock_in_channel_widget, view_button_name(view));
         button->setText(view_button_text(view));
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
@@ -145,25 +130,26 @@ void lock_in_display_hs_manager_form::build_view_strip(QWidget *window)
 
 void lock_in_display_hs_manager_form::build_channel_view()
 {
-    QWidget *page = demodulator_channel_widget = make<QWidget>(nullptr, QStringLiteral("demodulator_channel_widget"));
+    QWidget *page = demodulator_channel_widget =
+        form::make<QWidget>(nullptr, QStringLiteral("demodulator_channel_widget"));
     page->setMinimumSize(block_picture_size);
     demodulator_layout_widget =
-        make<QWidget>(page, QStringLiteral("demodulator_layout_widget"), QRect(QPoint(0, 0), block_picture_size));
+        form::make<QWidget>(page, QStringLiteral("demodulator_layout_widget"), QRect(QPoint(0, 0), block_picture_size));
     demodulator_layout_widget->setStyleSheet(
         QStringLiteral("border-image: url(:/lock_in/icon/lock_in/3-1.png);"));
 
     signal_in_demodulators_page_frame =
-        make<QFrame>(page, QStringLiteral("signal_in_demodulators_page_frame"), QRect(21, 17, 401, 211));
+        form::make<QFrame>(page, QStringLiteral("signal_in_demodulators_page_frame"), QRect(21, 17, 401, 211));
     ref_in_demodulators_page_frame =
-        make<QFrame>(page, QStringLiteral("ref_in_demodulators_page_frame"), QRect(21, 267, 171, 211));
+        form::make<QFrame>(page, QStringLiteral("ref_in_demodulators_page_frame"), QRect(21, 267, 171, 211));
     equation_demodulators_page_frame =
-        make<QFrame>(page, QStringLiteral("equation_demodulators_page_frame"), QRect(21, 267, 401, 211));
+        form::make<QFrame>(page, QStringLiteral("equation_demodulators_page_frame"), QRect(21, 267, 401, 211));
     osc_demodulators_page_frame =
-        make<QFrame>(page, QStringLiteral("osc_demodulators_page_frame"), QRect(212, 267, 211, 211));
+        form::make<QFrame>(page, QStringLiteral("osc_demodulators_page_frame"), QRect(212, 267, 211, 211));
     demodulator_demodulators_page_frame =
-        make<QFrame>(page, QStringLiteral("demodulator_demodulators_page_frame"), QRect(480, 17, 570, 461));
+        form::make<QFrame>(page, QStringLiteral("demodulator_demodulators_page_frame"), QRect(480, 17, 570, 461));
     sample_demodulators_page_frame =
-        make<QFrame>(page, QStringLiteral("sample_demodulators_page_frame"), QRect(1110, 63, 210, 250));
+        form::make<QFrame>(page, QStringLiteral("sample_demodulators_page_frame"), QRect(1110, 63, 210, 250));
 
     signal_input_line_quick_widget = line_view(page, "signal_input_line_quick_widget", QRect(420, 114, 60, 10));
     osc_line_quick_widget = line_view(page, "osc_line_quick_widget", QRect(420, 353, 60, 10));
@@ -175,40 +161,40 @@ void lock_in_display_hs_manager_form::build_channel_view()
 
 void lock_in_display_hs_manager_form::build_view_pages()
 {
-    osc_widget = make<QWidget>(nullptr, QStringLiteral("osc_widget"));
+    osc_widget = form::make<QWidget>(nullptr, QStringLiteral("osc_widget"));
     osc_layout_osc_page_widget =
-        make<QWidget>(osc_widget, QStringLiteral("osc_layout_osc_page_widget"), QRect(21, 17, 211, 460));
+        form::make<QWidget>(osc_widget, QStringLiteral("osc_layout_osc_page_widget"), QRect(21, 17, 211, 460));
     osc_layout_osc_page_widget->setMinimumWidth(211);
-    bare_grid(osc_layout_osc_page_widget);
+    form::bare_grid(osc_layout_osc_page_widget);
     mult_freq_layout_osc_page_widget =
-        make<QWidget>(osc_widget, QStringLiteral("mult_freq_layout_osc_page_widget"), QRect(270, 17, 990, 460));
-    bare_grid(mult_freq_layout_osc_page_widget);
+        form::make<QWidget>(osc_widget, QStringLiteral("mult_freq_layout_osc_page_widget"), QRect(270, 17, 990, 460));
+    form::bare_grid(mult_freq_layout_osc_page_widget);
     tab_widget->addTab(osc_widget, tr_text("OSC"));
 
-    signal_in_widget = make<QWidget>(nullptr, QStringLiteral("signal_in_widget"));
+    signal_in_widget = form::make<QWidget>(nullptr, QStringLiteral("signal_in_widget"));
     signal_in_signal_in_page_frame =
-        make<QFrame>(signal_in_widget, QStringLiteral("signal_in_signal_in_page_frame"), QRect(21, 17, 401, 460));
-    bare_grid(signal_in_signal_in_page_frame);
+        form::make<QFrame>(signal_in_widget, QStringLiteral("signal_in_signal_in_page_frame"), QRect(21, 17, 401, 460));
+    form::bare_grid(signal_in_signal_in_page_frame);
     tab_widget->addTab(signal_in_widget, tr_text("Signal In"));
 
-    ref_in_widget = make<QWidget>(nullptr, QStringLiteral("ref_in_widget"));
+    ref_in_widget = form::make<QWidget>(nullptr, QStringLiteral("ref_in_widget"));
     ref_in_ref_in_page_widget =
-        make<QWidget>(ref_in_widget, QStringLiteral("ref_in_ref_in_page_widget"), QRect(21, 17, 170, 460));
-    bare_grid(ref_in_ref_in_page_widget);
+        form::make<QWidget>(ref_in_widget, QStringLiteral("ref_in_ref_in_page_widget"), QRect(21, 17, 170, 460));
+    form::bare_grid(ref_in_ref_in_page_widget);
     tab_widget->addTab(ref_in_widget, tr_text("Ref In"));
 
-    signal_out_widget = make<QWidget>(nullptr, QStringLiteral("signal_out_widget"));
+    signal_out_widget = form::make<QWidget>(nullptr, QStringLiteral("signal_out_widget"));
     sine_signal_out_page_frame =
-        make<QFrame>(signal_out_widget, QStringLiteral("sine_signal_out_page_frame"), QRect(21, 17, 650, 500));
-    bare_grid(sine_signal_out_page_frame);
+        form::make<QFrame>(signal_out_widget, QStringLiteral("sine_signal_out_page_frame"), QRect(21, 17, 650, 500));
+    form::bare_grid(sine_signal_out_page_frame);
     tab_widget->addTab(signal_out_widget, tr_text("Signal Out"));
 }
 
 void lock_in_display_hs_manager_form::build_all_view()
 {
-    all_list_widget = make<QWidget>(nullptr, QStringLiteral("all_list_widget"));
-    all_list_layout_widget = make<QWidget>(all_list_widget, QStringLiteral("all_list_layout_widget"));
-    bare_grid(all_list_widget)->addWidget(all_list_layout_widget, 0, 0);
+    all_list_widget = form::make<QWidget>(nullptr, QStringLiteral("all_list_widget"));
+    all_list_layout_widget = form::make<QWidget>(all_list_widget, QStringLiteral("all_list_layout_widget"));
+    form::bare_grid(all_list_widget)->addWidget(all_list_layout_widget, 0, 0);
     auto *grid = new QGridLayout(all_list_layout_widget);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(0);
@@ -220,7 +206,7 @@ void lock_in_display_hs_manager_form::build_all_view()
     // spans the three rows of its column.
     grid->addWidget(sections[signal_inputs].widget, 0, 0, 3, 1);
     grid->addWidget(sections[ref_inputs].widget, 0, 1);
-    auto *gap = make<QWidget>(all_list_layout_widget, QStringLiteral("widget"));
+    auto *gap = form::make<QWidget>(all_list_layout_widget, QStringLiteral("widget"));
     gap->setFixedHeight(10);
     grid->addWidget(gap, 1, 1);
     grid->addWidget(sections[oscillators].widget, 2, 1);
@@ -235,28 +221,28 @@ void lock_in_display_hs_manager_form::build_all_view()
 void lock_in_display_hs_manager_form::build_section(section &s)
 {
     const QString prefix = QString::fromLatin1(s.prefix);
-    s.widget = make<QWidget>(all_list_layout_widget, prefix + QStringLiteral("_all_list_page_widget"));
+    s.widget = form::make<QWidget>(all_list_layout_widget, prefix + QStringLiteral("_all_list_page_widget"));
     s.widget->setFixedWidth(s.expanded_width);
     s.widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
-    s.title = make<QLabel>(s.widget, prefix + QStringLiteral("_titile_all_list_page_label"),
+    s.title = form::make<QLabel>(s.widget, prefix + QStringLiteral("_titile_all_list_page_label"),
                            QRect(10, 3, s.expanded_width - 15, 25));
     s.title->setText(tr_text(s.title_text));
 
-    s.zoom_button = make<QToolButton>(s.widget, prefix + QStringLiteral("_zoom_all_list_page_button"),
+    s.zoom_button = form::make<QToolButton>(s.widget, prefix + QStringLiteral("_zoom_all_list_page_button"),
                                       QRect(5, 30, 20, 20));
     s.zoom_button->setCursor(Qt::PointingHandCursor);
     s.zoom_button->setIcon(QIcon(QStringLiteral(":/lock_in/icon/lock_in/2.png")));
     s.zoom_button->setIconSize(QSize(16, 14));
 
-    s.name_strip = make<QWidget>(s.widget, prefix + QStringLiteral("_name_all_list_page_widget"),
+    s.name_strip = form::make<QWidget>(s.widget, prefix + QStringLiteral("_name_all_list_page_widget"),
                                  QRect(5, 50, 20, section_strip_height));
     s.caption = quick_widget_tools::create_view(prefix + QStringLiteral("_titile_zoom_quickwidget"),
                                                 quick_widget_tools::caption_url, s.name_strip);
-    bare_grid(s.name_strip)->addWidget(s.caption, 0, 0);
+    form::bare_grid(s.name_strip)->addWidget(s.caption, 0, 0);
     s.name_strip->hide();
 
-    s.status = make<QWidget>(s.widget, prefix + QStringLiteral("_status_all_list_page_widget"),
+    s.status = form::make<QWidget>(s.widget, prefix + QStringLiteral("_status_all_list_page_widget"),
                              QRect(0, 50, s.expanded_width, section_status_height));
-    bare_grid(s.status);
+    form::bare_grid(s.status);
 }

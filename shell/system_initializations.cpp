@@ -15,7 +15,7 @@
 #include "link/data_save_load_file_thread.h"
 #include "lockin/lock_in_interface_app.h"
 #include "shell/device_information_app.h"
-#include "shell/placeholders/aux_display_app.h"
+#include "tools/aux/aux_display_app.h"
 #include "shell/placeholders/frequency_spectrum_app.h"
 #include "shell/placeholders/modem_display_app.h"
 #include "shell/placeholders/oscilloscope_display_app.h"

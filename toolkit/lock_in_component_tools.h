@@ -153,7 +153,8 @@ public:
 
     // --- Typed values: a number (".5", "1e3" and signs allowed), optional
     // blanks, an optional unit with an optional SI prefix. Text that cannot be
-    // read, including an unknown unit, gives no value. ---
+    // read, including an unknown unit, gives no value. Micro is "u", "\u03bc"
+    // (Greek mu) or "\u00b5" (micro sign). ---
     static std::optional<double> parse_value_with_unit(const QString &text);
     static std::optional<double> unit_multiplier(const QString &unit);
     // Whole numbers only: "1.5k" is 1500, "2.5" has no value.

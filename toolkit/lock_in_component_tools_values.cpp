@@ -184,7 +184,10 @@ std::optional<int> prefix_exponent(QChar letter)
     case 'f': return -15;
     case 'p': return -12;
     case 'n': return -9;
-    case 'u': return -6;
+    case 'u':
+    case 0x03BC: // Greek mu, as the forms' static sensitivity items write it
+    case 0x00B5: // micro sign
+        return -6;
     case 'm': return -3;
     case 'k': return 3;
     case 'M': return 6;

@@ -69,7 +69,16 @@ void add_label(QVector<shown_text> &texts, QLabel *label, const QWidget *root)
     const bool rich = label->textFormat() == Qt::RichText ||
                       (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
     if (!rich) {
-        texts.append(measured(label, root, label->text(), room));
+        shown_text shown = measured(label, root, label->text(), room);
+        // Blanks after a text that starts at the left edge draw nothing.
+        const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
+        if (!(horizontal & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify))) {
+            QString drawn = label->text();
+            while (!drawn.isEmpty() && drawn.back().isSpace())
+                drawn.chop(1);
+            shown.width = widest_line(QFontMetrics(shown.font), drawn);
+        }
+        texts.append(shown);
         return;
     }
     // QLabel lays rich text out in a document without margin.

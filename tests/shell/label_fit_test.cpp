@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -191,6 +192,15 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"menu bar and tool-window area with every tool open",
          [](label_fit &t) -> QWidget * { return t.connect_and_open_every_tool(); }},
         {"PID window", [](label_fit &t) -> QWidget * { return t.focus_tool("pid_tool_button", dm::pid_slot); }},
+        {"AUX window, its tab brought to the front, a demodulator source showing the equation",
+         [](label_fit &t) -> QWidget * {
+             t.bar_button("aux_tool_button")->click();
+             auto *aux = t.window->findChild<QWidget *>(QStringLiteral("aux_hs_manager"));
+             auto *source = aux ? aux->findChild<QComboBox *>(QStringLiteral("aux_out_source_combobox_1")) : nullptr;
+             if (source)
+                 source->setCurrentIndex(source->findText(QStringLiteral("Theta-Demod1")));
+             return aux;
+         }},
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},
@@ -229,3 +239,37 @@ TEST(label_fit_connect_dialog, state_texts_fit_while_connecting)
 }
 
 } // namespace
+
+// Blanks after a left-aligned text take no room; elsewhere they push the text.
+TEST(label_fit_walker, trailing_blanks_count_only_where_they_move_the_text)
+{
+    QWidget root;
+    root.setObjectName(QStringLiteral("root"));
+    const struct {
+        const char *name;
+        const char *text;
+        Qt::Alignment alignment;
+        bool fits;
+    } cases[] = {
+        {"left", "+            ", Qt::AlignLeft | Qt::AlignVCenter, true},
+        {"right", "+            ", Qt::AlignRight | Qt::AlignVCenter, false},
+        {"centred", "+            ", Qt::AlignCenter, false},
+        {"word", "Sensitivity   ", Qt::AlignLeft | Qt::AlignVCenter, false},
+    };
+    for (const auto &c : cases) {
+        auto *label = new QLabel(QString::fromLatin1(c.text), &root);
+        label->setObjectName(QString::fromLatin1(c.name));
+        label->setAlignment(c.alignment);
+        label->setFixedWidth(16);
+    }
+    root.show();
+    const QVector<shown_text> texts = shown_texts(&root);
+    ASSERT_EQ(texts.size(), int(std::size(cases)));
+    for (const auto &c : cases) {
+        const auto found = std::find_if(texts.cbegin(), texts.cend(), [&c](const shown_text &t) {
+            return t.where == QStringLiteral("root/") + QLatin1String(c.name);
+        });
+        ASSERT_NE(found, texts.cend()) << c.name;
+        EXPECT_EQ(found->fits(), c.fits) << found->describe().toStdString();
+    }
+}

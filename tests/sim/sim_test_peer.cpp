@@ -74,6 +74,9 @@ bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int time
 {
     QDeadlineTimer deadline(timeout_ms);
     for (;;) {
+        // Output that the event loop has already read into the process's
+        // buffer raises no further readyRead: take it before waiting.
+        output_ += process_.readAllStandardOutput();
         int end;
         while ((end = output_.indexOf('\n')) >= 0) {
             line = QString::fromLocal8Bit(output_.left(end));

@@ -169,6 +169,8 @@ TEST(value_parsers, parse_value_with_unit_reads_numbers_prefixes_and_units)
         {"1 MHz", 1e6},
         {"1 mHz", 1e-3},
         {"5.", 5},
+        {"250 \u00b5V", 2.5e-4},
+        {"250 \u03bcV", 2.5e-4},
         // unreadable
         {"5 hz", std::nullopt},
         {"10 deg", std::nullopt},
@@ -266,6 +268,8 @@ TEST(value_parsers, parse_prefixed_number_scales_by_the_leading_prefix)
         {"5 kV", 5000},
         {"1 MHz", 1e6},
         {"1 mHz", 1e-3},
+        {"500 \u03bcV", 5e-4},
+        {"500 \u00b5V", 5e-4},
         {"-5", -5},
         {"Vrms", std::nullopt},
         {"", std::nullopt},

@@ -1,0 +1,166 @@
+// End to end: the application connects to the simulated DA2011, the user
+// opens the AUX window, sets AUX outputs and reads the AUX inputs, which the
+// simulated instrument feeds from its AUX outputs' DC values.
+
+#include "tools/aux/aux_display_app.h"
+
+#include "shell/instrument_type_widget.h"
+#include "shell/lock_in_menu_bar_manager.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+constexpr int discovery_wait_ms = 20000;
+constexpr int connect_wait_ms = 20000;
+constexpr int instrument_wait_ms = 20000;
+
+class aux_sim_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        keep_link_on_loopback();
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands"),
+                                                            QStringLiteral("--config-interval-ms"),
+                                                            QStringLiteral("100")}));
+        window = std::make_unique<main_window>();
+        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
+            .add_listed_port_for_tests(da2011.pty_path);
+        window->show();
+        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+        lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+        ASSERT_TRUE(upper && lower);
+    }
+
+    void connect_instrument()
+    {
+        instrument_type_widget *card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (instrument_type_widget *c : window->page_manager()->cards()) {
+                    if (!c->usb_port().isEmpty())
+                        card = c;
+                }
+                return card != nullptr;
+            },
+            discovery_wait_ms));
+        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    }
+
+    // Opens the AUX window from the function menu bar, as a user does.
+    aux_display_app *open_aux()
+    {
+        window->menu_bar()->findChild<QToolButton *>(QStringLiteral("aux_tool_button"))->click();
+        for (QTabWidget *pane : {upper, lower}) {
+            for (int i = 0; i < pane->count(); ++i) {
+                if (pane->tabText(i) == QLatin1String("Aux"))
+                    return qobject_cast<aux_display_app *>(pane->widget(i));
+            }
+        }
+        return nullptr;
+    }
+    void close_aux()
+    {
+        for (QTabWidget *pane : {upper, lower}) {
+            for (int i = 0; i < pane->count(); ++i) {
+                if (pane->tabText(i) == QLatin1String("Aux")) {
+                    emit pane->tabCloseRequested(i);
+                    return;
+                }
+            }
+        }
+    }
+
+    // A change made elsewhere than in this window, which it learns of only
+    // from the instrument's configuration blocks.
+    void send_elsewhere(const char *command)
+    {
+        app_config_signal_info_t record;
+        record.type = app_config_signal_info_t::sender_display;
+        record.events = {{app_event_command, QString::fromLatin1(command)}};
+        window->initializations()->link_controller()->communication_app_tranfser_write_slot(record);
+    }
+
+    static QString text_of(QWidget *tree, const char *line_edit)
+    {
+        auto *edit = tree->findChild<QLineEdit *>(QString::fromLatin1(line_edit));
+        return edit ? edit->text() : QStringLiteral("<missing %1>").arg(QLatin1String(line_edit));
+    }
+
+    sim_test_peer da2011;
+    std::unique_ptr<main_window> window;
+    QTabWidget *upper = nullptr;
+    QTabWidget *lower = nullptr;
+};
+
+TEST_F(aux_sim_test, a_user_sets_the_outputs_reads_the_inputs_and_finds_the_settings_again)
+{
+    connect_instrument();
+    aux_display_app *aux = open_aux();
+    ASSERT_NE(aux, nullptr);
+    ASSERT_TRUE(aux->is_built());
+
+    // Its first show sends the factory pages of "last", the CH pages last.
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("CHDC2,0"), instrument_wait_ms));
+    // Rows as the instrument has outputs: four AUX, and the panel's two CH rows.
+    for (int row = 1; row <= 4; ++row) {
+        EXPECT_TRUE(aux->findChild<QWidget *>(QStringLiteral("aux_out_widget_%1").arg(row))->isVisible()) << row;
+        EXPECT_TRUE(aux->findChild<QWidget *>(QStringLiteral("aux_in_widget_%1").arg(row))->isVisible()) << row;
+    }
+    EXPECT_TRUE(aux->findChild<QWidget *>(QStringLiteral("ch_out_widget_2"))->isVisible());
+
+    // A DC voltage typed into AUX output 2 reaches the instrument, whose AUX
+    // input 2 then measures it.
+    auto *dc = aux->findChild<QLineEdit *>(QStringLiteral("aux_out_output_edit_2"));
+    ASSERT_NE(dc, nullptr);
+    dc->selectAll();
+    QTest::keyClicks(dc, QStringLiteral("1.5 V"));
+    emit dc->editingFinished();
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("AXDC2,1.5"), instrument_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of(aux, "aux_in_edit_2") == "1.500V"; }, instrument_wait_ms))
+        << text_of(aux, "aux_in_edit_2").toStdString();
+    EXPECT_EQ(text_of(aux, "aux_out_output_edit_2"), "1.500V");
+
+    // Settings changed elsewhere are read back from the instrument.
+    send_elsewhere("AXEX3,4;AXOS4,33;COFP1,25");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return text_of(aux, "aux_out_expand_edit_3").trimmed() == "4.000" &&
+                   aux->findChild<QComboBox *>(QStringLiteral("aux_out_source_combobox_4"))->currentText() ==
+                       "AUXIN1" &&
+                   text_of(aux, "ch_out_offset_edit_1") == "+25.00 %";
+        },
+        instrument_wait_ms));
+    // AUX output 4 now shows AUX input 1 as measured.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of(aux, "aux_out_output_edit_4") == "0.000uV"; },
+                                instrument_wait_ms));
+
+    // Closing saves what the instrument reported; reopening sends it back
+    // over what was changed in between.
+    close_aux();
+    send_elsewhere("AXEX3,7");
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("AXEX3,7"), instrument_wait_ms));
+    ASSERT_EQ(open_aux(), aux);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("AXEX3,4"), instrument_wait_ms));
+}
+
+} // namespace
