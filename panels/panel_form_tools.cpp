@@ -12,14 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-QGridLayout *panel_form_tools::bare_grid(QWidget *widget)
-{
-    auto *grid = new QGridLayout(widget);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
-
 void panel_form_tools::setup_root(QWidget *root, const QString &name, const QSize &size)
 {
     init_toolkit_resources();

@@ -1,32 +1,22 @@
 #pragma once
 
+#include "toolkit/form_build_tools.h"
+
 #include <QRect>
 #include <QString>
 
 class QComboBox;
-class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
 // Widget makers for the panels' forms, built in code: each widget gets its
-// object name, its place and the state the forms give it.
-class panel_form_tools
+// object name, its place and the state the forms give it; `make` and
+// `bare_grid` are the toolkit's.
+class panel_form_tools : public form_build_tools
 {
 public:
-    template <typename widget_type>
-    static widget_type *make(QWidget *parent, const QString &name, const QRect &geometry = QRect())
-    {
-        auto *widget = new widget_type(parent);
-        widget->setObjectName(name);
-        if (geometry.isValid())
-            widget->setGeometry(geometry);
-        return widget;
-    }
-
-    // A grid without margins and spacing, the root of every form.
-    static QGridLayout *bare_grid(QWidget *widget);
     // The form's root: object name, window title "Form", size and the
     // panels' style sheet.
     static void setup_root(QWidget *root, const QString &name, const QSize &size);
