@@ -17,12 +17,12 @@
 #include "shell/device_information_app.h"
 #include "shell/placeholders/aux_display_app.h"
 #include "shell/placeholders/frequency_spectrum_app.h"
-#include "shell/placeholders/modem_display_app.h"
 #include "shell/placeholders/oscilloscope_display_app.h"
 #include "shell/placeholders/pid_display_app.h"
 #include "shell/placeholders/plotter_display_app.h"
 #include "shell/placeholders/spectrum_app.h"
 #include "shell/placeholders/sweeper_display_app.h"
+#include "tools/modulation/modem_display_app.h"
 #include "tools/numeric/numeric_display_app.h"
 #include "tools/status_bar/monitor_display_app.h"
 
