@@ -21,6 +21,7 @@
 #include "tests/common/text_fit_walker.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
+#include "tools/modulation/modem_display_app.h"
 #include "tools/status_bar/api_log.h"
 #include "tools/status_bar/monitor_display_app.h"
 
@@ -134,6 +135,12 @@ public:
         return window.get();
     }
 
+    QWidget *open_modulation_window()
+    {
+        bar_button("modem_tool_button")->click();
+        return window->findChild<modem_display_app *>();
+    }
+
     QWidget *open_device_window()
     {
         bar_button("device_tool_button")->click();
@@ -201,6 +208,7 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
                  source->setCurrentIndex(source->findText(QStringLiteral("Theta-Demod1")));
              return aux;
          }},
+        {"modulation window", [](label_fit &t) -> QWidget * { return t.open_modulation_window(); }},
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},

@@ -6,6 +6,7 @@
 static void register_modulation_resources()
 {
     Q_INIT_RESOURCE(modulation_images);
+    Q_INIT_RESOURCE(modulation_styles);
 }
 
 void init_modulation_resources()

@@ -1,6 +1,6 @@
-// The device window's tests run in a working directory of their own: the
-// settings databases (opened by the first device window) and the
-// application log are created there and go with it.
+// Linked into a test program, runs the whole program in an empty temporary
+// working directory: the settings databases and the application log are
+// created there and go with it.
 
 #include <gtest/gtest.h>
 

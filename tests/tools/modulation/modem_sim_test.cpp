@@ -1,0 +1,217 @@
+// End to end: the application connects to the simulated instrument over its
+// pseudo-terminal, described as a ZI2012 (two modulation channels whose
+// commands carry the channel number). The Modulation tool opens as a tab,
+// sets up AM generation and analysis of CH-1, shows results, switches to
+// CH-2 and back, saves "last" on close and follows the device window's
+// preset save and load.
+
+#include "tools/modulation/modem_display_app.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "model/device_state_store.h"
+#include "model/sqlite.h"
+#include "model/sys_config_types.h"
+#include "shell/device_information_app.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/lock_in_menu_bar_manager.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+#include "tools/modulation/generation_list.h"
+#include "tools/modulation/mod_demod_result.h"
+#include "tools/modulation/mod_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+constexpr int discovery_wait_ms = 20000;
+constexpr int connect_wait_ms = 20000;
+constexpr int command_wait_ms = 20000;
+constexpr int data_wait_ms = 20000;
+
+instrument_type_widget *usb_card(main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+// The DA2011 fixture under the model name of its indexed sibling.
+bool write_indexed_description(const QString &path)
+{
+    QFile fixture(QStringLiteral(LOCKIN_TEST_DATA_DIR "/da2011_capability.json"));
+    QFile copy(path);
+    if (!fixture.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
+        return false;
+    QJsonObject json = QJsonDocument::fromJson(fixture.readAll()).object();
+    json.insert(QStringLiteral("MODEL"), QStringLiteral("ZI2012"));
+    return copy.write(QJsonDocument(json).toJson(QJsonDocument::Compact)) > 0;
+}
+
+QMap<QString, QString> stored_page(const QString &user)
+{
+    return sqlite_instance()->page_load(QStringLiteral("DA2011"), QStringLiteral("0"), QStringLiteral("modulate"),
+                                        QStringLiteral("modulate"), user);
+}
+
+int stored_generation(int channel)
+{
+    int32_t value = -1;
+    device_state_store().get_modem_parameter(&value, cfg_modem_gen_enable, channel);
+    return value;
+}
+
+class modem_sim : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        keep_link_on_loopback();
+        ASSERT_TRUE(files.isValid());
+        const QString json = files.filePath(QStringLiteral("zi2012.json"));
+        ASSERT_TRUE(write_indexed_description(json));
+        ASSERT_TRUE(instrument.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands"),
+                                                                QStringLiteral("--json"), json}));
+        window = std::make_unique<main_window>();
+        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
+            .add_listed_port_for_tests(instrument.pty_path);
+        window->resize(1600, 1000);
+        window->show();
+        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+        lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+        ASSERT_TRUE(upper && lower);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
+        QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+        // Lock_in and Numeric hold the demodulator stream too; without them
+        // the Modulation tool is its only user.
+        emit lower->tabCloseRequested(0);
+        emit upper->tabCloseRequested(0);
+        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
+    }
+
+    modem_display_app *open_modulation()
+    {
+        window->menu_bar()->findChild<QToolButton *>(QStringLiteral("modem_tool_button"))->click();
+        return qobject_cast<modem_display_app *>(tab(QStringLiteral("Mod")));
+    }
+
+    QWidget *tab(const QString &title) const
+    {
+        for (QTabWidget *pane : {upper, lower}) {
+            for (int i = 0; i < pane->count(); ++i) {
+                if (pane->tabText(i) == title)
+                    return pane->widget(i);
+            }
+        }
+        return nullptr;
+    }
+
+    void close_tab(const QString &title)
+    {
+        for (QTabWidget *pane : {upper, lower}) {
+            for (int i = 0; i < pane->count(); ++i) {
+                if (pane->tabText(i) == title)
+                    emit pane->tabCloseRequested(i);
+            }
+        }
+    }
+
+    template <typename widget_type> static widget_type *child(const QObject *parent, const char *name)
+    {
+        return parent->findChild<widget_type *>(QString::fromLatin1(name));
+    }
+
+    void send_preset_event(app_event_type_t kind, const QString &user)
+    {
+        app_config_signal_info_t record;
+        record.type = app_config_signal_info_t::sender_device_window;
+        record.events = {{kind, user}};
+        emit window->findChild<device_information_app *>()->app_event_signal_send(record);
+    }
+
+    QTemporaryDir files;
+    sim_test_peer instrument;
+    std::unique_ptr<main_window> window;
+    QTabWidget *upper = nullptr;
+    QTabWidget *lower = nullptr;
+};
+
+TEST_F(modem_sim, am_on_ch1_with_results_channel_switch_last_page_and_presets)
+{
+    modem_display_app *modulation = open_modulation();
+    ASSERT_NE(modulation, nullptr);
+    EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("HTON1"), command_wait_ms));
+    EXPECT_TRUE(modulation->isVisible());
+    EXPECT_TRUE(child<QPushButton>(modulation, "ch_1_button")->isChecked());
+    EXPECT_FALSE(child<QWidget>(modulation, "channel_widget")->isHidden());
+
+    // AM generation of CH-1 reaches the instrument, which reports it back.
+    auto *generation = modulation->findChild<generation_list *>();
+    child<QPushButton>(generation, "generation_enable_button")->click();
+    EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("SIGO1,1"), command_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored_generation(0) == 1; }, data_wait_ms));
+
+    // AM analysis of CH-1: its side bands are set up and results come.
+    child<QPushButton>(modulation->findChild<mod_list *>(), "mod_enable_button")->click();
+    // The upper side band's demodulator follows frequency combination 1.
+    EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("DMOD1,3"), command_wait_ms));
+    auto *carrier = child<QLineEdit>(modulation->findChild<mod_demod_result *>(), "carrier_amplitude_value_edit");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return carrier->text().endsWith(QLatin1String("mV")); }, data_wait_ms))
+        << carrier->text().toStdString();
+
+    auto *sine_out = child<QLineEdit>(generation, "sine_out_channel_edit");
+    child<QPushButton>(modulation, "ch_2_button")->click();
+    EXPECT_EQ(sine_out->text(), QStringLiteral("sineout 2"));
+    EXPECT_FALSE(child<QPushButton>(generation, "generation_enable_button")->isChecked());
+    child<QPushButton>(modulation, "ch_1_button")->click();
+    EXPECT_EQ(sine_out->text(), QStringLiteral("sineout 1"));
+    EXPECT_TRUE(child<QPushButton>(generation, "generation_enable_button")->isChecked());
+
+    // Closing saves "last" and ends the stream.
+    close_tab(QStringLiteral("Mod"));
+    EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
+    EXPECT_EQ(stored_page(QStringLiteral("last")).value(QStringLiteral("gen_enable")), QStringLiteral("1"));
+
+    // A preset saved from the device window holds the generation that is on.
+    send_preset_event(app_event_config_save, QStringLiteral("bench"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored_page(QStringLiteral("bench")).value("gen_enable") == "1"; },
+                                data_wait_ms));
+
+    // Generation off, then the preset loaded: the reload closes the windows
+    // and brings back Lock_in and Numeric; the next opening of the tool
+    // loads the preset and switches the generation on again.
+    modulation = open_modulation();
+    ASSERT_NE(modulation, nullptr);
+    child<QPushButton>(modulation->findChild<generation_list *>(), "generation_enable_button")->click();
+    EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("SMOD1,0"), command_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored_generation(0) == 0; }, data_wait_ms));
+    send_preset_event(app_event_config_load, QStringLiteral("bench"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab(QStringLiteral("Lock_in")) != nullptr; }, connect_wait_ms));
+    EXPECT_EQ(tab(QStringLiteral("Mod")), nullptr);
+    EXPECT_EQ(stored_page(QStringLiteral("last")).value(QStringLiteral("gen_enable")), QStringLiteral("0"));
+    modulation = open_modulation();
+    ASSERT_NE(modulation, nullptr);
+    EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("SIGO1,1"), command_wait_ms));
+}
+
+} // namespace
