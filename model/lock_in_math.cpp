@@ -195,6 +195,19 @@ uint64_t lock_in_math::rate_to_trigger_divider(double rate_hz, double clock_hz)
     return ((count & 0xFFFFFFFFu) << 32) | divider;
 }
 
+std::optional<uint64_t> lock_in_math::valid_trigger_divider(double rate_hz, double clock_hz,
+                                                            divider_rounding rounding)
+{
+    if (!(rate_hz > 0) || !std::isfinite(rate_hz) || !std::isfinite(clock_hz))
+        return std::nullopt;
+    const double quotient = clock_hz / rate_hz;
+    const double divider = rounding == divider_rounding::nearest ? std::round(quotient) : std::trunc(quotient);
+    if (!(divider >= 1) || divider >= 4294967296.0)
+        return std::nullopt;
+    const uint64_t count = rate_to_trigger_divider(rate_hz, clock_hz) & 0xFFFFFFFF00000000u;
+    return count | uint64_t(divider);
+}
+
 bool lock_in_math::count_gap_exceeds(int32_t a, int32_t b, double rate)
 {
     const double gap = std::fabs(double(int64_t(b) - int64_t(a)));

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class window_coefficient_cache;
 
@@ -56,6 +57,13 @@ public:
     // Low 32 bits: the "HTSI" divider trunc(clock / rate); high 32 bits: the
     // "HTDL" count trunc(rate * 0.05 + 0.5), at least 1.
     static uint64_t rate_to_trigger_divider(double rate_hz, double clock_hz);
+    // The same pair for a rate the instrument can take, or nothing: a rate at
+    // or below 0 or not finite, or a divider below 1 or at or above 2^32, is
+    // no valid rate. `nearest` rounds clock / rate instead of truncating it,
+    // so a rate saved as clock / divider with 6 digits finds its divider again.
+    enum class divider_rounding { truncate, nearest };
+    static std::optional<uint64_t> valid_trigger_divider(double rate_hz, double clock_hz,
+                                                         divider_rounding rounding = divider_rounding::truncate);
     static bool count_gap_exceeds(int32_t a, int32_t b, double rate);
     // AUX and CH outputs: expand * (value / full_scale + offset_percent / 100) * factor.
     static double scaled_output_value(double value, double full_scale, double offset_percent,

@@ -5,7 +5,9 @@
 #include "toolkit/toolkit_resources.h"
 
 #include <QComboBox>
+#include <QBoxLayout>
 #include <QCursor>
+#include <QFrame>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -59,6 +61,46 @@ QPushButton *panel_form_tools::icon_button(QWidget *parent, const QString &name,
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+QPushButton *panel_form_tools::option_button(QWidget *parent, const QString &name, const QString &text,
+                                            const QRect &geometry)
+{
+    auto *button = make<QPushButton>(parent, name, geometry);
+    button->setText(text);
+    button->setCheckable(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("panel_option", true);
+    return button;
+}
+
+QWidget *panel_form_tools::strip(QWidget *parent, QBoxLayout *column, const QString &name, const QSize &size)
+{
+    QWidget *widget = make<QWidget>(parent, name);
+    widget->setFixedSize(size);
+    column->addWidget(widget);
+    return widget;
+}
+
+QWidget *panel_form_tools::picture(QWidget *parent, const QString &name, const QRect &geometry, const QString &image)
+{
+    QWidget *widget = make<QWidget>(parent, name, geometry);
+    widget->setStyleSheet(picture_style(image));
+    return widget;
+}
+
+QString panel_form_tools::picture_style(const QString &image)
+{
+    return QStringLiteral("border-image: url(%1);").arg(image);
+}
+
+QFrame *panel_form_tools::page_frame(QWidget *parent, const QString &name, const QRect &geometry)
+{
+    auto *frame = make<QFrame>(parent, name, geometry);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->raise();
+    return frame;
 }
 
 void panel_form_tools::set_form_tooltip(QWidget *widget, const QString &text)

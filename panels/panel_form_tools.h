@@ -5,7 +5,9 @@
 #include <QRect>
 #include <QString>
 
+class QBoxLayout;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +29,17 @@ public:
     // `on_icon` checked, drawn at 21 x 21 without text.
     static QPushButton *icon_button(QWidget *parent, const QString &name, const QPoint &at, const QString &off_icon,
                                     const QString &on_icon);
+    // A checkable text button of an option group ("Ground" / "Float"): the
+    // panel keeps one of the group checked, and the style sheet shows it green.
+    static QPushButton *option_button(QWidget *parent, const QString &name, const QString &text,
+                                      const QRect &geometry);
+    // A strip of fixed size appended to a column of strips.
+    static QWidget *strip(QWidget *parent, QBoxLayout *column, const QString &name, const QSize &size);
+    // A page's picture: a widget drawing `image` over its whole area.
+    static QWidget *picture(QWidget *parent, const QString &name, const QRect &geometry, const QString &image);
+    static QString picture_style(const QString &image);
+    // The raised frame of a block-picture page that holds its controls.
+    static QFrame *page_frame(QWidget *parent, const QString &name, const QRect &geometry);
     // A form tool tip: bold rich text in the form's font.
     static void set_form_tooltip(QWidget *widget, const QString &text);
 
@@ -34,4 +47,5 @@ public:
     static constexpr char auto_on_icon[] = ":/lock_in/icon/lock_in/auto_on.png";
     static constexpr char sync_off_icon[] = ":/lock_in/icon/lock_in/11.png";
     static constexpr char sync_on_icon[] = ":/lock_in/icon/lock_in/12.png";
+    static constexpr char switch_on_icon[] = ":/lock_in/icon/lock_in/switch_on.png";
 };

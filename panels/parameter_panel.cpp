@@ -44,7 +44,7 @@ bool parameter_panel::readback_parameter_value(const void *value, unsigned kind,
 {
     double reported = 0;
     const kind_slot *slot = slot_for(kind, row, value, &reported);
-    if (!slot || !filter.offer(kind, row, entries[slot->first_entry + row].value, reported))
+    if (!slot || !follows_read_back(kind) || !filter.offer(kind, row, entries[slot->first_entry + row].value, reported))
         return false;
     slot->show(row, reported);
     return slot->redraws;
@@ -173,14 +173,23 @@ void parameter_panel::apply_page_settings(const QMap<QString, QString> &page, in
     QMap<QString, page_value_rule> rules;
     for (const page_key &key : keys)
         rules.insert(key.key, key.rule);
-    const QString page_name = QStringLiteral("%1 %2").arg(objectName()).arg(channel);
-    const QMap<QString, QString> checked = page_value_rule::checked_page(page, rules, page_name);
+    const QMap<QString, QString> checked = page_value_rule::checked_page(page, rules, page_name(channel));
     QString text;
     for (const QString &command_text : page_commands(checked, keys, channel)) {
         if (!command_text.isEmpty())
             text += command_text + QLatin1Char(';');
     }
     send(text);
+}
+
+QString parameter_panel::page_name(int channel) const
+{
+    return QStringLiteral("%1 %2").arg(objectName()).arg(channel);
+}
+
+bool parameter_panel::follows_read_back(unsigned) const
+{
+    return true;
 }
 
 std::vector<parameter_panel::page_key> parameter_panel::page_keys(int) const

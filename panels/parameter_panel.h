@@ -143,9 +143,14 @@ protected:
     // passes its key's rule, re-formatted; an invalid value is skipped and
     // logged. The widgets follow through the read-back.
     void apply_page_settings(const QMap<QString, QString> &page, int channel);
+    // How the log names a loaded page of `channel`.
+    QString page_name(int channel) const;
 
     // After set_channel: the panel's own changes (title, enabled states).
     virtual void channel_changed() {}
+    // Whether the read-back offers of a kind count at all; a kind the
+    // immediate setter still shows may be passed over by the read-back.
+    virtual bool follows_read_back(unsigned kind) const;
     // The page keys of `channel`; none by default.
     virtual std::vector<page_key> page_keys(int channel) const;
     // The commands of the checked page values; by default one command per

@@ -127,6 +127,42 @@ TEST(lock_in_math, trigger_divider_packs_htsi_low_and_htdl_high)
     EXPECT_TRUE(std::isinf(lock_in_math::divider_to_rate(0, 1e8)));
 }
 
+// No valid rate, no divider: nothing may reach the instrument for a rate at
+// or below 0, a divider of 0 (rate above the clock) or one past 32 bits.
+TEST(lock_in_math, valid_trigger_divider_refuses_rates_without_a_32_bit_divider)
+{
+    using rounding = lock_in_math::divider_rounding;
+    struct {
+        double rate_hz, clock_hz;
+        rounding how;
+        bool valid;
+        uint32_t low, high;
+    } const cases[] = {
+        {1000.0, 1e8, rounding::truncate, true, 100000, 50},
+        {166667.0, 1e8, rounding::truncate, true, 599, 8333},
+        {166667.0, 1e8, rounding::nearest, true, 600, 8333},
+        {1e8, 1e8, rounding::truncate, true, 1, 5000000},
+        {0.0, 1e8, rounding::truncate, false, 0, 0},
+        {-1.0, 1e8, rounding::truncate, false, 0, 0},
+        {std::nan(""), 1e8, rounding::truncate, false, 0, 0},
+        {std::numeric_limits<double>::infinity(), 1e8, rounding::truncate, false, 0, 0},
+        {2e8, 1e8, rounding::truncate, false, 0, 0},                       // divider 0
+        {1.0, 4294967296.0, rounding::truncate, false, 0, 0},     // exactly 2^32
+        {0.5, 4294967296.0, rounding::nearest, false, 0, 0},
+        {1.0, 4294967295.0, rounding::truncate, true, 4294967295u, 1}, // the last one
+        {1000.0, 0.0, rounding::truncate, false, 0, 0},                     // no clock
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate_hz);
+        const std::optional<uint64_t> packed = lock_in_math::valid_trigger_divider(c.rate_hz, c.clock_hz, c.how);
+        ASSERT_EQ(packed.has_value(), c.valid);
+        if (!packed)
+            continue;
+        EXPECT_EQ(uint32_t(*packed), c.low);
+        EXPECT_EQ(uint32_t(*packed >> 32), c.high);
+    }
+}
+
 TEST(lock_in_math, filter_bandwidth_uses_the_documented_factors)
 {
     struct {

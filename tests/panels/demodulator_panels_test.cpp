@@ -21,14 +21,6 @@
 
 namespace {
 
-template <typename widget_type>
-widget_type *child(QWidget *panel, const QString &name)
-{
-    auto *widget = panel->findChild<widget_type *>(name);
-    EXPECT_NE(widget, nullptr) << name.toStdString();
-    return widget;
-}
-
 QLineEdit *edit(QWidget *panel, const QString &name)
 {
     return child<QLineEdit>(panel, name);
@@ -42,22 +34,6 @@ QComboBox *box(QWidget *panel, const QString &name)
 QPushButton *button(QWidget *panel, const QString &name)
 {
     return child<QPushButton>(panel, name);
-}
-
-// Chooses the item with `text` as a user does.
-void choose(QComboBox *combobox, const QString &text)
-{
-    const int row = combobox->findText(text);
-    ASSERT_GE(row, 0) << text.toStdString();
-    combobox->setCurrentIndex(row);
-}
-
-QStringList sent(const QSignalSpy &commands)
-{
-    QStringList texts;
-    for (const QList<QVariant> &arguments : commands)
-        texts.append(arguments.at(0).toString());
-    return texts;
 }
 
 class demodulator_rows : public ::testing::Test

@@ -18,14 +18,6 @@
 
 namespace {
 
-QStringList sent(const QSignalSpy &commands)
-{
-    QStringList texts;
-    for (const QList<QVariant> &arguments : commands)
-        texts.append(arguments.at(0).toString());
-    return texts;
-}
-
 class frequency_combination : public ::testing::Test
 {
 protected:

@@ -10,6 +10,12 @@
 #include "panels/equation_process.h"
 #include "panels/multi_freq_list.h"
 #include "panels/osci_list.h"
+#include "panels/ref_in_list.h"
+#include "panels/sample_rate_list.h"
+#include "panels/sample_rate_process.h"
+#include "panels/signal_in_list.h"
+#include "panels/signal_in_process.h"
+#include "panels/sine_out_list.h"
 
 #include <QList>
 
@@ -29,6 +35,15 @@ public:
     multi_freq_list::panel_description manual_frequency_rows() const;
     component_entry manual_frequency_page(int channel) const;
     QList<QList<quint16>> modulation_demod_channels() const;
+    // The reference-input panels and pages share one description.
+    ref_in_list::panel_description reference_input() const;
+    sample_rate_list::panel_description trigger_rows() const;
+    sample_rate_process::panel_description trigger_page() const;
+    signal_in_list::panel_description signal_input_rows() const;
+    // demodulator_view: the page that follows a demodulator's signal source.
+    signal_in_process::panel_description signal_input_page(bool demodulator_view) const;
+    // The sine-output panels and pages share one description.
+    sine_out_list::panel_description sine_output(int channel) const;
     QString model() const { return description.model; }
 
     bool parsed = false;

@@ -14,14 +14,6 @@
 
 namespace {
 
-QStringList sent(const QSignalSpy &commands)
-{
-    QStringList texts;
-    for (const QList<QVariant> &arguments : commands)
-        texts.append(arguments.at(0).toString());
-    return texts;
-}
-
 component_entry frequency_range(double max_hz)
 {
     component_entry entry;

@@ -20,22 +20,6 @@
 
 namespace {
 
-QStringList sent(const QSignalSpy &commands)
-{
-    QStringList texts;
-    for (const QList<QVariant> &arguments : commands)
-        texts.append(arguments.at(0).toString());
-    return texts;
-}
-
-template <typename widget_type>
-widget_type *child(QWidget *panel, const char *name)
-{
-    auto *widget = panel->findChild<widget_type *>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
-
 class oscillator_panel : public ::testing::Test
 {
 protected:

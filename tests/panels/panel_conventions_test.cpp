@@ -13,6 +13,14 @@
 #include "panels/multi_freq_process.h"
 #include "panels/osci_list.h"
 #include "panels/osci_process.h"
+#include "panels/ref_in_list.h"
+#include "panels/ref_in_process.h"
+#include "panels/sample_rate_list.h"
+#include "panels/sample_rate_process.h"
+#include "panels/signal_in_list.h"
+#include "panels/signal_in_process.h"
+#include "panels/sine_out_list.h"
+#include "panels/sine_out_process.h"
 #include "tests/panels/fixture_panels.h"
 #include "tests/panels/panel_probe.h"
 
@@ -130,6 +138,64 @@ const convention_case cases[] = {
          return std::make_unique<multi_freq_process>(nullptr, f.manual_frequency_page(2), 2);
      },
      0, 0, "multi_frequency_value_edit", real_value(10), "10.000Hz", real_value(0.5), "500.000mHz"},
+    {"reference_input_panel_slope", "da2011_capability.json",
+     [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
+         return std::make_unique<ref_in_list>(nullptr, f.reference_input(), 0, true);
+     },
+     0, 0, "ttl_neg_slope_button", int_value(1), "checked", int_value(2), "unchecked", apply_of<ref_in_list>(),
+     {{"slope", "2"}, {"impedance", "1"}, {"spare", "3"}}, 0, "REFZ1,1;RSLP1,2;",
+     {{"slope", "3"}, {"impedance", "1;*RST"}}, "", {"slope", "impedance"}},
+    {"reference_input_page_impedance", "da2011_capability.json",
+     [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
+         return std::make_unique<ref_in_process>(nullptr, f.reference_input(), 1, true);
+     },
+     1, 0, "ref_high_impedance_demodulators_page_button", int_value(1), "checked", int_value(0), "unchecked"},
+    {"trigger_rows_rate", "da2011_capability.json",
+     [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
+         return std::make_unique<sample_rate_list>(nullptr, f.trigger_rows());
+     },
+     2, 0, "trigger_rate_edit_1", real_value(1000), "1.000ksPS", real_value(0.5), "500.000msPS",
+     apply_of<sample_rate_list>(),
+     {{"trigger_source", "0"}, {"trigger_mode", "1"}, {"trigger_rate", "1000"}, {"trigger_record", "1"}}, 0,
+     "TRIM1;HTSI1000;HTDL50;TRIG0;", {{"trigger_rate", "0"}, {"trigger_mode", "9"}, {"trigger_source", "1"}},
+     "TRIG1;", {"trigger_rate", "trigger_mode"}},
+    {"trigger_page_source", "va2041_capability.json",
+     [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
+         return std::make_unique<sample_rate_process>(nullptr, f.trigger_page(), 0);
+     },
+     0, 0, "trigger_source_combobox", int_value(1), "External", int_value(3), "Trigin2"},
+    {"signal_input_panel_range", "da2011_capability.json",
+     [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
+         return std::make_unique<signal_in_list>(nullptr, f.signal_input_rows(), 0, false);
+     },
+     2, 0, "input_range_all_list_page_combobox", int_value(1), "1 V", int_value(3), "100 mV",
+     apply_of<signal_in_list>(),
+     {{"input_coupling", "0"}, {"input_impedance", "1"}, {"input_range", "3"}, {"input_source", "0"},
+      {"input_zground", "1"}},
+     1, "ICPL0;INHZ1;ISRC0;IRNG3;IGND1;",
+     {{"input_range", "7"}, {"input_source", "x"}, {"input_zground", "2"}, {"input_coupling", "1"}}, "ICPL1;",
+     {"input_range", "input_source", "input_zground"}},
+    {"signal_input_page_coupling", "va2041_capability.json",
+     [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
+         return std::make_unique<signal_in_process>(nullptr, f.signal_input_page(false), 0, false);
+     },
+     5, 0, "ac_signal_in_page_button", int_value(1), "checked", int_value(0), "unchecked"},
+    {"sine_output_panel_voltage_at_50_ohm", "da2011_capability.json",
+     [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
+         return std::make_unique<sine_out_list>(nullptr, f.sine_output(1), 1, false);
+     },
+     4, 0, "sine_out_voltage_value_edit", real_value(2), "1.000V", real_value(0.5), "250.000mV",
+     apply_of<sine_out_list>(),
+     {{"sine_add_mode", "1"}, {"sine_offset", "0.5"}, {"sine_phase", "45"}, {"sine_source", "1"},
+      {"sine_switch", "1"}, {"sine_voltage", "2"}, {"ttl_mode", "1"}, {"ttl_phase", "-90"}},
+     1, "SADD1;SOFF0.5;SPHS45;SSRC1;SIGO1;SLVL2;STTL1;TPHS-90;",
+     {{"sine_voltage", "11"}, {"sine_phase", "nan"}, {"sine_source", "2"}, {"sine_switch", "1"}}, "SIGO1;",
+     {"sine_voltage", "sine_phase", "sine_source"}},
+    {"sine_output_page_phase", "va2041_capability.json",
+     [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
+         return std::make_unique<sine_out_process>(nullptr, f.sine_output(0), 0, false);
+     },
+     6, 0, "sine_out_phase_value_edit", real_value(45), "+45.00°", real_value(-30.5), "-30.50°"},
 };
 
 class panel_conventions : public ::testing::TestWithParam<convention_case>

@@ -4,10 +4,19 @@
 // pointer as the window's refresh does, read what a widget shows, type into
 // an edit and confirm it.
 
+#include "model/app_log.h"
+
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 // A value as the setters take it: a pointer to an int or to a double.
@@ -41,6 +50,32 @@ inline QString text_of(const QWidget *widget)
     return QString();
 }
 
+// The named widget below the panel; a missing one fails the test.
+template <typename widget_type>
+widget_type *child(QWidget *panel, const QString &name)
+{
+    auto *widget = panel->findChild<widget_type *>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+}
+
+// The texts a panel emitted, in order.
+inline QStringList sent(const QSignalSpy &commands)
+{
+    QStringList texts;
+    for (const QList<QVariant> &arguments : commands)
+        texts.append(arguments.at(0).toString());
+    return texts;
+}
+
+// Chooses the item with `text` as a user does.
+inline void choose(QComboBox *combobox, const QString &text)
+{
+    const int row = combobox->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    combobox->setCurrentIndex(row);
+}
+
 // Shows the widget's window as the active one, so its edits take the focus.
 inline bool activate(QWidget *widget)
 {
@@ -60,3 +95,25 @@ inline void type_and_return(QLineEdit *edit, const QString &text)
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
 }
+
+// A fresh working directory for one test, so what the panels log lands in a
+// log file of the test's own.
+class scratch_working_dir
+{
+public:
+    scratch_working_dir() : saved(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
+    ~scratch_working_dir() { QDir::setCurrent(saved); }
+    scratch_working_dir(const scratch_working_dir &) = delete;
+    scratch_working_dir &operator=(const scratch_working_dir &) = delete;
+
+    bool valid() const { return dir.isValid(); }
+    QString log_text() const
+    {
+        QFile file(app_log_file_path());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir dir;
+    QString saved;
+};

@@ -9,6 +9,14 @@
 #include "panels/multi_freq_process.h"
 #include "panels/osci_list.h"
 #include "panels/osci_process.h"
+#include "panels/ref_in_list.h"
+#include "panels/ref_in_process.h"
+#include "panels/sample_rate_list.h"
+#include "panels/sample_rate_process.h"
+#include "panels/signal_in_list.h"
+#include "panels/signal_in_process.h"
+#include "panels/sine_out_list.h"
+#include "panels/sine_out_process.h"
 #include "tests/common/text_fit_walker.h"
 #include "tests/panels/fixture_panels.h"
 
@@ -50,6 +58,40 @@ TEST(panel_texts, every_text_fits_its_widget)
         },
         [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
             return std::make_unique<multi_freq_process>(nullptr, f.manual_frequency_page(0), 7);
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            return std::make_unique<ref_in_list>(nullptr, f.reference_input(), 1, true);
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            return std::make_unique<ref_in_process>(nullptr, f.reference_input(), 1, true);
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            return std::make_unique<sample_rate_list>(nullptr, f.trigger_rows());
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            return std::make_unique<sample_rate_process>(nullptr, f.trigger_page(), 0);
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            return std::make_unique<signal_in_list>(nullptr, f.signal_input_rows(), 1, true);
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            return std::make_unique<signal_in_process>(nullptr, f.signal_input_page(false), 1, true);
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            // The demodulator view showing a source that is no signal input.
+            auto page = std::make_unique<signal_in_process>(nullptr, f.signal_input_page(true), 0, true);
+            const int aux_input = 4;
+            page->set_parameter_value(&aux_input, 1);
+            return page;
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            auto panel = std::make_unique<sine_out_list>(nullptr, f.sine_output(0), 0, true);
+            const int on = 1;
+            panel->set_parameter_value(&on, 2);
+            return panel;
+        },
+        [](const fixture_panels &f) -> std::unique_ptr<QWidget> {
+            return std::make_unique<sine_out_process>(nullptr, f.sine_output(0), 0, true);
         },
     };
     for (const char *fixture_name : {"da2011_capability.json", "va2041_capability.json"}) {

@@ -5,6 +5,10 @@
 #include "lockin/lock_in_interface_app.h"
 #include "panels/demodulator_list.h"
 #include "panels/equation_process.h"
+#include "panels/ref_in_list.h"
+#include "panels/sample_rate_list.h"
+#include "panels/signal_in_list.h"
+#include "panels/sine_out_list.h"
 #include "shell/instrument_type_widget.h"
 #include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
@@ -13,6 +17,7 @@
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
 #include "model/device_state_store.h"
+#include "model/instrument_model_table.h"
 #include "tests/panels/fixture_panels.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
@@ -66,13 +71,30 @@ protected:
         ASSERT_TRUE(connected->parsed);
     }
 
-    // The stored value of a demodulator, as the window's refresh reads it.
+    // The stored value of a demodulator (or input, output), as the window's
+    // refresh reads it.
     template <typename value_type>
     value_type stored(int code, int demodulator) const
     {
         value_type value{};
         device_state_store_instance().get_lock_in_parameter(&value, code, demodulator, 0);
         return value;
+    }
+
+    // Six refreshes of the window offering a stored value to a panel.
+    template <typename value_type>
+    void refresh(parameter_panel &panel, unsigned kind, int code, int index) const
+    {
+        for (int report = 1; report <= reports_to_show; ++report) {
+            const value_type value = stored<value_type>(code, index);
+            panel.readback_parameter_value(&value, kind);
+        }
+    }
+
+    void forward(parameter_panel &panel) const
+    {
+        QObject::connect(&panel, &parameter_panel::command_signal, lock_in,
+                         &lock_in_display_hs_manager::config_command_slot);
     }
 
     sim_test_peer da2011;
@@ -135,6 +157,52 @@ TEST_F(panels_sim, a_demodulator_follows_the_combination_its_reference_source_se
     }
     EXPECT_EQ(rows.findChild<QLineEdit *>(QStringLiteral("demod_frequency_edit_2"))->text(), "3.000kHz");
     EXPECT_FALSE(rows.findChild<QLineEdit *>(QStringLiteral("demod_harmonic_edit_2"))->isEnabled());
+}
+
+// The input, reference, trigger and output panels of the connected DA2011:
+// what they send reaches the instrument, and what it keeps comes back.
+TEST_F(panels_sim, input_reference_trigger_and_output_panels_reach_the_instrument)
+{
+    const instrument_model_t &model = instrument_model_of(connected->model());
+    signal_in_list input(nullptr, connected->signal_input_rows(), 0, model.inputs_indexed);
+    ref_in_list reference(nullptr, connected->reference_input(), 1, true);
+    sample_rate_list trigger(nullptr, connected->trigger_rows());
+    sine_out_list output(nullptr, connected->sine_output(0), 0, model.outputs_indexed);
+    for (parameter_panel *panel : std::initializer_list<parameter_panel *>{&input, &reference, &trigger, &output})
+        forward(*panel);
+
+    input.findChild<QPushButton *>(QStringLiteral("ground_all_list_page_button"))->click();
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("IGND1"), instrument_wait_ms));
+    auto *source = input.findChild<QComboBox *>(QStringLiteral("input_source_all_list_page_combobox"));
+    source->setCurrentIndex(source->findText(QStringLiteral("Current")));
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("ISRC2"), instrument_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored<int32_t>(cfg_lock_in_input_source, 0) == 2; },
+                                instrument_wait_ms));
+    refresh<int32_t>(input, 0, cfg_lock_in_input_source, 0);
+    EXPECT_EQ(input.findChild<QComboBox *>(QStringLiteral("input_range_all_list_page_combobox"))->currentText(),
+              "10 mA");
+
+    reference.findChild<QPushButton *>(QStringLiteral("ref_high_impedance_all_list_page_button"))->click();
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("REFZ2,1"), instrument_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored<int32_t>(cfg_lock_in_ref_impedance, 1) == 1; },
+                                instrument_wait_ms));
+
+    // The description's clock is 1 MHz: 2 kSa/s is the divider 500.
+    type_and_return(trigger.findChild<QLineEdit *>(QStringLiteral("trigger_rate_edit_1")), "2ks");
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTSI500"), instrument_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored<int32_t>(cfg_lock_in_trigger_rate_divider, 0) == 500; },
+                                instrument_wait_ms));
+
+    // 1 V at the 50 ohm load is 2 V of the instrument; the value it keeps
+    // shows as typed, not halved again.
+    output.findChild<QPushButton *>(QStringLiteral("sine_switch_on_button"))->click();
+    QLineEdit *voltage = output.findChild<QLineEdit *>(QStringLiteral("sine_out_voltage_value_edit"));
+    type_and_return(voltage, "1 V");
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL2"), instrument_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored<double>(cfg_lock_in_sine_voltage, 0) == 2; },
+                                instrument_wait_ms));
+    refresh<double>(output, 4, cfg_lock_in_sine_voltage, 0);
+    EXPECT_EQ(voltage->text(), "1.000V");
 }
 
 } // namespace
