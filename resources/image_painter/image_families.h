@@ -12,3 +12,7 @@ std::vector<image_entry> shell_images();
 std::vector<image_entry> connect_images();
 // The lock-in window's block picture.
 std::vector<image_entry> lockin_images();
+// The analyser windows' marker toggles, page buttons and side handles.
+std::vector<image_entry> analyser_images();
+// The oscilloscope's strip buttons and measurement-kind icons.
+std::vector<image_entry> oscilloscope_images();
