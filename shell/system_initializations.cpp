@@ -20,11 +20,11 @@
 #include "shell/placeholders/modem_display_app.h"
 #include "shell/placeholders/monitor_display_app.h"
 #include "shell/placeholders/numeric_display_app.h"
-#include "shell/placeholders/oscilloscope_display_app.h"
 #include "shell/placeholders/pid_display_app.h"
 #include "shell/placeholders/plotter_display_app.h"
 #include "shell/placeholders/spectrum_app.h"
 #include "shell/placeholders/sweeper_display_app.h"
+#include "tools/oscilloscope/oscilloscope_display_app.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -211,6 +211,8 @@ void system_initializations::connect_recorder()
     to_recorder(fft_app.data());
     to_recorder(demod_spectrum_app.data());
     to_recorder(sweeper_app.data());
+    connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, oscilloscope_app,
+            &oscilloscope_display_app::save_file_write_fail_slot);
 }
 
 // Commands to the link, stream switches and the new instrument description.
