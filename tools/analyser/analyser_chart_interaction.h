@@ -30,6 +30,13 @@ class analyser_window_form;
 // eventFilter and resizeEvent, calls data_drawn() after drawing, and
 // connects its queued per-tick signals to chart_tools_display_flush_slot()
 // and chart_range_overload_display_slot().
+//
+// The other shared pieces of an analyser window (see oscilloscope_hs_manager):
+// analyser_window_form builds the chart and side menu from the window's page
+// table; cursor_readout_writer writes the read-out in the window's units;
+// analyser_snapshot serves "Save Data"; raw_sample_controls drives the rate,
+// length and source boxes of a raw-sample panel; analyser_input_kind tells
+// current inputs; raw_sample_rate turns dividers into rates.
 class analyser_chart_interaction : public QObject
 {
     Q_OBJECT

@@ -66,7 +66,6 @@ std::unique_ptr<osci_menu_form> built_form(QWidget *panel)
 osci_menu::osci_menu(QWidget *parent, const description_record &panel_description)
     : QWidget(parent),
       form(built_form(this)),
-      panel_description(panel_description),
       controls(form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox,
                form->trigger_source_value_tab_combobox, panel_description.options, panel_description.adc_clock_hz),
       measure_head(std::make_unique<measure_unit_t>())
@@ -228,14 +227,12 @@ void osci_menu::set_trigger_level(double value)
 
 void osci_menu::set_cursor_type(int index)
 {
-    cursor_type = index;
     tools::set_combobox_index_quiet(index, form->cursor_type_value_tab_combobox);
     emit chart_cursor_type_signal(index);
 }
 
 void osci_menu::set_cursor_line(int index)
 {
-    cursor_line = index;
     tools::set_combobox_index_quiet(index, form->cursor_line_value_tab_combobox);
     emit chart_cursor_line_signal(index);
 }

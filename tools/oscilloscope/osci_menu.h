@@ -105,14 +105,12 @@ private:
     QMap<QString, page_value_rule> page_rules() const;
 
     std::unique_ptr<osci_menu_form> form;
-    description_record panel_description;
     raw_sample_controls controls;
+    // Edge and level as shown, for their read-back.
     read_back_filter filter;
     int run = 1;
     int edge = 0;
     double level = 0;
-    int cursor_type = 0;
-    int cursor_line = 0;
     std::unique_ptr<measure_unit_t> measure_head;
     measure_unit_t *last_measure_unit;
 };
