@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/analyser/analyser_metatypes.h"
 #include "tools/analyser/analyser_snapshot.h"
 #include "tools/oscilloscope/oscilloscope_ui_manager.h"
 
@@ -8,7 +9,6 @@
 #include "model/measurement_records.h"
 
 #include <QList>
-#include <QMetaType>
 #include <QPair>
 #include <QPointer>
 #include <QSharedPointer>
@@ -22,8 +22,6 @@ class QIODevice;
 class QLabel;
 class analyser_chart_interaction;
 struct oscilloscope_hs_manager_form;
-
-Q_DECLARE_METATYPE(QSharedPointer<QVector<qreal>>)
 
 // The oscilloscope tool window: the instrument's raw input samples as a
 // waveform, cut around a software trigger and drawn against time, with the
