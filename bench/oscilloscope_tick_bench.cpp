@@ -128,11 +128,15 @@ void cold_tick(benchmark::State &state)
     }
 }
 
+// Found at the first crossing past the centre, or, with the level above the
+// waveform, not found after the whole middle half.
 void trigger_search(benchmark::State &state)
 {
     const QVector<double> capture = values_of(noisy_sine(capture_length));
+    const double level = state.range(0) != 0 ? 1.0 : 0.0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(oscilloscope_trigger::software_trigger_search(capture, 0.0, 0));
+        benchmark::DoNotOptimize(oscilloscope_trigger::software_trigger_search(capture, level, 0));
+    state.SetLabel(state.range(0) != 0 ? "no trigger" : "trigger found");
 }
 
 void four_measurements(benchmark::State &state)
@@ -154,7 +158,7 @@ void bare_memcpy(benchmark::State &state)
 
 BENCHMARK(tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
 BENCHMARK(cold_tick)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(trigger_search)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(trigger_search)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(four_measurements)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(bare_memcpy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
