@@ -19,15 +19,18 @@
 //   2. tools/<tool>/: the window class and its panels, linking
 //      display_app_lib; a buffer append for its records and a tick function.
 //   3. The app class, as lock_in_interface_app does it: construct the core
-//      with the tool's kind, the app and the window tick; connect the core's
-//      signals to the app's named ones (page_events_signal ->
-//      to_manager_event_signal -> the window's interface_event_run_slot,
-//      stream_open/close_signal -> the tool's stream signals,
-//      event_record_signal -> app_event_signal_send) and the window's
-//      command signal to forward_command(); showEvent -> show(),
-//      closeEvent -> close(), the event slot -> receive_events(), the batch
-//      slot -> takes_batches() and batch_records<record>() into the window,
-//      the window's recording signal -> converter().make_save_request().
+//      with the tool's kind, the app and the window tick, and let attach()
+//      make the connections (page_events_signal -> to_manager_event_signal
+//      -> the window's interface_event_run_slot, stream_open/close_signal ->
+//      the tool's stream signals, event_record_signal ->
+//      app_event_signal_send, the rebuild signal -> interface_rebuild_slot,
+//      the window's command signal -> forward_command(), its recording
+//      signal -> converter().make_save_request() ->
+//      app_sample_data_save_signal_send); showEvent -> show(), closeEvent ->
+//      close(), the event slot -> receive_events(), the batch slot ->
+//      takes_batches() and batch_records<record>() into the window. A tool
+//      that records also gives its app a slot for the recorder's
+//      save_load_file_app_write_fail_signal, passed on to the window.
 //   4. Replace the tool's placeholder in shell/system_initializations.cpp
 //      and shell/CMakeLists.txt (link the tool's library); the wiring there
 //      already uses the tool's signal and slot names.
@@ -76,6 +79,29 @@ public:
     void receive_events(const app_config_signal_info_t &record);
     // Sends an event record of this tool's sender type.
     void send_events(const app_event_list &events);
+
+    // The connections of an app whose window has settings pages, sends
+    // commands and records samples of record_type: the app declares
+    // to_manager_event_signal, to_manager_interface_rebuild_signal,
+    // app_event_signal_send and app_sample_data_save_signal_send; its window
+    // interface_event_run_slot, interface_rebuild_slot,
+    // to_app_config_command_signal and to_app_save_sample_data_signal.
+    // `open` and `close` are the app's stream signals (HTON or OSON).
+    template <typename record_type, typename app_type>
+    void attach(app_type *app, void (app_type::*open)(), void (app_type::*close)())
+    {
+        connect(this, &display_app_core::page_events_signal, app, &app_type::to_manager_event_signal);
+        connect(this, &display_app_core::stream_open_signal, app, open);
+        connect(this, &display_app_core::stream_close_signal, app, close);
+        connect(this, &display_app_core::event_record_signal, app, &app_type::app_event_signal_send);
+        connect(app, &app_type::to_manager_event_signal, app, &app_type::interface_event_run_slot);
+        connect(app, &app_type::to_manager_interface_rebuild_signal, app, &app_type::interface_rebuild_slot);
+        connect(app, &app_type::to_app_config_command_signal, this, &display_app_core::forward_command);
+        connect(app, &app_type::to_app_save_sample_data_signal, this,
+                [this, app](const save_sample_t<record_type> &save) {
+                    emit app->app_sample_data_save_signal_send(signal_converter.make_save_request(save));
+                });
+    }
 
 public slots:
     // A window's command text as one command event; an empty text is dropped.

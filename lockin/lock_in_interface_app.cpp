@@ -7,21 +7,8 @@ lock_in_interface_app::lock_in_interface_app(QWidget *parent, const QString &set
       core(tool_window_kind::lock_in, this, [this] { flush_control_status(); })
 {
     register_app_message_metatypes();
-    connect(&core, &display_app_core::page_events_signal, this, &lock_in_interface_app::to_manager_event_signal);
-    connect(&core, &display_app_core::stream_open_signal, this, &lock_in_interface_app::hton_open_signal_sned);
-    connect(&core, &display_app_core::stream_close_signal, this, &lock_in_interface_app::hton_close_signal_sned);
-    connect(&core, &display_app_core::event_record_signal, this, &lock_in_interface_app::app_event_signal_send);
-
-    connect(this, &lock_in_interface_app::to_manager_event_signal, this,
-            &lock_in_display_hs_manager::interface_event_run_slot);
-    connect(this, &lock_in_interface_app::to_manager_interface_rebuild_signal, this,
-            &lock_in_display_hs_manager::interface_rebuild_slot);
-    connect(this, &lock_in_display_hs_manager::to_app_config_command_signal, &core,
-            &display_app_core::forward_command);
-    connect(this, &lock_in_display_hs_manager::to_app_save_sample_data_signal, this,
-            [this](const save_sample_t<rxy_measure_info_t> &save) {
-                emit app_sample_data_save_signal_send(core.converter().make_save_request(save));
-            });
+    core.attach<rxy_measure_info_t>(this, &lock_in_interface_app::hton_open_signal_sned,
+                                    &lock_in_interface_app::hton_close_signal_sned);
 }
 
 lock_in_interface_app::~lock_in_interface_app()

@@ -1,4 +1,4 @@
-#include "shell/system_initializations.h"
+#include "shell/device_information_app.h"
 
 #include "link/analysis_packet_app.h"
 #include "link/analysis_packet_thread.h"
@@ -14,17 +14,17 @@
 #include "link/data_save_load_file_app.h"
 #include "link/data_save_load_file_thread.h"
 #include "lockin/lock_in_interface_app.h"
-#include "shell/device_information_app.h"
-#include "tools/aux/aux_display_app.h"
 #include "shell/placeholders/frequency_spectrum_app.h"
-#include "shell/placeholders/oscilloscope_display_app.h"
 #include "shell/placeholders/plotter_display_app.h"
 #include "shell/placeholders/spectrum_app.h"
 #include "shell/placeholders/sweeper_display_app.h"
+#include "shell/system_initializations.h"
+#include "tools/aux/aux_display_app.h"
 #include "tools/modulation/modem_display_app.h"
 #include "tools/numeric/numeric_display_app.h"
-#include "tools/status_bar/monitor_display_app.h"
+#include "tools/oscilloscope/oscilloscope_display_app.h"
 #include "tools/pid/pid_display_app.h"
+#include "tools/status_bar/monitor_display_app.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -211,6 +211,8 @@ void system_initializations::connect_recorder()
     to_recorder(fft_app.data());
     to_recorder(demod_spectrum_app.data());
     to_recorder(sweeper_app.data());
+    connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, oscilloscope_app,
+            &oscilloscope_display_app::save_file_write_fail_slot);
 }
 
 // Commands to the link, stream switches and the new instrument description.

@@ -20,3 +20,7 @@ std::vector<image_entry> panels_images();
 std::vector<image_entry> modulation_images();
 // The PID window's picture of the control loop.
 std::vector<image_entry> pid_images();
+// The analyser windows' marker toggles, page buttons and side handles.
+std::vector<image_entry> analyser_images();
+// The oscilloscope's strip buttons and measurement-kind icons.
+std::vector<image_entry> oscilloscope_images();

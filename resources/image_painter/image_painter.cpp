@@ -1,6 +1,6 @@
 // Draws a family of images into files at build time, so they can be restyled
 // here instead of being kept as binary files.
-// Usage: image_painter <toolkit|shell|connect|lockin|status_bar|panels|modulation|pid> <output folder>
+// Usage: image_painter <toolkit|shell|connect|lockin|status_bar|panels|modulation|pid|analyser|oscilloscope> <output folder>
 
 #include "resources/image_painter/image_families.h"
 
@@ -25,6 +25,8 @@ int main(int argc, char **argv)
         {"panels", panels_images},
         {"modulation", modulation_images},
         {"pid", pid_images},
+        {"analyser", analyser_images},
+        {"oscilloscope", oscilloscope_images},
     };
     if (argc == 3) {
         for (const auto &family : families) {
@@ -32,6 +34,6 @@ int main(int argc, char **argv)
                 return paint_all(QDir(QString::fromLocal8Bit(argv[2])), family.images()) ? 0 : 1;
         }
     }
-    std::fprintf(stderr, "usage: %s <toolkit|shell|connect|lockin|status_bar|panels|modulation|pid> <output folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <toolkit|shell|connect|lockin|status_bar|panels|modulation|pid|analyser|oscilloscope> <output folder>\n", argv[0]);
     return 2;
 }

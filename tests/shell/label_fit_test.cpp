@@ -14,6 +14,8 @@
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "shell/update_upgrade_window.h"
+#include "tools/oscilloscope/measure_menu.h"
+#include "tools/oscilloscope/oscilloscope_display_app.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
@@ -141,6 +143,26 @@ public:
         return window->findChild<modem_display_app *>();
     }
 
+    // The oscilloscope in front, on one page of its side panel ("&Configure"
+    // 0, "&Measure" 1, "&Save" 2).
+    QWidget *open_oscilloscope_page(const char *page_button)
+    {
+        auto *scope = window->findChild<oscilloscope_display_app *>();
+        for (QTabWidget *pane : window->findChildren<QTabWidget *>()) {
+            if (pane->indexOf(scope) >= 0)
+                pane->setCurrentWidget(scope);
+        }
+        scope->findChild<QPushButton *>(QString::fromLatin1(page_button))->click();
+        return scope;
+    }
+
+    QWidget *open_measurement_picker()
+    {
+        open_oscilloscope_page("tool_bar_measure_tab_button");
+        window->findChild<oscilloscope_display_app *>()->findChild<QPushButton *>(QStringLiteral("new_button"))->click();
+        return window->findChild<measure_menu *>();
+    }
+
     QWidget *open_device_window()
     {
         bar_button("device_tool_button")->click();
@@ -209,6 +231,10 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
              return aux;
          }},
         {"modulation window", [](label_fit &t) -> QWidget * { return t.open_modulation_window(); }},
+        {"oscilloscope, configure page",
+         [](label_fit &t) -> QWidget * { return t.open_oscilloscope_page("tool_bar_trigger_button"); }},
+        {"oscilloscope, save page",
+         [](label_fit &t) -> QWidget * { return t.open_oscilloscope_page("tool_bar_cursor_button"); }},
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},
@@ -216,6 +242,8 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"preset name dialog", [](label_fit &t) -> QWidget * { return t.open_name_dialog(); }},
         {"Update Firmware dialog", [](label_fit &t) -> QWidget * { return t.open_firmware_dialog(); }},
         {"API command log", [](label_fit &t) -> QWidget * { return t.open_api_log(); }},
+        // Application-modal: it comes last.
+        {"New Measurement picker", [](label_fit &t) -> QWidget * { return t.open_measurement_picker(); }},
     };
     for (const form_tree &tree : form_trees) {
         SCOPED_TRACE(tree.name);

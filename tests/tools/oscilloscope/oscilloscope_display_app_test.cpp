@@ -1,0 +1,157 @@
+// The oscilloscope's display app: its stream switches "OSON", raw-sample
+// batches only, commands of sender type 6 and snapshot requests of 16-byte
+// rows. What every display app shares is tested with display_app_core.
+
+#include "tools/oscilloscope/oscilloscope_display_app.h"
+#include "tests/lockin/instrument_fixture.h"
+#include "tests/tools/oscilloscope/oscilloscope_test_support.h"
+#include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/oscilloscope/osci_menu.h"
+
+#include "link/data_save_load_file_app.h"
+#include "model/device_state_store.h"
+#include "model/sys_config_types.h"
+#include "toolkit/qcustomplot_header.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+constexpr int capture_length = 64;
+
+QString describe(const app_event_list &events)
+{
+    QStringList parts;
+    for (const auto &event : events)
+        parts << QStringLiteral("%1 %2").arg(int(event.first)).arg(event.second);
+    return parts.join(QStringLiteral(", "));
+}
+
+class oscilloscope_display_app_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        int32_t value = capture_length;
+        store.set_oscilloscope_parameter(&value, cfg_scope_length, 0);
+        value = 8;
+        store.set_oscilloscope_parameter(&value, cfg_scope_rate_divider, 0);
+        app = new oscilloscope_display_app(&owner, QString());
+        app->hide();
+        QObject::connect(app, &oscilloscope_display_app::oson_open_signal_sned, [this] { log << "OSON open"; });
+        QObject::connect(app, &oscilloscope_display_app::oson_close_signal_sned, [this] { log << "OSON close"; });
+        QObject::connect(app, &oscilloscope_display_app::to_manager_event_signal,
+                         [this](const app_event_list &events) { log << "pages " + describe(events); });
+        QObject::connect(app, &oscilloscope_display_app::app_event_signal_send, [this](const app_config_signal_info_t &r) {
+            log << QStringLiteral("record %1: %2").arg(r.type).arg(describe(r.events));
+        });
+        QObject::connect(app, &oscilloscope_display_app::app_sample_data_save_signal_send,
+                         [this](const app_save_signal_info_t &request) { saved << request; });
+    }
+    void TearDown() override
+    {
+        // The recorder owns the snapshot files it was sent.
+        data_save_load_file_app recorder;
+        for (const app_save_signal_info_t &request : qAsConst(saved))
+            recorder.save_load_file_app_receive_data_packet_slot(request);
+        recorder.process_save_queue();
+    }
+    void dock_and_show()
+    {
+        tabs.addTab(app, QStringLiteral("Scope"));
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    }
+    void tick()
+    {
+        app->display_refresh_tick();
+        QCoreApplication::sendPostedEvents();
+    }
+    static QSharedPointer<app_measure_signal_info_t> batch(int32_t type, const QVector<scope_measure_info_t> &samples,
+                                                           size_t record_bytes = sizeof(scope_measure_info_t))
+    {
+        return make_measure_batch(type, samples.constData(), size_t(samples.size()), record_bytes);
+    }
+    int drawn_points() const { return app->chart_interaction().graph()->dataCount(); }
+
+    described_instrument da2011{"da2011_capability.json"};
+    device_state_store store;
+    QWidget owner;
+    QTabWidget tabs;
+    oscilloscope_display_app *app = nullptr;
+    QStringList log;
+    QVector<app_save_signal_info_t> saved;
+};
+
+TEST_F(oscilloscope_display_app_test, its_show_starts_the_raw_sample_stream_once_and_its_close_stops_it)
+{
+    dock_and_show();
+    app->show();
+    EXPECT_EQ(log, QStringList({"pages 2 last", "OSON open"}));
+    log.clear();
+    app->close();
+    EXPECT_EQ(log, QStringList({"pages 1 last", "OSON close"}));
+    log.clear();
+    app->close(); // no show in between: its page is saved, the stream left alone
+    EXPECT_EQ(log, QStringList({"pages 1 last"}));
+}
+
+TEST_F(oscilloscope_display_app_test, a_shown_window_draws_only_whole_raw_sample_batches)
+{
+    app->interface_build_slot(QString());
+    const QVector<scope_measure_info_t> samples = sine_samples(capture_length, 32);
+    app->oscilloscope_display_app_receive_packet_slot(batch(app_measure_signal_info_t::type_raw_sample, samples));
+    dock_and_show();
+    tick();
+    EXPECT_EQ(drawn_points(), 1); // the batch came before the show
+
+    QSharedPointer<app_measure_signal_info_t> short_batch = batch(app_measure_signal_info_t::type_raw_sample, samples);
+    short_batch->size -= 1;
+    for (const auto &received : {batch(app_measure_signal_info_t::type_demodulator, samples), short_batch,
+                                 QSharedPointer<app_measure_signal_info_t>()}) {
+        app->oscilloscope_display_app_receive_packet_slot(received);
+        tick();
+        EXPECT_EQ(drawn_points(), 1);
+    }
+    app->oscilloscope_display_app_receive_packet_slot(batch(app_measure_signal_info_t::type_raw_sample, samples));
+    tick();
+    EXPECT_EQ(drawn_points(), capture_length / 2);
+}
+
+TEST_F(oscilloscope_display_app_test, panel_commands_and_snapshots_leave_in_the_oscilloscopes_formats)
+{
+    app->interface_build_slot(QString());
+    dock_and_show();
+    log.clear();
+    osci_menu *menu = app->ui_manager()->menu();
+    menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox"))->setCurrentIndex(3);
+    EXPECT_EQ(log, QStringList({"record 6: 3 OSSI8"}));
+
+    app->oscilloscope_display_app_receive_packet_slot(
+        batch(app_measure_signal_info_t::type_raw_sample, sine_samples(capture_length, 32)));
+    tick();
+    menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+    tick();
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].action, save_action_write);
+    EXPECT_EQ(saved[0].module, save_module_oscilloscope);
+    EXPECT_EQ(saved[0].data.size(), capture_length / 2 * 16);
+    EXPECT_EQ(saved[1].action, save_action_close);
+    EXPECT_TRUE(saved[1].data.isEmpty());
+    EXPECT_EQ(saved[1].file, saved[0].file);
+
+    // The recorder's failure report reaches the window through the app.
+    QTextEdit *path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"));
+    EXPECT_FALSE(path->toPlainText().isEmpty());
+    app->save_file_write_fail_slot(saved[0].file);
+    EXPECT_TRUE(path->toPlainText().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,412 @@
+// The oscilloscope window on the DA2011's description, docked in a tab: the
+// tick's capture, trigger and time axis, measurements, units, the rebuild,
+// snapshots and settings pages. The parameter store is the process-wide one;
+// each test sets the oscilloscope values it relies on.
+
+#include "tools/oscilloscope/oscilloscope_hs_manager.h"
+#include "tests/lockin/instrument_fixture.h"
+#include "tests/tools/oscilloscope/oscilloscope_test_support.h"
+#include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/oscilloscope/measure_menu.h"
+#include "tools/oscilloscope/osci_menu.h"
+
+#include "link/app_save_signal_info_t.h"
+#include "link/data_save_load_file_app.h"
+#include "model/device_state_store.h"
+#include "model/sqlite.h"
+#include "model/sys_config_types.h"
+#include "toolkit/lock_in_axis.h"
+#include "toolkit/lock_in_chart_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
+
+namespace {
+
+constexpr int capture_length = 64; // L: the window shows 32 samples
+constexpr int divider_500_khz = 8;
+constexpr double dt_500_khz = 2e-6;
+constexpr double period_samples = 32;
+
+class oscilloscope_window_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(da2011.parsed_ok);
+        set_scope(cfg_scope_source, 0);
+        set_scope(cfg_scope_rate_divider, divider_500_khz);
+        set_scope(cfg_scope_length, capture_length);
+        set_scope(cfg_scope_trigger_edge, 0);
+        set_scope(cfg_scope_cursor_type, 0);
+        set_scope(cfg_scope_cursor_line, 0);
+        double level = 0;
+        store.set_oscilloscope_parameter(&level, cfg_scope_trigger_level, 0);
+        for (int channel = 0; channel < 2; ++channel)
+            set_input_setting(channel, 0);
+
+        owner = new QWidget(&main);
+        window = new oscilloscope_hs_manager(owner);
+        window->interface_rebuild_slot(QString());
+        ASSERT_TRUE(window->is_built());
+        tabs.addTab(window, QStringLiteral("Scope"));
+        tabs.resize(1345, 335);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    }
+
+    void set_scope(int code, int32_t value) { store.set_oscilloscope_parameter(&value, code, 0); }
+    void set_input_setting(int channel, int32_t setting)
+    {
+        store.set_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, channel);
+    }
+    void tick()
+    {
+        window->display_refresh_tick();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    void feed(const QVector<scope_measure_info_t> &samples)
+    {
+        window->sample_data_append(samples);
+        tick();
+    }
+    osci_menu *menu() const { return window->ui_manager()->menu(); }
+    template <typename widget_type>
+    widget_type *panel_child(const char *name) const
+    {
+        return menu()->findChild<widget_type *>(QString::fromLatin1(name));
+    }
+    QCPGraph *graph() const { return window->chart_interaction().graph(); }
+    QMap<double, double> drawn() const { return lock_in_chart_tools::graph_data_map(graph()); }
+    QString value_unit() const { return qobject_cast<lock_in_axis *>(graph()->valueAxis())->unit(); }
+    // The value label of each tile, oldest first.
+    QStringList tile_values() const
+    {
+        QList<QWidget *> tiles;
+        for (QWidget *widget : panel_child<QWidget>("measure_widget")->findChildren<QWidget *>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
+            if (widget->objectName() != QLatin1String("new_button"))
+                tiles << widget;
+        }
+        std::sort(tiles.begin(), tiles.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+        QStringList values;
+        for (QWidget *tile : tiles)
+            values << tile->findChild<QLabel *>()->text();
+        return values;
+    }
+    QString save_path() const { return panel_child<QTextEdit>("save_path_text_tab")->toPlainText(); }
+    using request_type = save_sample_t<scope_measure_info_t>;
+    // The window's recording requests, as they are emitted.
+    const QVector<request_type> &collect_requests()
+    {
+        QObject::connect(window, &oscilloscope_hs_manager::to_app_save_sample_data_signal,
+                         [this](const request_type &request) { sent_requests.append(request); });
+        return sent_requests;
+    }
+    static QStringList snapshot_files()
+    {
+        return QDir::current().entryList({"data_oscilloscope_*.csv"}, QDir::Files, QDir::Name);
+    }
+
+    described_instrument da2011{"da2011_capability.json"};
+    device_state_store store;
+    QWidget main;
+    QWidget *owner = nullptr;
+    QTabWidget tabs;
+    oscilloscope_hs_manager *window = nullptr;
+    QVector<request_type> sent_requests;
+};
+
+TEST_F(oscilloscope_window_test, an_undocked_window_draws_nothing_and_drops_what_it_received)
+{
+    QSignalSpy draws(window, &oscilloscope_hs_manager::chart_data_display_flush_signal_send);
+    window->setParent(nullptr);
+    feed(sine_samples(capture_length, period_samples));
+    EXPECT_TRUE(draws.isEmpty());
+
+    tabs.addTab(window, QStringLiteral("Scope"));
+    tick();
+    ASSERT_EQ(draws.size(), 1);
+    EXPECT_TRUE(draws.first().first().value<QSharedPointer<QVector<qreal>>>()->isEmpty());
+    EXPECT_EQ(graph()->dataCount(), 1); // the seeded point
+}
+
+TEST_F(oscilloscope_window_test, a_capture_of_L_samples_is_drawn_with_its_rising_crossing_at_time_0)
+{
+    feed(sine_samples(capture_length - 1, period_samples));
+    EXPECT_EQ(drawn(), (QMap<double, double>{{0.0, 0.0}}));
+
+    const QVector<scope_measure_info_t> samples = sine_samples(capture_length + 10, period_samples);
+    feed(samples);
+    const QMap<double, double> points = drawn();
+    ASSERT_EQ(points.size(), capture_length / 2);
+    EXPECT_DOUBLE_EQ(points.firstKey(), -16 * dt_500_khz);
+    const auto at_0 = points.find(0.0);
+    ASSERT_NE(at_0, points.end());
+    EXPECT_GE(at_0.value(), 0.0);
+    EXPECT_LT(std::prev(at_0).value(), 0.0);
+    // The shown samples are the capture's, from a quarter capture before the trigger (sample 31).
+    EXPECT_EQ(points.value(0.0), samples[31].first);
+}
+
+TEST_F(oscilloscope_window_test, the_falling_edge_and_the_level_move_the_trigger)
+{
+    menu()->set_trigger_edge(1);
+    menu()->set_trigger_level(0.25);
+    feed(sine_samples(capture_length, period_samples));
+    const QMap<double, double> points = drawn();
+    const auto at_0 = points.find(0.0);
+    ASSERT_NE(at_0, points.end());
+    EXPECT_LE(at_0.value(), 0.25);
+    EXPECT_GT(std::prev(at_0).value(), 0.25);
+}
+
+TEST_F(oscilloscope_window_test, a_stopped_window_keeps_waveform_and_tiles_while_its_panel_still_follows_the_store)
+{
+    menu()->add_measure_unit(measure_menu::mean_mode);
+    feed(sine_samples(capture_length, period_samples));
+    const QMap<double, double> first = drawn();
+    const QStringList first_values = tile_values();
+    ASSERT_FALSE(first_values.first().isEmpty());
+
+    panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    EXPECT_FALSE(window->is_running());
+    set_scope(cfg_scope_rate_divider, 16);
+    for (int i = 0; i < 6; ++i)
+        feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
+    EXPECT_EQ(drawn(), first);
+    EXPECT_EQ(tile_values(), first_values);
+    EXPECT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "250 kHz");
+
+    panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
+    EXPECT_NE(tile_values(), first_values);
+}
+
+TEST_F(oscilloscope_window_test, without_a_valid_rate_the_time_axis_and_frequency_wait_and_the_levels_go_on)
+{
+    menu()->add_measure_unit(measure_menu::frequency_mode);
+    menu()->add_measure_unit(measure_menu::mean_mode);
+    feed(sine_samples(capture_length, period_samples));
+    const QMap<double, double> first = drawn();
+    const QStringList first_values = tile_values();
+    EXPECT_EQ(first_values.first(), "15.625 kHz"); // 500 kHz / 32
+
+    set_scope(cfg_scope_rate_divider, 0);
+    feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
+    EXPECT_EQ(drawn(), first);
+    const QStringList values = tile_values();
+    EXPECT_EQ(values[0], first_values[0]);
+    EXPECT_NE(values[1], first_values[1]);
+}
+
+TEST_F(oscilloscope_window_test, a_rebuild_without_trigger_sources_leaves_the_window_without_panel)
+{
+    QPointer<osci_menu> old_panel = menu();
+    {
+        QMutexLocker locker(&instrument_description_mutex());
+        instrument_description_instance().scope.trigger_source.clear();
+    }
+    QSignalSpy draws(window, &oscilloscope_hs_manager::chart_data_display_flush_signal_send);
+    window->interface_rebuild_slot(QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old_panel.isNull());
+    EXPECT_FALSE(window->is_built());
+    feed(sine_samples(capture_length, period_samples));
+    EXPECT_TRUE(draws.isEmpty());
+}
+
+TEST_F(oscilloscope_window_test, a_rebuild_runs_the_chart_as_its_new_panel_shows)
+{
+    panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    ASSERT_FALSE(window->is_running());
+    window->interface_rebuild_slot(QString());
+    EXPECT_TRUE(window->is_running());
+    EXPECT_TRUE(menu()->run_state());
+}
+
+TEST_F(oscilloscope_window_test, the_sources_input_kind_picks_volts_or_amperes_for_axis_and_readout)
+{
+    set_input_setting(1, 2); // signal input 2 is a current input
+    panel_child<QComboBox>("cursor_type_value_tab_combobox")->setCurrentIndex(1);
+    QLabel *y1 = window->chart_interaction().readout().first_labels.at(1);
+    const struct {
+        int row;
+        const char *unit;
+    } steps[] = {{1, "A"}, {2, "V"}, {1, "A"}, {0, "V"}}; // Sigin2, Auxin1, Sigin2, Sigin1
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.row);
+        panel_child<QComboBox>("trigger_source_value_tab_combobox")->setCurrentIndex(s.row);
+        EXPECT_EQ(value_unit(), s.unit);
+        EXPECT_TRUE(y1->text().endsWith(QLatin1String(s.unit))) << y1->text().toStdString();
+    }
+}
+
+TEST_F(oscilloscope_window_test, a_signal_input_switched_to_current_changes_the_units_once_the_read_back_takes_it)
+{
+    set_input_setting(0, 2);
+    for (int i = 1; i <= 5; ++i) {
+        tick();
+        EXPECT_EQ(value_unit(), "V") << i;
+    }
+    tick();
+    EXPECT_EQ(value_unit(), "A");
+    EXPECT_TRUE(window->shows_current_input());
+}
+
+TEST_F(oscilloscope_window_test, save_data_writes_the_waveform_shown_at_the_next_docked_tick)
+{
+    const QVector<request_type> &requests = collect_requests();
+    const int files_before = snapshot_files().size();
+    feed(sine_samples(capture_length, period_samples));
+    const QMap<double, double> shown = drawn();
+
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    panel_child<QPushButton>("save_file_button_tab")->click(); // waits already: no second file
+    EXPECT_EQ(snapshot_files().size(), files_before + 1);
+    EXPECT_TRUE(save_path().endsWith(".csv"));
+    EXPECT_TRUE(QFileInfo(save_path()).isAbsolute());
+    EXPECT_TRUE(requests.isEmpty());
+
+    window->setParent(nullptr); // not docked: the snapshot waits
+    tick();
+    EXPECT_TRUE(requests.isEmpty());
+    tabs.addTab(window, QStringLiteral("Scope"));
+    tick();
+    ASSERT_EQ(requests.size(), 2);
+    const request_type rows = requests[0];
+    const request_type close = requests[1];
+    EXPECT_EQ(rows.action, save_action_write);
+    EXPECT_EQ(rows.module, save_module_oscilloscope);
+    ASSERT_EQ(rows.samples.size(), shown.size());
+    int i = 0;
+    for (auto point = shown.cbegin(); point != shown.cend(); ++point, ++i) {
+        EXPECT_EQ(rows.samples[i].first, point.key());
+        EXPECT_EQ(rows.samples[i].second, point.value());
+    }
+    EXPECT_EQ(close.action, save_action_close);
+    EXPECT_EQ(close.file, rows.file);
+    EXPECT_TRUE(close.samples.isEmpty());
+
+    data_save_load_file_app recorder; // takes the file over
+    recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(rows));
+    recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(close));
+    recorder.process_save_queue();
+
+    // The recorder's report of another file leaves the path; of this one, clears it.
+    const QString path = save_path();
+    QBuffer other_file;
+    window->save_file_write_failed(&other_file);
+    EXPECT_EQ(save_path(), path);
+    window->save_file_write_failed(rows.file);
+    EXPECT_TRUE(save_path().isEmpty());
+}
+
+TEST_F(oscilloscope_window_test, a_snapshot_before_the_first_waveform_holds_the_seeded_point)
+{
+    const QVector<request_type> &requests = collect_requests();
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    tick();
+    ASSERT_EQ(requests.size(), 2);
+    ASSERT_EQ(requests[0].samples.size(), 1);
+    EXPECT_EQ(requests[0].samples[0].first, 0.0);
+    EXPECT_EQ(requests[0].samples[0].second, 0.0);
+    data_save_load_file_app recorder;
+    for (const request_type &request : requests)
+        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
+    recorder.process_save_queue();
+}
+
+TEST_F(oscilloscope_window_test, a_snapshot_file_that_cannot_be_created_shows_no_path_and_sends_nothing)
+{
+    const QVector<request_type> &requests = collect_requests();
+    const QString working = QDir::currentPath();
+    QDir here(working);
+    ASSERT_TRUE(here.mkdir("removed"));
+    ASSERT_TRUE(QDir::setCurrent(here.filePath("removed")));
+    ASSERT_TRUE(here.rmdir("removed"));
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    QDir::setCurrent(working);
+    EXPECT_TRUE(save_path().isEmpty());
+    tick();
+    EXPECT_TRUE(requests.isEmpty());
+}
+
+TEST_F(oscilloscope_window_test, a_page_is_saved_from_the_store_only_once_the_panel_was_refreshed)
+{
+    const auto page_of = [](const char *user) {
+        return sqlite_instance()->page_load("DA2011", "0", "oscillsocpe", "oscillsocpe", QString::fromLatin1(user));
+    };
+    window->interface_event_run_slot({{app_event_config_save, "early"}});
+    EXPECT_TRUE(page_of("early").isEmpty());
+
+    double level = 0.123456789012;
+    store.set_oscilloscope_parameter(&level, cfg_scope_trigger_level, 0);
+    set_scope(cfg_scope_cursor_type, 3);
+    tick();
+    window->interface_event_run_slot({{app_event_config_save, "refreshed"}});
+    const QMap<QString, QString> page = page_of("refreshed");
+    EXPECT_EQ(page.value("oscillscope_level"), "0.123456789012");
+    EXPECT_EQ(page.value("oscillscope_length"), QString::number(capture_length));
+    EXPECT_EQ(page.value("oscillscope_rate"), QString::number(divider_500_khz));
+    EXPECT_EQ(page.value("oscillscope_cursor_type"), "3");
+    EXPECT_EQ(page.size(), 7);
+}
+
+TEST_F(oscilloscope_window_test, a_loaded_page_becomes_stream_commands_and_sets_trigger_and_cursors)
+{
+    const QMap<QString, QVariant> stored = {
+        {"oscillscope_source", "1"},  {"oscillscope_rate", "8;OSON0"}, {"oscillscope_length", "16384"},
+        {"oscillscope_edge", "1"},    {"oscillscope_level", "0.25"},   {"oscillscope_cursor_type", "2"},
+        {"oscillscope_cursor_line", "1"},
+    };
+    ASSERT_TRUE(sqlite_instance()->config_page_save("DA2011", "0", "oscillsocpe", "oscillsocpe", "loaded", stored));
+    QSignalSpy commands(window, &oscilloscope_hs_manager::to_app_config_command_signal);
+    window->interface_event_run_slot({{app_event_config_load, "loaded"}});
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.first().first().toString(), "OSDL16384;OSRC1;"); // the damaged rate is skipped
+    EXPECT_EQ(window->ui_manager()->scope_value(cfg_scope_trigger_edge), 1);
+    EXPECT_EQ(window->ui_manager()->trigger_level(), 0.25);
+    EXPECT_EQ(window->ui_manager()->scope_value(cfg_scope_cursor_type), 2);
+    EXPECT_EQ(window->ui_manager()->scope_value(cfg_scope_cursor_line), 1);
+    EXPECT_TRUE(window->chart_interaction().readout().panel->isVisible());
+
+    // Without a panel a load gives no commands.
+    {
+        QMutexLocker locker(&instrument_description_mutex());
+        instrument_description_instance().scope.trigger_source.clear();
+    }
+    window->interface_rebuild_slot(QString());
+    window->interface_event_run_slot({{app_event_config_load, "loaded"}});
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_TRUE(commands.last().first().toString().isEmpty());
+}
+
+TEST_F(oscilloscope_window_test, the_picker_opens_over_the_main_window_and_adds_the_chosen_tile)
+{
+    panel_child<QPushButton>("new_button")->click();
+    auto *picker = main.findChild<measure_menu *>();
+    ASSERT_NE(picker, nullptr);
+    auto *tree = picker->findChild<QTreeView *>(QStringLiteral("treeView"));
+    const QModelIndex time = tree->model()->index(0, 0);
+    emit tree->doubleClicked(tree->model()->index(0, 0, time)); // "Frequency"
+    EXPECT_EQ(menu()->measure_unit_kinds(), QList<int>({measure_menu::frequency_mode}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main.findChild<measure_menu *>(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// End to end: the application connects to the simulated DA2011, whose input
+// carries a 1 kHz sine, and a user works the oscilloscope: opens it, sets
+// rate, length and trigger, reads a measurement tile and the cursors, saves
+// a snapshot and closes it again.
+
+#include "tools/oscilloscope/oscilloscope_display_app.h"
+#include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/oscilloscope/measure_menu.h"
+#include "tools/oscilloscope/osci_menu.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+#include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/lock_in_component_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+constexpr int wait_ms = 30000;
+constexpr double dt_500_khz = 2e-6;
+constexpr int shown_points = 4096; // the length row "4096": the instrument captures 8192
+
+instrument_type_widget *usb_card(main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int row = box->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    box->setCurrentIndex(row);
+}
+
+// Whether the drawn capture crosses the trigger level 0 at time 0 in the edge's direction.
+bool crosses_at_time_0(const QCPGraph *graph, bool rising)
+{
+    const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+    const auto at_0 = points.find(0.0);
+    if (points.size() != shown_points || at_0 == points.end() || at_0 == points.begin())
+        return false;
+    const double before = std::prev(at_0).value();
+    return rising ? before < 0 && at_0.value() >= 0 : before > 0 && at_0.value() <= 0;
+}
+
+TEST(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_cursors_and_saves_it)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--max-adc-rate", "100000"}));
+    auto window = std::make_unique<main_window>();
+    system_initializations *init = window->initializations();
+    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
+    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    auto *scope = qobject_cast<oscilloscope_display_app *>(
+        init->window_table()[display_application_manager::oscilloscope_slot].data());
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->is_built(); }, wait_ms));
+
+    // Opening it switches the raw-sample stream on.
+    init->display_manager()->open_function_window(6);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
+    osci_menu *menu = scope->ui_manager()->menu();
+    ASSERT_NE(menu, nullptr);
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "500 kHz");
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI8"), wait_ms));
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox")), "4096");
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSDL8192"), wait_ms));
+
+    // Trigger on the rising edge through 0 V, whatever the page "last" held.
+    choose(menu->findChild<QComboBox *>(QStringLiteral("trigger_edge_value_tab_combobox")), "Rising");
+    QLineEdit *level = menu->findChild<QLineEdit *>(QStringLiteral("trigger_level_value_tab_edit"));
+    level->setText(QStringLiteral("0 mV"));
+    level->setModified(true);
+    emit level->editingFinished();
+
+    // A stable trace: capture after capture the rising crossing sits at t = 0.
+    const QCPGraph *graph = scope->chart_interaction().graph();
+    int draws = 0;
+    QObject::connect(scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, [&] { ++draws; });
+    for (int capture = 0; capture < 3; ++capture) {
+        const int seen = draws;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return draws > seen && crosses_at_time_0(graph, true); }, wait_ms))
+            << capture;
+    }
+
+    // A "Frequency" tile from the picker reads the sine.
+    menu->findChild<QPushButton *>(QStringLiteral("new_button"))->click();
+    auto *picker = window->findChild<measure_menu *>();
+    ASSERT_NE(picker, nullptr);
+    auto *tree = picker->findChild<QTreeView *>(QStringLiteral("treeView"));
+    emit tree->doubleClicked(tree->model()->index(0, 0, tree->model()->index(0, 0)));
+    QLabel *frequency = nullptr;
+    for (QLabel *label : menu->findChild<QWidget *>(QStringLiteral("measure_widget"))->findChildren<QLabel *>())
+        frequency = label;
+    ASSERT_NE(frequency, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<double> hz = lock_in_component_tools::parse_value_with_unit(frequency->text());
+            return hz && std::abs(*hz - 1000) < 5;
+        },
+        wait_ms))
+        << frequency->text().toStdString();
+
+    // The falling edge moves the trigger; the time cursors read the time axis.
+    choose(menu->findChild<QComboBox *>(QStringLiteral("trigger_edge_value_tab_combobox")), "Falling");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return crosses_at_time_0(graph, false); }, wait_ms));
+    choose(menu->findChild<QComboBox *>(QStringLiteral("cursor_type_value_tab_combobox")), "Time");
+    const cursor_readout &readout = scope->chart_interaction().readout();
+    EXPECT_TRUE(readout.panel->isVisible());
+    EXPECT_TRUE(readout.first_labels.at(0)->text().startsWith(QStringLiteral("△x: ")));
+    EXPECT_TRUE(readout.first_labels.at(0)->text().endsWith(QStringLiteral("s")));
+
+    // "Save Data": the file holds the header and the rows of the trace shown.
+    QVector<scope_measure_info_t> saved_rows;
+    QObject::connect(scope, &oscilloscope_hs_manager::to_app_save_sample_data_signal,
+                     [&](const save_sample_t<scope_measure_info_t> &request) {
+                         if (request.action == save_action_write)
+                             saved_rows = request.samples;
+                     });
+    menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+    const QString path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_oscilloscope_")));
+    QStringList lines;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return lines.size() == 5 + shown_points;
+        },
+        wait_ms))
+        << lines.size();
+    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: Oscilloscope", "Osci 1", "Device: DA2011"}));
+    EXPECT_EQ(lines[4], "X,Y");
+    ASSERT_EQ(saved_rows.size(), shown_points);
+    for (int i = 0; i < shown_points; ++i) {
+        const QString row = QString::number(saved_rows[i].first, 'e', 9) + QLatin1Char(',') +
+                            QString::number(saved_rows[i].second, 'e', 9);
+        ASSERT_EQ(lines[5 + i], row) << i;
+    }
+    EXPECT_NEAR(saved_rows.first().first, -2048 * dt_500_khz, 1e-12);
+
+    // Closing its tab switches the stream off.
+    for (auto *pane : window->findChildren<QTabWidget *>()) {
+        const int tab = pane->indexOf(scope);
+        if (tab >= 0)
+            emit pane->tabCloseRequested(tab);
+    }
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON0"), wait_ms));
+}
+
+} // namespace

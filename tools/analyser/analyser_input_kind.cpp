@@ -1,0 +1,57 @@
+#include "tools/analyser/analyser_input_kind.h"
+
+#include "model/device_state_store.h"
+#include "model/sys_config_types.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString signal_input = QStringLiteral("Sigin");
+constexpr int current_above = 1;
+
+} // namespace
+
+bool analyser_input_kind::source_is_current_input(const QString &source_text, int input_count,
+                                                  const device_state_store &store)
+{
+    if (!source_text.contains(signal_input))
+        return false;
+    static const QRegularExpression numbered(QStringLiteral("Sigin(\\d+)"));
+    const QRegularExpressionMatch match = numbered.match(source_text);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const int number = match.captured(1).toInt(&ok);
+    if (!ok)
+        return false;
+    const std::optional<int> setting = stored_source_setting(number - 1, input_count, store);
+    return setting && *setting > current_above;
+}
+
+bool analyser_input_kind::index_is_current_input(int source_index, int input_count, const device_state_store &store)
+{
+    const std::optional<int> setting = stored_source_setting(source_index, std::max(input_count, 1), store);
+    return setting && *setting > current_above;
+}
+
+std::optional<int> analyser_input_kind::input_source_setting(const QStringList &sources, int source_index,
+                                                              int input_count, const device_state_store &store)
+{
+    if (source_index < 0 || source_index >= sources.size() || !sources.at(source_index).contains(signal_input))
+        return std::nullopt;
+    return stored_source_setting(source_index, input_count, store);
+}
+
+std::optional<int> analyser_input_kind::stored_source_setting(int channel, int input_count,
+                                                              const device_state_store &store)
+{
+    if (channel < 0 || channel >= std::min(input_count, stored_inputs))
+        return std::nullopt;
+    int32_t setting = 0;
+    if (!store.get_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, channel))
+        return std::nullopt;
+    return int(setting);
+}

@@ -1,0 +1,67 @@
+#include "tools/analyser/analyser_snapshot.h"
+
+#include "link/measurement_file_writer.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString channel_text = QStringLiteral("1");
+const QString column_line = QStringLiteral("X,Y");
+
+} // namespace
+
+analyser_snapshot::analyser_snapshot(save_module_type module) : module(module) {}
+
+analyser_snapshot::~analyser_snapshot()
+{
+    delete pending_file;
+}
+
+bool analyser_snapshot::start(const QString &device)
+{
+    if (pending_file)
+        return false;
+    // The path shown from now on is the new file's.
+    last_handed = nullptr;
+    QFile *file = measurement_file_writer::create_measurement_file(device, channel_text, column_line, unsigned(module));
+    if (!file || !file->isOpen()) {
+        // The writer has logged why; nothing is recorded.
+        delete file;
+        path.clear();
+        return false;
+    }
+    pending_file = file;
+    path = QFileInfo(*file).absoluteFilePath();
+    return true;
+}
+
+QVector<analyser_snapshot::request> analyser_snapshot::take_requests(const QMap<double, double> &points)
+{
+    QVector<request> requests;
+    if (!pending_file)
+        return requests;
+    if (!points.isEmpty()) {
+        request rows = make_request(save_action_write);
+        rows.samples.reserve(points.size());
+        for (auto point = points.cbegin(); point != points.cend(); ++point)
+            rows.samples.append({point.key(), point.value()});
+        requests.append(rows);
+    }
+    requests.append(make_request(save_action_close));
+    last_handed = pending_file;
+    pending_file = nullptr;
+    return requests;
+}
+
+analyser_snapshot::request analyser_snapshot::make_request(save_action_type action) const
+{
+    request made;
+    made.save_enable = 0;
+    made.action = action;
+    made.file = pending_file;
+    made.reserved = 0;
+    made.module = module;
+    return made;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "link/save_sample_t.h"
+#include "model/measurement_records.h"
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+class QFile;
+class QIODevice;
+
+// One "Save Data" of an analyser window: the measurement file is created at
+// the click (header "X,Y"), and the chart's points at the next tick that
+// serves it become the recorder's requests, the rows and then the close.
+// A second click while one waits does nothing, a file that could not be
+// created leaves nothing waiting, and a file never handed to the recorder
+// is closed here. Once handed over, the recorder owns the file; the snapshot
+// keeps its address only to recognise the recorder's report of a failed write.
+class analyser_snapshot
+{
+public:
+    using request = save_sample_t<scope_measure_info_t>;
+
+    explicit analyser_snapshot(save_module_type module);
+    ~analyser_snapshot();
+    analyser_snapshot(const analyser_snapshot &) = delete;
+    analyser_snapshot &operator=(const analyser_snapshot &) = delete;
+
+    // Creates the file for the device text (control characters are dropped
+    // from the header); false when one waits or the file could not be created.
+    bool start(const QString &device);
+    bool is_pending() const { return pending_file != nullptr; }
+    // Absolute path of the newest file created; empty when the newest
+    // attempt failed or none was made.
+    QString file_path() const { return path; }
+
+    // The requests that serve a waiting snapshot with the chart's points in
+    // ascending key order: a write of (key, value) rows, when there are
+    // points, then the close. None when nothing waits.
+    QVector<request> take_requests(const QMap<double, double> &points);
+
+    // Whether the recorder's failing file is the one whose path this snapshot
+    // shows: handed over by the last take_requests(), no start since.
+    bool handed_over(const QIODevice *file) const { return file && file == last_handed; }
+
+private:
+    request make_request(save_action_type action) const;
+
+    const save_module_type module;
+    QFile *pending_file = nullptr;
+    const QIODevice *last_handed = nullptr;
+    QString path;
+};

@@ -1,0 +1,172 @@
+#include "tools/analyser/raw_sample_controls.h"
+
+#include "model/command_builders.h"
+#include "toolkit/lock_in_component_tools.h"
+#include "tools/analyser/raw_sample_rate.h"
+
+#include <QComboBox>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+using tools = lock_in_component_tools;
+
+// Commands of make_scope_command.
+constexpr int rate_code = 0;
+constexpr int length_code = 1;
+constexpr int source_code = 2;
+
+const QString aux_source = QStringLiteral("Auxin");
+
+} // namespace
+
+raw_sample_controls::raw_sample_controls(QComboBox *rate_box, QComboBox *length_box, QComboBox *source_box,
+                                         const lists &options, double clock_hz)
+    : rate_box(rate_box),
+      length_box(length_box),
+      source_box(source_box),
+      options(options),
+      source_map(options.sources),
+      clock_hz(clock_hz)
+{
+}
+
+void raw_sample_controls::fill()
+{
+    tools::set_combobox_items_quiet(options.rates_h, rate_box);
+    tools::set_combobox_items_quiet(options.lengths, length_box);
+    tools::set_combobox_items_quiet(source_map.rows(), source_box);
+}
+
+void raw_sample_controls::set_rate_divider(int reported)
+{
+    divider = reported;
+    if (const std::optional<double> rate = raw_sample_rate::rate_hz(clock_hz, reported))
+        select_rate_row(*rate);
+}
+
+void raw_sample_controls::set_sample_length(int shown_points)
+{
+    points = shown_points;
+    tools::set_combobox_text_quiet(QString::number(shown_points), length_box);
+}
+
+std::optional<QString> raw_sample_controls::set_trigger_source(int index)
+{
+    const int row = source_map.row_of_index(index);
+    if (row < 0)
+        return std::nullopt;
+    source = index;
+    const QString text = options.sources.at(index);
+    tools::set_combobox_index_quiet(row, source_box);
+    const int rate_row = rate_box->currentIndex();
+    const QStringList &rates = rates_for(text);
+    tools::set_combobox_items_quiet(rates, rate_box);
+    tools::set_combobox_index_quiet(rate_row >= 0 && rate_row < rates.size() ? rate_row : 0, rate_box);
+    return text;
+}
+
+QString raw_sample_controls::source_text() const
+{
+    return source_map.row_of_index(source) < 0 ? QString() : options.sources.at(source);
+}
+
+QString raw_sample_controls::rate_command(int row) const
+{
+    if (row < 0 || row >= rate_box->count())
+        return QString();
+    const std::optional<quint32> rate_divider = raw_sample_rate::divider_of_rate_text(rate_box->itemText(row), clock_hz);
+    return rate_divider ? make_scope_command(rate_code, QString::number(*rate_divider)) : QString();
+}
+
+QString raw_sample_controls::length_command(int row) const
+{
+    if (row < 0 || row >= length_box->count())
+        return QString();
+    bool ok = false;
+    const qint64 shown_points = length_box->itemText(row).toLongLong(&ok);
+    if (!ok || shown_points <= 0 || 2 * shown_points > std::numeric_limits<qint32>::max())
+        return QString();
+    return make_scope_command(length_code, QString::number(2 * shown_points));
+}
+
+QString raw_sample_controls::source_command(int index) const
+{
+    if (source_map.row_of_index(index) < 0)
+        return QString();
+    QString command = make_scope_command(source_code, QString::number(index));
+    const QString rate = rate_command(rate_box->currentIndex());
+    if (!rate.isEmpty())
+        command += QLatin1Char(';') + rate;
+    return command;
+}
+
+bool raw_sample_controls::offer_rate_divider(int reported)
+{
+    if (!filter.offer(divider_kind, 0, divider, reported))
+        return false;
+    set_rate_divider(reported);
+    return true;
+}
+
+bool raw_sample_controls::offer_reported_length(int reported)
+{
+    const int shown_points = reported / 2;
+    if (!filter.offer(length_kind, 0, points, shown_points))
+        return false;
+    set_sample_length(shown_points);
+    return true;
+}
+
+std::optional<QString> raw_sample_controls::offer_trigger_source(int reported)
+{
+    // An index that names no offered source is no report at all.
+    if (source_map.row_of_index(reported) < 0 || !filter.offer(source_kind, 0, source, reported))
+        return std::nullopt;
+    return set_trigger_source(reported);
+}
+
+bool raw_sample_controls::offer_input_kind(int reported)
+{
+    if (!filter.offer(input_kind_kind, 0, kind_of_input, reported))
+        return false;
+    kind_of_input = reported;
+    return true;
+}
+
+QMap<QString, page_value_rule> raw_sample_controls::page_rules(const QString &prefix) const
+{
+    qint64 shortest = std::numeric_limits<qint32>::max() / 2;
+    qint64 longest = 1;
+    for (const QString &length : options.lengths) {
+        bool ok = false;
+        const qint64 listed = length.toLongLong(&ok);
+        if (ok && listed > 0 && listed <= std::numeric_limits<qint32>::max() / 2) {
+            shortest = std::min(shortest, listed);
+            longest = std::max(longest, listed);
+        }
+    }
+    return {
+        {prefix + QLatin1String("source"), page_value_rule::option_index(options.sources)},
+        {prefix + QLatin1String("rate"), page_value_rule::integer(1, std::numeric_limits<quint32>::max())},
+        {prefix + QLatin1String("length"), page_value_rule::integer(2 * std::min(shortest, longest), 2 * longest)},
+    };
+}
+
+const QStringList &raw_sample_controls::rates_for(const QString &source_text) const
+{
+    return source_text.contains(aux_source) ? options.rates_l : options.rates_h;
+}
+
+void raw_sample_controls::select_rate_row(double rate_hz)
+{
+    for (int row = 0; row < rate_box->count(); ++row) {
+        const std::optional<double> listed = tools::parse_value_with_unit(rate_box->itemText(row));
+        if (listed && rate_hz >= 0.9 * *listed) {
+            tools::set_combobox_index_quiet(row, rate_box);
+            return;
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "model/option_index_map.h"
+#include "model/page_value_rule.h"
+#include "toolkit/read_back_filter.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QComboBox;
+
+// The rate, length and source boxes of the raw-sample stream, which the
+// oscilloscope and FFT panels share: what the boxes show, the commands of the
+// user's choices ("OSSI" rate divider, "OSDL" length, "OSRC" source) and the
+// read-back of what the instrument reports. Instrument indexes are kept
+// throughout: sources named "empty" get no row, yet every row keeps the
+// instrument's index, and a reported index outside the list is ignored.
+class raw_sample_controls
+{
+public:
+    struct lists {
+        QStringList rates_h; // rates of the signal-input sources, highest first ("4 MHz")
+        QStringList rates_l; // rates of the sources whose name holds "Auxin"
+        QStringList lengths; // points shown; the instrument counts twice as many
+        QStringList sources;
+    };
+
+    raw_sample_controls(QComboBox *rate_box, QComboBox *length_box, QComboBox *source_box, const lists &options,
+                        double clock_hz);
+
+    // The boxes get their items (the rate box the signal-input rates) with
+    // their signals blocked.
+    void fill();
+
+    // Quiet setters: each remembers the value and shows it, emitting nothing.
+    // The rate row shown is the highest listed rate not above rate / 0.9; a
+    // divider without a valid rate leaves the row as it is.
+    void set_rate_divider(int divider);
+    void set_sample_length(int points);
+    // Shows the source of an instrument index and the rate list that serves
+    // it on the same row (row 0 when that list is shorter) and returns the
+    // source's text; nothing, and no change, for an index naming no offered source.
+    std::optional<QString> set_trigger_source(int index);
+
+    int rate_divider() const { return divider; }
+    int sample_length() const { return points; }
+    int trigger_source() const { return source; }
+    int input_kind() const { return kind_of_input; }
+    QString source_text() const;
+    // The instrument index of a source row; -1 for none.
+    int source_of_row(int row) const { return source_map.index_of_row(row); }
+
+    // Commands of the user's choices, empty when there is nothing valid to
+    // send: "OSSI" with the divider of a rate row, "OSDL" with twice the
+    // points of a length row, and for a source "OSRC" with its index, then
+    // ";" and the "OSSI" of the rate row shown (left out without a valid rate).
+    QString rate_command(int row) const;
+    QString length_command(int row) const;
+    QString source_command(int index) const;
+
+    // Read-back of the instrument's reports through a read_back_filter:
+    // true (or the source's text) when the report is now shown. The length
+    // is reported as the instrument counts it; the input kind (the selected
+    // signal input's source setting) is only remembered.
+    bool offer_rate_divider(int reported);
+    bool offer_reported_length(int reported);
+    std::optional<QString> offer_trigger_source(int reported);
+    bool offer_input_kind(int reported);
+
+    // Rules of the settings-page keys <prefix>"source", <prefix>"rate" and
+    // <prefix>"length": a source index of the list, a divider of 32 bits,
+    // and a length the instrument counts for a listed length.
+    QMap<QString, page_value_rule> page_rules(const QString &prefix) const;
+
+private:
+    enum read_back_kind { divider_kind, length_kind, source_kind, input_kind_kind };
+
+    const QStringList &rates_for(const QString &source_text) const;
+    void select_rate_row(double rate_hz);
+
+    QComboBox *rate_box;
+    QComboBox *length_box;
+    QComboBox *source_box;
+    lists options;
+    option_index_map source_map;
+    double clock_hz;
+    read_back_filter filter;
+    int divider = 1;
+    int points = 16384;
+    int source = 0;
+    int kind_of_input = 0;
+};

@@ -1,0 +1,42 @@
+#include "tools/oscilloscope/oscilloscope_display_app.h"
+
+oscilloscope_display_app::oscilloscope_display_app(QWidget *parent, const QString &/*settings_path*/)
+    : oscilloscope_hs_manager(parent),
+      core(tool_window_kind::oscilloscope, this, [this] { display_refresh_tick(); })
+{
+    register_app_message_metatypes();
+    core.attach<scope_measure_info_t>(this, &oscilloscope_display_app::oson_open_signal_sned,
+                                      &oscilloscope_display_app::oson_close_signal_sned);
+}
+
+void oscilloscope_display_app::oscilloscope_display_app_receive_packet_slot(
+    QSharedPointer<app_measure_signal_info_t> set_value)
+{
+    if (core.takes_batches())
+        sample_data_append(batch_records<scope_measure_info_t>(set_value));
+}
+
+void oscilloscope_display_app::interface_build_slot(QString json_string_data)
+{
+    emit to_manager_interface_rebuild_signal(json_string_data);
+}
+
+void oscilloscope_display_app::app_event_signal_receive_slot(app_config_signal_info_t set_value)
+{
+    core.receive_events(set_value);
+}
+
+void oscilloscope_display_app::save_file_write_fail_slot(QIODevice *file)
+{
+    save_file_write_failed(file);
+}
+
+void oscilloscope_display_app::closeEvent(QCloseEvent *)
+{
+    core.close();
+}
+
+void oscilloscope_display_app::showEvent(QShowEvent *)
+{
+    core.show();
+}
