@@ -1,4 +1,4 @@
-#include "shell/device_information_app.h"
+#include "shell/system_initializations.h"
 
 #include "link/analysis_packet_app.h"
 #include "link/analysis_packet_thread.h"
@@ -14,11 +14,11 @@
 #include "link/data_save_load_file_app.h"
 #include "link/data_save_load_file_thread.h"
 #include "lockin/lock_in_interface_app.h"
+#include "shell/device_information_app.h"
 #include "shell/placeholders/frequency_spectrum_app.h"
 #include "shell/placeholders/plotter_display_app.h"
 #include "shell/placeholders/spectrum_app.h"
 #include "shell/placeholders/sweeper_display_app.h"
-#include "shell/system_initializations.h"
 #include "tools/aux/aux_display_app.h"
 #include "tools/modulation/modem_display_app.h"
 #include "tools/numeric/numeric_display_app.h"
