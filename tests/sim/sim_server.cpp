@@ -234,9 +234,18 @@ bool sim_server::control(const QString& line)
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
     else if (what == "second")
         options_.second_instrument = on;
+    else if (what == "drops")
+        announce(QStringLiteral("drops %1").arg(dropped_records()));
     else
         return false;
     return true;
+}
+
+qint64 sim_server::dropped_records()
+{
+    qint64 dropped = 0;
+    for_each_session([&dropped](sim_session& s) { dropped += s.dropped_records(); });
+    return dropped;
 }
 
 void sim_server::read_control()

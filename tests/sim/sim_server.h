@@ -48,6 +48,8 @@ private:
     void flush_pty();
     void read_control();
     void tick();
+    // Demodulator records the open links have dropped so far.
+    qint64 dropped_records();
     template <typename F>
     void for_each_session(F f);
 

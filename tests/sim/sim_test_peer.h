@@ -16,6 +16,11 @@ public:
     bool start(const QString& model, const QStringList& extra = {});
     // Sends one control line and waits for its "ok" echo.
     bool control(const QString& line);
+    // Demodulator records the simulator dropped for want of room on its
+    // links so far; -1 when it does not answer.
+    qint64 dropped_records();
+    // The simulator's process id (0 when it is not running), for CPU readings.
+    qint64 process_id() const { return process_.processId(); }
 
     quint16 tcp_port = 0;
     quint16 udp_port = 0;
