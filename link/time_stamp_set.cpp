@@ -12,7 +12,7 @@ bool time_stamp_set::contains(uint64_t key) const
 {
     if (key == empty_key)
         return holds_empty_key;
-    if (table.empty())
+    if (count == 0 || key < lowest || key > highest)
         return false;
     const size_t mask = table.size() - 1;
     for (size_t i = slot_of(key);; i = (i + 1) & mask) {
@@ -38,6 +38,8 @@ void time_stamp_set::insert(uint64_t key)
         if (table[i] == empty_key) {
             table[i] = key;
             ++count;
+            lowest = std::min(lowest, key);
+            highest = std::max(highest, key);
             return;
         }
     }
@@ -47,6 +49,8 @@ void time_stamp_set::clear()
 {
     std::fill(table.begin(), table.end(), empty_key);
     count = 0;
+    lowest = ~uint64_t(0);
+    highest = 0;
     holds_empty_key = false;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The set of recently seen demodulator time stamps: an open-addressing hash
-// set in one flat array, so the filter costs no allocation per record.
+// set in one flat array, so the filter costs no allocation per record. It
+// also keeps the smallest and largest key, so that a stream's rising stamps
+// are known to be new without a probe of the table.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,8 @@ private:
 
     std::vector<uint64_t> table;
     size_t count = 0;
+    uint64_t lowest = ~uint64_t(0); // of the keys in the table
+    uint64_t highest = 0;
     int shift = 64;
     bool holds_empty_key = false;
 };

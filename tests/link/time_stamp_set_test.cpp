@@ -27,4 +27,20 @@ TEST(time_stamp_set_test, holds_every_key_through_growth_and_clear)
     EXPECT_FALSE(set.contains(500));
 }
 
+// The set skips its table for keys outside the range it holds: that range
+// must follow every insert, in either direction, and start over on clear.
+TEST(time_stamp_set_test, finds_keys_added_below_and_above_the_range_it_held)
+{
+    time_stamp_set set;
+    set.insert(5000);
+    set.clear();
+    for (uint64_t key : {3000, 2000, 4000, 1000})
+        set.insert(key);
+    for (uint64_t key : {1000, 2000, 3000, 4000})
+        EXPECT_TRUE(set.contains(key)) << key;
+    EXPECT_FALSE(set.contains(5000));
+    EXPECT_FALSE(set.contains(2500));
+    EXPECT_FALSE(set.contains(999));
+}
+
 } // namespace
