@@ -2,7 +2,6 @@
 
 #include "recorder_fixture.h"
 
-#include <QFileInfo>
 #include <QProcess>
 
 #include <cmath>
@@ -51,7 +50,8 @@ protected:
     static std::pair<int, QString> read_with_python(const QString &name, const QString &module_line,
                                                     int header_fields, int row_fields, int rows)
     {
-        const QString script = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("read_recording.py");
+        // Not __FILE__: a cached compile may name the source by a relative path.
+        const QString script = QStringLiteral(LOCKIN_TEST_DATA_DIR "/../link/read_recording.py");
         QProcess python;
         python.start("python3", {script, name, module_line, QString::number(header_fields),
                                  QString::number(row_fields), QString::number(rows)});
