@@ -313,20 +313,22 @@ void ethernet_driver::ethernet_read_slot()
     try {
         if (phase != socket_phase::draining && phase != socket_phase::connected)
             return;
-        const qint64 available = std::min<qint64>(tcp_socket->bytesAvailable(), receive_bound);
-        if (available <= 0)
-            return;
-        QMutexLocker locker(&receive_lock);
-        if (receive_data.size() + available > receive_bound) {
-            if (!receive_overflowed)
-                log_warn(QStringLiteral("ethernet receive buffer full: %1 bytes dropped").arg(receive_data.size()));
-            receive_overflowed = true;
-            receive_data.resize(0);
+        qint64 available;
+        while ((available = std::min<qint64>(tcp_socket->bytesAvailable(), receive_bound)) > 0) {
+            QMutexLocker locker(&receive_lock);
+            if (receive_data.size() + available > receive_bound) {
+                if (!receive_overflowed)
+                    log_warn(QStringLiteral("ethernet receive buffer full: oldest bytes dropped"));
+                receive_overflowed = true;
+                receive_data.resize(0);
+            }
+            const int old_size = receive_data.size();
+            receive_data.resize(old_size + int(available));
+            const qint64 read = tcp_socket->read(receive_data.data() + old_size, available);
+            receive_data.resize(old_size + int(std::max<qint64>(read, 0)));
+            if (read <= 0)
+                break;
         }
-        const int old_size = receive_data.size();
-        receive_data.resize(old_size + int(available));
-        const qint64 read = tcp_socket->read(receive_data.data() + old_size, available);
-        receive_data.resize(old_size + int(std::max<qint64>(read, 0)));
     } catch (const std::exception &error) {
         qDebug() << "error information: " << error.what();
     }
