@@ -1,7 +1,7 @@
 // Replot cost of one chart window with 8 graphs of 360,000 points each (an
-// hour of a 100 Hz demodulator stream per graph), drawn without adaptive
-// sampling (the chart helper's setting) and with the library's adaptive
-// sampling. Run with QT_QPA_PLATFORM=offscreen.
+// hour of a 100 Hz demodulator stream per graph), built by the chart helper
+// and drawn with the library's adaptive sampling (the helper's setting, /1)
+// and without it (/0). Run with QT_QPA_PLATFORM=offscreen.
 
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
@@ -64,20 +64,33 @@ void replot(benchmark::State &state)
     strip_chart strip(state.range(0) != 0);
     for (auto _ : state)
         strip.chart.replot(QCustomPlot::rpImmediateRefresh);
-    state.SetLabel(state.range(0) ? "library adaptive sampling" : "adaptive sampling off");
+    state.SetLabel(state.range(0) ? "adaptive sampling" : "adaptive sampling off");
 }
 
-// One plotter tick: each graph re-plotted from its series, auto range, replot.
+// One plotter tick of a full strip chart: every graph gets the 10 points of
+// its 100 ms tick (the oldest 10 leave the hour), is re-plotted from its
+// series, then auto range and replot.
 void plotter_tick(benchmark::State &state)
 {
     strip_chart strip(state.range(0) != 0);
+    constexpr int new_points = int(rate_hz / 10);
+    double now = (points_per_graph - 1) / rate_hz;
+    QVector<double> keys(new_points);
+    QVector<double> values(new_points);
     for (auto _ : state) {
-        for (int g = 0; g < graph_count; ++g)
+        for (int g = 0; g < graph_count; ++g) {
+            for (int i = 0; i < new_points; ++i) {
+                keys[i] = now + (i + 1) / rate_hz;
+                values[i] = (g + 1) * 0.1 * std::sin(2 * M_PI * 0.01 * (g + 1) * keys[i]);
+            }
+            tools::append_points_in_span({keys, values}, 3600.0, strip.context->series[g]);
             tools::plot_series_relative(g, strip.context.get());
+        }
+        now += new_points / rate_hz;
         tools::auto_range(strip.context.get());
         strip.chart.replot(QCustomPlot::rpImmediateRefresh);
     }
-    state.SetLabel(state.range(0) ? "library adaptive sampling" : "adaptive sampling off");
+    state.SetLabel(state.range(0) ? "adaptive sampling" : "adaptive sampling off");
 }
 
 BENCHMARK(replot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);

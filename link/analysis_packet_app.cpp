@@ -5,26 +5,20 @@
 
 #include <exception>
 
-analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_bytes)
+analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_bytes, int parse_bytes_per_pass)
     : QObject(parent)
-    , receive_limit_bytes(receive_limit_bytes > 0 ? receive_limit_bytes : default_receive_limit_bytes)
+    , receive_queue(receive_limit_bytes > 0 ? receive_limit_bytes : default_receive_limit_bytes)
+    , parse_bytes_per_pass(parse_bytes_per_pass > 0 ? parse_bytes_per_pass : default_parse_bytes_per_pass)
 {
+    // Reserved, so that emptying the buffer keeps its memory for the next pass.
+    parse_buffer.reserve(this->parse_bytes_per_pass);
 }
 
 void analysis_packet_app::analysis_packet_app_receive_data_packet_slot(QByteArray set_value)
 {
     QMutexLocker lock(&mutex);
-    if (set_value.size() >= receive_limit_bytes) {
-        receive_buffer = set_value.right(receive_limit_bytes);
+    if (receive_queue.append(set_value) > 0)
         receive_overflowed = true;
-        return;
-    }
-    const int excess = receive_buffer.size() + set_value.size() - receive_limit_bytes;
-    if (excess > 0) {
-        receive_buffer.remove(0, excess);
-        receive_overflowed = true;
-    }
-    receive_buffer.append(set_value);
 }
 
 void analysis_packet_app::interface_build_slot(QString json_string_data)
@@ -40,7 +34,7 @@ void analysis_packet_app::step()
     if (phase == 1) {
         emit_batches();
         phase = 0;
-    } else if (!receive_buffer.isEmpty()) {
+    } else if (!receive_queue.isEmpty() || !parse_buffer.isEmpty()) {
         clear_outputs();
         parse();
         phase = 1;
@@ -49,7 +43,6 @@ void analysis_packet_app::step()
 
 void analysis_packet_app::clear_outputs()
 {
-    xy_records.clear();
     adc_samples.clear();
     sweep_points.clear();
     config_packets.clear();
@@ -58,7 +51,8 @@ void analysis_packet_app::clear_outputs()
 void analysis_packet_app::parse()
 {
     try {
-        int result = manager.parse_packets(receive_buffer);
+        receive_queue.take_into(parse_buffer, parse_bytes_per_pass);
+        int result = manager.parse_packets(parse_buffer);
         if (receive_overflowed) {
             result = 1;
             receive_overflowed = false;
@@ -77,31 +71,47 @@ void analysis_packet_app::parse()
 
 void analysis_packet_app::emit_batches()
 {
-    if (manager.decode_xy_packets(xy_records)) {
-        manager.filter_time_stamps(xy_records);
-        manager.apply_reference_frequency(xy_records);
-        emit xy_packet_anaylysis_finish_send(
-            make_measure_batch(app_measure_signal_info_t::type_demodulator, xy_records.data(),
-                               xy_records.size(), sizeof(rxy_measure_info_t)));
-    }
+    emit_xy_batch();
     if (manager.decode_adc_packets(adc_samples)) {
         manager.scale_adc_samples(adc_samples);
         emit adc_packet_anaylysis_finish_send(
-            make_measure_batch(app_measure_signal_info_t::type_raw_sample, adc_samples.data(),
-                               adc_samples.size(), sizeof(scope_measure_info_t)));
+            batch_pool.make(app_measure_signal_info_t::type_raw_sample, adc_samples.data(), adc_samples.size(),
+                            sizeof(scope_measure_info_t)));
     }
     if (manager.decode_sweep_packets(sweep_points)) {
         emit sweep_packet_anaylysis_finish_send(
-            make_measure_batch(app_measure_signal_info_t::type_sweep_point, sweep_points.data(),
-                               sweep_points.size(), sizeof(sweep_measure_info_t)));
+            batch_pool.make(app_measure_signal_info_t::type_sweep_point, sweep_points.data(), sweep_points.size(),
+                            sizeof(sweep_measure_info_t)));
     }
     if (manager.collect_config_packets(config_packets))
         emit config_packet_anaylysis_finish_send(config_packets);
+}
+
+// The records are decoded, filtered and completed inside the batch block
+// itself: no copy of tens of megabytes per batch.
+void analysis_packet_app::emit_xy_batch()
+{
+    const size_t pending = manager.xy_frames_pending();
+    if (pending == 0)
+        return;
+    constexpr size_t record_bytes = sizeof(rxy_measure_info_t);
+    app_measure_batch_ptr batch = batch_pool.acquire(app_measure_signal_info_t::type_demodulator, pending,
+                                                     record_bytes);
+    auto *records = batch ? reinterpret_cast<rxy_measure_info_t *>(batch->data()) : nullptr;
+    size_t count = manager.decode_xy_packets(records);
+    count = manager.filter_time_stamps(records, count);
+    manager.apply_reference_frequency(records, count);
+    if (count == 0)
+        batch.reset();
+    else
+        measure_batch_pool::set_record_count(*batch, count, record_bytes);
+    emit xy_packet_anaylysis_finish_send(batch);
 }
 
 void analysis_packet_app::reset()
 {
     QMutexLocker lock(&mutex);
     phase = 0;
-    receive_buffer.clear();
+    receive_queue.clear();
+    parse_buffer.resize(0);
 }

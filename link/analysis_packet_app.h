@@ -4,11 +4,19 @@
 // response stream, lets the packet analysis cut and decode it on the analysis
 // thread, and hands the results on as one batch per kind. Parse and emit
 // alternate on consecutive ticks, so each kind goes out at most every 100 ms.
+//
+// Under overload it degrades to its capacity instead of falling further
+// behind: a parse pass takes at most parse_bytes_per_pass of the waiting
+// stream, so a batch never grows with the backlog; the waiting bytes are
+// bounded, the oldest leaving in one step and raising the data-loss state;
+// and the buffers and batch blocks are reused from cycle to cycle.
 
 #include "link/analysis_packet_manager.h"
 #include "link/app_config_signal_info_t.h"
 #include "link/app_measure_signal_info_t.h"
 #include "link/config_packet_struct_info.h"
+#include "link/measure_batch_pool.h"
+#include "link/stream_receive_queue.h"
 #include "model/measurement_records.h"
 
 #include <QByteArray>
@@ -24,11 +32,15 @@ class analysis_packet_app : public QObject {
     Q_OBJECT
 public:
     // Past this many unparsed bytes the oldest are dropped and the data-loss
-    // state is raised: several seconds of the fastest stream.
+    // state is raised: 0.4 s of a million 160-byte records per second.
     static constexpr int default_receive_limit_bytes = 64 * 1024 * 1024;
+    // Stream bytes one parse pass takes: about 100,000 demodulator frames,
+    // so up to a million records a second at one pass per 100 ms.
+    static constexpr int default_parse_bytes_per_pass = 16 * 1024 * 1024;
 
     explicit analysis_packet_app(QObject *parent = nullptr,
-                                 int receive_limit_bytes = default_receive_limit_bytes);
+                                 int receive_limit_bytes = default_receive_limit_bytes,
+                                 int parse_bytes_per_pass = default_parse_bytes_per_pass);
 
     // The 50 ms tick: emit when a parse ran last, else parse when data waits.
     void step();
@@ -52,20 +64,25 @@ public slots:
 private:
     static constexpr qint32 sender_packet_analysis = 10;
 
-    // Called by step() under the mutex.
+    // Called by step() under the mutex. (Demodulator records have no output
+    // list: they are decoded straight into their batch.)
     void clear_outputs();
     void parse();
     void emit_batches();
+    void emit_xy_batch();
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
     QMutex mutex;
-    QByteArray receive_buffer;
-    int receive_limit_bytes;
+    // The receive buffer: the pieces not yet parsed, then, in parse_buffer,
+    // what the last pass took and left (an unfinished record).
+    stream_receive_queue receive_queue;
+    QByteArray parse_buffer;
+    int parse_bytes_per_pass;
     bool receive_overflowed = false;
     int last_parse_result = 0;
-    std::vector<rxy_measure_info_t> xy_records;
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
+    measure_batch_pool batch_pool;
 };

@@ -77,24 +77,45 @@ void analysis_packet_manager::decode_frame(const char *frame, rxy_measure_info_t
     record.status_bit = uint8_t(lock_in_math::raw_sign_bit(status));
 }
 
+size_t analysis_packet_manager::xy_frames_pending() const
+{
+    const int variant = frame_variant();
+    const size_t frame_size = variant == 0 ? chunk_response_parser::frame_128_bytes
+                                           : chunk_response_parser::frame_160_bytes;
+    return parser.frame_bytes(variant).size() / frame_size;
+}
+
 bool analysis_packet_manager::decode_xy_packets(std::vector<rxy_measure_info_t> &out)
+{
+    const size_t old_size = out.size();
+    out.resize(old_size + xy_frames_pending());
+    decode_xy_packets(out.data() + old_size);
+    return !out.empty();
+}
+
+size_t analysis_packet_manager::decode_xy_packets(rxy_measure_info_t *out)
 {
     const int variant = frame_variant();
     const size_t frame_size = variant == 0 ? chunk_response_parser::frame_128_bytes
                                            : chunk_response_parser::frame_160_bytes;
     const std::vector<char> &frames = parser.frame_bytes(variant);
-    const size_t count = frames.size() / frame_size;
-    out.reserve(out.size() + count);
+    const size_t count = out ? frames.size() / frame_size : 0;
     for (size_t i = 0; i < count; ++i) {
         rxy_measure_info_t record{};
         decode_frame(frames.data() + i * frame_size, record);
-        out.push_back(record);
+        out[i] = record;
     }
     parser.clear_frames(variant);
-    return !out.empty();
+    return count;
 }
 
 int analysis_packet_manager::filter_time_stamps(std::vector<rxy_measure_info_t> &records)
+{
+    records.resize(filter_time_stamps(records.data(), records.size()));
+    return int(records.size());
+}
+
+size_t analysis_packet_manager::filter_time_stamps(rxy_measure_info_t *records, size_t count)
 {
     int32_t divider = 0;
     store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
@@ -103,7 +124,7 @@ int analysis_packet_manager::filter_time_stamps(std::vector<rxy_measure_info_t> 
     const double shortest = period - period * 0.01;
 
     size_t kept = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const uint64_t key = records[i].timestamp;
         if (seen_time_stamps.contains(key))
             continue;
@@ -119,17 +140,21 @@ int analysis_packet_manager::filter_time_stamps(std::vector<rxy_measure_info_t> 
             records[kept] = records[i];
         ++kept;
     }
-    records.resize(kept);
 
     // The seen set holds the time stamps of at most two consecutive batches.
     if (++filter_cycle >= 2) {
         seen_time_stamps.clear();
         filter_cycle = 0;
     }
-    return int(kept);
+    return kept;
 }
 
 void analysis_packet_manager::apply_reference_frequency(std::vector<rxy_measure_info_t> &records)
+{
+    apply_reference_frequency(records.data(), records.size());
+}
+
+void analysis_packet_manager::apply_reference_frequency(rxy_measure_info_t *records, size_t count)
 {
     for (int n = 0; n < 2; ++n) {
         int32_t mode = 0;
@@ -138,8 +163,8 @@ void analysis_packet_manager::apply_reference_frequency(std::vector<rxy_measure_
             continue;
         double frequency = 0;
         store.get_lock_in_parameter(&frequency, cfg_lock_in_ref_int_freq, n, 0);
-        for (rxy_measure_info_t &record : records)
-            record.osc_freq[n] = frequency;
+        for (size_t i = 0; i < count; ++i)
+            records[i].osc_freq[n] = frequency;
     }
 }
 
@@ -163,8 +188,10 @@ bool analysis_packet_manager::decode_adc_packets(std::vector<scope_measure_info_
             types.append(source == 0 || source == 1 ? 2 : 1);
         }
     }
-    if (!parser.adc_words_empty())
-        convert_adc_words(parser.take_adc_words(), out, types, pair_mode);
+    if (!parser.adc_words_empty()) {
+        parser.take_adc_words(adc_words);
+        convert_adc_words(adc_words, out, types, pair_mode);
+    }
     return !out.empty();
 }
 

@@ -35,13 +35,21 @@ public:
     // when stream bytes were discarded in this pass.
     int parse_packets(QByteArray &buffer);
 
+    // Demodulator frames waiting for decode_xy_packets.
+    size_t xy_frames_pending() const;
     // Appends one record per pending demodulator frame; true when `out` is not empty.
     bool decode_xy_packets(std::vector<rxy_measure_info_t> &out);
+    // The same into out[0 .. xy_frames_pending()); returns the count. A null
+    // `out` drops the pending frames.
+    size_t decode_xy_packets(rxy_measure_info_t *out);
     // Drops records whose time stamp repeats or comes under 99 % of the
     // expected period after the previous accepted one. Returns the count kept.
     int filter_time_stamps(std::vector<rxy_measure_info_t> &records);
+    // The same on records[0 .. count), which keeps the accepted ones at its front.
+    size_t filter_time_stamps(rxy_measure_info_t *records, size_t count);
     // Writes the set frequency of an oscillator in external reference mode.
     void apply_reference_frequency(std::vector<rxy_measure_info_t> &records);
+    void apply_reference_frequency(rxy_measure_info_t *records, size_t count);
 
     bool decode_adc_packets(std::vector<scope_measure_info_t> &out);
     // channel_types: two (pair mode) or four (quad mode) encodings.
@@ -68,6 +76,8 @@ private:
     double input_scale_factor(int source) const;
 
     chunk_response_parser parser;
+    // Words taken from the parser, kept for their memory between passes.
+    std::vector<quint64> adc_words;
     lock_in_math math;
     device_state_store store;
     instrument_description description;

@@ -30,6 +30,7 @@ struct app_measure_signal_info_t {
     uint32_t count;
 
     const char *data() const { return reinterpret_cast<const char *>(this) + header_bytes; }
+    char *data() { return reinterpret_cast<char *>(this) + header_bytes; }
 };
 
 static_assert(sizeof(app_measure_signal_info_t) == app_measure_signal_info_t::header_bytes);
@@ -43,6 +44,14 @@ using app_measure_batch_ptr = QSharedPointer<app_measure_signal_info_t>;
 // Null for count 0, a size that does not fit 32 bits or a failed allocation.
 app_measure_batch_ptr make_measure_batch(int32_t type, const void *records, size_t count,
                                          size_t record_bytes);
+
+// Bytes of a batch block (header and records); 0 for count 0 or records
+// whose size does not fit 32 bits.
+size_t measure_batch_block_bytes(size_t count, size_t record_bytes);
+// Writes header and records into a block of measure_batch_block_bytes; with
+// null records the caller writes them.
+app_measure_signal_info_t *write_measure_batch(void *block, int32_t type, const void *records, size_t count,
+                                               size_t record_bytes);
 
 // The batch kind that carries each record type.
 template <typename record_type>

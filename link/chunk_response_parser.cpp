@@ -345,6 +345,12 @@ std::vector<quint64> chunk_response_parser::take_adc_words()
     return words;
 }
 
+void chunk_response_parser::take_adc_words(std::vector<quint64> &words)
+{
+    words.swap(adc_words);
+    adc_words.clear();
+}
+
 QVector<config_data_struct::config_packet_struct_info> chunk_response_parser::take_config_packets()
 {
     QVector<config_data_struct::config_packet_struct_info> packets = config_packets;

@@ -81,6 +81,9 @@ public:
 
     // Each take returns the whole list and leaves it empty with its capacity.
     std::vector<quint64> take_adc_words();
+    // The same into `words`, whose old content goes and whose memory the
+    // list keeps: taking pass after pass allocates nothing.
+    void take_adc_words(std::vector<quint64> &words);
     QVector<config_data_struct::config_packet_struct_info> take_config_packets();
     QVector<rall_packet_struct_info> take_rall_packets();
 

@@ -7,8 +7,10 @@
 #include "model/instrument_description_reader.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -90,6 +92,45 @@ void communication_app::set_burn_reply_timeout_for_tests(int timeout_ms)
 void communication_app::interrupt_link_operations()
 {
     operations->interrupt_operations();
+    QMutexLocker locker(&request_lock);
+    waits_interrupted = true;
+    state_changed.wakeAll();
+}
+
+void communication_app::wake_link_threads_locked()
+{
+    state_changed.wakeAll();
+}
+
+void communication_app::wait_for_link(int pass_ms)
+{
+    QMutexLocker locker(&request_lock);
+    if (waits_interrupted)
+        return;
+    if (link_state == link_idle_poll || link_state == link_connect_pending || link_state == link_disconnect_pending)
+        state_changed.wait(&request_lock);
+    else
+        state_changed.wait(&request_lock, QDeadlineTimer(qMax(0, pass_ms)));
+}
+
+void communication_app::wait_for_next_pass(int pass_ms)
+{
+    QMutexLocker locker(&request_lock);
+    if (waits_interrupted)
+        return;
+    if (link_state == link_connected_idle) {
+        state_changed.wait(&request_lock);
+        return;
+    }
+    if (link_state == link_idle_poll && device_poll_countdown > 1 && pass_ms > 0) {
+        QElapsedTimer slept;
+        slept.start();
+        state_changed.wait(&request_lock, QDeadlineTimer((device_poll_countdown - 1) * pass_ms));
+        const qint64 passes = slept.elapsed() / pass_ms;
+        device_poll_countdown = quint16(device_poll_countdown - std::min<qint64>(passes, device_poll_countdown - 1));
+        return;
+    }
+    state_changed.wait(&request_lock, QDeadlineTimer(qMax(0, pass_ms)));
 }
 
 // ---- slots -----------------------------------------------------------------
@@ -104,12 +145,14 @@ void communication_app::communication_app_connect_device_set_slot(QString value,
     link_type = set_value;
     link_lost_reported = false;
     link_state = link_connect_pending;
+    wake_link_threads_locked();
 }
 
 void communication_app::communication_app_disconnect_device_set_slot()
 {
     QMutexLocker locker(&request_lock);
     link_state = link_disconnect_pending;
+    wake_link_threads_locked();
 }
 
 void communication_app::communication_app_xy_tranfser_start_slot()
@@ -164,6 +207,7 @@ void communication_app::communication_app_burn_flash_start_slot(QByteArray set_v
     burn_image = set_value;
     burn_image_size = set_value.size();
     link_state = link_burning;
+    wake_link_threads_locked();
 }
 
 void communication_app::communication_app_burn_flash_close_slot()
@@ -187,8 +231,10 @@ void communication_app::request_send_locked()
 {
     // A pending connect, disconnect or burn keeps its state; the text goes
     // out with the send that follows it.
-    if (link_state == link_connected_idle || link_state == link_send_pending)
+    if (link_state == link_connected_idle || link_state == link_send_pending) {
         link_state = link_send_pending;
+        wake_link_threads_locked();
+    }
 }
 
 void communication_app::append_command_locked(const QString &text)
@@ -238,8 +284,10 @@ void communication_app::state_machine_step()
         {
             QMutexLocker locker(&request_lock);
             // A disconnect requested meanwhile stands.
-            if (link_state == link_connect_pending)
+            if (link_state == link_connect_pending) {
                 link_state = connected ? link_send_pending : link_idle_poll;
+                wake_link_threads_locked();
+            }
         }
         operations->pause_ms(connect_pause_ms);
         break;

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWaitCondition>
 
 #include <memory>
 
@@ -64,9 +65,18 @@ public:
 
     // One pass of the link state machine (response thread).
     void state_machine_step();
+    // The response thread's pause after a pass of pass_ms. While work is
+    // under way that is pass_ms; in the quiet states the thread sleeps until
+    // a request arrives: connected with nothing to send, or, while polling
+    // for instruments, up to the pass that enumerates them (the passes it
+    // slept through count towards it).
+    void wait_for_next_pass(int pass_ms);
     // One read of the measurement stream (sample thread): true when a link is
     // up and a read was made, false when the caller should back off.
     bool sample_step();
+    // The sample thread's pause after a step that made no read: with no link
+    // (and none being burnt) until a link comes up, else pass_ms.
+    void wait_for_link(int pass_ms);
     // One step of the firmware transfer; the state machine calls it in state 5.
     void firmware_transfer_step();
     // Ends every link wait in progress and every later one; called before
@@ -113,6 +123,10 @@ private:
     void disconnect_step();
     void report_link_lost();
 
+    // link_state changed: wakes the link threads that wait for it; the
+    // caller holds request_lock.
+    void wake_link_threads_locked();
+
     // Queuing rules; the caller holds request_lock.
     void request_send_locked();
     void append_command_locked(const QString &text);
@@ -153,7 +167,9 @@ private:
     qint32 burn_image_size = 0;
     bool link_lost_reported = false;
     int burn_reply_timeout_ms = default_burn_reply_timeout_ms;
+    bool waits_interrupted = false;
     mutable QMutex request_lock;
+    QWaitCondition state_changed; // with request_lock
 
     // Response thread only.
     quint16 device_poll_countdown = device_poll_passes;

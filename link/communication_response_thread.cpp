@@ -28,8 +28,12 @@ void communication_response_thread::set_communication_app(communication_app *con
 void communication_response_thread::run()
 {
     while (running) {
-        if (communication_app *controller = app.load())
-            controller->state_machine_step();
-        sleep_ms(sleep_interval_ms);
+        communication_app *controller = app.load();
+        if (!controller) {
+            sleep_ms(sleep_interval_ms);
+            continue;
+        }
+        controller->state_machine_step();
+        controller->wait_for_next_pass(sleep_interval_ms);
     }
 }

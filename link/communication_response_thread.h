@@ -1,7 +1,8 @@
 #pragma once
 
 // Loop thread that runs the link controller's state machine: one pass, then
-// a sleep of sleep_interval_ms (5 ms in the application).
+// a pause of sleep_interval_ms (5 ms in the application) while work is under
+// way; in the quiet states the controller lets it sleep until a request comes.
 
 #include "link/delay_tools.h"
 

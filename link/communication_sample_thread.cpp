@@ -29,8 +29,11 @@ void communication_sample_thread::run()
 {
     while (running) {
         communication_app *controller = app.load();
-        if (controller && controller->sample_step())
+        if (!controller) {
+            sleep_ms(sleep_interval_ms);
             continue;
-        sleep_ms(sleep_interval_ms);
+        }
+        if (!controller->sample_step())
+            controller->wait_for_link(sleep_interval_ms);
     }
 }

@@ -2,8 +2,9 @@
 
 // Loop thread that reads the measurement stream through the link controller:
 // while a link is up the next read starts at once (the blocking read paces
-// the loop), otherwise the thread sleeps sleep_interval_ms (50 ms in the
-// application). Runs at the highest priority of all threads.
+// the loop); with no link it sleeps until one comes up, and during a
+// firmware transfer or on a broken link it backs off sleep_interval_ms (50 ms
+// in the application). Runs at the highest priority of all threads.
 
 #include "link/delay_tools.h"
 

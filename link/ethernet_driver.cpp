@@ -1,5 +1,7 @@
 #include "link/ethernet_driver.h"
 
+#include "model/app_log.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 #include <QNetworkDatagram>
@@ -126,6 +128,7 @@ QByteArray ethernet_driver::take_received()
         return QByteArray();
     QByteArray taken;
     taken.swap(receive_data);
+    receive_overflowed = false;
     return taken;
 }
 
@@ -303,17 +306,29 @@ void ethernet_driver::ethernet_send_slot(QByteArray send_data)
     tcp_socket->flush();
 }
 
+// Reads straight into the receive buffer: no byte array per arrival and no
+// second copy. Past the bound every waiting byte (all older than the new
+// ones) goes in one step, rather than moving the whole buffer per arrival.
 void ethernet_driver::ethernet_read_slot()
 {
     try {
         if (phase != socket_phase::draining && phase != socket_phase::connected)
             return;
-        const QByteArray bytes = tcp_socket->readAll();
-        QMutexLocker locker(&receive_lock);
-        receive_data.append(bytes);
-        if (receive_data.size() > receive_bound) {
-            qWarning() << "ethernet receive buffer full; oldest bytes dropped";
-            receive_data.remove(0, receive_data.size() - receive_bound);
+        qint64 available;
+        while ((available = std::min<qint64>(tcp_socket->bytesAvailable(), receive_bound)) > 0) {
+            QMutexLocker locker(&receive_lock);
+            if (receive_data.size() + available > receive_bound) {
+                if (!receive_overflowed)
+                    log_warn(QStringLiteral("ethernet receive buffer full: oldest bytes dropped"));
+                receive_overflowed = true;
+                receive_data.resize(0);
+            }
+            const int old_size = receive_data.size();
+            receive_data.resize(old_size + int(available));
+            const qint64 read = tcp_socket->read(receive_data.data() + old_size, available);
+            receive_data.resize(old_size + int(std::max<qint64>(read, 0)));
+            if (read <= 0)
+                break;
         }
     } catch (const std::exception &error) {
         qDebug() << "error information: " << error.what();

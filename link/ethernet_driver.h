@@ -31,7 +31,7 @@ public:
     static constexpr int drain_after_connect_ms = 100;
     // An address is dropped after this many broadcasts without its answer.
     static constexpr int discovery_missed_limit = 3;
-    // Past this many untaken bytes the oldest are dropped.
+    // Past this many untaken bytes the oldest are dropped (all of them at once).
     static constexpr int receive_bound = 32 * 1024 * 1024;
     // take_received waits this long so the GUI thread can deliver what arrived.
     static constexpr int take_pause_ms = 20;
@@ -107,6 +107,8 @@ private:
     bool lost = false;
     QTcpSocket *tcp_socket = nullptr;
     QByteArray receive_data;
+    // The bound was hit since the last take; the drop is logged once.
+    bool receive_overflowed = false;
     QUdpSocket *udp_socket = nullptr;
     QTimer discovery_timer;
     QStringList discovered_addresses;

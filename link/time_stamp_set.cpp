@@ -12,8 +12,10 @@ bool time_stamp_set::contains(uint64_t key) const
 {
     if (key == empty_key)
         return holds_empty_key;
-    if (table.empty())
+    if (no_keys() || key < lowest || key > highest)
         return false;
+    if (!hashed)
+        return std::binary_search(rising.begin(), rising.end(), key);
     const size_t mask = table.size() - 1;
     for (size_t i = slot_of(key);; i = (i + 1) & mask) {
         if (table[i] == key)
@@ -29,6 +31,30 @@ void time_stamp_set::insert(uint64_t key)
         holds_empty_key = true;
         return;
     }
+    if (!hashed) {
+        if (rising.empty() || key > highest) {
+            rising.push_back(key);
+            lowest = std::min(lowest, key);
+            highest = key;
+            return;
+        }
+        if (std::binary_search(rising.begin(), rising.end(), key))
+            return;
+        move_to_table();
+    }
+    insert_hashed(key);
+}
+
+void time_stamp_set::move_to_table()
+{
+    hashed = true;
+    for (uint64_t key : rising)
+        insert_hashed(key);
+    rising.clear();
+}
+
+void time_stamp_set::insert_hashed(uint64_t key)
+{
     if ((count + 1) * 2 > table.size())
         grow();
     const size_t mask = table.size() - 1;
@@ -38,6 +64,8 @@ void time_stamp_set::insert(uint64_t key)
         if (table[i] == empty_key) {
             table[i] = key;
             ++count;
+            lowest = std::min(lowest, key);
+            highest = std::max(highest, key);
             return;
         }
     }
@@ -45,8 +73,13 @@ void time_stamp_set::insert(uint64_t key)
 
 void time_stamp_set::clear()
 {
-    std::fill(table.begin(), table.end(), empty_key);
+    if (hashed)
+        std::fill(table.begin(), table.end(), empty_key);
+    hashed = false;
+    rising.clear();
     count = 0;
+    lowest = ~uint64_t(0);
+    highest = 0;
     holds_empty_key = false;
 }
 
@@ -62,5 +95,5 @@ void time_stamp_set::grow()
     count = 0;
     for (uint64_t key : old)
         if (key != empty_key)
-            insert(key);
+            insert_hashed(key);
 }

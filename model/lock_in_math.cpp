@@ -553,6 +553,17 @@ double decibel_levels_with_peak(const fftw_complex *X, double *level, std::size_
     return peak;
 }
 
+// The thread's vector of n levels to overwrite, held by no one else: its
+// previous result when the caller has let that go (no allocation, and no
+// zeroing of 256 KB that is overwritten at once), else a new one.
+QVector<double> &reusable_levels(unsigned n)
+{
+    thread_local QVector<double> kept;
+    if (kept.size() != int(n) || !kept.isDetached())
+        kept = QVector<double>(int(n));
+    return kept;
+}
+
 // k * rate / N, k < N/2, kept per thread for the last (N, rate): spectra come
 // in series at one length and rate, and callers share the vector.
 QVector<double> bin_frequencies(unsigned N, double rate)
@@ -653,7 +664,7 @@ lock_in_math::spectrum_result lock_in_math::real_spectrum_db(const QVector<doubl
     const double span = std::max(magnitude_floor, range.second - range.first);
     const double offset = 20.0 * std::log10(span / sine_peak_to_peak_per_rms);
 
-    QVector<double> level(static_cast<int>(H));
+    QVector<double> &level = reusable_levels(H);
     const double peak = decibel_levels_with_peak(X, level.data(), H);
     Eigen::Map<Eigen::ArrayXd>(level.data(), H) += offset - peak;
     return {bin_frequencies(N, rate), level};

@@ -22,8 +22,10 @@ main_windos_widget_manager::main_windos_widget_manager(QWidget *contents)
     // Neither has content to show; hidden, they cannot take clicks meant for a card.
     hide();
     animation->hide();
-    poll_timer.setInterval(logo_poll_ms);
-    connect(&poll_timer, &QTimer::timeout, this, &main_windos_widget_manager::logo_tick);
+    // Each dot starts its next cycle as it arrives: the animation drives
+    // itself, with no timer waking the program in between.
+    connect(animation, &lock_in_animation::pos_animation_finished, this,
+            &main_windos_widget_manager::logo_cycle_finished);
 }
 
 main_windos_widget_manager::~main_windos_widget_manager() = default;
@@ -49,17 +51,16 @@ void main_windos_widget_manager::start_logo_animation()
 {
     logo_animation_flag = true;
     if (logo_prepared)
-        poll_timer.start();
+        animation->start_pos_animations(logo_cycle_ms);
 }
 
 void main_windos_widget_manager::stop_logo_animation()
 {
     // The dots finish their current cycle; no new one starts.
     logo_animation_flag = false;
-    poll_timer.stop();
 }
 
-void main_windos_widget_manager::logo_tick()
+void main_windos_widget_manager::logo_cycle_finished()
 {
     if (logo_animation_flag)
         animation->start_pos_animations(logo_cycle_ms);

@@ -4,7 +4,6 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -22,7 +21,6 @@ class main_windos_widget_manager : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int logo_poll_ms = 10;
     static constexpr int logo_cycle_ms = 1000;
 
     // `contents` is the scroll area's contents widget; it becomes the parent
@@ -51,9 +49,8 @@ public slots:
 
 private:
     void add_instrument_card(const QString &link_kind, const QString &address, const QString &serial, int family_code);
-    void logo_tick();
+    void logo_cycle_finished();
 
-    QTimer poll_timer{this};
     bool logo_animation_flag = false;
     bool logo_prepared = false;
     QHBoxLayout *card_row;

@@ -18,6 +18,7 @@ bool lock_in_animation::set_pos_animations(const QList<QWidget *> &widgets, cons
         delete record.animation;
         record.widget = widgets[k];
         record.animation = new QPropertyAnimation(widgets[k], "pos", this);
+        connect(record.animation, &QPropertyAnimation::finished, this, &lock_in_animation::pos_animation_finished);
         record.start = starts[k];
         record.end = ends[k];
     }
@@ -27,7 +28,8 @@ bool lock_in_animation::set_pos_animations(const QList<QWidget *> &widgets, cons
 void lock_in_animation::start_pos_animations(int duration_ms)
 {
     for (pos_record &record : pos_records) {
-        if (record.animation == nullptr || record.widget == nullptr)
+        if (record.animation == nullptr || record.widget == nullptr
+            || record.animation->state() == QAbstractAnimation::Running)
             continue;
         record.animation->setDuration(duration_ms);
         record.animation->setStartValue(record.start);

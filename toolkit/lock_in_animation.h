@@ -23,9 +23,14 @@ public:
 
     // Takes the first three entries of each list; false (and nothing changes) when a list is shorter.
     bool set_pos_animations(const QList<QWidget *> &widgets, const QList<QPoint> &starts, const QList<QPoint> &ends);
+    // Starts each position animation that is not running; a running one goes on undisturbed.
     void start_pos_animations(int duration_ms);
     void set_slide_animation(QWidget *widget, const QRect &from, const QRect &to, bool incoming);
     void start_slide();
+
+signals:
+    // One of the position animations has reached its end point.
+    void pos_animation_finished();
 
 private:
     struct pos_record

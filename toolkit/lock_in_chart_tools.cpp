@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -108,6 +109,69 @@ bool valid_index(int index, const chart_context *context)
            context->graphs.at(index) && context->series.at(index);
 }
 
+// The smallest and largest finite value (above 0 when logarithmic); false
+// when there is none. A first pass of bare comparisons (which pass over NaN)
+// settles it when its extremes are finite and in the domain: then no value
+// had to be left out. Otherwise a second pass tests every value.
+bool value_extremes(const QCPGraphDataContainer &data, bool logarithmic, double &min, double &max)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    double low = infinity;
+    double high = -infinity;
+    for (auto point = data.constBegin(); point != data.constEnd(); ++point) {
+        low = point->value < low ? point->value : low;
+        high = point->value > high ? point->value : high;
+    }
+    if (std::isfinite(low) && std::isfinite(high) && (!logarithmic || low > 0)) {
+        min = low;
+        max = high;
+        return true;
+    }
+    bool found = false;
+    for (auto point = data.constBegin(); point != data.constEnd(); ++point) {
+        const double v = point->value;
+        if (!std::isfinite(v) || (logarithmic && v <= 0))
+            continue;
+        min = std::min(min, v);
+        max = std::max(max, v);
+        found = true;
+    }
+    return found;
+}
+
+// Writes the series as plot_series_relative plots it (the newest point at
+// key 0, older ones back by the summed key steps) into the graph's points in
+// place, so that a strip chart's tick neither allocates nor copies a second
+// time. False, with the points in any state, when keys that are not finite
+// leave the container unable to shed its surplus points by key.
+bool rewrite_relative_points(const chart_series &series, QCPGraphDataContainer &data)
+{
+    const int count = series.keys.size();
+    const int had = data.size();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    if (had < count) // appended behind every key, to be overwritten below
+        data.add(QVector<QCPGraphData>(count - had, QCPGraphData(infinity, 0.0)), true);
+    auto point = data.end();
+    double back = 0.0;
+    for (int i = count - 1; i >= 0; --i) {
+        --point;
+        point->key = -back;
+        point->value = series.values.at(i);
+        if (i > 0)
+            back += std::fabs(series.keys.at(i) - series.keys.at(i - 1));
+    }
+    if (!std::isfinite(back))
+        return false;
+    const int surplus = data.size() - count;
+    if (surplus > 0) {
+        // The surplus points stand first; keyed below every kept key, they go by key.
+        for (auto old = data.begin(); old != data.begin() + surplus; ++old)
+            old->key = -infinity;
+        data.removeBefore(-back);
+    }
+    return data.size() == count;
+}
+
 } // namespace
 
 chart_context *lock_in_chart_tools::init_chart(QCustomPlot *chart)
@@ -170,7 +234,9 @@ QCPGraph *lock_in_chart_tools::add_graph(quint16 pen_width, const color_pair &co
 
     QCPGraph *graph = chart->addGraph(key_axis, value_axis);
     graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone, 6));
-    graph->setAdaptiveSampling(false);
+    // The library draws a dense stretch as its extremes per pixel column,
+    // which looks the same and keeps a long strip chart's replot cheap.
+    graph->setAdaptiveSampling(true);
     graph->setPen(QPen(colors.normal, pen_width));
     graph->selectionDecorator()->setPen(QPen(colors.selected, pen_width));
     graph->setSelectable(QCP::stWhole);
@@ -299,6 +365,7 @@ void lock_in_chart_tools::clear_series(chart_series *series)
         return;
     series->keys.clear();
     series->values.clear();
+    ++series->revision;
 }
 
 void lock_in_chart_tools::delete_series(chart_series *series)
@@ -320,6 +387,7 @@ void lock_in_chart_tools::append_points_in_span(const QPair<QVector<double>, QVe
         return;
     series->keys.append(points.first);
     series->values.append(points.second);
+    ++series->revision;
     const QVector<double> &keys = series->keys;
     const double limit = std::fabs(span);
     double sum = 0.0;
@@ -339,18 +407,26 @@ void lock_in_chart_tools::plot_series_relative(int index, chart_context *context
 {
     if (!valid_index(index, context))
         return;
-    const chart_series *series = context->series.at(index);
+    chart_series *series = context->series.at(index);
+    QCPGraph *graph = context->graphs.at(index);
     const int count = series->keys.size();
     if (count == 0)
         return;
-    QVector<double> keys(count);
-    double back = 0.0;
-    keys[count - 1] = 0.0;
-    for (int i = count - 1; i >= 1; --i) {
-        back += std::fabs(series->keys.at(i) - series->keys.at(i - 1));
-        keys[i - 1] = -back;
+    if (series->plotted_graph == graph && series->plotted_revision == series->revision
+        && graph->dataCount() == count)
+        return;
+    if (!rewrite_relative_points(*series, *graph->data())) {
+        QVector<double> keys(count);
+        double back = 0.0;
+        keys[count - 1] = 0.0;
+        for (int i = count - 1; i >= 1; --i) {
+            back += std::fabs(series->keys.at(i) - series->keys.at(i - 1));
+            keys[i - 1] = -back;
+        }
+        graph->setData(keys, series->values, true);
     }
-    context->graphs.at(index)->setData(keys, series->values, true);
+    series->plotted_graph = graph;
+    series->plotted_revision = series->revision;
 }
 
 void lock_in_chart_tools::plot_evenly_spaced(const QVector<double> &values, double start, double step, int index,
@@ -363,6 +439,7 @@ void lock_in_chart_tools::plot_evenly_spaced(const QVector<double> &values, doub
     for (int j = 0; j < values.size(); ++j)
         series->keys[j] = j * step + start;
     series->values = values;
+    ++series->revision;
     context->graphs.at(index)->setData(series->keys, series->values);
 }
 
@@ -448,16 +525,7 @@ void lock_in_chart_tools::fit_value_axis(bool logarithmic, QCPGraph *graph)
         return;
     double min = DBL_MAX;
     double max = -DBL_MAX;
-    bool found = false;
-    for (const QCPGraphData &point : *graph->data()) {
-        const double v = point.value;
-        if (!std::isfinite(v) || (logarithmic && v <= 0))
-            continue;
-        min = std::min(min, v);
-        max = std::max(max, v);
-        found = true;
-    }
-    if (!found)
+    if (!value_extremes(*graph->data(), logarithmic, min, max))
         return;
     double new_lower = 0;
     double new_upper = 0;

@@ -197,6 +197,44 @@ TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
     EXPECT_EQ(adc.count(), 2); // a single piece past the bound keeps its newest bytes
 }
 
+// A backlog larger than one pass goes out over several cycles, each batch
+// holding what one pass took (and the rest of a record it cut), and nothing
+// is lost or reported lost.
+TEST_F(app_test, a_backlog_goes_out_a_bounded_batch_per_cycle)
+{
+    QByteArray stream;
+    for (uint64_t r = 0; r < 6; ++r)
+        stream += frames({1000 * (3 * r + 1), 1000 * (3 * r + 2), 1000 * (3 * r + 3)});
+    // A pass takes two and a half records: the cut falls inside a record.
+    analysis_packet_app bounded(nullptr, analysis_packet_app::default_receive_limit_bytes,
+                                int(stream.size() / 6 * 2.5));
+    bounded.interface_build_slot(QString());
+    QSignalSpy xy(&bounded, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    QSignalSpy lose(&bounded, &analysis_packet_app::data_lose_signal);
+    bounded.analysis_packet_app_receive_data_packet_slot(stream);
+
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        bounded.step();
+        bounded.step();
+    }
+    // 2 records and a half, then the half and 2 more, then the last.
+    QList<uint32_t> counts;
+    uint64_t expected_stamp = 1000;
+    for (int b = 0; b < xy.count(); ++b) {
+        const batch_ptr batch = batch_at(xy, b);
+        ASSERT_TRUE(batch);
+        counts.append(batch->count);
+        for (uint32_t i = 0; i < batch->count; ++i) {
+            rxy_measure_info_t record;
+            std::memcpy(&record, batch->data() + i * sizeof record, sizeof record);
+            EXPECT_EQ(uint64_t(record.timestamp), expected_stamp);
+            expected_stamp += 1000;
+        }
+    }
+    EXPECT_EQ(counts, (QList<uint32_t>{6, 9, 3}));
+    EXPECT_EQ(lose.count(), 0);
+}
+
 TEST_F(app_test, analysis_thread_runs_the_step_and_stops_by_joining)
 {
     auto *worker = new analysis_packet_app;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 namespace {
@@ -91,6 +93,52 @@ TEST_F(communication_threads_test, stop_ends_a_blocked_sample_read)
     hang_watchdog watchdog("stopping the link threads during a blocked sample read");
     sample.reset();
     response.reset();
+}
+
+// Connected with nothing to do, the response thread sleeps until a request
+// comes, instead of waking every few milliseconds; the request wakes it.
+TEST_F(communication_threads_test, a_connected_link_with_nothing_to_send_waits_for_the_next_request)
+{
+    app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+    app.state_machine_step(); // connect
+    app.state_machine_step(); // the send after it
+    ASSERT_EQ(app.current_link_state(), communication_app::link_connected_idle);
+
+    auto waiting = std::async(std::launch::async, [this] { app.wait_for_next_pass(5); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    app.communication_app_tranfser_write_slot({6, {{app_event_command, QStringLiteral("PHAS1,10")}}});
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(app.current_link_state(), communication_app::link_send_pending);
+}
+
+// Polling for instruments, the thread sleeps through the passes up to the
+// enumeration in one wait (they still count towards it); a connect request
+// cuts the wait short.
+TEST_F(communication_threads_test, an_idle_wait_counts_its_passes_towards_the_enumeration_and_a_connect_ends_it)
+{
+    app.wait_for_next_pass(1);
+    app.state_machine_step();
+    EXPECT_EQ(fake.calls().filter("enumerate").size(), 1);
+
+    auto waiting = std::async(std::launch::async, [this] { app.wait_for_next_pass(1000); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// With no link the sample thread has nothing to read: it sleeps until the
+// connect that brings a link up, not just for a pass.
+TEST_F(communication_threads_test, without_a_link_the_sample_thread_waits_for_one)
+{
+    auto waiting = std::async(std::launch::async, [this] { app.wait_for_link(50); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    waiting = std::async(std::launch::async, [this] { app.wait_for_link(50); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout); // still connecting
+    app.state_machine_step();
+    EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(app.current_link_state(), communication_app::link_send_pending);
 }
 
 } // namespace

@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QNetworkDatagram>
+#include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QtEndian>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -199,6 +205,46 @@ TEST_F(ethernet_driver_test, a_peer_that_drops_the_link_is_noticed)
 
     ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
     EXPECT_FALSE(driver->connection_lost());
+}
+
+// A stream the sample thread does not take for a while: past the bound the
+// driver keeps the newest bytes, drops the older ones, and logs the drop once.
+TEST_F(ethernet_driver_test, untaken_bytes_past_the_bound_leave_the_newest_and_one_log_line)
+{
+    QTemporaryDir dir; // the application log goes to log/ktx.log here
+    ASSERT_TRUE(dir.isValid());
+    struct working_directory {
+        QString old = QDir::currentPath();
+        ~working_directory() { QDir::setCurrent(old); }
+    } restore;
+    QDir::setCurrent(dir.path());
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+
+    // Numbered 32-bit words: every stretch of the stream is unique.
+    QByteArray stream(ethernet_driver::receive_bound + 8 * 1024 * 1024, '\0');
+    for (int i = 0; i < stream.size() / 4; ++i)
+        qToBigEndian<quint32>(quint32(i), stream.data() + 4 * i);
+    std::atomic<bool> sent{false};
+    std::thread sender([&] {
+        link_peer->send(stream);
+        sent = true;
+    });
+    // Nothing is taken until the peer's write has returned: the kernel holds
+    // no more than its socket buffers, the rest went through the driver.
+    const bool all_sent = wait_until([&] { return sent.load(); }, 60000);
+    sender.join();
+    ASSERT_TRUE(all_sent);
+    QByteArray taken;
+    ASSERT_TRUE(wait_until([&] {
+        taken += driver->take_received();
+        return taken.endsWith(stream.right(4));
+    }, 30000));
+
+    EXPECT_LT(taken.size(), stream.size());
+    EXPECT_TRUE(stream.endsWith(taken));
+    QFile log(dir.filePath(QStringLiteral("log/ktx.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("ethernet receive buffer full"), 1);
 }
 
 } // namespace

@@ -111,6 +111,12 @@ TEST(real_spectrum_db, repeated_calls_follow_length_and_rate_and_leave_kept_resu
     changed.second[1] = -1.0;
     const auto again = math.real_spectrum_db(x, 1024, 1000.0, lock_in_math::hanning_window);
     EXPECT_EQ(again, kept);
+    // A result that its caller let go is written over by the next one, which
+    // must come out as if made afresh.
+    const QVector<double> y = sine(2048, 100.0 / 2048, 0.25);
+    const auto fresh = math.real_spectrum_db(y, 1024, 1000.0, lock_in_math::hanning_window);
+    math.real_spectrum_db(x, 1024, 1000.0, lock_in_math::hanning_window);
+    EXPECT_EQ(math.real_spectrum_db(y, 1024, 1000.0, lock_in_math::hanning_window), fresh);
     struct call {
         unsigned N;
         double rate;

@@ -292,7 +292,9 @@ TEST(page_slide, slides_forward_to_the_tool_area_and_back)
     EXPECT_TRUE(inner->currentWidget()->isVisible());
 }
 
-TEST(logo_animation, dots_circle_while_on_and_the_timer_stops_while_off)
+// The dots go round with no timer waking the program: each starts its next
+// cycle as it arrives, and once switched off it stops at its end point.
+TEST(logo_animation, dots_circle_while_on_and_stop_at_the_end_of_their_cycle_when_off)
 {
     QWidget strip;
     strip.resize(60, 60);
@@ -301,23 +303,33 @@ TEST(logo_animation, dots_circle_while_on_and_the_timer_stops_while_off)
         dots.append(new QWidget(&strip));
     QWidget contents;
     main_windos_widget_manager manager(&contents);
-    auto *timer = manager.findChild<QTimer *>();
-    ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->interval(), 10);
+    const auto timer_running = [&manager] {
+        for (const QTimer *timer : manager.findChildren<QTimer *>())
+            if (timer->isActive())
+                return true;
+        return false;
+    };
 
     manager.set_logo_animation({}, {QPoint(7, 2)}, {QPoint(50, 27)});
-    EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(manager.logo_animation_running());
 
-    manager.set_logo_animation(dots, {{7, 2}, {50, 27}, {7, 50}}, {{50, 27}, {7, 50}, {7, 2}});
-    EXPECT_TRUE(timer->isActive());
+    const QPoint start(7, 2);
+    const QPoint end(50, 27);
+    manager.set_logo_animation(dots, {start, {50, 27}, {7, 50}}, {end, {7, 50}, {7, 2}});
     EXPECT_TRUE(manager.logo_animation_running());
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return dots.at(0)->pos() != QPoint(0, 0); }, watchdog_ms));
+    EXPECT_FALSE(timer_running());
+    // Near its end point, then back near its start: a second cycle began.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dots.at(0)->pos().x() > 40; }, watchdog_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dots.at(0)->pos().x() < 20; }, watchdog_ms));
 
     manager.stop_logo_animation();
-    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(manager.logo_animation_running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dots.at(0)->pos() == end; }, watchdog_ms));
+    QTest::qWait(300); // no new cycle
+    EXPECT_EQ(dots.at(0)->pos(), end);
+
     manager.start_logo_animation();
-    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dots.at(0)->pos() != end; }, watchdog_ms));
 }
 
 } // namespace

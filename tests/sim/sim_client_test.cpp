@@ -15,6 +15,7 @@
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QUdpSocket>
 #include <cmath>
 #include <cstring>
@@ -632,6 +633,42 @@ TEST_F(sim_link_test, flood_lifts_the_output_cap)
     ASSERT_TRUE(peer.control("flood on"));
     const int flooded = link.read_for(1000).size();
     EXPECT_GT(flooded, 5 * capped); // loose: a busy machine slows the flood
+}
+
+// Records that find the simulator's send FIFO full are dropped, and their
+// time stamps are spent all the same: a reader sees every drop as a gap.
+TEST_F(sim_link_test, records_dropped_on_a_full_link_leave_gaps_in_the_time_stamps)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--max-rate", "100000", "--backlog-bytes", "1048576", "--reuse-frame-values",
+                                    "--config-interval-ms", "100000"}));
+    EXPECT_EQ(link.ask("HTSI1\r", "\r"), "success\r"); // 1 MHz, capped at 100,000 records a second
+    link.write("HTON1\r");
+    QByteArray buffer = link.read_for(200);
+    QThread::msleep(1500); // not reading: the kernel's buffers fill, then the FIFO
+    buffer += link.read_for(2000); // drains the FIFO
+    // Every drop so far has later records behind it; a drop from here to the
+    // stop (a stalled simulator's burst) may not.
+    const qint64 dropped_before_the_end = peer.dropped_records();
+    buffer += link.read_for(300);
+    link.write("HTON0\r");
+    buffer += link.read_for(3000);
+    const qint64 dropped = peer.dropped_records();
+
+    sim_stream_decoder d;
+    d.decode(buffer);
+    const std::vector<decoded_frame> frames = d.frames(8);
+    ASSERT_GT(frames.size(), 1000u);
+    const uint64_t step = (frames[1].status_word - frames[0].status_word) & mask_40;
+    ASSERT_GT(step, 0u);
+    qint64 missing = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const uint64_t delta = (frames[i].status_word - frames[i - 1].status_word) & mask_40;
+        ASSERT_EQ(delta % step, 0u);
+        missing += qint64(delta / step) - 1;
+    }
+    EXPECT_GT(dropped_before_the_end, 0);
+    EXPECT_GE(missing, dropped_before_the_end);
+    EXPECT_LE(missing, dropped);
 }
 
 } // namespace

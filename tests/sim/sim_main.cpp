@@ -26,7 +26,8 @@ int main(int argc, char** argv)
         "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
         "are read as lines on standard input: close, close-after N, corrupt [N], stall MS, "
         "garbage on|off, flood on|off, burn-fail on|off, second on|off; apply COMMAND changes a "
-        "setting at the instrument itself.");
+        "setting at the instrument itself; drops answers with the demodulator records dropped for "
+        "want of room on the links.");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {"profile", "Model: DA2011 or VA2041.", "model", "DA2011"},
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
         {"no-pty", "Do not open a pseudo-terminal."},
         {"max-rate", "Cap on demodulator frames per second.", "n", "2000"},
         {"max-adc-rate", "Cap on ADC words per second.", "n", "20000"},
+        {"backlog-bytes", "Unsent bytes per link past which records are dropped.", "bytes", "4194304"},
+        {"flood-tick-bytes", "Bytes a flood generates per 10 ms tick at most.", "bytes", "1048576"},
         {"config-interval-ms", "Period of configuration blocks while streaming.", "ms", "500"},
         {"amplitude", "Test signal amplitude, volts peak.", "v", "0.5"},
         {"noise", "Noise, volts rms.", "v", "0.001"},
@@ -46,6 +49,8 @@ int main(int argc, char** argv)
         {"close-after", "Close every link after this many bytes.", "bytes"},
         {"garbage", "Foreign bytes before every stream record."},
         {"flood", "No output cap: send as fast as the link takes it."},
+        {"reuse-frame-values", "Compute the demodulator values once per tick; only the time stamps advance "
+                               "(for throughput runs)."},
         {"burn-fail", "Answer the flash write with \"fail!\"."},
         {"second-instrument", "A second instrument answers discovery from 127.0.0.2."},
         {"echo-commands", "Print \"received <line>\" for every command line received."},
@@ -83,6 +88,9 @@ int main(int argc, char** argv)
     session.signal_phase_deg = parser.value("signal-phase").toDouble();
     session.seed = parser.value("seed").toUInt();
     session.timestamp_start = parser.value("timestamp-start").toULongLong();
+    session.backlog_limit_bytes = parser.value("backlog-bytes").toLongLong();
+    session.reuse_frame_values = parser.isSet("reuse-frame-values");
+    session.flood_bytes_per_tick = parser.value("flood-tick-bytes").toLongLong();
 
     sim_session_faults faults;
     if (parser.isSet("close-after"))

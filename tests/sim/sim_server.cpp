@@ -249,9 +249,18 @@ bool sim_server::control(const QString& line)
         bool applied = true;
         for_each_session([&](sim_session& s) { applied = s.apply_locally(words[1]) && applied; });
         return applied;
-    } else
+    } else if (what == "drops")
+        announce(QStringLiteral("drops %1").arg(dropped_records()));
+    else
         return false;
     return true;
+}
+
+qint64 sim_server::dropped_records()
+{
+    qint64 dropped = 0;
+    for_each_session([&dropped](sim_session& s) { dropped += s.dropped_records(); });
+    return dropped;
 }
 
 void sim_server::read_control()

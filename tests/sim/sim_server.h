@@ -50,6 +50,8 @@ private:
     void flush_pty();
     void read_control();
     void tick();
+    // Demodulator records the open links have dropped so far.
+    qint64 dropped_records();
     template <typename F>
     void for_each_session(F f);
     // The session's report of received lines, empty unless they are echoed.

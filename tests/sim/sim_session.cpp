@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -16,9 +17,6 @@ constexpr int max_frames_per_record = 1000;
 constexpr int max_words_per_record = 4096;
 // Per tick, so a flood cannot starve the event loop.
 constexpr int max_units_per_tick = 50000;
-// A flood tick also stays short in bytes: generating much more than this per
-// 10 ms tick holds the first bytes back for a long time on a slow build.
-constexpr qint64 max_flood_bytes_per_tick = 1 << 20;
 
 const QByteArray stup_line = "STUP\r";
 const QByteArray abup_line = "ABUP\r";
@@ -214,17 +212,22 @@ void sim_session::tick(qint64 elapsed_ms)
         stream_config(elapsed_ms);
 }
 
-int sim_session::records_due(double rate_per_s, double cap_per_s, int unit_bytes, double& credit,
-                             qint64 elapsed_ms)
+sim_session::due_records sim_session::records_due(double rate_per_s, double cap_per_s, int unit_bytes,
+                                                 double& credit, qint64 elapsed_ms)
 {
     const qint64 room = options_.backlog_limit_bytes - link_.backlog();
     if (faults_.flood)
-        return int(std::clamp<qint64>(std::min(room, max_flood_bytes_per_tick) / unit_bytes, 0, max_units_per_tick));
+        return {int(std::clamp<qint64>(std::min(room, options_.flood_bytes_per_tick) / unit_bytes, 0,
+                                       max_units_per_tick)),
+                0};
     credit += std::min(rate_per_s, cap_per_s) * double(elapsed_ms) / 1000.0;
     const int due = int(std::min<double>(std::floor(credit), max_units_per_tick));
     credit -= due;
-    // A link that cannot keep up loses records, as the instrument's would.
-    return room >= qint64(due) * unit_bytes ? due : 0;
+    // A link that cannot keep up loses what does not fit, as the
+    // instrument's would; the lost records still take their time, so a
+    // reader sees the gap.
+    const int sent = int(std::min<qint64>(due, std::max<qint64>(0, room) / unit_bytes));
+    return {sent, due - sent};
 }
 
 uint64_t sim_session::next_timestamp()
@@ -241,17 +244,36 @@ uint64_t sim_session::next_timestamp()
 void sim_session::stream_demod(qint64 elapsed_ms)
 {
     const double rate = profile_.xy_clock_hz / std::max<uint32_t>(1, state_.xy_divider);
-    int due = records_due(rate, options_.max_records_per_s, profile_.frame_bytes(), xy_credit_, elapsed_ms);
+    const due_records records = records_due(rate, options_.max_records_per_s, profile_.frame_bytes(), xy_credit_,
+                                            elapsed_ms);
+    // With reused values one frame is computed per tick; only its time stamp
+    // changes from record to record.
+    const QByteArray reused = options_.reuse_frame_values
+        ? sim_frame_encoder::demod_frame(model_.demodulate(state_, 0), profile_.demods(), profile_.dds_clock_hz)
+        : QByteArray();
+    const int status_offset = profile_.demods() * 16 + 16;
+    int due = records.sent;
     while (due > 0 && !closed_) {
         const int n = std::min(due, max_frames_per_record);
         QByteArray frames;
         frames.reserve(n * profile_.frame_bytes());
-        for (int i = 0; i < n; ++i)
-            frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, next_timestamp()),
-                                                     profile_.demods(), profile_.dds_clock_hz);
+        for (int i = 0; i < n; ++i) {
+            if (reused.isEmpty()) {
+                frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, next_timestamp()),
+                                                         profile_.demods(), profile_.dds_clock_hz);
+                continue;
+            }
+            const int at = frames.size();
+            frames += reused;
+            const uint64_t status = sim_frame_encoder::status_word(next_timestamp(), false);
+            std::memcpy(frames.data() + at + status_offset, &status, sizeof status);
+        }
         send_record(sim_chunk_encoder::frames_record(frames));
         due -= n;
     }
+    for (int i = 0; i < records.dropped; ++i)
+        next_timestamp();
+    dropped_records_ += records.dropped;
 }
 
 void sim_session::stream_adc(qint64 elapsed_ms)
@@ -259,12 +281,14 @@ void sim_session::stream_adc(qint64 elapsed_ms)
     const double sample_rate = profile_.adc_clock_hz / std::max<uint32_t>(1, state_.adc_divider);
     // Four consecutive samples share a word in the six-demodulator family.
     const double word_rate = profile_.six_demod_family ? sample_rate / 4 : sample_rate;
-    int due = records_due(word_rate, options_.max_adc_words_per_s, 8, adc_credit_, elapsed_ms);
+    const due_records words = records_due(word_rate, options_.max_adc_words_per_s, 8, adc_credit_, elapsed_ms);
+    int due = words.sent;
     while (due > 0 && !closed_) {
         const int n = std::min(due, max_words_per_record);
         send_record(sim_chunk_encoder::adc_record(adc_words(n)));
         due -= n;
     }
+    adc_sample_index_ += uint64_t(words.dropped) * (profile_.six_demod_family ? 4 : 1);
 }
 
 QByteArray sim_session::adc_words(int count)

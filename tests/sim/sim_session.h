@@ -21,6 +21,10 @@ struct sim_session_options {
     uint32_t seed = 1;
     uint64_t timestamp_start = 0;
     qint64 backlog_limit_bytes = 4 << 20; // unsent bytes past which records are dropped
+    bool reuse_frame_values = false;      // one set of demodulator values per tick (throughput runs)
+    // A flood tick stays short in bytes: generating much more per 10 ms tick
+    // holds the first bytes back for a long time on a slow build.
+    qint64 flood_bytes_per_tick = 1 << 20;
 };
 
 struct sim_session_faults {
@@ -57,6 +61,8 @@ public:
     // A setting changed at the instrument itself, not over this link: the
     // command (e.g. "*PID1,6,0.5") is applied and nothing is answered.
     bool apply_locally(const QString& command) { return state_.apply_command(command); }
+    // Demodulator records dropped for want of room on the link.
+    qint64 dropped_records() const { return dropped_records_; }
 
 
 private:
@@ -73,7 +79,12 @@ private:
     void stream_config(qint64 elapsed_ms);
     QByteArray adc_words(int count);
     uint64_t next_timestamp();
-    int records_due(double rate_per_s, double cap_per_s, int unit_bytes, double& credit, qint64 elapsed_ms);
+    // Records of this tick: those the link takes now and those it has no room for.
+    struct due_records {
+        int sent;
+        int dropped;
+    };
+    due_records records_due(double rate_per_s, double cap_per_s, int unit_bytes, double& credit, qint64 elapsed_ms);
     void send(const QByteArray& bytes);
     void send_record(QByteArray record);
 
@@ -96,6 +107,7 @@ private:
     uint64_t timestamp_ticks_ = 0;
     double timestamp_fraction_ = 0;
     uint64_t adc_sample_index_ = 0;
+    qint64 dropped_records_ = 0;
     int config_number_ = 0, rall_number_ = 0;
 
     qint64 written_ = 0;

@@ -70,6 +70,16 @@ bool sim_test_peer::wait_for_command(const QString& command, int timeout_ms, QSt
     return false;
 }
 
+qint64 sim_test_peer::dropped_records()
+{
+    process_.write("drops\n");
+    process_.waitForBytesWritten(1000);
+    QString answer;
+    if (!wait_for_line("drops ", answer, 5000))
+        return -1;
+    return answer.mid(6).toLongLong();
+}
+
 bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int timeout_ms)
 {
     QDeadlineTimer deadline(timeout_ms);

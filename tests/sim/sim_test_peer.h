@@ -21,6 +21,11 @@ public:
     // Lines up to that one are used up, so the next call waits for a later
     // one. `line`, when given, receives the whole command line.
     bool wait_for_command(const QString& command, int timeout_ms, QString* line = nullptr);
+    // Demodulator records the simulator dropped for want of room on its
+    // links so far; -1 when it does not answer.
+    qint64 dropped_records();
+    // The simulator's process id (0 when it is not running), for CPU readings.
+    qint64 process_id() const { return process_.processId(); }
 
     quint16 tcp_port = 0;
     quint16 udp_port = 0;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -125,7 +127,7 @@ TEST(chart_graphs, add_graph_gives_each_graph_its_own_value_axis_with_units_and_
     EXPECT_EQ(second->valueAxis()->numberPrecision(), 7);
     EXPECT_EQ(f.chart.xAxis->ticker(), second->valueAxis()->ticker());
     EXPECT_EQ(f.chart.xAxis->ticker()->tickCount(), 6);
-    EXPECT_FALSE(first->adaptiveSampling());
+    EXPECT_TRUE(first->adaptiveSampling());
     EXPECT_EQ(first->selectable(), QCP::stWhole);
     EXPECT_FALSE(f.chart.legend->visible());
 }
@@ -298,6 +300,136 @@ TEST(chart_series, relative_plot_ends_at_zero_and_runs_back_by_key_steps)
     tools::plot_series_relative(3, f.context.get()); // no such graph
 }
 
+// The graph's points in their order, as (key, value) pairs.
+QVector<QPair<double, double>> points_of(const QCPGraph *graph)
+{
+    QVector<QPair<double, double>> points;
+    for (const QCPGraphData &point : *graph->data())
+        points.append({point.key, point.value});
+    return points;
+}
+
+// What a relative plot of the series must show, worked out afresh.
+QVector<QPair<double, double>> relative_points(const chart_series &series)
+{
+    QVector<QPair<double, double>> points(series.keys.size());
+    double back = 0.0;
+    for (int i = series.keys.size() - 1; i >= 0; --i) {
+        points[i] = {-back, series.values[i]};
+        if (i > 0)
+            back += std::fabs(series.keys[i] - series.keys[i - 1]);
+    }
+    return points;
+}
+
+// The graph's points are rewritten in place tick after tick: whether the
+// series grew, was trimmed, or shrank, the graph shows exactly the series.
+TEST(chart_series, relative_plot_follows_the_series_as_it_grows_trims_and_shrinks)
+{
+    struct step {
+        const char *name;
+        bool clear_first;
+        QVector<double> keys;
+        double span;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const step steps[] = {
+        {"first points", false, {1, 2, 3}, 100},
+        {"grows", false, {4, 5, 6, 7}, 100},
+        {"trimmed to the span", false, {8, 9}, 3.5},
+        {"same count", false, {10, 11}, 3.5},
+        {"shrinks to repeated keys", true, {12, 12}, 100},
+        {"grows again", false, {13, 14, 15, 16, 17}, 100},
+        {"a key that is not finite", false, {inf}, inf},
+        {"back to finite keys, fewer", true, {1, 2}, 100},
+    };
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    chart_series *series = f.context->series[0];
+    double value = 0;
+    for (const step &s : steps) {
+        if (s.clear_first)
+            tools::clear_series(series);
+        QVector<double> values;
+        for (int i = 0; i < s.keys.size(); ++i)
+            values.append(++value);
+        tools::append_points_in_span({s.keys, values}, s.span, series);
+        tools::plot_series_relative(0, f.context.get());
+        EXPECT_EQ(points_of(graph), relative_points(*series)) << s.name;
+    }
+}
+
+// A tick whose series did not change leaves its graph alone; a change plots again.
+TEST(chart_series, an_unchanged_series_is_not_plotted_again)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    tools::append_points_in_span({{1, 2, 3}, {7, 8, 9}}, 100, f.context->series[0]);
+    tools::plot_series_relative(0, f.context.get());
+    tools::set_graph_values({0, 0, 0}, graph); // marks the graph: a new plot would undo it
+    tools::plot_series_relative(0, f.context.get());
+    EXPECT_EQ(points_of(graph), (QVector<QPair<double, double>>{{-2, 0}, {-1, 0}, {0, 0}}));
+
+    tools::append_points_in_span({{4}, {10}}, 100, f.context->series[0]);
+    tools::plot_series_relative(0, f.context.get());
+    EXPECT_EQ(points_of(graph), (QVector<QPair<double, double>>{{-3, 7}, {-2, 8}, {-1, 9}, {0, 10}}));
+}
+
+// Vertical extent (top, bottom) of the graph's colour in each pixel column
+// of a rendered chart; (-1, -1) where the column has none.
+QVector<QPair<int, int>> drawn_extents(lock_in_custom_plot &chart, const QColor &pen)
+{
+    const QImage image = chart.toPixmap(600, 400).toImage();
+    QVector<QPair<int, int>> extents(image.width(), {-1, -1});
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - pen.red()) + std::abs(c.green() - pen.green()) + std::abs(c.blue() - pen.blue())
+                > 60)
+                continue;
+            if (extents[x].first < 0)
+                extents[x].first = y;
+            extents[x].second = y;
+        }
+    return extents;
+}
+
+// The helper's graphs draw a dense trace as its extremes per pixel column:
+// the chart must look as it does with every point drawn.
+TEST(chart_context, adaptive_sampling_draws_what_every_point_would)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    QVector<double> keys(200000);
+    QVector<double> values(keys.size());
+    quint32 noise = 1;
+    for (int i = 0; i < keys.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        keys[i] = i * 0.001;
+        values[i] = std::sin(keys[i] * 0.2) + 0.1 * (double(noise >> 8) / (1 << 24) - 0.5);
+    }
+    tools::set_graph_data(keys, values, graph);
+    tools::auto_range(f.context.get());
+    const QColor pen = graph->pen().color();
+    const QVector<QPair<int, int>> sampled = drawn_extents(f.chart, pen);
+    graph->setAdaptiveSampling(false);
+    const QVector<QPair<int, int>> every_point = drawn_extents(f.chart, pen);
+
+    // Each column's trace ends within a few pixels (antialiased ends of the
+    // extremes), nearly all within one.
+    int columns_with_trace = 0;
+    int columns_off_by_more_than_one = 0;
+    for (int x = 0; x < sampled.size(); ++x) {
+        columns_with_trace += every_point[x].first >= 0;
+        const int off = std::max(std::abs(sampled[x].first - every_point[x].first),
+                                 std::abs(sampled[x].second - every_point[x].second));
+        EXPECT_LE(off, 3) << "column " << x;
+        columns_off_by_more_than_one += off > 1;
+    }
+    EXPECT_GT(columns_with_trace, 500);
+    EXPECT_LT(columns_off_by_more_than_one, columns_with_trace / 20);
+}
+
 TEST(chart_series, evenly_spaced_plot_fills_series_and_graph)
 {
     chart_fixture f;
@@ -339,6 +471,8 @@ TEST(chart_ranges, fit_value_axis_adds_the_margins_and_refits_only_when_needed)
         {"range far too wide", false, {0.2, 0.8}, {-1, 1}, {0.11, 0.89}},
         {"fits well enough", false, {0.2, 0.8}, {0.1, 0.9}, {0.1, 0.9}},
         {"non-finite values ignored", false, {nan, 0, 1, INFINITY}, {-1, 1}, {-0.15, 1.15}},
+        {"NaN between finite values ignored", false, {0, nan, 0.5, 1}, {-1, 1}, {-0.15, 1.15}},
+        {"minus infinity ignored", false, {-INFINITY, 0.5, 1, 0}, {-1, 1}, {-0.15, 1.15}},
         {"logarithmic", true, {1, 10, 100}, {0.01, 1e6}, {std::exp(-0.3), std::exp(std::log(100) + 0.3)}},
         {"logarithmic ignores values at or below zero", true, {-5, 0, 1, 100}, {0.01, 1e6},
          {std::exp(-0.3), std::exp(std::log(100) + 0.3)}},
