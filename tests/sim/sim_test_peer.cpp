@@ -43,8 +43,16 @@ bool sim_test_peer::control(const QString& line)
 {
     process_.write((line + "\n").toLocal8Bit());
     process_.waitForBytesWritten(watchdog_ms);
+    // The simulator answers every control line with "ok <line>" or "unknown <line>".
+    const QDeadlineTimer deadline(watchdog_ms);
     QString answer;
-    return wait_for_line("ok " + line, answer, watchdog_ms);
+    while (wait_for_line(QString(), answer, int(std::max<qint64>(0, deadline.remainingTime())))) {
+        if (answer == "ok " + line)
+            return true;
+        if (answer == "unknown " + line)
+            return false;
+    }
+    return false;
 }
 
 bool sim_test_peer::wait_for_command(const QString& command, int timeout_ms, QString* line)
