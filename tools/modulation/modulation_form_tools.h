@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/form_build_tools.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -10,20 +12,11 @@ class QLineEdit;
 
 // What the forms of the modulation panels share: widgets made with their
 // object names at fixed places, the look of their controls and texts, and
-// the icons of their switches and auto buttons.
-class modulation_form_tools
+// the icons of their switches and auto buttons; `make` and `bare_grid` are
+// the toolkit's.
+class modulation_form_tools : public form_build_tools
 {
 public:
-    template <typename widget_type>
-    static widget_type *make(QWidget *parent, const char *name, const QRect &geometry = QRect())
-    {
-        auto *widget = new widget_type(parent);
-        widget->setObjectName(QString::fromLatin1(name));
-        if (geometry.isValid())
-            widget->setGeometry(geometry);
-        return widget;
-    }
-
     // A panel's form, set up on the panel; for panels whose members need the
     // form's widgets while they are constructed.
     template <typename form_type> static form_type *built(QWidget *panel)
