@@ -81,9 +81,7 @@ void demod_list_form::setup_ui(QWidget *panel)
     panel->resize(panel_width, 200);
     panel->setStyleSheet(tools::control_style() + tools::frame_style("demodulator_widget", "rgb(245, 245, 245)") +
                          QStringLiteral("#time_constant_type_combobox{background: transparent; border: none;}"));
-    auto *outer = new QGridLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QGridLayout *outer = tools::bare_grid(panel);
     demodulator_widget = tools::make<QFrame>(panel, "demodulator_widget");
     outer->addWidget(demodulator_widget, 0, 0);
     auto *rows = new QVBoxLayout(demodulator_widget);

@@ -31,9 +31,7 @@ void mod_demod_result_form::setup_ui(QWidget *panel)
     panel->setWindowTitle(QStringLiteral("Form"));
     panel->resize(200, 370);
     panel->setStyleSheet(tools::control_style() + tools::frame_style("mod_demod_result_widget", "rgb(245, 245, 245)"));
-    auto *outer = new QGridLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QGridLayout *outer = tools::bare_grid(panel);
     mod_demod_result_widget = tools::make<QWidget>(panel, "mod_demod_result_widget");
     mod_demod_result_widget->setAttribute(Qt::WA_StyledBackground);
     outer->addWidget(mod_demod_result_widget, 0, 0);

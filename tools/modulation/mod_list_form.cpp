@@ -41,9 +41,7 @@ void mod_list_form::setup_ui(QWidget *panel)
     panel->resize(panel_width, 200);
     panel->setMaximumWidth(panel_width);
     panel->setStyleSheet(tools::control_style() + tools::frame_style("mod_widget", "rgb(245, 245, 245)"));
-    auto *outer = new QGridLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QGridLayout *outer = tools::bare_grid(panel);
     mod_widget = tools::make<QFrame>(panel, "mod_widget");
     outer->addWidget(mod_widget, 0, 0);
     auto *rows = new QVBoxLayout(mod_widget);

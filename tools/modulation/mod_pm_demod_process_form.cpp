@@ -115,9 +115,7 @@ void mod_pm_demod_process_form::setup_ui(QWidget *page)
     page->setStyleSheet(tools::control_style() + tools::frame_style("mod_pm_demod_page_frame", "") +
                         QStringLiteral("QComboBox[objectName^=\"time_constant_type_combobox\"]"
                                        "{background: transparent; border: none;}"));
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
+    QGridLayout *grid = tools::bare_grid(page);
     mod_pm_demod_page_widget = tools::make<QWidget>(page, "mod_pm_demod_page_widget");
     mod_pm_demod_page_widget->setMinimumSize(page_size);
     grid->addWidget(mod_pm_demod_page_widget, 0, 0);
