@@ -6,7 +6,7 @@
 
 #include "link/communication_app.h"
 #include "tests/link/fake_link_operations.h"
-#include "tests/tools/numeric/edited_instrument.h"
+#include "tests/common/edited_instrument.h"
 
 #include <gtest/gtest.h>
 
