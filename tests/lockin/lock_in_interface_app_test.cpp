@@ -5,8 +5,8 @@
 #include "lockin/lock_in_interface_app.h"
 
 #include "link/communication_app.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/link/fake_link_operations.h"
-#include "tests/lockin/instrument_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ protected:
         return fake.take_wire();
     }
 
-    described_instrument restore_description{"da2011_capability.json"};
+    edited_instrument restore_description{"da2011_capability.json"};
     fake_link_operations fake;
     communication_app link{&fake};
     std::unique_ptr<lock_in_interface_app> app;

@@ -7,8 +7,8 @@
 
 #include "link/communication_app.h"
 #include "model/sqlite.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/link/fake_link_operations.h"
-#include "tests/lockin/instrument_fixture.h"
 #include "tests/tools/pid/pid_test_support.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ protected:
         return fake.take_wire();
     }
 
-    described_instrument restore_description{"da2011_capability.json"};
+    edited_instrument restore_description{"da2011_capability.json"};
     fake_link_operations fake;
     communication_app link{&fake};
     std::unique_ptr<pid_display_app> app;
