@@ -17,6 +17,17 @@ void install(const instrument_description &description)
 } // namespace
 
 edited_instrument::edited_instrument(const char *fixture, const edit_function &edit)
+    : edited_instrument(fixture, edit, record_edit_function())
+{
+}
+
+edited_instrument::edited_instrument(const char *fixture, const record_edit_function &change)
+    : edited_instrument(fixture, edit_function(), change)
+{
+}
+
+edited_instrument::edited_instrument(const char *fixture, const edit_function &edit,
+                                     const record_edit_function &change)
     : saved(instrument_description_copy(instrument_description_instance()))
 {
     instrument_description parsed;
@@ -30,6 +41,8 @@ edited_instrument::edited_instrument(const char *fixture, const edit_function &e
         }
         text = QString::fromUtf8(json);
         parsed_ok = instrument_description_parse_json(parsed, json);
+        if (change)
+            change(parsed);
     }
     install(parsed);
 }

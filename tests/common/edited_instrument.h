@@ -17,9 +17,12 @@ class edited_instrument
 public:
     // Changes the fixture's JSON before it is parsed.
     using edit_function = std::function<void(QJsonObject &)>;
+    // Changes the parsed record, for what is simpler said there.
+    using record_edit_function = std::function<void(instrument_description &)>;
 
     // `fixture`: a file of the test data folder, e.g. "da2011_capability.json".
     explicit edited_instrument(const char *fixture, const edit_function &edit = {});
+    edited_instrument(const char *fixture, const record_edit_function &change);
     ~edited_instrument();
     edited_instrument(const edited_instrument &) = delete;
     edited_instrument &operator=(const edited_instrument &) = delete;
@@ -29,6 +32,8 @@ public:
     bool parsed_ok = false;
 
 private:
+    edited_instrument(const char *fixture, const edit_function &edit, const record_edit_function &change);
+
     instrument_description saved;
 };
 
