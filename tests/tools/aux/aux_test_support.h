@@ -11,9 +11,7 @@
 #include "model/sys_config_types.h"
 #include "tests/common/edited_instrument.h"
 
-#include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -140,10 +138,6 @@ inline void store_record(const rxy_measure_info_t &record)
     store.set_lock_in_parameter(&record, cfg_lock_in_measure_record, 0, 0);
 }
 
-} // namespace aux_test
-
-namespace aux_test {
-
 // A capability fixture, changed by `change`, in the process-wide description
 // for the life of the object, as a connection would put it there; every
 // fixture the AUX tests name must parse.
@@ -155,24 +149,6 @@ public:
     {
         EXPECT_TRUE(parsed_ok) << fixture;
     }
-};
-
-// The settings databases are made in the working directory: each test
-// program of the AUX tool runs in an empty one of its own.
-class scratch_working_directory : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-    }
-    void TearDown() override { QDir::setCurrent(previous); }
-
-private:
-    QTemporaryDir dir;
-    QString previous;
 };
 
 } // namespace aux_test
