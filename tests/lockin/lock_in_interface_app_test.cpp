@@ -19,12 +19,6 @@
 
 namespace {
 
-QString fixture_json(const char *name)
-{
-    QFile file(QStringLiteral(LOCKIN_TEST_DATA_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 rxy_measure_info_t record_with(double r1, uint64_t timestamp)
 {
     rxy_measure_info_t record;
@@ -51,7 +45,7 @@ protected:
     {
         register_app_message_metatypes();
         qRegisterMetaType<app_save_signal_info_t>("app_save_signal_info_t");
-        fake.json = fixture_json("da2011_capability.json");
+        fake.json = restore_description.text;
         ASSERT_FALSE(fake.json.isEmpty());
         app = std::make_unique<lock_in_interface_app>(nullptr, QStringLiteral("/lock_in_display.ini"));
         // As the start-up wiring connects it.

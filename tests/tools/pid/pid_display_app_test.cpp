@@ -26,12 +26,6 @@ using c = pid_control;
 
 constexpr int tick_wait_ms = 5000;
 
-QString fixture_json(const char *name)
-{
-    QFile file(QStringLiteral(LOCKIN_TEST_DATA_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 QByteArray page_commands(int pid, double p)
 {
     return QStringLiteral("*PID%1,2,32;*PID%1,3,1;*PID%1,11,-2;*PID%1,15,-2;*PID%1,14,2;*PID%1,13,0;*PID%1,8,0;"
@@ -56,7 +50,7 @@ protected:
     {
         clear_pid_store();
         register_app_message_metatypes();
-        fake.json = fixture_json("da2011_capability.json");
+        fake.json = restore_description.text;
         ASSERT_FALSE(fake.json.isEmpty());
         app = std::make_unique<pid_display_app>(nullptr, QStringLiteral("/pid_display.ini"));
         // As the start-up wiring connects it.
