@@ -6,7 +6,7 @@
 
 #include "link/communication_app.h"
 #include "tests/common/edited_instrument.h"
-#include "tests/link/fake_link_operations.h"
+#include "tests/common/fake_link_test.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ app_event_list events_of(const QSignalSpy &spy, int i)
     return spy.at(i).at(0).value<app_event_list>();
 }
 
-class lock_in_interface_app_test : public ::testing::Test
+class lock_in_interface_app_test : public fake_link_test
 {
 protected:
     void SetUp() override
@@ -55,28 +55,10 @@ protected:
                          &communication_app::communication_app_xy_tranfser_stop_slot);
         QObject::connect(app.get(), &lock_in_interface_app::app_event_signal_send, &link,
                          &communication_app::communication_app_tranfser_write_slot);
-        connect_link();
-    }
-
-    void connect_link()
-    {
-        link.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
-        link.state_machine_step();
-        link.state_machine_step();
-        ASSERT_EQ(link.current_link_state(), communication_app::link_connected_idle);
-        fake.take_wire();
-    }
-
-    // One pass of the link thread, then what it wrote.
-    QByteArray wire_after_a_pass()
-    {
-        link.state_machine_step();
-        return fake.take_wire();
+        ASSERT_NO_FATAL_FAILURE(connect_link());
     }
 
     edited_instrument restore_description{"da2011_capability.json"};
-    fake_link_operations fake;
-    communication_app link{&fake};
     std::unique_ptr<lock_in_interface_app> app;
 };
 

@@ -8,7 +8,7 @@
 #include "link/communication_app.h"
 #include "model/sqlite.h"
 #include "tests/common/edited_instrument.h"
-#include "tests/link/fake_link_operations.h"
+#include "tests/common/fake_link_test.h"
 #include "tests/tools/pid/pid_test_support.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ app_config_signal_info_t preset_event(app_event_type_t kind, const QString &user
     return record;
 }
 
-class pid_display_app_test : public ::testing::Test
+class pid_display_app_test : public fake_link_test
 {
 protected:
     void SetUp() override
@@ -60,25 +60,12 @@ protected:
                          &communication_app::communication_app_xy_tranfser_stop_slot);
         QObject::connect(app.get(), &pid_display_app::app_event_signal_send, &link,
                          &communication_app::communication_app_tranfser_write_slot);
-        link.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
-        link.state_machine_step();
-        link.state_machine_step();
-        ASSERT_EQ(link.current_link_state(), communication_app::link_connected_idle);
-        fake.take_wire();
+        ASSERT_NO_FATAL_FAILURE(connect_link());
         app->interface_build_slot(fake.json);
         ASSERT_TRUE(app->is_built());
     }
 
-    // One pass of the link thread, then what it wrote.
-    QByteArray wire_after_a_pass()
-    {
-        link.state_machine_step();
-        return fake.take_wire();
-    }
-
     edited_instrument restore_description{"da2011_capability.json"};
-    fake_link_operations fake;
-    communication_app link{&fake};
     std::unique_ptr<pid_display_app> app;
 };
 
