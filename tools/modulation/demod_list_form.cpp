@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,12 +80,8 @@ void demod_list_form::setup_ui(QWidget *panel)
     panel->resize(panel_width, 200);
     panel->setStyleSheet(tools::control_style() + tools::frame_style("demodulator_widget", "rgb(245, 245, 245)") +
                          QStringLiteral("#time_constant_type_combobox{background: transparent; border: none;}"));
-    QGridLayout *outer = tools::bare_grid(panel);
     demodulator_widget = tools::make<QFrame>(panel, "demodulator_widget");
-    outer->addWidget(demodulator_widget, 0, 0);
-    auto *rows = new QVBoxLayout(demodulator_widget);
-    rows->setContentsMargins(0, 0, 0, 5);
-    rows->setSpacing(5);
+    QVBoxLayout *rows = tools::framed_column(panel, demodulator_widget);
 
     title_widget = tools::make<QWidget>(demodulator_widget, "title_widget");
     title_widget->setFixedHeight(80);

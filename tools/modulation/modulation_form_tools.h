@@ -9,6 +9,7 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 // What the forms of the modulation panels share: widgets made with their
 // object names at fixed places, the look of their controls and texts, and
@@ -25,6 +26,10 @@ public:
         form->setup_ui(panel);
         return form;
     }
+
+    // The panel's frame filling the panel, and the column of the panel's rows
+    // in it: 5 px between rows and below the last.
+    static QVBoxLayout *framed_column(QWidget *panel, QWidget *frame);
 
     static QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry = QRect());
     // A centred line edit with its first text.
