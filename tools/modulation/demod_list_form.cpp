@@ -32,10 +32,7 @@ QString row_name(const char *pattern, int number)
 template <typename widget_type>
 widget_type *row_widget(QWidget *row, const char *pattern, int number, const QRect &geometry)
 {
-    auto *widget = new widget_type(row);
-    widget->setObjectName(row_name(pattern, number));
-    widget->setGeometry(geometry);
-    return widget;
+    return tools::make<widget_type>(row, row_name(pattern, number), geometry);
 }
 
 QLineEdit *row_edit(QWidget *row, const char *pattern, int number, const char *text, int x, int width)
@@ -48,8 +45,7 @@ QLineEdit *row_edit(QWidget *row, const char *pattern, int number, const char *t
 
 QWidget *demodulator_row(QWidget *parent, int number, QLabel **caption)
 {
-    auto *row = new QWidget(parent);
-    row->setObjectName(row_name("demod_widget_%1", number));
+    auto *row = tools::make<QWidget>(parent, row_name("demod_widget_%1", number));
     row->setFixedHeight(row_height);
     row->setMaximumWidth(panel_width);
     *caption = row_widget<QLabel>(row, "demod_channe_label_%1", number, QRect(10, 0, 20, row_height));

@@ -26,10 +26,8 @@ struct block_control {
 
 template <typename widget_type> widget_type *block_widget(QWidget *frame, const block_control &c, int number)
 {
-    auto *widget = new widget_type(frame);
-    widget->setObjectName(QString::fromLatin1(c.pattern).arg(number));
-    widget->setGeometry(number == 1 ? c.x_1 : c.x_2, c.y, c.width, 25);
-    return widget;
+    return tools::make<widget_type>(frame, QString::fromLatin1(c.pattern).arg(number),
+                                    QRect(number == 1 ? c.x_1 : c.x_2, c.y, c.width, 25));
 }
 
 QLabel *block_label(QWidget *frame, const block_control &c, int number, const char *text)
