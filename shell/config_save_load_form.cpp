@@ -1,5 +1,7 @@
 #include "shell/config_save_load_form.h"
 
+#include "toolkit/form_build_tools.h"
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +12,8 @@
 #include <QWidget>
 
 namespace {
+
+using form = form_build_tools;
 
 const char panel_style[] =
     "QWidget{font-size: 13px; font-family: \"Microsoft New Tai Lue\"; border: none;}"
@@ -52,8 +56,7 @@ void config_save_load_form::setup_ui(QWidget *panel)
     label = new QLabel(tr_text("User\xef\xbc\x9a"), panel);
     label->setObjectName(QStringLiteral("label"));
     label->setMinimumHeight(25);
-    save_load_list_view = new QListView(panel);
-    save_load_list_view->setObjectName(QStringLiteral("save_load_list_view"));
+    save_load_list_view = form::make<QListView>(panel, QStringLiteral("save_load_list_view"));
     save_load_list_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     save_button = make_button(panel, "save_button", "Save");
     load_button = make_button(panel, "load_button", "Load");
@@ -67,10 +70,7 @@ void config_save_load_form::setup_ui(QWidget *panel)
     column->addWidget(label);
     column->addWidget(save_load_list_view);
     column->addLayout(buttons);
-    auto *grid = new QGridLayout(panel);
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addLayout(column, 0, 0);
+    form::bare_grid(panel)->addLayout(column, 0, 0);
 
     QMetaObject::connectSlotsByName(panel);
 }

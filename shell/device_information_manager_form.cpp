@@ -2,6 +2,7 @@
 
 #include "shell/connect_resources.h"
 #include "shell/shell_resources.h"
+#include "toolkit/form_build_tools.h"
 #include "toolkit/quick_widget_tools.h"
 #include "toolkit/toolkit_resources.h"
 
@@ -55,24 +56,7 @@ QString tr_text(const char *text)
     return QCoreApplication::translate("device_information_manager", text);
 }
 
-template <typename widget_type>
-widget_type *make(QWidget *parent, const QString &name, const QRect &geometry = QRect())
-{
-    auto *widget = new widget_type(parent);
-    widget->setObjectName(name);
-    if (geometry.isValid())
-        widget->setGeometry(geometry);
-    return widget;
-}
-
-QGridLayout *bare_grid(QWidget *widget, const char *name)
-{
-    auto *grid = new QGridLayout(widget);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
+using form = form_build_tools;
 
 QRect label_cell(int row)
 {
@@ -86,14 +70,14 @@ QRect value_cell(int row, int height = row_height)
 
 QLabel *row_label(QWidget *parent, const char *name, const char *text, int row)
 {
-    auto *label = make<QLabel>(parent, QString::fromLatin1(name), label_cell(row));
+    auto *label = form::make<QLabel>(parent, QString::fromLatin1(name), label_cell(row));
     label->setText(tr_text(text));
     return label;
 }
 
 QLineEdit *value_edit(QWidget *parent, const char *name, int row, const char *text, bool enabled)
 {
-    auto *edit = make<QLineEdit>(parent, QString::fromLatin1(name), value_cell(row));
+    auto *edit = form::make<QLineEdit>(parent, QString::fromLatin1(name), value_cell(row));
     edit->setText(QString::fromLatin1(text));
     edit->setEnabled(enabled);
     return edit;
@@ -111,20 +95,20 @@ void device_information_manager_form::setup_ui(QWidget *window)
     window->resize(1345, 335);
     window->setStyleSheet(QString::fromLatin1(window_style));
 
-    information_scroll_area = make<QScrollArea>(window, QStringLiteral("information_scroll_area"));
+    information_scroll_area = form::make<QScrollArea>(window, QStringLiteral("information_scroll_area"));
     information_scroll_area->setWidgetResizable(true);
-    scrollAreaWidgetContents = make<QWidget>(nullptr, QStringLiteral("scrollAreaWidgetContents"));
+    scrollAreaWidgetContents = form::make<QWidget>(nullptr, QStringLiteral("scrollAreaWidgetContents"));
     scrollAreaWidgetContents->setMinimumHeight(content_top + content_height);
-    gridLayout_2 = bare_grid(scrollAreaWidgetContents, "gridLayout_2");
+    gridLayout_2 = form::bare_grid(scrollAreaWidgetContents, QStringLiteral("gridLayout_2"));
     for (int i = 0; i < section_count; ++i) {
         build_section(sections[i]);
         gridLayout_2->addWidget(sections[i].widget, 0, i);
     }
-    empty_widget = make<QWidget>(scrollAreaWidgetContents, QStringLiteral("empty_widget"));
+    empty_widget = form::make<QWidget>(scrollAreaWidgetContents, QStringLiteral("empty_widget"));
     gridLayout_2->addWidget(empty_widget, 0, section_count);
     gridLayout_2->setColumnStretch(section_count, 1);
     information_scroll_area->setWidget(scrollAreaWidgetContents);
-    bare_grid(window, "gridLayout")->addWidget(information_scroll_area, 0, 0);
+    form::bare_grid(window, QStringLiteral("gridLayout"))->addWidget(information_scroll_area, 0, 0);
 
     build_information(sections[information].content);
     build_communication(sections[communication].content);
@@ -134,27 +118,27 @@ void device_information_manager_form::setup_ui(QWidget *window)
 void device_information_manager_form::build_section(section &s)
 {
     const QString prefix = QString::fromLatin1(s.prefix);
-    s.widget = make<QWidget>(scrollAreaWidgetContents, prefix + QStringLiteral("_widget"));
+    s.widget = form::make<QWidget>(scrollAreaWidgetContents, prefix + QStringLiteral("_widget"));
     s.widget->setFixedWidth(s.expanded_width);
 
-    s.title = make<QLabel>(s.widget, prefix + QStringLiteral("_label"), QRect(10, 3, 200, 25));
+    s.title = form::make<QLabel>(s.widget, prefix + QStringLiteral("_label"), QRect(10, 3, 200, 25));
     s.title->setText(tr_text(s.title_text));
-    s.button = make<QToolButton>(s.widget, prefix + QStringLiteral("_button"), QRect(5, 28, 20, 20));
+    s.button = form::make<QToolButton>(s.widget, prefix + QStringLiteral("_button"), QRect(5, 28, 20, 20));
     s.button->setCursor(Qt::PointingHandCursor);
     s.button->setIcon(QIcon(QStringLiteral(":/lock_in/icon/lock_in/2.png")));
     s.button->setIconSize(QSize(16, 14));
 
     // The strip lies under the content and shows only while the section is folded.
-    s.strip = make<QWidget>(s.widget, QStringLiteral("min_") + prefix + QStringLiteral("_widget"),
-                            QRect(5, content_top, 20, strip_height));
+    s.strip = form::make<QWidget>(s.widget, QStringLiteral("min_") + prefix + QStringLiteral("_widget"),
+                                  QRect(5, content_top, 20, strip_height));
     s.caption = quick_widget_tools::create_view(QString::fromLatin1(s.caption_name), quick_widget_tools::caption_url,
                                                 s.strip);
-    bare_grid(s.strip, "strip_layout")->addWidget(s.caption, 0, 0);
+    form::bare_grid(s.strip, QStringLiteral("strip_layout"))->addWidget(s.caption, 0, 0);
     s.strip->hide();
 
     const QString content_name = &s == &sections[save_load] ? QStringLiteral("save_load_widget")
                                                              : QStringLiteral("status_") + prefix + QStringLiteral("_widget");
-    s.content = make<QWidget>(s.widget, content_name, QRect(0, content_top, s.expanded_width, content_height));
+    s.content = form::make<QWidget>(s.widget, content_name, QRect(0, content_top, s.expanded_width, content_height));
     if (&s == &sections[save_load])
         build_save_load(s);
 }
@@ -172,7 +156,7 @@ void device_information_manager_form::build_information(QWidget *content)
     manufacturer_edit->setFixedWidth(qBound(value_width, name_width, section_room));
 
     website_label = row_label(content, "website_label", "Visit our website:", 1);
-    website_link_label = make<QLabel>(content, QStringLiteral("website_link_label"), QRect(value_x, 45, 50, 25));
+    website_link_label = form::make<QLabel>(content, QStringLiteral("website_link_label"), QRect(value_x, 45, 50, 25));
     website_link_label->setPixmap(QPixmap(QStringLiteral(":/lock_in/icon/lock_in/11.png")));
 
     row_label(content, "instrument_model_label", "Instrument Model", 2);
@@ -183,19 +167,20 @@ void device_information_manager_form::build_information(QWidget *content)
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     row_label(content, "revision_label", "Revision", 4);
-    revision_edit = make<QTextEdit>(content, QStringLiteral("revision_edit"), value_cell(4, 50));
+    revision_edit = form::make<QTextEdit>(content, QStringLiteral("revision_edit"), value_cell(4, 50));
     revision_edit->setEnabled(false);
 }
 
 void device_information_manager_form::build_communication(QWidget *content)
 {
     communication_model_label = row_label(content, "communication_model_label", "Interface", 0);
-    communication_model_combobox = make<QComboBox>(content, QStringLiteral("communication_model_combobox"), value_cell(0));
+    communication_model_combobox =
+        form::make<QComboBox>(content, QStringLiteral("communication_model_combobox"), value_cell(0));
     communication_model_combobox->setCursor(Qt::PointingHandCursor);
     communication_model_combobox->addItems({tr_text("USB2.0"), tr_text("ETHERNET")});
 
-    network_widget = make<QWidget>(content, QStringLiteral("network_widget"),
-                                   QRect(0, row_step, value_x + value_width + 10, 5 * row_step + 10));
+    network_widget = form::make<QWidget>(content, QStringLiteral("network_widget"),
+                                         QRect(0, row_step, value_x + value_width + 10, 5 * row_step + 10));
     const struct {
         const char *label_name;
         const char *label_text;

@@ -23,6 +23,7 @@ public:
         return widget;
     }
 
-    // A grid layout on the widget with no spacing and no margins.
-    static QGridLayout *bare_grid(QWidget *widget);
+    // A grid layout on the widget with no spacing and no margins, named
+    // when the form names its layouts.
+    static QGridLayout *bare_grid(QWidget *widget, const QString &name = QString());
 };

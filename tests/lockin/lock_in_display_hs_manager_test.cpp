@@ -3,7 +3,7 @@
 
 #include "lockin/lock_in_display_hs_manager.h"
 
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,7 @@ TEST_F(lock_in_window_test, lines_of_the_block_picture_span_their_views)
 // the all view and, 100 ms later, folds the Sample section.
 TEST_F(lock_in_window_test, rebuild_hides_missing_demodulators_returns_to_all_and_folds_sample)
 {
-    described_instrument va2041("va2041_capability.json");
+    edited_instrument va2041("va2041_capability.json");
     ASSERT_TRUE(va2041.parsed_ok);
     window->show();
     QTest::mouseClick(view_button(3), Qt::LeftButton);
@@ -174,7 +174,7 @@ TEST_F(lock_in_window_test, rebuild_hides_missing_demodulators_returns_to_all_an
 
 TEST_F(lock_in_window_test, a_description_without_model_builds_nothing)
 {
-    described_instrument none("missing_fixture.json");
+    edited_instrument none("missing_fixture.json");
     window->show();
     QTest::mouseClick(view_button(9), Qt::LeftButton);
     window->interface_rebuild_slot(QString());
@@ -187,7 +187,7 @@ TEST_F(lock_in_window_test, a_description_without_model_builds_nothing)
 // incoming records go at every tick.
 TEST_F(lock_in_window_test, the_tick_refreshes_the_current_view_only_docked_and_built)
 {
-    described_instrument da2011("da2011_capability.json");
+    edited_instrument da2011("da2011_capability.json");
     QSignalSpy refresh(window.get(), &lock_in_display_hs_manager::control_status_parameter_flush_signal_send);
     rxy_measure_info_t record{};
     window->append_save_samples({record, record});

@@ -5,8 +5,8 @@
 #include "lockin/lock_in_interface_app.h"
 
 #include "link/communication_app.h"
-#include "tests/link/fake_link_operations.h"
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
+#include "tests/common/fake_link_test.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,6 @@
 #include <memory>
 
 namespace {
-
-QString fixture_json(const char *name)
-{
-    QFile file(QStringLiteral(LOCKIN_TEST_DATA_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 rxy_measure_info_t record_with(double r1, uint64_t timestamp)
 {
@@ -44,14 +38,14 @@ app_event_list events_of(const QSignalSpy &spy, int i)
     return spy.at(i).at(0).value<app_event_list>();
 }
 
-class lock_in_interface_app_test : public ::testing::Test
+class lock_in_interface_app_test : public fake_link_test
 {
 protected:
     void SetUp() override
     {
         register_app_message_metatypes();
         qRegisterMetaType<app_save_signal_info_t>("app_save_signal_info_t");
-        fake.json = fixture_json("da2011_capability.json");
+        fake.json = restore_description.text;
         ASSERT_FALSE(fake.json.isEmpty());
         app = std::make_unique<lock_in_interface_app>(nullptr, QStringLiteral("/lock_in_display.ini"));
         // As the start-up wiring connects it.
@@ -61,28 +55,10 @@ protected:
                          &communication_app::communication_app_xy_tranfser_stop_slot);
         QObject::connect(app.get(), &lock_in_interface_app::app_event_signal_send, &link,
                          &communication_app::communication_app_tranfser_write_slot);
-        connect_link();
+        ASSERT_NO_FATAL_FAILURE(connect_link());
     }
 
-    void connect_link()
-    {
-        link.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
-        link.state_machine_step();
-        link.state_machine_step();
-        ASSERT_EQ(link.current_link_state(), communication_app::link_connected_idle);
-        fake.take_wire();
-    }
-
-    // One pass of the link thread, then what it wrote.
-    QByteArray wire_after_a_pass()
-    {
-        link.state_machine_step();
-        return fake.take_wire();
-    }
-
-    described_instrument restore_description{"da2011_capability.json"};
-    fake_link_operations fake;
-    communication_app link{&fake};
+    edited_instrument restore_description{"da2011_capability.json"};
     std::unique_ptr<lock_in_interface_app> app;
 };
 

@@ -3,19 +3,17 @@
 // switch the demodulator-record stream at the instrument.
 
 #include "lockin/lock_in_interface_app.h"
-#include "shell/instrument_type_widget.h"
-#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -33,15 +31,6 @@ const char *const section_widgets[] = {
     "sine_out_all_list_page_widget",
 };
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
 TEST(lock_in_sim, connecting_docks_lock_in_whose_show_and_close_switch_the_demodulator_stream)
 {
     keep_link_on_loopback();
@@ -55,9 +44,7 @@ TEST(lock_in_sim, connecting_docks_lock_in_whose_show_and_close_switch_the_demod
     auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
     ASSERT_TRUE(upper && lower);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
+    ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     ASSERT_EQ(upper->tabText(0), QStringLiteral("Lock_in"));
     auto *lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));

@@ -7,15 +7,14 @@
 #include "shell/device_connect_dialog.h"
 #include "shell/device_information_app.h"
 #include "shell/display_application_manager.h"
-#include "shell/instrument_type_widget.h"
 #include "shell/lock_in_menu_bar_manager.h"
-#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "shell/update_upgrade_window.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 
@@ -58,23 +57,12 @@ protected:
         window->show();
         upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
         lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card() != nullptr; }, discovery_wait_ms));
-        QTest::mouseClick(usb_card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                          Qt::LeftButton);
+        ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     }
 
     communication_app *link() const { return window->initializations()->link_controller(); }
     lock_in_menu_bar_manager *bar() const { return window->menu_bar(); }
-
-    instrument_type_widget *usb_card() const
-    {
-        for (instrument_type_widget *card : window->page_manager()->cards()) {
-            if (!card->usb_port().isEmpty())
-                return card;
-        }
-        return nullptr;
-    }
 
     QAction *help_action(const char *text) const
     {

@@ -54,8 +54,7 @@ void aux_hs_manager_form::setup_ui(QWidget *window)
     scrollAreaWidgetContents = form::make<QWidget>(nullptr, QStringLiteral("scrollAreaWidgetContents"),
                                                    QRect(QPoint(0, 0), QSize(1335, 624)));
     scrollAreaWidgetContents->setMinimumHeight(contents_minimum_height);
-    QGridLayout *contents_grid = form::bare_grid(scrollAreaWidgetContents);
-    contents_grid->setObjectName(QStringLiteral("gridLayout_5"));
+    QGridLayout *contents_grid = form::bare_grid(scrollAreaWidgetContents, QStringLiteral("gridLayout_5"));
     auto *row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(10);

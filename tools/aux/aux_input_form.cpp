@@ -96,15 +96,13 @@ void aux_input_form::setup_ui(QWidget *panel)
     panel->setStyleSheet(style::base_rules() + style::level_bar_rules(QStringLiteral("aux_in_"), rows));
 
     auto *page = form::make<QWidget>(panel, QStringLiteral("aux_in_page"));
-    QGridLayout *outer = form::bare_grid(panel);
-    outer->setObjectName(QStringLiteral("gridLayout_2"));
+    QGridLayout *outer = form::bare_grid(panel, QStringLiteral("gridLayout_2"));
     outer->addWidget(page, 0, 0, 1, 1);
     auto *column = new QVBoxLayout;
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(5);
     column->setContentsMargins(0, 10, 0, 0);
-    QGridLayout *inner = form::bare_grid(page);
-    inner->setObjectName(QStringLiteral("gridLayout"));
+    QGridLayout *inner = form::bare_grid(page, QStringLiteral("gridLayout"));
     inner->addLayout(column, 0, 0, 1, 1);
 
     column->addWidget(title_row());

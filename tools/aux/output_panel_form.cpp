@@ -190,15 +190,13 @@ void output_panel_form::setup_ui(QWidget *panel, const output_panel_figures &fig
     panel->setStyleSheet(build.sheet());
 
     auto *page = form::make<QWidget>(panel, build.name("page"));
-    QGridLayout *outer = form::bare_grid(panel);
-    outer->setObjectName(QStringLiteral("gridLayout_2"));
+    QGridLayout *outer = form::bare_grid(panel, QStringLiteral("gridLayout_2"));
     outer->addWidget(page, 0, 0, 1, 1);
     auto *column = new QVBoxLayout;
     column->setObjectName(QStringLiteral("verticalLayout"));
     column->setSpacing(0);
     column->setContentsMargins(0, figures.column_top_margin, 0, 0);
-    QGridLayout *inner = form::bare_grid(page);
-    inner->setObjectName(QStringLiteral("gridLayout"));
+    QGridLayout *inner = form::bare_grid(page, QStringLiteral("gridLayout"));
     inner->addLayout(column, 0, 0, 1, 1);
 
     column->addWidget(build.title_row());

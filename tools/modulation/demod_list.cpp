@@ -23,9 +23,6 @@ constexpr int pm_mode = 2;
 constexpr int code_signal_source = 15;
 constexpr int code_time_constant = 16;
 constexpr int code_slope = 17;
-constexpr int code_auto_filter = 18;
-constexpr int code_auto_phase = 22;
-constexpr int code_reference_source = 23;
 constexpr int mode_entry = 1;
 
 } // namespace
@@ -233,13 +230,13 @@ void demod_list::sync_button_handle_slot(bool)
 void demod_list::auto_phase_button_handle_slot(bool)
 {
     auto *button = qobject_cast<QPushButton *>(sender());
-    send(rows.auto_clicked(code_auto_phase, button, button == form->demod_phase_button_all));
+    send(rows.auto_clicked(engine::auto_phase_code, button, button == form->demod_phase_button_all));
 }
 
 void demod_list::auto_filter_button_handle_slot(bool)
 {
     auto *button = qobject_cast<QPushButton *>(sender());
-    send(rows.auto_clicked(code_auto_filter, button, button == form->demod_filter_button_all));
+    send(rows.auto_clicked(engine::auto_filter_code, button, button == form->demod_filter_button_all));
 }
 
 void demod_list::send(const QString &text)

@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,10 +32,7 @@ QString row_name(const char *pattern, int number)
 template <typename widget_type>
 widget_type *row_widget(QWidget *row, const char *pattern, int number, const QRect &geometry)
 {
-    auto *widget = new widget_type(row);
-    widget->setObjectName(row_name(pattern, number));
-    widget->setGeometry(geometry);
-    return widget;
+    return tools::make<widget_type>(row, row_name(pattern, number), geometry);
 }
 
 QLineEdit *row_edit(QWidget *row, const char *pattern, int number, const char *text, int x, int width)
@@ -49,8 +45,7 @@ QLineEdit *row_edit(QWidget *row, const char *pattern, int number, const char *t
 
 QWidget *demodulator_row(QWidget *parent, int number, QLabel **caption)
 {
-    auto *row = new QWidget(parent);
-    row->setObjectName(row_name("demod_widget_%1", number));
+    auto *row = tools::make<QWidget>(parent, row_name("demod_widget_%1", number));
     row->setFixedHeight(row_height);
     row->setMaximumWidth(panel_width);
     *caption = row_widget<QLabel>(row, "demod_channe_label_%1", number, QRect(10, 0, 20, row_height));
@@ -81,14 +76,8 @@ void demod_list_form::setup_ui(QWidget *panel)
     panel->resize(panel_width, 200);
     panel->setStyleSheet(tools::control_style() + tools::frame_style("demodulator_widget", "rgb(245, 245, 245)") +
                          QStringLiteral("#time_constant_type_combobox{background: transparent; border: none;}"));
-    auto *outer = new QGridLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     demodulator_widget = tools::make<QFrame>(panel, "demodulator_widget");
-    outer->addWidget(demodulator_widget, 0, 0);
-    auto *rows = new QVBoxLayout(demodulator_widget);
-    rows->setContentsMargins(0, 0, 0, 5);
-    rows->setSpacing(5);
+    QVBoxLayout *rows = tools::framed_column(panel, demodulator_widget);
 
     title_widget = tools::make<QWidget>(demodulator_widget, "title_widget");
     title_widget->setFixedHeight(80);

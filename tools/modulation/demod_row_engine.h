@@ -75,9 +75,11 @@ public:
     QString option_chosen(unsigned kind, const QObject *sender, int combobox_row);
     QString edit_finished(unsigned kind, QLineEdit *sender);
     QString sync_clicked(QAbstractButton *sender);
-    // Auto phase (code 22) or auto filter (code 18): the button lights for
-    // 500 ms; an "all" button addresses every demodulator (channel number 0).
+    // Auto phase or auto filter (one of the codes below): the button lights
+    // for 500 ms; an "all" button addresses every demodulator (channel number 0).
     QString auto_clicked(int code, QAbstractButton *sender, bool all);
+    static constexpr int auto_phase_code = 22;
+    static constexpr int auto_filter_code = 18;
 
 private:
     component_entry &at(int column, int row);

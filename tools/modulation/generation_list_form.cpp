@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,14 +51,8 @@ void generation_list_form::setup_ui(QWidget *panel)
                        " border: 1px solid rgb(225, 225, 225); border-radius: 5px;}"
                        "#sine_out_low_impedance_button:checked, #sine_out_high_impedance_button:checked"
                        "{background-color: rgb(81, 132, 99); color: white;}"));
-    auto *outer = new QGridLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     mod_widget = tools::make<QFrame>(panel, "mod_widget");
-    outer->addWidget(mod_widget, 0, 0);
-    auto *rows = new QVBoxLayout(mod_widget);
-    rows->setContentsMargins(0, 0, 0, 5);
-    rows->setSpacing(5);
+    QVBoxLayout *rows = tools::framed_column(panel, mod_widget);
 
     QWidget *title = row(mod_widget, "title_widget", 40);
     generation_title_label =

@@ -4,8 +4,8 @@
 #include "tools/modulation/modulation_commands.h"
 #include "tools/modulation/modulation_form_tools.h"
 #include "tools/modulation/modulation_notes.h"
+#include "tools/modulation/side_band_page_keys.h"
 
-#include "model/page_value_rule.h"
 #include "toolkit/line_edit_commit.h"
 #include "toolkit/lock_in_component_tools.h"
 
@@ -22,7 +22,6 @@ using commands = modulation_commands;
 
 constexpr int pm_mode = 2;
 constexpr int first_manual_source = 2;
-constexpr int highest_source = 9;
 
 } // namespace
 
@@ -203,40 +202,7 @@ void mod_demod_process::apply_page_settings(const QMap<QString, QString> &page, 
 {
     if (page_channel > 1)
         return;
-    const auto entry_of = [page_channel](int first_entry) { return std::size_t(first_entry) + page_channel; };
-    const auto range_rule = [&](int first_entry) {
-        const component_description &limits = description.entries[entry_of(first_entry)].description;
-        return page_value_rule::real(limits.min, limits.max);
-    };
-    struct key_rule {
-        const char *key;
-        int first_entry;
-        bool whole;
-    };
-    const key_rule keys[] = {
-        {"mod_carrier_source", carrier_source_entry, true},
-        {"mod_carrier_order", carrier_order_entry, true},
-        {"mod_carrier_frequency", carrier_frequency_entry, false},
-        {"mod_upper_source", upper_source_entry, true},
-        {"mod_upper_order", upper_order_entry, true},
-        {"mod_upper_frequency", upper_frequency_entry, false},
-        {"mod_lower_order", lower_order_entry, true},
-    };
-    QMap<QString, page_value_rule> rules;
-    for (const key_rule &k : keys) {
-        const bool is_source = k.first_entry == carrier_source_entry || k.first_entry == upper_source_entry;
-        rules.insert(QLatin1String(k.key),
-                     is_source ? page_value_rule::integer(0, highest_source) : range_rule(k.first_entry));
-    }
-    const QMap<QString, QString> checked =
-        page_value_rule::checked_page(page, rules, QStringLiteral("modulate channel %1").arg(page_channel));
-    for (const key_rule &k : keys) {
-        const auto found = checked.constFind(QLatin1String(k.key));
-        if (found == checked.cend())
-            continue;
-        const double number = found->toDouble();
-        description.entries[entry_of(k.first_entry)].value = k.whole ? commands::whole(number) : number;
-    }
+    side_band_page_keys::load<mod_demod_process>(page, page_channel, description.entries);
     if (page_channel == channel)
         show_held_values();
     emit_exchange();

@@ -32,9 +32,7 @@ void mod_demod_process_form::setup_ui(QWidget *page)
     page->setWindowTitle(QStringLiteral("Form"));
     page->resize(page_size);
     page->setStyleSheet(tools::control_style() + tools::frame_style("mod_demod_page_frame", ""));
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
+    QGridLayout *grid = tools::bare_grid(page);
     mod_demod_page_widget = tools::make<QWidget>(page, "mod_demod_page_widget");
     mod_demod_page_widget->setMinimumSize(page_size);
     grid->addWidget(mod_demod_page_widget, 0, 0);

@@ -2,7 +2,6 @@
 
 #include "tools/modulation/modulation_form_tools.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -31,15 +30,9 @@ void mod_demod_result_form::setup_ui(QWidget *panel)
     panel->setWindowTitle(QStringLiteral("Form"));
     panel->resize(200, 370);
     panel->setStyleSheet(tools::control_style() + tools::frame_style("mod_demod_result_widget", "rgb(245, 245, 245)"));
-    auto *outer = new QGridLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     mod_demod_result_widget = tools::make<QWidget>(panel, "mod_demod_result_widget");
     mod_demod_result_widget->setAttribute(Qt::WA_StyledBackground);
-    outer->addWidget(mod_demod_result_widget, 0, 0);
-    auto *rows = new QVBoxLayout(mod_demod_result_widget);
-    rows->setContentsMargins(0, 0, 0, 5);
-    rows->setSpacing(5);
+    QVBoxLayout *rows = tools::framed_column(panel, mod_demod_result_widget);
 
     auto *title = tools::make<QWidget>(mod_demod_result_widget, "title_widget");
     title->setFixedHeight(40);

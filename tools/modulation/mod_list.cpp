@@ -4,8 +4,8 @@
 #include "tools/modulation/modulation_commands.h"
 #include "tools/modulation/modulation_form_tools.h"
 #include "tools/modulation/modulation_notes.h"
+#include "tools/modulation/side_band_page_keys.h"
 
-#include "model/page_value_rule.h"
 #include "toolkit/line_edit_commit.h"
 #include "toolkit/lock_in_component_tools.h"
 
@@ -27,7 +27,6 @@ constexpr int pm_mode = 2;
 // Source indexes from 2 on select a manual frequency: the upper source s
 // sets the manual frequency of demodulator s - 2.
 constexpr int first_manual_source = 2;
-constexpr int highest_source = 9;
 
 int clamped_mode(int mode)
 {
@@ -192,40 +191,7 @@ void mod_list::apply_page_settings(const QMap<QString, QString> &page, unsigned 
 {
     if (page_channel > 1)
         return;
-    const auto entry_of = [page_channel](int first_entry) { return std::size_t(first_entry) + page_channel; };
-    const auto range_rule = [&](int first_entry) {
-        const component_description &range = description.entries[entry_of(first_entry)].description;
-        return page_value_rule::real(range.min, range.max);
-    };
-    const QMap<QString, page_value_rule> rules{
-        {QStringLiteral("mod_carrier_source"), page_value_rule::integer(0, highest_source)},
-        {QStringLiteral("mod_carrier_order"), range_rule(carrier_order_entry)},
-        {QStringLiteral("mod_carrier_frequency"), range_rule(carrier_frequency_entry)},
-        {QStringLiteral("mod_upper_source"), page_value_rule::integer(0, highest_source)},
-        {QStringLiteral("mod_upper_order"), range_rule(upper_order_entry)},
-        {QStringLiteral("mod_upper_frequency"), range_rule(upper_frequency_entry)},
-        {QStringLiteral("mod_lower_order"), range_rule(lower_order_entry)},
-    };
-    const QMap<QString, QString> checked =
-        page_value_rule::checked_page(page, rules, QStringLiteral("modulate channel %1").arg(page_channel));
-    struct key_entry {
-        const char *key;
-        int first_entry;
-        bool whole;
-    };
-    const key_entry keys[] = {
-        {"mod_carrier_source", carrier_source_entry, true}, {"mod_carrier_order", carrier_order_entry, true},
-        {"mod_carrier_frequency", carrier_frequency_entry, false}, {"mod_upper_source", upper_source_entry, true},
-        {"mod_upper_order", upper_order_entry, true}, {"mod_upper_frequency", upper_frequency_entry, false},
-        {"mod_lower_order", lower_order_entry, true},
-    };
-    for (const key_entry &k : keys) {
-        const auto found = checked.constFind(QLatin1String(k.key));
-        if (found == checked.cend())
-            continue;
-        const double number = found->toDouble();
-        description.entries[entry_of(k.first_entry)].value = k.whole ? commands::whole(number) : number;
-    }
+    side_band_page_keys::load<mod_list>(page, page_channel, description.entries);
     const bool shown = page_channel == channel;
     if (shown)
         show_held_values();

@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,14 +40,8 @@ void mod_list_form::setup_ui(QWidget *panel)
     panel->resize(panel_width, 200);
     panel->setMaximumWidth(panel_width);
     panel->setStyleSheet(tools::control_style() + tools::frame_style("mod_widget", "rgb(245, 245, 245)"));
-    auto *outer = new QGridLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
     mod_widget = tools::make<QFrame>(panel, "mod_widget");
-    outer->addWidget(mod_widget, 0, 0);
-    auto *rows = new QVBoxLayout(mod_widget);
-    rows->setContentsMargins(0, 0, 0, 5);
-    rows->setSpacing(5);
+    QVBoxLayout *rows = tools::framed_column(panel, mod_widget);
 
     title_widget_2 = tools::make<QWidget>(mod_widget, "title_widget_2");
     title_widget_2->setMinimumHeight(80);

@@ -14,9 +14,6 @@ namespace {
 using engine = demod_row_engine;
 using form_type = mod_pm_demod_process_form;
 
-constexpr int code_auto_filter = 18;
-constexpr int code_auto_phase = 22;
-
 // The block controls a user works with; they rest while the block's
 // demodulator is missing.
 const char *const editable_controls[] = {
@@ -162,12 +159,12 @@ void mod_pm_demod_process::sync_button_handle_slot(bool)
 
 void mod_pm_demod_process::auto_phase_button_handle_slot(bool)
 {
-    send(rows.auto_clicked(code_auto_phase, qobject_cast<QPushButton *>(sender()), false));
+    send(rows.auto_clicked(engine::auto_phase_code, qobject_cast<QPushButton *>(sender()), false));
 }
 
 void mod_pm_demod_process::auto_filter_button_handle_slot(bool)
 {
-    send(rows.auto_clicked(code_auto_filter, qobject_cast<QPushButton *>(sender()), false));
+    send(rows.auto_clicked(engine::auto_filter_code, qobject_cast<QPushButton *>(sender()), false));
 }
 
 void mod_pm_demod_process::send(const QString &text)

@@ -26,10 +26,8 @@ struct block_control {
 
 template <typename widget_type> widget_type *block_widget(QWidget *frame, const block_control &c, int number)
 {
-    auto *widget = new widget_type(frame);
-    widget->setObjectName(QString::fromLatin1(c.pattern).arg(number));
-    widget->setGeometry(number == 1 ? c.x_1 : c.x_2, c.y, c.width, 25);
-    return widget;
+    return tools::make<widget_type>(frame, QString::fromLatin1(c.pattern).arg(number),
+                                    QRect(number == 1 ? c.x_1 : c.x_2, c.y, c.width, 25));
 }
 
 QLabel *block_label(QWidget *frame, const block_control &c, int number, const char *text)
@@ -115,9 +113,7 @@ void mod_pm_demod_process_form::setup_ui(QWidget *page)
     page->setStyleSheet(tools::control_style() + tools::frame_style("mod_pm_demod_page_frame", "") +
                         QStringLiteral("QComboBox[objectName^=\"time_constant_type_combobox\"]"
                                        "{background: transparent; border: none;}"));
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
+    QGridLayout *grid = tools::bare_grid(page);
     mod_pm_demod_page_widget = tools::make<QWidget>(page, "mod_pm_demod_page_widget");
     mod_pm_demod_page_widget->setMinimumSize(page_size);
     grid->addWidget(mod_pm_demod_page_widget, 0, 0);

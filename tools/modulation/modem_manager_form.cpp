@@ -1,5 +1,6 @@
 #include "tools/modulation/modem_manager_form.h"
 
+#include "toolkit/form_build_tools.h"
 #include "toolkit/quick_widget_tools.h"
 #include "toolkit/toolkit_resources.h"
 
@@ -27,30 +28,14 @@ QString tr_text(const char *text)
     return QCoreApplication::translate("modem_manager", text);
 }
 
-template <typename widget_type>
-widget_type *make(QWidget *parent, const QString &name, const QRect &geometry = QRect())
-{
-    auto *widget = new widget_type(parent);
-    widget->setObjectName(name);
-    if (geometry.isValid())
-        widget->setGeometry(geometry);
-    return widget;
-}
-
-QGridLayout *bare_grid(QWidget *widget)
-{
-    auto *grid = new QGridLayout(widget);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
+using form = form_build_tools;
 
 // A container that receives one panel in its grid.
 QWidget *container(QWidget *parent, const char *name, const QSize &minimum)
 {
-    QWidget *widget = make<QWidget>(parent, QString::fromLatin1(name));
+    QWidget *widget = form::make<QWidget>(parent, QString::fromLatin1(name));
     widget->setMinimumSize(minimum);
-    bare_grid(widget);
+    form::bare_grid(widget);
     return widget;
 }
 
@@ -72,24 +57,24 @@ void modem_manager_form::setup_ui(QWidget *window)
     window->setObjectName(QStringLiteral("modem_manager"));
     window->setWindowTitle(tr_text("Form"));
     window->resize(1231, 650);
-    scroll_area = make<QScrollArea>(window, QStringLiteral("scroll_area"));
+    scroll_area = form::make<QScrollArea>(window, QStringLiteral("scroll_area"));
     scroll_area->setWidgetResizable(true);
-    bare_grid(window)->addWidget(scroll_area, 0, 0);
-    scrollAreaWidgetContents = make<QWidget>(nullptr, QStringLiteral("scrollAreaWidgetContents"));
+    form::bare_grid(window)->addWidget(scroll_area, 0, 0);
+    scrollAreaWidgetContents = form::make<QWidget>(nullptr, QStringLiteral("scrollAreaWidgetContents"));
     scrollAreaWidgetContents->setMinimumHeight(contents_min_height);
-    auto *grid = bare_grid(scrollAreaWidgetContents);
+    auto *grid = form::bare_grid(scrollAreaWidgetContents);
 
     build_channel_column(scrollAreaWidgetContents);
     grid->addWidget(channel_widget, 0, 0);
 
-    generation_page_widget = make<QWidget>(scrollAreaWidgetContents, QStringLiteral("generation_page_widget"));
+    generation_page_widget = form::make<QWidget>(scrollAreaWidgetContents, QStringLiteral("generation_page_widget"));
     generation_page_widget->setMinimumWidth(sections[generation].expanded_width);
     build_section(sections[generation], generation_page_widget, "generation_widget");
     grid->addWidget(generation_page_widget, 0, 1);
 
-    modem_layout_widget = make<QWidget>(scrollAreaWidgetContents, QStringLiteral("modem_layout_widget"));
-    auto *modem_grid = bare_grid(modem_layout_widget);
-    modulator_page_widget = make<QWidget>(modem_layout_widget, QStringLiteral("modulator_page_widget"));
+    modem_layout_widget = form::make<QWidget>(scrollAreaWidgetContents, QStringLiteral("modem_layout_widget"));
+    auto *modem_grid = form::bare_grid(modem_layout_widget);
+    modulator_page_widget = form::make<QWidget>(modem_layout_widget, QStringLiteral("modulator_page_widget"));
     modulator_page_widget->setMinimumWidth(sections[modulator].expanded_width);
     build_section(sections[modulator], modulator_page_widget, "modem_widget");
     modem_grid->addWidget(modulator_page_widget, 0, 0);
@@ -103,7 +88,7 @@ void modem_manager_form::setup_ui(QWidget *window)
 
 void modem_manager_form::build_channel_column(QWidget *parent)
 {
-    channel_widget = make<QWidget>(parent, QStringLiteral("channel_widget"));
+    channel_widget = form::make<QWidget>(parent, QStringLiteral("channel_widget"));
     channel_widget->setFixedWidth(55);
     auto *column = new QGridLayout(channel_widget);
     column->setVerticalSpacing(5);
@@ -111,7 +96,7 @@ void modem_manager_form::build_channel_column(QWidget *parent)
     const char *const names[] = {"ch_1_button", "ch_2_button"};
     QPushButton **buttons[] = {&ch_1_button, &ch_2_button};
     for (int i = 0; i < 2; ++i) {
-        auto *button = make<QPushButton>(channel_widget, QString::fromLatin1(names[i]));
+        auto *button = form::make<QPushButton>(channel_widget, QString::fromLatin1(names[i]));
         button->setText(tr_text("CH-%1").arg(i + 1));
         button->setFixedSize(50, 25);
         button->setCheckable(true);
@@ -129,28 +114,28 @@ void modem_manager_form::build_section(section &s, QWidget *page, const char *wi
 {
     const QString prefix = QString::fromLatin1(s.prefix);
     s.page = page;
-    s.widget = make<QWidget>(page, QString::fromLatin1(widget_name));
+    s.widget = form::make<QWidget>(page, QString::fromLatin1(widget_name));
     s.widget->setMinimumHeight(status_top + status_height);
-    bare_grid(page)->addWidget(s.widget, 0, 0);
+    form::bare_grid(page)->addWidget(s.widget, 0, 0);
 
-    s.title = make<QLabel>(s.widget, prefix + QStringLiteral("_titile_label"), QRect(5, 3, 200, 25));
+    s.title = form::make<QLabel>(s.widget, prefix + QStringLiteral("_titile_label"), QRect(5, 3, 200, 25));
     s.title->setText(tr_text(s.title_text));
 
     s.zoom_button =
-        make<QToolButton>(s.widget, prefix + QStringLiteral("_zoom_page_button"), QRect(5, 30, 20, 20));
+        form::make<QToolButton>(s.widget, prefix + QStringLiteral("_zoom_page_button"), QRect(5, 30, 20, 20));
     s.zoom_button->setCursor(Qt::PointingHandCursor);
     s.zoom_button->setIcon(QIcon(QStringLiteral(":/lock_in/icon/lock_in/2.png")));
     s.zoom_button->setIconSize(QSize(16, 14));
 
-    s.name_strip = make<QWidget>(s.widget, prefix + QStringLiteral("_name_page_widget"),
-                                 QRect(5, status_top, 20, name_strip_height));
+    s.name_strip = form::make<QWidget>(s.widget, prefix + QStringLiteral("_name_page_widget"),
+                                       QRect(5, status_top, 20, name_strip_height));
     s.caption = quick_widget_tools::create_view(prefix + QStringLiteral("_titile_zoom_quickwidget"),
                                                 quick_widget_tools::caption_url, s.name_strip);
-    bare_grid(s.name_strip)->addWidget(s.caption, 0, 0);
+    form::bare_grid(s.name_strip)->addWidget(s.caption, 0, 0);
     s.name_strip->hide();
 
-    s.status = make<QWidget>(s.widget, prefix + QStringLiteral("_status_page_widget"),
-                             QRect(0, status_top, s.status_width, status_height));
+    s.status = form::make<QWidget>(s.widget, prefix + QStringLiteral("_status_page_widget"),
+                                   QRect(0, status_top, s.status_width, status_height));
 }
 
 void modem_manager_form::build_modulation_containers()

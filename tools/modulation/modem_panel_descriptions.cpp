@@ -102,6 +102,46 @@ void fill_demodulator_columns(entries_type &entries, int first, const instrument
     }
 }
 
+// The channel list and the side-band page hold the same values of each
+// modulation channel, each panel in its own entry layout. The filler is left
+// with the upper frequency's description.
+template <typename panel_type>
+void fill_side_band_entries(typename panel_type::panel_description &panel, const instrument_description &d,
+                            entry_filler &filler)
+{
+    panel.demodulator_count = modem_panel_descriptions::demodulator_count(d);
+    auto &e = panel.entries;
+    const freq_combine_description combination = channel_0(d.lock_in.freq_combines);
+    const value_range oscillator_frequency = channel_0(d.lock_in.oscillators).manual_freq;
+    const int n = section_count(d);
+    filler.lists(modes_of_all(d));
+    filler.put(e[panel_type::mode_entry]);
+    for (int k = 0; k < n; ++k) {
+        const modulation_channel_description &s = d.modulation_channels[k];
+        filler.lists({s.mod_carrier_source, s.pm_carrier_ref_source});
+        filler.put(e[std::size_t(panel_type::carrier_source_entry + k)]);
+    }
+    filler.range(combination.f1_order);
+    for (int k = 0; k < n; ++k)
+        filler.put(e[std::size_t(panel_type::carrier_order_entry + k)]);
+    filler.range(oscillator_frequency);
+    for (int k = 0; k < n; ++k)
+        filler.put(e[std::size_t(panel_type::carrier_frequency_entry + k)]);
+    for (int k = 0; k < n; ++k) {
+        const modulation_channel_description &s = d.modulation_channels[k];
+        filler.lists({s.mod_upper_source, s.pm_mod_ref_source});
+        filler.put(e[std::size_t(panel_type::upper_source_entry + k)]);
+    }
+    filler.range(combination.f2_order);
+    for (int k = 0; k < n; ++k) {
+        filler.put(e[std::size_t(panel_type::upper_order_entry + k)]);
+        filler.put(e[std::size_t(panel_type::lower_order_entry + k)]);
+    }
+    filler.range(oscillator_frequency);
+    for (int k = 0; k < n; ++k)
+        filler.put(e[std::size_t(panel_type::upper_frequency_entry + k)]);
+}
+
 } // namespace
 
 bool modem_panel_descriptions::indexed(const instrument_description &d)
@@ -122,38 +162,8 @@ int modem_panel_descriptions::demodulator_count(const instrument_description &d)
 mod_list::panel_description modem_panel_descriptions::channel_list(const instrument_description &d)
 {
     mod_list::panel_description panel;
-    panel.demodulator_count = demodulator_count(d);
-    auto &e = panel.entries;
-    const freq_combine_description combination = channel_0(d.lock_in.freq_combines);
-    const value_range oscillator_frequency = channel_0(d.lock_in.oscillators).manual_freq;
-    const int n = section_count(d);
     entry_filler filler;
-    filler.lists(modes_of_all(d));
-    filler.put(e[mod_list::mode_entry]);
-    for (int k = 0; k < n; ++k) {
-        const modulation_channel_description &s = d.modulation_channels[k];
-        filler.lists({s.mod_carrier_source, s.pm_carrier_ref_source});
-        filler.put(e[std::size_t(mod_list::carrier_source_entry + k)]);
-    }
-    filler.range(combination.f1_order);
-    for (int k = 0; k < n; ++k)
-        filler.put(e[std::size_t(mod_list::carrier_order_entry + k)]);
-    filler.range(oscillator_frequency);
-    for (int k = 0; k < n; ++k)
-        filler.put(e[std::size_t(mod_list::carrier_frequency_entry + k)]);
-    for (int k = 0; k < n; ++k) {
-        const modulation_channel_description &s = d.modulation_channels[k];
-        filler.lists({s.mod_upper_source, s.pm_mod_ref_source});
-        filler.put(e[std::size_t(mod_list::upper_source_entry + k)]);
-    }
-    filler.range(combination.f2_order);
-    for (int k = 0; k < n; ++k) {
-        filler.put(e[std::size_t(mod_list::upper_order_entry + k)]);
-        filler.put(e[std::size_t(mod_list::lower_order_entry + k)]);
-    }
-    filler.range(oscillator_frequency);
-    for (int k = 0; k < n; ++k)
-        filler.put(e[std::size_t(mod_list::upper_frequency_entry + k)]);
+    fill_side_band_entries<mod_list>(panel, d, filler);
     return panel;
 }
 
@@ -161,40 +171,10 @@ mod_demod_process::panel_description modem_panel_descriptions::side_band_page(co
 {
     using page = mod_demod_process;
     page::panel_description panel;
-    panel.demodulator_count = demodulator_count(d);
-    auto &e = panel.entries;
-    const freq_combine_description combination = channel_0(d.lock_in.freq_combines);
-    const value_range oscillator_frequency = channel_0(d.lock_in.oscillators).manual_freq;
-    const int n = section_count(d);
     entry_filler filler;
-    filler.lists(modes_of_all(d));
-    filler.put(e[page::mode_entry]);
-    for (int k = 0; k < n; ++k) {
-        const modulation_channel_description &s = d.modulation_channels[k];
-        filler.lists({s.mod_carrier_source, s.pm_carrier_ref_source});
-        filler.put(e[std::size_t(page::carrier_source_entry + k)]);
-    }
-    filler.range(combination.f1_order);
-    for (int k = 0; k < n; ++k)
-        filler.put(e[std::size_t(page::carrier_order_entry + k)]);
-    filler.range(oscillator_frequency);
-    for (int k = 0; k < n; ++k)
-        filler.put(e[std::size_t(page::carrier_frequency_entry + k)]);
-    for (int k = 0; k < n; ++k) {
-        const modulation_channel_description &s = d.modulation_channels[k];
-        filler.lists({s.mod_upper_source, s.pm_mod_ref_source});
-        filler.put(e[std::size_t(page::upper_source_entry + k)]);
-    }
-    filler.range(combination.f2_order);
-    for (int k = 0; k < n; ++k) {
-        filler.put(e[std::size_t(page::upper_order_entry + k)]);
-        filler.put(e[std::size_t(page::lower_order_entry + k)]);
-    }
-    filler.range(oscillator_frequency);
-    for (int k = 0; k < n; ++k)
-        filler.put(e[std::size_t(page::upper_frequency_entry + k)]);
+    fill_side_band_entries<page>(panel, d, filler);
     for (int k = 0; k < modulation_demodulators::per_channel; ++k)
-        filler.put(e[std::size_t(page::demod_frequency_entry + k)]);
+        filler.put(panel.entries[std::size_t(page::demod_frequency_entry + k)]);
     return panel;
 }
 

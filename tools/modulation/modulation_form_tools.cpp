@@ -4,9 +4,20 @@
 #include "toolkit/toolkit_resources.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
+
+QVBoxLayout *modulation_form_tools::framed_column(QWidget *panel, QWidget *frame)
+{
+    bare_grid(panel)->addWidget(frame, 0, 0);
+    auto *rows = new QVBoxLayout(frame);
+    rows->setContentsMargins(0, 0, 0, 5);
+    rows->setSpacing(5);
+    return rows;
+}
 
 QLabel *modulation_form_tools::label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
 {

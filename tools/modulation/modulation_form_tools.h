@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/form_build_tools.h"
+
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -7,23 +9,15 @@
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 // What the forms of the modulation panels share: widgets made with their
 // object names at fixed places, the look of their controls and texts, and
-// the icons of their switches and auto buttons.
-class modulation_form_tools
+// the icons of their switches and auto buttons; `make` and `bare_grid` are
+// the toolkit's.
+class modulation_form_tools : public form_build_tools
 {
 public:
-    template <typename widget_type>
-    static widget_type *make(QWidget *parent, const char *name, const QRect &geometry = QRect())
-    {
-        auto *widget = new widget_type(parent);
-        widget->setObjectName(QString::fromLatin1(name));
-        if (geometry.isValid())
-            widget->setGeometry(geometry);
-        return widget;
-    }
-
     // A panel's form, set up on the panel; for panels whose members need the
     // form's widgets while they are constructed.
     template <typename form_type> static form_type *built(QWidget *panel)
@@ -32,6 +26,10 @@ public:
         form->setup_ui(panel);
         return form;
     }
+
+    // The panel's frame filling the panel, and the column of the panel's rows
+    // in it: 5 px between rows and below the last.
+    static QVBoxLayout *framed_column(QWidget *panel, QWidget *frame);
 
     static QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &geometry = QRect());
     // A centred line edit with its first text.

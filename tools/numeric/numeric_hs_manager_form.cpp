@@ -1,5 +1,6 @@
 #include "tools/numeric/numeric_hs_manager_form.h"
 
+#include "toolkit/form_build_tools.h"
 #include "toolkit/tree_list_view_tools.h"
 
 #include <QGridLayout>
@@ -14,44 +15,29 @@ constexpr int selection_width = 250;
 constexpr int unlimited = 16777215;
 const char *const form_family = "Microsoft New Tai Lue";
 
-QGridLayout *bare_grid(QWidget *widget, const char *name)
-{
-    auto *grid = new QGridLayout(widget);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    return grid;
-}
-
-void name(QWidget *widget, const char *object_name)
-{
-    widget->setObjectName(QString::fromLatin1(object_name));
-}
+using form = form_build_tools;
 
 } // namespace
 
 void numeric_hs_manager_form::setup_ui(QWidget *window)
 {
     if (window->objectName().isEmpty())
-        name(window, "numeric_hs_manager");
+        window->setObjectName(QStringLiteral("numeric_hs_manager"));
     window->resize(1345, 335);
     window->setWindowTitle(QStringLiteral("Form"));
-    gridLayout = bare_grid(window, "gridLayout");
+    gridLayout = form::bare_grid(window, QStringLiteral("gridLayout"));
     horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(1);
 
-    scroll_area = new QScrollArea(window);
-    name(scroll_area, "scroll_area");
+    scroll_area = form::make<QScrollArea>(window, "scroll_area");
     scroll_area->setWidgetResizable(true);
-    monitor_widget = new QWidget();
-    name(monitor_widget, "monitor_widget");
+    monitor_widget = form::make<QWidget>(nullptr, "monitor_widget");
     monitor_widget->setGeometry(0, 0, tile_area_min_width, 333);
     monitor_widget->setMinimumSize(tile_area_min_width, 333);
     monitor_widget->setStyleSheet(QStringLiteral("background-color: rgb(255, 255, 255);"));
-    gridLayout_8 = bare_grid(monitor_widget, "gridLayout_8");
-    auxiliary_button = new QPushButton(monitor_widget);
-    name(auxiliary_button, "auxiliary_button");
+    gridLayout_8 = form::bare_grid(monitor_widget, QStringLiteral("gridLayout_8"));
+    auxiliary_button = form::make<QPushButton>(monitor_widget, "auxiliary_button");
     auxiliary_button->setMinimumSize(selection_width, 10);
     auxiliary_button->setMaximumSize(selection_width, 10);
     auxiliary_button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -61,19 +47,17 @@ void numeric_hs_manager_form::setup_ui(QWidget *window)
     scroll_area->setWidget(monitor_widget);
     horizontalLayout->addWidget(scroll_area);
 
-    monitor_display_class_widget = new QWidget(window);
-    name(monitor_display_class_widget, "monitor_display_class_widget");
+    monitor_display_class_widget = form::make<QWidget>(window, "monitor_display_class_widget");
     monitor_display_class_widget->setMinimumWidth(selection_width);
     monitor_display_class_widget->setMaximumSize(selection_width, unlimited);
-    gridLayout_9 = bare_grid(monitor_display_class_widget, "gridLayout_9");
-    monitor_display_class_treeview = new tree_list_view_tools(monitor_display_class_widget);
-    name(monitor_display_class_treeview, "monitor_display_class_treeview");
+    gridLayout_9 = form::bare_grid(monitor_display_class_widget, QStringLiteral("gridLayout_9"));
+    monitor_display_class_treeview =
+        form::make<tree_list_view_tools>(monitor_display_class_widget, "monitor_display_class_treeview");
     monitor_display_class_treeview->setMinimumWidth(selection_width);
     monitor_display_class_treeview->setMaximumSize(selection_width, unlimited);
     monitor_display_class_treeview->setFont(QFont(QString::fromLatin1(form_family)));
     gridLayout_9->addWidget(monitor_display_class_treeview, 1, 0);
-    measure_selection_label = new QLabel(monitor_display_class_widget);
-    name(measure_selection_label, "measure_selection_label");
+    measure_selection_label = form::make<QLabel>(monitor_display_class_widget, "measure_selection_label");
     QFont bold(QString::fromLatin1(form_family));
     bold.setWeight(QFont::Bold);
     measure_selection_label->setFont(bold);

@@ -1,6 +1,7 @@
 #include "tools/pid/pid_hs_manager_form.h"
 
 #include "tools/pid/pid_resources.h"
+#include "toolkit/form_build_tools.h"
 #include "toolkit/toolkit_resources.h"
 
 #include <QComboBox>
@@ -81,21 +82,11 @@ QFont form_font(bool bold)
     return font;
 }
 
-template <typename widget_type>
-widget_type *make(QWidget *parent, const char *name, const QRect &geometry = QRect())
-{
-    auto *widget = new widget_type(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    if (geometry.isValid())
-        widget->setGeometry(geometry);
-    return widget;
-}
+using form = form_build_tools;
 
 QGridLayout *grid(QWidget *widget, const char *name, const QMargins &margins)
 {
-    auto *layout = new QGridLayout(widget);
-    layout->setObjectName(QString::fromLatin1(name));
-    layout->setSpacing(0);
+    QGridLayout *layout = form::bare_grid(widget, QString::fromLatin1(name));
     layout->setContentsMargins(margins);
     return layout;
 }
@@ -103,7 +94,7 @@ QGridLayout *grid(QWidget *widget, const char *name, const QMargins &margins)
 QLabel *label(QWidget *parent, const char *name, const QRect &geometry, const char *text, bool bold,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto *widget = make<QLabel>(parent, name, geometry);
+    auto *widget = form::make<QLabel>(parent, name, geometry);
     widget->setFont(form_font(bold));
     widget->setAlignment(alignment);
     widget->setText(tr_text(text));
@@ -113,7 +104,7 @@ QLabel *label(QWidget *parent, const char *name, const QRect &geometry, const ch
 QLineEdit *line_edit(QWidget *parent, const char *name, const QRect &geometry, const char *placeholder,
                      Qt::Alignment alignment)
 {
-    auto *edit = make<QLineEdit>(parent, name, geometry);
+    auto *edit = form::make<QLineEdit>(parent, name, geometry);
     edit->setFont(form_font(false));
     edit->setAlignment(alignment);
     edit->setPlaceholderText(tr_text(placeholder));
@@ -122,7 +113,7 @@ QLineEdit *line_edit(QWidget *parent, const char *name, const QRect &geometry, c
 
 QComboBox *combo_box(QWidget *parent, const char *name, const QRect &geometry)
 {
-    auto *combo = make<QComboBox>(parent, name, geometry);
+    auto *combo = form::make<QComboBox>(parent, name, geometry);
     combo->setFont(form_font(false));
     combo->setCursor(Qt::PointingHandCursor);
     return combo;
@@ -130,7 +121,7 @@ QComboBox *combo_box(QWidget *parent, const char *name, const QRect &geometry)
 
 QPushButton *enable_switch(QWidget *parent, const char *name, const QRect &geometry)
 {
-    auto *button = make<QPushButton>(parent, name, geometry);
+    auto *button = form::make<QPushButton>(parent, name, geometry);
     button->setCheckable(true);
     QIcon icon;
     icon.addFile(QStringLiteral(":/lock_in/icon/lock_in/11.png"), QSize(), QIcon::Normal, QIcon::Off);
@@ -146,9 +137,9 @@ void section_head(QWidget *parent, const char *prefix, int y, const char *title,
                   const QColor &dot, bool own_colour)
 {
     const QByteArray name = prefix;
-    auto *sign = make<QLabel>(parent, name + "_sign", QRect(0, y + 3, 9, 9));
+    auto *sign = form::make<QLabel>(parent, name + "_sign", QRect(0, y + 3, 9, 9));
     sign->setStyleSheet(QStringLiteral("background-color:%1;border-radius:4px;").arg(dot.name()));
-    auto *line = make<QFrame>(parent, name + "_line", QRect(70, y + 2, 130, 12));
+    auto *line = form::make<QFrame>(parent, name + "_line", QRect(70, y + 2, 130, 12));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     QLabel *caption = label(parent, name + "_label", QRect(15, y, title_width, 16), title, false);
@@ -182,16 +173,16 @@ void pid_hs_manager_form::setup_ui(QWidget *window)
 
 void pid_hs_manager_form::build_process_picture(QWidget *window)
 {
-    pid_process_widget = make<QWidget>(window, "pid_process_widget");
+    pid_process_widget = form::make<QWidget>(window, "pid_process_widget");
     pid_process_widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     pid_process_widget->setMaximumHeight(317);
     QGridLayout *layout = grid(pid_process_widget, "gridLayout_5", QMargins(9, 9, 9, 0));
 
-    auto *channels = make<QWidget>(pid_process_widget, "pid_channel_background_widget");
+    auto *channels = form::make<QWidget>(pid_process_widget, "pid_channel_background_widget");
     channels->setFixedWidth(50);
     channels->setMaximumHeight(299);
     layout->addWidget(channels, 0, 0, 2, 1);
-    process_widget = make<QWidget>(pid_process_widget, "process_widget");
+    process_widget = form::make<QWidget>(pid_process_widget, "process_widget");
     process_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     process_widget->setMinimumWidth(990);
     process_widget->setMaximumHeight(350);
@@ -210,7 +201,7 @@ void pid_hs_manager_form::build_channel_buttons()
         "lock_in_channel_1_option_button", "lock_in_channel_2_option_button", "lock_in_channel_3_option_button",
         "lock_in_channel_4_option_button"};
     for (int i = 0; i < channel_buttons; ++i) {
-        QPushButton *button = make<QPushButton>(background, names[i], QRect(0, tops[i], 50, 25));
+        QPushButton *button = form::make<QPushButton>(background, names[i], QRect(0, tops[i], 50, 25));
         button->setCheckable(true);
         button->setChecked(i == 0);
         button->setCursor(Qt::PointingHandCursor);
@@ -224,7 +215,7 @@ void pid_hs_manager_form::build_picture_controls()
     using c = pid_control;
     QWidget *p = process_widget;
     const Qt::Alignment centred = Qt::AlignCenter;
-    pid_layout_widget = make<QWidget>(p, "pid_layout_widget", QRect(0, -40, 990, 341));
+    pid_layout_widget = form::make<QWidget>(p, "pid_layout_widget", QRect(0, -40, 990, 341));
     pid_layout_widget->setStyleSheet(QStringLiteral("border-image:url(:/pid/icon/pid/1.png);"));
 
     const auto edit = [&](pid_control control, const QRect &geometry, const char *placeholder) {
@@ -274,16 +265,16 @@ void pid_hs_manager_form::build_picture_controls()
 
 void pid_hs_manager_form::build_tool_bar(QWidget *window)
 {
-    tool_bar_widget = make<QWidget>(window, "tool_bar_widget");
+    tool_bar_widget = form::make<QWidget>(window, "tool_bar_widget");
     tool_bar_widget->setFixedWidth(250);
     QGridLayout *layout = grid(tool_bar_widget, "gridLayout_3", QMargins(2, 0, 0, 0));
 
-    auto *white_line = make<QWidget>(tool_bar_widget, "widget_3");
+    auto *white_line = form::make<QWidget>(tool_bar_widget, "widget_3");
     white_line->setFixedSize(240, 1);
     white_line->setStyleSheet(QStringLiteral("background-color:rgb(255, 255, 255);"));
     layout->addWidget(white_line, 0, 0, 1, 3);
 
-    auto *configure = make<QPushButton>(tool_bar_widget, "pid_configure_tool_button");
+    auto *configure = form::make<QPushButton>(tool_bar_widget, "pid_configure_tool_button");
     configure->setText(tr_text("Configure"));
     configure->setFont(form_font(true));
     configure->setIcon(QIcon(QStringLiteral(":/tab/icon/tab/1.png")));
@@ -293,12 +284,12 @@ void pid_hs_manager_form::build_tool_bar(QWidget *window)
     configure->setCursor(Qt::PointingHandCursor);
     layout->addWidget(configure, 1, 1, 1, 1);
 
-    auto *outside = make<QWidget>(tool_bar_widget, "tool_bar_outside_widget");
+    auto *outside = form::make<QWidget>(tool_bar_widget, "tool_bar_outside_widget");
     QGridLayout *outside_layout = grid(outside, "gridLayout_6", QMargins(0, 0, 0, 0));
-    tool_bar_separate_widget = make<QWidget>(outside, "tool_bar_separate_widget");
+    tool_bar_separate_widget = form::make<QWidget>(outside, "tool_bar_separate_widget");
     tool_bar_separate_widget->setFixedWidth(20);
     outside_layout->addWidget(tool_bar_separate_widget, 0, 0, 1, 1);
-    tool_bar_function_tab_widget = make<QTabWidget>(outside, "tool_bar_function_tab_widget");
+    tool_bar_function_tab_widget = form::make<QTabWidget>(outside, "tool_bar_function_tab_widget");
     tool_bar_function_tab_widget->setMinimumWidth(190);
     tool_bar_function_tab_widget->setMaximumHeight(8879);
     tool_bar_function_tab_widget->setIconSize(QSize(16, 16));
@@ -307,12 +298,12 @@ void pid_hs_manager_form::build_tool_bar(QWidget *window)
     outside_layout->addWidget(tool_bar_function_tab_widget, 0, 1, 1, 1);
     layout->addWidget(outside, 2, 0, 1, 3);
 
-    auto *page = make<QWidget>(nullptr, "pid_configure_parameters_tab");
-    tool_bar_pid_function_scroll_area = make<QScrollArea>(page, "tool_bar_pid_function_scroll_area");
+    auto *page = form::make<QWidget>(nullptr, "pid_configure_parameters_tab");
+    tool_bar_pid_function_scroll_area = form::make<QScrollArea>(page, "tool_bar_pid_function_scroll_area");
     tool_bar_pid_function_scroll_area->setFrameShape(QFrame::NoFrame);
     tool_bar_pid_function_scroll_area->setWidgetResizable(true);
     grid(page, "gridLayout_2", QMargins(0, 0, 0, 0))->addWidget(tool_bar_pid_function_scroll_area, 0, 0, 1, 1);
-    pid_scroll_area_widget = make<QWidget>(nullptr, "pid_scroll_area_widget", QRect(0, 0, 209, 610));
+    pid_scroll_area_widget = form::make<QWidget>(nullptr, "pid_scroll_area_widget", QRect(0, 0, 209, 610));
     pid_scroll_area_widget->setMinimumHeight(610);
     build_settings_panel();
     tool_bar_pid_function_scroll_area->setWidget(pid_scroll_area_widget);

@@ -1,6 +1,7 @@
 #include "tools/status_bar/api_log_form.h"
 
 #include "tools/status_bar/status_bar_resources.h"
+#include "toolkit/form_build_tools.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,13 +14,7 @@ const char *const dialog_style =
     "QLabel#api_log_title{font-size:28px;}\n"
     "QWidget#titile_logo_widget{background-color:rgb(81, 132, 99);border:none;}\n";
 
-template <typename widget_type>
-widget_type *make(QWidget *parent, const char *name)
-{
-    auto *widget = new widget_type(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using form = form_build_tools;
 
 } // namespace
 
@@ -34,11 +29,8 @@ void api_log_form::setup_ui(QWidget *dialog)
     dialog->setWindowTitle(QStringLiteral("Dialog"));
     dialog->setStyleSheet(QString::fromLatin1(dialog_style));
 
-    gridLayout = new QGridLayout(dialog);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    api_widget = make<QWidget>(dialog, "api_widget");
+    gridLayout = form::bare_grid(dialog, QStringLiteral("gridLayout"));
+    api_widget = form::make<QWidget>(dialog, "api_widget");
     api_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     gridLayout->addWidget(api_widget, 0, 0);
 
@@ -48,18 +40,18 @@ void api_log_form::setup_ui(QWidget *dialog)
     gridLayout_2->setVerticalSpacing(6);
     gridLayout_2->setContentsMargins(1, 0, 0, 0);
 
-    rounded_rectangle_widget = make<QWidget>(api_widget, "rounded_rectangle_widget");
+    rounded_rectangle_widget = form::make<QWidget>(api_widget, "rounded_rectangle_widget");
     rounded_rectangle_widget->setMinimumHeight(60);
     rounded_rectangle_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    titile_logo_widget = make<QWidget>(rounded_rectangle_widget, "titile_logo_widget");
+    titile_logo_widget = form::make<QWidget>(rounded_rectangle_widget, "titile_logo_widget");
     titile_logo_widget->setGeometry(10, 5, 60, 50);
     titile_logo_widget->setMinimumSize(30, 50);
     titile_logo_widget->setMaximumSize(60, 50);
-    Title_Logo = make<QLabel>(titile_logo_widget, "Title_Logo");
+    Title_Logo = form::make<QLabel>(titile_logo_widget, "Title_Logo");
     Title_Logo->setGeometry(7, 5, 50, 40);
     Title_Logo->setMinimumSize(20, 18);
     Title_Logo->setStyleSheet(QStringLiteral("image: url(:/logo/icon/logo/white_ktx_logo.png);"));
-    api_log_title = make<QLabel>(rounded_rectangle_widget, "api_log_title");
+    api_log_title = form::make<QLabel>(rounded_rectangle_widget, "api_log_title");
     api_log_title->setGeometry(80, 0, 291, 60);
     QFont title_font(QStringLiteral("Microsoft New Tai Lue"));
     title_font.setWeight(QFont::Bold);
@@ -68,6 +60,6 @@ void api_log_form::setup_ui(QWidget *dialog)
     api_log_title->setText(QStringLiteral("API Commands Log"));
     gridLayout_2->addWidget(rounded_rectangle_widget, 0, 0, 1, 2);
 
-    log_tableview = make<QTableView>(api_widget, "log_tableview");
+    log_tableview = form::make<QTableView>(api_widget, "log_tableview");
     gridLayout_2->addWidget(log_tableview, 1, 0);
 }

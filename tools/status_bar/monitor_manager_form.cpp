@@ -1,6 +1,7 @@
 #include "tools/status_bar/monitor_manager_form.h"
 
 #include "tools/status_bar/status_bar_resources.h"
+#include "toolkit/form_build_tools.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,18 +37,12 @@ const char *const strip_style =
     "QWidget#com_status_widget{background-color:rgb(217, 217, 217);border-style:solid;border-width:1px;"
     "border-color:rgb(225, 225, 225);border-radius:5px;}\n";
 
-template <typename widget_type>
-widget_type *make(QWidget *parent, const char *name)
-{
-    auto *widget = new widget_type(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using form = form_build_tools;
 
 template <typename widget_type>
 widget_type *place(QWidget *parent, const char *name, int x, int y, int width, int height)
 {
-    auto *widget = make<widget_type>(parent, name);
+    auto *widget = form::make<widget_type>(parent, name);
     widget->move(x, y);
     widget->setFixedSize(width, height);
     return widget;
@@ -71,14 +66,14 @@ QLabel *caption(QWidget *parent, const char *name, int width, const char *text)
 
 QWidget *light_holder(QWidget *parent, const char *name, int width)
 {
-    auto *holder = make<QWidget>(parent, name);
+    auto *holder = form::make<QWidget>(parent, name);
     holder->setFixedWidth(width);
     return holder;
 }
 
 QPushButton *pointing_button(QWidget *parent, const char *name)
 {
-    auto *button = make<QPushButton>(parent, name);
+    auto *button = form::make<QPushButton>(parent, name);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -100,12 +95,9 @@ void monitor_manager_form::setup_ui(QWidget *strip)
     // The strip's own background rule needs a styled background on a QWidget subclass.
     strip->setAttribute(Qt::WA_StyledBackground);
 
-    gridLayout = new QGridLayout(strip);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout = form::bare_grid(strip, QStringLiteral("gridLayout"));
 
-    left_widget = make<QWidget>(strip, "left_widget");
+    left_widget = form::make<QWidget>(strip, "left_widget");
     left_widget->setFixedSize(191, strip_height);
     off_button = place<QPushButton>(left_widget, "off_button", 0, 0, 25, 25);
     off_button->setIcon(QIcon(QStringLiteral(":/function_menu/icon/function_menu/13.png")));
@@ -117,7 +109,7 @@ void monitor_manager_form::setup_ui(QWidget *strip)
     upright.setItalic(false);
     device_label->setFont(upright);
     device_label->setText(QStringLiteral("Device"));
-    device_name_label = make<QLabel>(left_widget, "device_name_label");
+    device_name_label = form::make<QLabel>(left_widget, "device_name_label");
     device_name_label->setGeometry(70, 0, 60, 25);
     device_name_label->setMinimumSize(50, 25);
     device_name_label->setMaximumSize(60, 25);
@@ -126,12 +118,9 @@ void monitor_manager_form::setup_ui(QWidget *strip)
     gridLayout->addWidget(left_widget, 0, 0);
     gridLayout->addItem(new QSpacerItem(307, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
 
-    right_widget_widget = make<QWidget>(strip, "right_widget_widget");
+    right_widget_widget = form::make<QWidget>(strip, "right_widget_widget");
     right_widget_widget->setFixedSize(550, strip_height);
-    gridLayout_2 = new QGridLayout(right_widget_widget);
-    gridLayout_2->setObjectName(QStringLiteral("gridLayout_2"));
-    gridLayout_2->setSpacing(0);
-    gridLayout_2->setContentsMargins(0, 0, 0, 0);
+    gridLayout_2 = form::bare_grid(right_widget_widget, QStringLiteral("gridLayout_2"));
     horizontalLayout = new QHBoxLayout();
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(6);
@@ -153,10 +142,10 @@ void monitor_manager_form::setup_ui(QWidget *strip)
     pll_widget = light_holder(right_widget_widget, "pll_widget", 55);
     pll_ovi_label = caption(pll_widget, "pll_ovi_label", 31, "PLL");
     pll_status_widget_1 = place<QWidget>(pll_widget, "pll_status_widget_1", 26, 0, 10, 22);
-    pll_status_1 = make<QWidget>(pll_status_widget_1, "pll_status_1");
+    pll_status_1 = form::make<QWidget>(pll_status_widget_1, "pll_status_1");
     pll_status_1->setGeometry(0, 0, 10, 22);
     pll_status_widget_2 = place<QWidget>(pll_widget, "pll_status_widget_2", 39, 0, 10, 22);
-    pll_status_2 = make<QWidget>(pll_status_widget_2, "pll_status_2");
+    pll_status_2 = form::make<QWidget>(pll_status_widget_2, "pll_status_2");
     pll_status_2->setGeometry(0, 0, 10, 22);
     horizontalLayout->addWidget(pll_widget);
 

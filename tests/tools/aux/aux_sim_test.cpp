@@ -4,14 +4,13 @@
 
 #include "tools/aux/aux_display_app.h"
 
-#include "shell/instrument_type_widget.h"
 #include "shell/lock_in_menu_bar_manager.h"
-#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 
@@ -19,7 +18,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -52,17 +50,7 @@ protected:
 
     void connect_instrument()
     {
-        instrument_type_widget *card = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (instrument_type_widget *c : window->page_manager()->cards()) {
-                    if (!c->usb_port().isEmpty())
-                        card = c;
-                }
-                return card != nullptr;
-            },
-            discovery_wait_ms));
-        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
+        ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     }
 

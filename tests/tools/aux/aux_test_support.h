@@ -8,18 +8,12 @@
 
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
-#include "model/instrument_description_reader.h"
 #include "model/sys_config_types.h"
+#include "tests/common/edited_instrument.h"
 
-#include <QDir>
-#include <QFile>
-#include <QMutexLocker>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include <cstring>
 #include <limits>
@@ -144,56 +138,17 @@ inline void store_record(const rxy_measure_info_t &record)
     store.set_lock_in_parameter(&record, cfg_lock_in_measure_record, 0, 0);
 }
 
-} // namespace aux_test
-
-namespace aux_test {
-
-// Puts a capability fixture, changed by `change`, into the process-wide
-// description for the life of the object, as a connection would.
-class scoped_description
+// A capability fixture, changed by `change`, in the process-wide description
+// for the life of the object, as a connection would put it there; every
+// fixture the AUX tests name must parse.
+class scoped_description : public edited_instrument
 {
 public:
-    explicit scoped_description(const char *fixture,
-                                const std::function<void(instrument_description &)> &change = {})
-        : saved(instrument_description_copy(instrument_description_instance()))
+    explicit scoped_description(const char *fixture, const record_edit_function &change = {})
+        : edited_instrument(fixture, change)
     {
-        QFile file(QStringLiteral(LOCKIN_TEST_DATA_DIR "/") + QLatin1String(fixture));
-        instrument_description parsed;
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly) && instrument_description_parse_json(parsed, file.readAll()))
-            << fixture;
-        if (change)
-            change(parsed);
-        QMutexLocker locker(&instrument_description_mutex());
-        instrument_description_instance() = parsed;
+        EXPECT_TRUE(parsed_ok) << fixture;
     }
-    ~scoped_description()
-    {
-        QMutexLocker locker(&instrument_description_mutex());
-        instrument_description_instance() = saved;
-    }
-    scoped_description(const scoped_description &) = delete;
-    scoped_description &operator=(const scoped_description &) = delete;
-
-private:
-    instrument_description saved;
-};
-
-// The settings databases are made in the working directory: each test
-// program of the AUX tool runs in an empty one of its own.
-class scratch_working_directory : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        previous = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-    }
-    void TearDown() override { QDir::setCurrent(previous); }
-
-private:
-    QTemporaryDir dir;
-    QString previous;
 };
 
 } // namespace aux_test

@@ -40,12 +40,7 @@ TEST(demod_rows, entries_are_clamped_whole_and_sent_once_in_the_instrument_units
     rows.set_modulation_channel(1);
     rows.set_demod_channels({4, 5, 6});
     QSignalSpy commands(&rows, &demod_list::command_signal);
-    const struct {
-        const char *edit;
-        const char *typed;
-        const char *sent; // null: nothing is sent
-        const char *shown;
-    } entries[] = {
+    const fixture::typed_entry entries[] = {
         {"demod_harmonic_edit_2", "0", "HARM6,1", "1"},
         {"demod_harmonic_edit_2", "2.9", "HARM6,2", "2"},
         {"demod_harmonic_edit_2", "2", nullptr, "2"},
@@ -55,17 +50,7 @@ TEST(demod_rows, entries_are_clamped_whole_and_sent_once_in_the_instrument_units
         {"demod_time_const_value_edit_3", "30 ms", "OFLT7,0.03", "30.000ms"},
         {"demod_time_const_value_edit_3", "1 ks", "OFLT7,1000", "1.000ks"},
     };
-    for (const auto &e : entries) {
-        commands.clear();
-        auto *edit = child<QLineEdit>(rows, QString::fromLatin1(e.edit));
-        fixture::type_and_return(edit, QString::fromUtf8(e.typed));
-        emit edit->editingFinished(); // leaving the edit after Return
-        ASSERT_EQ(commands.count(), e.sent ? 1 : 0) << e.edit << " " << e.typed;
-        if (e.sent) {
-            EXPECT_EQ(last_command(commands), e.sent) << e.edit << " " << e.typed;
-        }
-        EXPECT_EQ(edit->text(), QString::fromUtf8(e.shown)) << e.edit << " " << e.typed;
-    }
+    ASSERT_NO_FATAL_FAILURE(fixture::check_typed_entries(rows, commands, std::begin(entries), std::end(entries)));
 }
 
 TEST(demod_rows, a_bandwidth_display_converts_both_ways_when_the_filter_order_is_known)

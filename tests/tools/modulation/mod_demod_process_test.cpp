@@ -109,12 +109,7 @@ TEST(mod_demod_process, orders_are_whole_numbers_within_range_and_the_lower_one_
     prepare(page, 0);
     QSignalSpy commands(&page, &page_type::command_signal);
     QSignalSpy exchanges(&page, &page_type::modem_cfg_sync_signal);
-    const struct {
-        const char *edit;
-        const char *typed;
-        const char *sent; // null: nothing is sent
-        const char *shown;
-    } entries[] = {
+    const fixture::typed_entry entries[] = {
         {"mod_lower_order_edit", "2", "FCMB2,1,0,-1,0", "-1"},
         {"mod_lower_order_edit", "-20000", "FCMB2,1,0,-10000,0", "-10000"},
         {"mod_upper_order_edit", "2.7", "FCMB1,1,0,2,0", "2"},
@@ -122,17 +117,7 @@ TEST(mod_demod_process, orders_are_whole_numbers_within_range_and_the_lower_one_
         {"carrier_order_edit", "0", nullptr, "1"},
         {"carrier_order_edit", "3", "FCMB1,3,0,2,0;FCMB2,3,0,-10000,0;HARM2,3", "3"},
     };
-    for (const auto &e : entries) {
-        commands.clear();
-        auto *edit = child<QLineEdit>(page, e.edit);
-        fixture::type_and_return(edit, QString::fromLatin1(e.typed));
-        emit edit->editingFinished(); // leaving the edit after Return
-        ASSERT_EQ(commands.count(), e.sent ? 1 : 0) << e.edit << " " << e.typed;
-        if (e.sent) {
-            EXPECT_EQ(commands.last()[0].toString(), e.sent) << e.edit << " " << e.typed;
-        }
-        EXPECT_EQ(edit->text(), e.shown) << e.edit << " " << e.typed;
-    }
+    ASSERT_NO_FATAL_FAILURE(fixture::check_typed_entries(page, commands, std::begin(entries), std::end(entries)));
     // Every entry told the channel list, with whole orders.
     ASSERT_EQ(exchanges.count(), 4);
     EXPECT_EQ(exchanges.last(), (QList<QVariant>{0, 3, 0.0, 0, 2, 0.0, -10000}));

@@ -13,11 +13,10 @@
 #include "model/sqlite.h"
 #include "model/sys_config_types.h"
 #include "shell/device_information_app.h"
-#include "shell/instrument_type_widget.h"
 #include "shell/lock_in_menu_bar_manager.h"
-#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "tools/modulation/generation_list.h"
@@ -44,15 +43,6 @@ constexpr int discovery_wait_ms = 20000;
 constexpr int connect_wait_ms = 20000;
 constexpr int command_wait_ms = 20000;
 constexpr int data_wait_ms = 20000;
-
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
 
 // The DA2011 fixture under the model name of its indexed sibling.
 bool write_indexed_description(const QString &path)
@@ -98,9 +88,7 @@ protected:
         upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
         lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
         ASSERT_TRUE(upper && lower);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
-        QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                          Qt::LeftButton);
+        ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
         // Lock_in and Numeric hold the demodulator stream too; without them
         // the Modulation tool is its only user.

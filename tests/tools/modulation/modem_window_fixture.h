@@ -5,7 +5,7 @@
 // what the window reads and a writer that puts values into the store as
 // the instrument's configuration blocks do.
 
-#include "tests/tools/numeric/edited_instrument.h"
+#include "tests/common/edited_instrument.h"
 #include "tools/modulation/modem_manager.h"
 #include "tools/modulation/modem_ui_manager.h"
 

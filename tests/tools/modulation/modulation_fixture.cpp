@@ -1,6 +1,9 @@
 #include "tests/tools/modulation/modulation_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace modulation_fixture {
@@ -178,6 +181,21 @@ void type_and_return(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void check_typed_entries(QWidget &panel, QSignalSpy &commands, const typed_entry *first, const typed_entry *last)
+{
+    for (const typed_entry *e = first; e != last; ++e) {
+        commands.clear();
+        auto *edit = panel.findChild<QLineEdit *>(QString::fromLatin1(e->edit));
+        type_and_return(edit, QString::fromUtf8(e->typed));
+        emit edit->editingFinished(); // leaving the edit after Return
+        ASSERT_EQ(commands.count(), e->sent ? 1 : 0) << e->edit << " " << e->typed;
+        if (e->sent) {
+            EXPECT_EQ(commands.last()[0].toString(), e->sent) << e->edit << " " << e->typed;
+        }
+        EXPECT_EQ(edit->text(), QString::fromUtf8(e->shown)) << e->edit << " " << e->typed;
+    }
 }
 
 } // namespace modulation_fixture

@@ -24,6 +24,8 @@
 #include <QStringList>
 
 class QLineEdit;
+class QSignalSpy;
+class QWidget;
 
 namespace modulation_fixture {
 
@@ -39,5 +41,19 @@ mod_demod_result::panel_description results();
 
 // Types the text over the edit's text and presses Return, as a user does.
 void type_and_return(QLineEdit *edit, const QString &text);
+
+// A text typed into an edit of a panel and left after Return: the one
+// command it sends (null: none) and the text the edit shows then.
+struct typed_entry {
+    const char *edit;
+    const char *typed;
+    const char *sent;
+    const char *shown;
+};
+
+// Types the entries in turn and checks each one's command and text against
+// the panel's command spy. A wrong count of commands ends the check with a
+// fatal failure: call it inside ASSERT_NO_FATAL_FAILURE.
+void check_typed_entries(QWidget &panel, QSignalSpy &commands, const typed_entry *first, const typed_entry *last);
 
 } // namespace modulation_fixture

@@ -5,8 +5,8 @@
 #include "tools/numeric/numeric_display_app.h"
 
 #include "link/communication_app.h"
-#include "tests/link/fake_link_operations.h"
-#include "tests/tools/numeric/edited_instrument.h"
+#include "tests/common/edited_instrument.h"
+#include "tests/common/fake_link_test.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ app_measure_batch_ptr batch_of(const QVector<rxy_measure_info_t> &records,
     return make_measure_batch(type, records.constData(), std::size_t(records.size()), sizeof(rxy_measure_info_t));
 }
 
-class numeric_display_app_test : public ::testing::Test
+class numeric_display_app_test : public fake_link_test
 {
 protected:
     void SetUp() override
@@ -45,24 +45,11 @@ protected:
                          &communication_app::communication_app_xy_tranfser_start_slot);
         QObject::connect(app.get(), &numeric_display_app::numeric_interface_hide_signal_sned, &link,
                          &communication_app::communication_app_xy_tranfser_stop_slot);
-        link.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
-        link.state_machine_step();
-        link.state_machine_step();
-        ASSERT_EQ(link.current_link_state(), communication_app::link_connected_idle);
-        fake.take_wire();
+        ASSERT_NO_FATAL_FAILURE(connect_link());
         app->interface_build_slot(instrument.text);
     }
 
-    // One pass of the link thread, then what it wrote.
-    QByteArray wire_after_a_pass()
-    {
-        link.state_machine_step();
-        return fake.take_wire();
-    }
-
     edited_instrument instrument{"da2011_capability.json"};
-    fake_link_operations fake;
-    communication_app link{&fake};
     std::unique_ptr<numeric_display_app> app;
 };
 

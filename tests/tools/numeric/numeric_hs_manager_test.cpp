@@ -6,7 +6,7 @@
 
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
-#include "tests/tools/numeric/edited_instrument.h"
+#include "tests/common/edited_instrument.h"
 #include "toolkit/tree_list_view_tools.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "tools/numeric/numeric_monitor_model.h"
 
-#include "tests/tools/numeric/edited_instrument.h"
+#include "tests/common/edited_instrument.h"
 #include "toolkit/tree_list_view_tools.h"
 
 #include <gtest/gtest.h>

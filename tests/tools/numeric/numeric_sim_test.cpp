@@ -7,18 +7,16 @@
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
-#include "shell/instrument_type_widget.h"
 #include "shell/lock_in_menu_bar_manager.h"
-#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/tree_list_view_tools.h"
 
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -33,15 +31,6 @@ constexpr int discovery_wait_ms = 20000;
 constexpr int connect_wait_ms = 20000;
 constexpr int command_wait_ms = 20000;
 constexpr int data_wait_ms = 20000;
-
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
 
 // Every value label of the tiles, in display order.
 QStringList tile_values(const numeric_hs_manager &numeric)
@@ -74,9 +63,7 @@ TEST(numeric_sim, numeric_tab_shows_live_values_takes_a_tile_from_the_tree_and_s
     auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
     ASSERT_TRUE(upper && lower);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
+    ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     ASSERT_EQ(upper->tabText(0), QStringLiteral("Lock_in"));
     ASSERT_EQ(lower->tabText(0), QStringLiteral("Numeric"));

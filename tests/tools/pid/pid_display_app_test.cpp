@@ -7,8 +7,8 @@
 
 #include "link/communication_app.h"
 #include "model/sqlite.h"
-#include "tests/link/fake_link_operations.h"
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
+#include "tests/common/fake_link_test.h"
 #include "tests/tools/pid/pid_test_support.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +25,6 @@ namespace {
 using c = pid_control;
 
 constexpr int tick_wait_ms = 5000;
-
-QString fixture_json(const char *name)
-{
-    QFile file(QStringLiteral(LOCKIN_TEST_DATA_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 QByteArray page_commands(int pid, double p)
 {
@@ -49,14 +43,14 @@ app_config_signal_info_t preset_event(app_event_type_t kind, const QString &user
     return record;
 }
 
-class pid_display_app_test : public ::testing::Test
+class pid_display_app_test : public fake_link_test
 {
 protected:
     void SetUp() override
     {
         clear_pid_store();
         register_app_message_metatypes();
-        fake.json = fixture_json("da2011_capability.json");
+        fake.json = restore_description.text;
         ASSERT_FALSE(fake.json.isEmpty());
         app = std::make_unique<pid_display_app>(nullptr, QStringLiteral("/pid_display.ini"));
         // As the start-up wiring connects it.
@@ -66,25 +60,12 @@ protected:
                          &communication_app::communication_app_xy_tranfser_stop_slot);
         QObject::connect(app.get(), &pid_display_app::app_event_signal_send, &link,
                          &communication_app::communication_app_tranfser_write_slot);
-        link.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
-        link.state_machine_step();
-        link.state_machine_step();
-        ASSERT_EQ(link.current_link_state(), communication_app::link_connected_idle);
-        fake.take_wire();
+        ASSERT_NO_FATAL_FAILURE(connect_link());
         app->interface_build_slot(fake.json);
         ASSERT_TRUE(app->is_built());
     }
 
-    // One pass of the link thread, then what it wrote.
-    QByteArray wire_after_a_pass()
-    {
-        link.state_machine_step();
-        return fake.take_wire();
-    }
-
-    described_instrument restore_description{"da2011_capability.json"};
-    fake_link_operations fake;
-    communication_app link{&fake};
+    edited_instrument restore_description{"da2011_capability.json"};
     std::unique_ptr<pid_display_app> app;
 };
 

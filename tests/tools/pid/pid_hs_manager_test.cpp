@@ -4,7 +4,7 @@
 
 #include "tools/pid/pid_hs_manager.h"
 
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/tools/pid/pid_test_support.h"
 
 #include "model/sqlite.h"
@@ -43,7 +43,7 @@ protected:
             window = std::make_unique<pid_hs_manager>(nullptr);
             sent = std::make_unique<QSignalSpy>(window.get(), &pid_hs_manager::to_app_config_command_signal);
         }
-        described_instrument instrument(fixture);
+        edited_instrument instrument(fixture);
         window->interface_rebuild_slot(QString());
     }
 

@@ -5,7 +5,7 @@
 #include "tools/pid/pid_settings_pages.h"
 #include "tools/pid/pid_ui_manager.h"
 
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/tools/pid/pid_test_support.h"
 
 #include "model/sqlite.h"
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         clear_pid_store();
-        described_instrument instrument("da2011_capability.json");
+        edited_instrument instrument("da2011_capability.json");
         ASSERT_TRUE(model.take_description());
     }
 

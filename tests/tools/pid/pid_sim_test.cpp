@@ -7,15 +7,14 @@
 #include "tools/pid/pid_display_app.h"
 
 #include "shell/display_application_manager.h"
-#include "shell/instrument_type_widget.h"
 #include "shell/lock_in_menu_bar_manager.h"
-#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
 #include "model/sqlite.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "tests/tools/pid/pid_test_support.h"
@@ -57,22 +56,11 @@ protected:
         upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
         lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
         ASSERT_TRUE(upper && lower);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card() != nullptr; }, discovery_wait_ms));
-        QTest::mouseClick(usb_card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                          Qt::LeftButton);
+        ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
         pid = qobject_cast<pid_display_app *>(
             window->initializations()->window_table()[display_application_manager::pid_slot]);
         ASSERT_NE(pid, nullptr);
-    }
-
-    instrument_type_widget *usb_card() const
-    {
-        for (instrument_type_widget *card : window->page_manager()->cards()) {
-            if (!card->usb_port().isEmpty())
-                return card;
-        }
-        return nullptr;
     }
 
     // Opens the tool from the menu bar; its pages go out as it is shown, the

@@ -15,7 +15,7 @@
 #include <QString>
 
 // The text of "log/ktx.log". Every PID test program runs in a scratch
-// working directory of its own (pid_test_support.cpp), so the settings
+// working directory of its own (scratch_working_directory), so the settings
 // databases ("DA2011_configs.db") and the log start empty with the program.
 inline QString log_text()
 {

@@ -9,10 +9,9 @@
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
 #include "lockin/lock_in_interface_app.h"
-#include "shell/instrument_type_widget.h"
-#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 
@@ -37,15 +36,6 @@ constexpr int status_wait_ms = 20000;
 const QString red = QStringLiteral("rgb(230, 30, 30)");
 const QString grey = QStringLiteral("rgb(217, 217, 217)");
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
 bool logged(const monitor_manager &bar, const QString &command)
 {
     const QStringList lines = bar.api_log_lines();
@@ -68,9 +58,7 @@ TEST(status_bar_sim, names_the_model_logs_commands_shows_data_loss_and_disconnec
     auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
     ASSERT_TRUE(pages && upper);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
+    ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() == 1; }, connect_wait_ms));
     ASSERT_TRUE(bar->isVisible());
 

@@ -1,0 +1,32 @@
+#pragma once
+
+// The user's first step in an end-to-end test: on the instrument page, the
+// card of the instrument found on USB, and its connect button clicked.
+
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+
+#include <QPushButton>
+#include <QTest>
+
+// The instrument page's card of the instrument on USB, or null while none is listed.
+inline instrument_type_widget *usb_card(const main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+// Waits up to `discovery_wait_ms` for the USB card and clicks its connect
+// button; false when no card was listed by then.
+inline bool connect_over_usb(const main_window &window, int discovery_wait_ms)
+{
+    if (!QTest::qWaitFor([&] { return usb_card(window) != nullptr; }, discovery_wait_ms))
+        return false;
+    QTest::mouseClick(usb_card(window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    return true;
+}
