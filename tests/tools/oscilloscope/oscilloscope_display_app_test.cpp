@@ -3,7 +3,7 @@
 // rows. What every display app shares is tested with display_app_core.
 
 #include "tools/oscilloscope/oscilloscope_display_app.h"
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/tools/oscilloscope/oscilloscope_test_support.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/oscilloscope/osci_menu.h"
@@ -81,7 +81,7 @@ protected:
     }
     int drawn_points() const { return app->chart_interaction().graph()->dataCount(); }
 
-    described_instrument da2011{"da2011_capability.json"};
+    edited_instrument da2011{"da2011_capability.json"};
     device_state_store store;
     QWidget owner;
     QTabWidget tabs;

@@ -4,7 +4,7 @@
 // each test sets the oscilloscope values it relies on.
 
 #include "tools/oscilloscope/oscilloscope_hs_manager.h"
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/tools/oscilloscope/oscilloscope_test_support.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/oscilloscope/measure_menu.h"
@@ -122,7 +122,7 @@ protected:
         return QDir::current().entryList({"data_oscilloscope_*.csv"}, QDir::Files, QDir::Name);
     }
 
-    described_instrument da2011{"da2011_capability.json"};
+    edited_instrument da2011{"da2011_capability.json"};
     device_state_store store;
     QWidget main;
     QWidget *owner = nullptr;
