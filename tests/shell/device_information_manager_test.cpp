@@ -149,8 +149,9 @@ TEST_F(device_window, each_section_folds_to_its_caption_and_back_to_its_width)
         EXPECT_EQ(caption->property("text").toString(), s.name);
         // The other sections keep their state.
         for (const auto &other : sections) {
-            if (&other != &s)
+            if (&other != &s) {
                 EXPECT_EQ(find(other.section)->width(), other.width) << other.name;
+            }
         }
         find<QToolButton>(s.button)->click();
         EXPECT_EQ(find(s.section)->width(), s.width);
