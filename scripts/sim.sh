@@ -31,6 +31,10 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 sim="$build/tests/sim/lockin_sim"
 app="$build/shell/lockin_console"
 
+# Raw samples fast enough that the oscilloscope's factory page (32768 points
+# every 200 ms tick) fills; a later --max-adc-rate given by the caller wins.
+set -- --max-adc-rate 400000 "$@"
+
 # Inside the namespace: loopback up, and a default route through it so that a
 # datagram to 255.255.255.255 is delivered to the peer's port 10000.
 exec unshare -n -- bash -c '
