@@ -335,11 +335,15 @@ void plotter_hs_manager::resizeEvent(QResizeEvent *event)
         side_menu->window_resized();
 }
 
-// Graph 0 in volts, selected, with its empty chart series.
+// Graph 0 in volts, selected, with its empty chart series. Eight graphs of
+// an hour's points are drawn every tick: their lines go as plain segments
+// without antialiasing, which takes a fifth of the tick otherwise.
 void plotter_hs_manager::chart_create()
 {
     analyser_window_form &chart_side = form->chart_side;
     chart_ctx.reset(chart_tools::init_chart(chart_side.chart));
+    chart_side.chart->setPlottingHint(QCP::phFastPolylines, true);
+    chart_side.chart->setNotAntialiasedElements(QCP::aePlottables);
     QCPGraph *graph_0 = graph_create(volts_unit_kind);
     chart_tools::set_value_axis_visible(true, graph_0);
     chart_ctx->graphs.append(graph_0);
@@ -622,11 +626,12 @@ void plotter_hs_manager::sample_save_process()
     rows.module = save_module_plotter;
     rows.samples.reserve(int(series_list.size()));
     for (const auto &record : series_list) {
-        const int count = std::min(record->keys.size(), record->values.size());
+        const std::size_t count = std::min(record->keys.size(), record->values.size());
         plotter_series_points points;
-        points.reserve(count);
-        for (int k = 0; k < count; ++k)
-            points.append({record->keys.at(k), record->values.at(k)});
+        points.reserve(int(count));
+        auto value = record->values.cbegin();
+        for (auto key = record->keys.cbegin(); points.size() < int(count); ++key, ++value)
+            points.append({*key, *value});
         rows.samples.append(points);
     }
     emit to_app_save_sample_data_signal(rows);

@@ -20,8 +20,8 @@ std::unique_ptr<plotter_series> plotter_series_buffer::new_series(qint64 limit)
 {
     auto record = std::make_unique<plotter_series>();
     record->point_limit = limit;
-    record->keys.append(0);
-    record->values.append(0.0);
+    record->keys.push_back(0);
+    record->values.push_back(0.0);
     return record;
 }
 
@@ -55,13 +55,14 @@ void plotter_series_buffer::append_points(const points &batch, plotter_series *r
 {
     if (!record)
         return;
-    record->keys.append(batch.first);
-    record->values.append(batch.second);
-    const qint64 count = record->keys.size();
+    record->keys.insert(record->keys.end(), batch.first.cbegin(), batch.first.cend());
+    record->values.insert(record->values.end(), batch.second.cbegin(), batch.second.cend());
+    const qint64 count = qint64(record->keys.size());
     if (count <= record->point_limit)
         return;
-    // One block erase per append; the same count leaves both vectors aligned.
-    const int excess = int(count - record->point_limit);
-    record->keys.remove(0, excess);
-    record->values.remove(0, std::min(excess, int(record->values.size())));
+    // One block erase per append; the same count keeps keys and values aligned.
+    const std::size_t excess = std::size_t(count - record->point_limit);
+    record->keys.erase(record->keys.begin(), record->keys.begin() + std::ptrdiff_t(excess));
+    record->values.erase(record->values.begin(),
+                         record->values.begin() + std::ptrdiff_t(std::min(excess, record->values.size())));
 }

@@ -354,7 +354,7 @@ TEST_F(plotter_window_test, a_running_tick_draws_thinned_records_with_the_newest
     EXPECT_EQ(keys.last(), 0.0);
     EXPECT_NEAR(keys.first(), -0.19, 1e-9);
     // The export buffer takes every record, after its seed point.
-    EXPECT_EQ(window->export_buffers().at(0)->keys.size(), 201);
+    EXPECT_EQ(window->export_buffers().at(0)->keys.size(), 201u);
 
     // A tick without records draws nothing again.
     tick();
@@ -373,15 +373,15 @@ TEST_F(plotter_window_test, the_span_trims_the_chart_and_the_record_rate_limits_
     EXPECT_GE(keys.first(), -1.0 - 1e-9);
     EXPECT_LE(keys.first(), -0.98);
     EXPECT_EQ(window->export_buffers().at(0)->point_limit, plotter_series_buffer::point_limit(1, 1000));
-    EXPECT_EQ(window->export_buffers().at(0)->keys.size(), plotter_series_buffer::point_limit(1, 1000));
-    EXPECT_EQ(window->export_buffers().at(0)->values.last(), 2499.0);
+    EXPECT_EQ(qint64(window->export_buffers().at(0)->keys.size()), plotter_series_buffer::point_limit(1, 1000));
+    EXPECT_EQ(window->export_buffers().at(0)->values.back(), 2499.0);
 
     // Without a valid record rate the limits stay and the records still go in.
     set_divider(0);
     choose_span("10 s");
     feed_100_ms(2500);
     EXPECT_EQ(window->export_buffers().at(0)->point_limit, plotter_series_buffer::point_limit(1, 1000));
-    EXPECT_EQ(window->export_buffers().at(0)->values.last(), 2599.0);
+    EXPECT_EQ(window->export_buffers().at(0)->values.back(), 2599.0);
 }
 
 TEST_F(plotter_window_test, stopped_or_undocked_windows_drop_their_records)
@@ -401,7 +401,7 @@ TEST_F(plotter_window_test, stopped_or_undocked_windows_drop_their_records)
     tabs.addTab(window, QStringLiteral("Plotter"));
     tick();
     EXPECT_TRUE(graph(0)->data()->isEmpty());
-    EXPECT_EQ(window->export_buffers().at(0)->keys.size(), 1);
+    EXPECT_EQ(window->export_buffers().at(0)->keys.size(), 1u);
 
     // Restarted later, the pause shows as one long step in time.
     feed_100_ms(0);
@@ -417,7 +417,7 @@ TEST_F(plotter_window_test, clear_screen_starts_every_graph_again_at_time_0_with
     feed_100_ms(0);
     click("class_add_list_clear_screen_button");
     for (const auto &buffer : window->export_buffers())
-        EXPECT_TRUE(buffer->keys.isEmpty());
+        EXPECT_TRUE(buffer->keys.empty());
     EXPECT_EQ(rows().size(), 2);
     feed_100_ms(60000);
     for (int i = 0; i < 2; ++i) {
@@ -440,7 +440,7 @@ TEST_F(plotter_window_test, a_record_that_is_not_finite_leaves_the_records_aroun
         values << point.value;
     EXPECT_EQ(values, QVector<double>({0, 1, 3, 4}));
     EXPECT_NEAR(keys_of(graph(0)).first(), -0.04, 1e-9);
-    EXPECT_EQ(window->export_buffers().at(0)->values, QVector<double>({0, 0, 1, 3, 4}));
+    EXPECT_EQ(window->export_buffers().at(0)->values, std::deque<double>({0, 0, 1, 3, 4}));
 }
 
 TEST_F(plotter_window_test, a_confirmed_source_change_sets_the_units_on_the_sixth_running_tick)

@@ -65,14 +65,14 @@ TEST(plotter_series_buffer, an_append_keeps_the_newest_points_up_to_the_limit)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<plotter_series> record = buffer::new_series(c.limit);
-        ASSERT_EQ(record->keys, QVector<qint64>({0}));
-        ASSERT_EQ(record->values, QVector<double>({0.0}));
+        ASSERT_EQ(record->keys, std::deque<qint64>({0}));
+        ASSERT_EQ(record->values, std::deque<double>({0.0}));
         buffer::append_points(counted_points(1, c.appended), record.get());
-        ASSERT_EQ(record->keys.size(), c.kept);
-        ASSERT_EQ(record->values.size(), c.kept);
-        for (int i = 0; i < c.kept; ++i) {
-            EXPECT_EQ(record->keys[i], c.oldest_kept + i);
-            EXPECT_EQ(record->values[i], 0.5 * double(c.oldest_kept + i));
+        ASSERT_EQ(record->keys.size(), std::size_t(c.kept));
+        ASSERT_EQ(record->values.size(), std::size_t(c.kept));
+        for (std::size_t i = 0; i < std::size_t(c.kept); ++i) {
+            EXPECT_EQ(record->keys[i], c.oldest_kept + qint64(i));
+            EXPECT_EQ(record->values[i], 0.5 * double(c.oldest_kept + qint64(i)));
         }
     }
 }
@@ -85,19 +85,19 @@ TEST(plotter_series_buffer, a_lowered_limit_trims_at_the_next_append_and_clear_a
     buffer::append_points(counted_points(1, 6), list[0].get());
     buffer::set_point_limits(1, 4, list);
     EXPECT_EQ(list[0]->point_limit, 4);
-    EXPECT_EQ(list[0]->keys.size(), 7);
+    EXPECT_EQ(list[0]->keys.size(), 7u);
     buffer::append_points(counted_points(7, 1), list[0].get());
-    EXPECT_EQ(list[0]->keys, QVector<qint64>({4, 5, 6, 7}));
+    EXPECT_EQ(list[0]->keys, std::deque<qint64>({4, 5, 6, 7}));
 
     buffer::set_point_limits(1, 7, list);
     buffer::clear_all(list);
     for (const auto &record : list) {
-        EXPECT_TRUE(record->keys.isEmpty());
-        EXPECT_TRUE(record->values.isEmpty());
+        EXPECT_TRUE(record->keys.empty());
+        EXPECT_TRUE(record->values.empty());
         EXPECT_EQ(record->point_limit, 7);
     }
     buffer::append_points(counted_points(10, 2), list[1].get());
-    EXPECT_EQ(list[1]->keys, QVector<qint64>({10, 11}));
+    EXPECT_EQ(list[1]->keys, std::deque<qint64>({10, 11}));
 }
 
 TEST(plotter_series_buffer, removing_an_entry_moves_the_later_ones_up_and_an_index_past_the_end_does_nothing)

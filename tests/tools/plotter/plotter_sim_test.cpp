@@ -158,7 +158,7 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
         EXPECT_GT(series->keys.last() - series->keys.first(), 50.0) << g;
         EXPECT_GT(chart->graphs.at(g)->data()->constBegin()->key, -60.0 - 1e-6) << g;
         const plotter_series &buffer = *plotter->export_buffers().at(std::size_t(g));
-        EXPECT_LE(buffer.keys.size(), buffer.point_limit) << g;
+        EXPECT_LE(qint64(buffer.keys.size()), buffer.point_limit) << g;
     }
 
     // Stopped, the chart and the buffers hold still; "Save Data" writes them.
