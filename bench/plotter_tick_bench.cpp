@@ -83,6 +83,7 @@ QVector<rxy_measure_info_t> records(quint64 first, int count, quint64 spacing)
 // The window built, docked and shown with its 8 graphs, each filled with an
 // hour of points at the record rate.
 struct docked_plotter {
+    double rate_hz;
     QTabWidget tabs;
     plotter_hs_manager *window = new plotter_hs_manager(nullptr);
     quint64 spacing = 0; // ticks between records
@@ -90,10 +91,9 @@ struct docked_plotter {
     int per_tick = 0;
 
     explicit docked_plotter(double rate_hz)
+        : rate_hz(rate_hz)
     {
-        device_state_store store;
-        int32_t divider = int32_t(xy_clock_hz / rate_hz);
-        store.set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+        report_rate();
         spacing = quint64(dds_clock_hz / rate_hz);
         per_tick = int(rate_hz / 10);
         window->interface_rebuild_slot(QString());
@@ -115,6 +115,14 @@ struct docked_plotter {
             feed(count);
             done += quint64(count);
         }
+    }
+    // The record rate is the process-wide store's: each plotter puts its own
+    // back before it runs.
+    void report_rate() const
+    {
+        device_state_store store;
+        int32_t divider = int32_t(xy_clock_hz / rate_hz);
+        store.set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
     }
     void feed(int count)
     {
@@ -163,6 +171,7 @@ docked_plotter &plotter_at(int rate_hz)
     std::unique_ptr<docked_plotter> &made = plotters[rate_hz];
     if (!made)
         made = std::make_unique<docked_plotter>(double(rate_hz));
+    made->report_rate();
     return *made;
 }
 
