@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -19,8 +20,6 @@
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTextEdit>
-
-#include <QJsonObject>
 
 #include <algorithm>
 #include <cmath>
@@ -393,8 +392,9 @@ void plotter_hs_manager::connect_form()
         connect(entry.button, &QPushButton::clicked, this, entry.slot);
     connect(form->class_add_list_view, &QListView::clicked, this, &self::on_class_add_list_view_clicked);
     QComboBox *spans = form->chart_wave_sample_length_combobox;
-    connect(spans, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this, spans](int index) { on_chart_wave_sample_length_combobox_currentIndexChanged(spans->itemText(index)); });
+    connect(spans, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, spans](int index) {
+        on_chart_wave_sample_length_combobox_currentIndexChanged(spans->itemText(index));
+    });
 }
 
 void plotter_hs_manager::help_notes_load()

@@ -78,10 +78,10 @@ void plotter_hs_manager_form::setup_ui(QWidget *window)
     window->resize(analyser_window_form::window_width, window_height);
     chart_side.chart->setMinimumHeight(60);
 
-    tool_bar_function_tab_widget =
-        build::make<QTabWidget>(chart_side.tool_bar_function_tab_widget, QStringLiteral("tool_bar_function_tab_widget"));
+    QWidget *pages = chart_side.tool_bar_function_tab_widget;
+    tool_bar_function_tab_widget = build::make<QTabWidget>(pages, QStringLiteral("tool_bar_function_tab_widget"));
     tool_bar_function_tab_widget->tabBar()->hide();
-    chart_side.tool_bar_function_tab_widget->layout()->addWidget(tool_bar_function_tab_widget);
+    pages->layout()->addWidget(tool_bar_function_tab_widget);
 
     // The configure page scrolls when the pane is lower than its rows.
     config_function_widget = build::make<QWidget>(nullptr, QStringLiteral("config_function_widget"));
@@ -121,7 +121,8 @@ void plotter_hs_manager_form::setup_ui(QWidget *window)
                                                  QRect(left_x, 138, wide_width, 100));
     class_add_list_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    add_signal_button = list_button(rows, "add_signal_button", "Add Signal", QRect(left_x, 248, half_width, row_height));
+    add_signal_button =
+        list_button(rows, "add_signal_button", "Add Signal", QRect(left_x, 248, half_width, row_height));
     class_add_list_clear_button =
         list_button(rows, "class_add_list_clear_button", "Clear", QRect(right_half_x, 248, half_width, row_height));
     class_add_list_clear_all_button =
@@ -138,8 +139,8 @@ void plotter_hs_manager_form::setup_ui(QWidget *window)
     save_path_text_tab = build::make<QTextEdit>(save_function_widget, QStringLiteral("save_path_text_tab"),
                                                 QRect(left_x, 70, wide_width, 80));
     save_path_text_tab->setReadOnly(true);
-    save_file_button_tab =
-        list_button(save_function_widget, "save_file_button_tab", "Save Data", QRect(left_x, 160, wide_width, row_height));
+    save_file_button_tab = list_button(save_function_widget, "save_file_button_tab", "Save Data",
+                                       QRect(left_x, 160, wide_width, row_height));
     tool_bar_function_tab_widget->addTab(save_function_widget, QString());
     tool_bar_function_tab_widget->setCurrentIndex(0);
 }
