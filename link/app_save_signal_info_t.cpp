@@ -26,11 +26,12 @@ app_save_signal_info_t to_app_save_signal_info(const save_sample_t<rxy_measure_i
     return info;
 }
 
-app_save_signal_info_t to_app_save_signal_info(const save_sample_t<plotter_series> &save)
+// A plotter request always carries its series count, so one without series
+// holds the 4 bytes of a zero count.
+app_save_signal_info_t to_app_save_signal_info(const save_sample_t<plotter_series_points> &save)
 {
     app_save_signal_info_t info = request_fields(save);
-    if (!save.samples.isEmpty())
-        lock_in_math::serialize_series_lists(save.samples, info.data);
+    lock_in_math::serialize_series_lists(save.samples, info.data);
     return info;
 }
 

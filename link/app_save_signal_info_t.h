@@ -24,15 +24,16 @@ struct app_save_signal_info_t {
     uint8_t reserved = 0;
     uint8_t module = save_module_lock_in;
     QString text;
-    QByteArray data; // empty when there are no samples
+    QByteArray data; // empty when there are no samples; a plotter request holds its series count
 };
 
 Q_DECLARE_METATYPE(app_save_signal_info_t)
 
 // The display apps' conversion: copies file, action, reserved value, module
-// and text (integers cut to 8 bits) and packs the samples; the enable flag and
-// the tick count stay behind.
+// and text (integers cut to 8 bits) and packs the samples (a plotter request
+// without series still holds the zero count); the enable flag and the tick
+// count stay behind.
 app_save_signal_info_t to_app_save_signal_info(const save_sample_t<rxy_measure_info_t> &save);
-app_save_signal_info_t to_app_save_signal_info(const save_sample_t<plotter_series> &save);
+app_save_signal_info_t to_app_save_signal_info(const save_sample_t<plotter_series_points> &save);
 app_save_signal_info_t to_app_save_signal_info(const save_sample_t<scope_measure_info_t> &save);
 app_save_signal_info_t to_app_save_signal_info(const save_sample_t<sweep_measure_info_t> &save);

@@ -134,7 +134,7 @@ QByteArray file_save_load_manager::format_plotter_rows(const lock_in_math::serie
         return rows;
     const int graphs = series.size();
     int longest = 0;
-    for (const plotter_series &one : series)
+    for (const plotter_series_points &one : series)
         longest = std::max(longest, int(one.size()));
     if (plotter_started.size() < graphs) {
         plotter_started.resize(graphs);

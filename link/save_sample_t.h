@@ -28,9 +28,9 @@ enum save_action_type : int32_t {
 };
 
 // One plotter graph: (raw tick word, value) pairs.
-using plotter_series = QVector<QPair<qint64, double>>;
+using plotter_series_points = QVector<QPair<qint64, double>>;
 
-// element_type: rxy_measure_info_t (lock-in), plotter_series (plotter),
+// element_type: rxy_measure_info_t (lock-in), plotter_series_points (plotter),
 // scope_measure_info_t (oscilloscope, FFT, spectrum), sweep_measure_info_t (sweep).
 template <typename element_type>
 struct save_sample_t {

@@ -233,11 +233,11 @@ TEST_F(recorder_test, plotter_rows_pair_each_graph_with_its_own_time)
 {
     QFile *file = start(save_module_plotter);
     const QString name = file->fileName();
-    const plotter_series long_graph = {{1000, 1.0}, {3000, 2.0}, {4000, 3.0}};
-    queue_samples(file, save_module_plotter, QVector<plotter_series>{long_graph, {{50000, -1.0}}});
+    const plotter_series_points long_graph = {{1000, 1.0}, {3000, 2.0}, {4000, 3.0}};
+    queue_samples(file, save_module_plotter, QVector<plotter_series_points>{long_graph, {{50000, -1.0}}});
     // Next batch: both graphs go on; a third graph appears and starts at 0.
     queue_samples(file, save_module_plotter,
-                  QVector<plotter_series>{{{5000, 4.0}}, {{51000, -2.0}}, {{70000, 9.0}}});
+                  QVector<plotter_series_points>{{{5000, 4.0}}, {{51000, -2.0}}, {{70000, 9.0}}});
     app.process_save_queue();
 
     const QStringList rows = rows_of(name);
@@ -252,7 +252,7 @@ TEST_F(recorder_test, plotter_rows_pair_each_graph_with_its_own_time)
     // A new plotter file starts every graph again.
     QFile *next = start(save_module_plotter);
     const QString next_name = next->fileName();
-    queue_samples(next, save_module_plotter, QVector<plotter_series>{{{6000, 5.0}}, {{52000, -3.0}}});
+    queue_samples(next, save_module_plotter, QVector<plotter_series_points>{{{6000, 5.0}}, {{52000, -3.0}}});
     app.process_save_queue();
     EXPECT_EQ(rows_of(next_name),
               QStringList{"0.000000000e+00,5.000000000e+00,0.000000000e+00,-3.000000000e+00"});
@@ -296,10 +296,10 @@ TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of
     }
 }
 
-TEST(save_request_test, conversion_cuts_fields_to_bytes_and_packs_samples_only_when_there_are_some)
+TEST(save_request_test, conversion_cuts_fields_to_bytes_and_packs_the_samples)
 {
     QFile file;
-    save_sample_t<plotter_series> save;
+    save_sample_t<plotter_series_points> save;
     save.save_enable = 1;
     save.tick_count = 17;
     save.file = &file;
@@ -312,8 +312,11 @@ TEST(save_request_test, conversion_cuts_fields_to_bytes_and_packs_samples_only_w
     EXPECT_EQ(int(request.action), save_action_close);
     EXPECT_EQ(int(request.module), save_module_plotter);
     EXPECT_EQ(request.text, QStringLiteral("graphs"));
-    // An announcement carries no samples, not even an empty series list.
-    EXPECT_TRUE(request.data.isEmpty());
+    // A plotter request without series holds the zero count, one empty series
+    // its count 1 and the point count 0, all little-endian.
+    EXPECT_EQ(request.data, QByteArray::fromHex("00000000"));
+    save.samples = {{}};
+    EXPECT_EQ(to_app_save_signal_info(save).data, QByteArray::fromHex("0100000000000000"));
 
     save.samples = {{{5, 1.0}}, {}};
     request = to_app_save_signal_info(save);

@@ -77,7 +77,7 @@ TEST_F(recording_csv_test, lock_in_recording_reads_back_with_header_and_row_widt
 
 TEST_F(recording_csv_test, plotter_scope_and_sweep_recordings_read_back)
 {
-    QVector<QVector<plotter_series>> plotter(4, QVector<plotter_series>(3));
+    QVector<QVector<plotter_series_points>> plotter(4, QVector<plotter_series_points>(3));
     for (int b = 0; b < 4; ++b)
         for (int g = 0; g < 3; ++g)
             for (int i = 0; i < 1000 - 100 * g; ++i) // graphs of unequal length

@@ -16,6 +16,7 @@
 #include "shell/update_upgrade_window.h"
 #include "tools/oscilloscope/measure_menu.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
+#include "tools/plotter/plotter_display_app.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
@@ -31,6 +32,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -156,6 +158,20 @@ public:
         return scope;
     }
 
+    // The plotter in front, on one page of its side menu ("&Configure" or "&Save").
+    QWidget *open_plotter_page(const char *page_button)
+    {
+        auto *plotter = window->findChild<plotter_display_app *>();
+        for (QTabWidget *pane : window->findChildren<QTabWidget *>()) {
+            if (pane->indexOf(plotter) >= 0)
+                pane->setCurrentWidget(plotter);
+        }
+        plotter->findChild<QPushButton *>(QString::fromLatin1(page_button))->click();
+        // The page buttons take their new widths when the layout runs.
+        QCoreApplication::processEvents();
+        return plotter;
+    }
+
     QWidget *open_measurement_picker()
     {
         open_oscilloscope_page("tool_bar_measure_tab_button");
@@ -235,6 +251,9 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
          [](label_fit &t) -> QWidget * { return t.open_oscilloscope_page("tool_bar_trigger_button"); }},
         {"oscilloscope, save page",
          [](label_fit &t) -> QWidget * { return t.open_oscilloscope_page("tool_bar_cursor_button"); }},
+        {"plotter, configure page",
+         [](label_fit &t) -> QWidget * { return t.open_plotter_page("tool_bar_configure_button"); }},
+        {"plotter, save page", [](label_fit &t) -> QWidget * { return t.open_plotter_page("tool_bar_save_button"); }},
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},

@@ -1,13 +1,10 @@
 #include "tools/analyser/analyser_chart_interaction.h"
 
 #include "toolkit/lock_in_chart_tools.h"
-#include "toolkit/lock_in_component_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
 #include "tools/analyser/analyser_window_form.h"
 
 #include <QEvent>
-#include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,19 +12,11 @@
 namespace {
 
 using chart_tools = lock_in_chart_tools;
-using tools = lock_in_component_tools;
 
 constexpr int wheel_settle_ms = 100;
 constexpr int auto_mode = 3;
 constexpr int readout_rows = 4;
 constexpr double series_step = 0.01;
-
-const char *const page_reset_style =
-    "QPushButton{background-color: rgb(226, 226, 226);color: rgb(84, 100, 120);border-style:none;"
-    "text-align : center;width:30px;}";
-const char *const page_selected_style =
-    "QPushButton{background-color: rgb(250, 250, 250);color: rgb(84, 100, 120);border-style:none;"
-    "text-align : center;width:130px;font-size:13px;font-weight:700px;font-family:\"Microsoft New Tai Lue\";}";
 
 QString tool_tip(const char *text)
 {
@@ -40,10 +29,10 @@ QString tool_tip(const char *text)
 
 analyser_chart_interaction::analyser_chart_interaction(analyser_window_form &form, const QStringList &graph_units,
                                                        hooks window_hooks)
-    : form(form), window_hooks(std::move(window_hooks))
+    : form(form),
+      window_hooks(std::move(window_hooks)),
+      side_menu(form, [this](int page) { this->window_hooks.show_panel_page(page); })
 {
-    build_handles();
-    select_page(0);
     build_graph(graph_units);
 
     wheel_timer.setInterval(wheel_settle_ms);
@@ -95,44 +84,15 @@ void analyser_chart_interaction::show_cursor_type(int type)
 
 void analyser_chart_interaction::select_page(int page)
 {
-    for (int i = 0; i < form.page_buttons.size(); ++i) {
-        QPushButton *button = form.page_buttons.at(i);
-        button->setText(QString());
-        button->setIcon(QIcon(QString::fromLatin1(form.pages[std::size_t(i)].icon)));
-        button->setStyleSheet(QString::fromLatin1(page_reset_style));
-        if (QFrame *separator = form.page_separators.value(i))
-            separator->hide();
-    }
-    if (page >= 0 && page < form.page_buttons.size()) {
-        QPushButton *selected = form.page_buttons.at(page);
-        selected->setText(QString::fromLatin1(form.pages[std::size_t(page)].text));
-        selected->setStyleSheet(QString::fromLatin1(page_selected_style));
-        if (QFrame *separator = form.page_separators.value(page))
-            separator->show();
-    }
-    current_page = page;
-    window_hooks.show_panel_page(page);
+    side_menu.select_page(page);
 }
 
 bool analyser_chart_interaction::filter_event(QObject *watched, QEvent *event)
 {
     if (!watched || !event)
         return false;
-    if (watched == left_handle || watched == right_handle) {
-        switch (event->type()) {
-        case QEvent::HoverEnter:
-            tools::set_tool_bar_style(true, form.tool_bar_widget);
-            return false;
-        case QEvent::HoverLeave:
-            tools::set_tool_bar_style(false, form.tool_bar_widget);
-            return false;
-        case QEvent::MouseButtonPress:
-            toggle_side_menu();
-            return true;
-        default:
-            return false;
-        }
-    }
+    if (watched == side_menu.menu_handle() || watched == side_menu.edge_handle())
+        return side_menu.filter_event(watched, event);
     if (chart_tools::cursor_drag_event(window_hooks.cursor_line() == 1, watched, event, form.chart, cursor_set))
         window_hooks.write_readout();
     return false;
@@ -140,8 +100,7 @@ bool analyser_chart_interaction::filter_event(QObject *watched, QEvent *event)
 
 void analyser_chart_interaction::window_resized()
 {
-    QWidget *window = form.chart->parentWidget();
-    tools::place_side_buttons(side_menu_open ? 0 : 1, left_handle, right_handle, form.tool_bar_widget, window);
+    side_menu.window_resized();
 }
 
 void analyser_chart_interaction::on_chart_vertical_button_clicked()
@@ -248,24 +207,6 @@ void analyser_chart_interaction::build_graph(const QStringList &graph_units)
     chart->series.append(chart_tools::new_series(series_step, true));
 }
 
-void analyser_chart_interaction::build_handles()
-{
-    QWidget *window = form.chart->parentWidget();
-    left_handle = tools::create_side_button(0, form.tool_bar_widget->height() / 2 - 66, 15, 60,
-                                            QIcon(QStringLiteral(":/tab/icon/tab/Separate_Sign.png")), 1,
-                                            form.tool_bar_separator_widget);
-    right_handle = tools::create_side_button(window->width() - 17, window->height() / 2 - 30, 15, 60,
-                                             QIcon(QStringLiteral(":/tab/icon/tab/Separate_Sign1.png")), 0, window);
-    left_handle->setObjectName(QStringLiteral("tool_bar_menu_handle"));
-    right_handle->setObjectName(QStringLiteral("tool_bar_edge_handle"));
-    for (QPushButton *handle : {left_handle, right_handle}) {
-        handle->setAttribute(Qt::WA_Hover);
-        handle->installEventFilter(window);
-    }
-    left_handle->show();
-    right_handle->hide();
-}
-
 void analyser_chart_interaction::connect_form()
 {
     using self = analyser_chart_interaction;
@@ -289,8 +230,6 @@ void analyser_chart_interaction::connect_form()
             &self::on_chart_trace_cursor_display_button_clicked);
     connect(form.chart_limit_cursor_display_button, &QPushButton::clicked, this,
             &self::on_chart_limit_cursor_display_button_clicked);
-    for (int i = 0; i < form.page_buttons.size(); ++i)
-        connect(form.page_buttons.at(i), &QPushButton::clicked, this, [this, i] { select_page(i); });
 
     form.chart_trace_cursor_display_button->setToolTip(
         tool_tip("开启/关闭拾取点功能。开启后可以显示当前鼠标所在位置点的X和Y值。"));
@@ -315,11 +254,4 @@ void analyser_chart_interaction::wheel_settled()
 {
     cursors_follow_axes();
     wheel_timer.stop();
-}
-
-void analyser_chart_interaction::toggle_side_menu()
-{
-    side_menu_open = !side_menu_open;
-    tools::toggle_side_menu(side_menu_open, left_handle, right_handle, form.tool_bar_widget,
-                            form.chart->parentWidget());
 }

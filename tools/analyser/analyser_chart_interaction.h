@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/analyser/analyser_side_menu.h"
+
 #include "toolkit/chart_context.h"
 #include "toolkit/chart_cursors.h"
 #include "toolkit/chart_markers.h"
@@ -33,7 +35,8 @@ class analyser_window_form;
 //
 // The other shared pieces of an analyser window (see oscilloscope_hs_manager):
 // analyser_window_form builds the chart and side menu from the window's page
-// table; cursor_readout_writer writes the read-out in the window's units;
+// table; analyser_side_menu opens, collapses and pages the side menu (the
+// plotter uses it with the form, without this class); cursor_readout_writer writes the read-out in the window's units;
 // analyser_snapshot serves "Save Data"; raw_sample_controls drives the rate,
 // length and source boxes of a raw-sample panel; analyser_input_kind tells
 // current inputs; raw_sample_rate turns dividers into rates.
@@ -62,10 +65,10 @@ public:
     chart_cursors &cursors() { return cursor_set; }
     cursor_readout &readout() { return readout_panel; }
     int zoom_mode() const;
-    int page() const { return current_page; }
-    bool side_menu_is_open() const { return side_menu_open; }
-    QPushButton *menu_handle() const { return left_handle; }
-    QPushButton *edge_handle() const { return right_handle; }
+    int page() const { return side_menu.page(); }
+    bool side_menu_is_open() const { return side_menu.is_open(); }
+    QPushButton *menu_handle() const { return side_menu.menu_handle(); }
+    QPushButton *edge_handle() const { return side_menu.edge_handle(); }
 
     // After a data set was drawn and auto-ranged: in the auto mode the axes
     // moved, so the cursor values follow them and the read-out is rewritten.
@@ -106,14 +109,13 @@ public slots:
 
 private:
     void build_graph(const QStringList &graph_units);
-    void build_handles();
     void connect_form();
     void set_zoom(int mode);
     void wheel_settled();
-    void toggle_side_menu();
 
     analyser_window_form &form;
     hooks window_hooks;
+    analyser_side_menu side_menu;
     std::unique_ptr<chart_context> chart;
     chart_cursors cursor_set;
     cursor_readout readout_panel;
@@ -123,8 +125,4 @@ private:
     point_marker trace_marker;
     bool peak_markers_on = false;
     peak_markers peaks;
-    bool side_menu_open = true;
-    QPushButton *left_handle = nullptr;
-    QPushButton *right_handle = nullptr;
-    int current_page = 0;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
-// Data that the analyser windows hand to their own drawing slots through
-// queued connections, declared once for every window that includes it.
+// Data that the analyser and plotter windows hand to their own drawing slots
+// through queued connections, declared once for every window that includes it.
+
+#include "model/measurement_records.h"
 
 #include <QMetaType>
 #include <QSharedPointer>
@@ -9,3 +11,5 @@
 
 // One capture's values (the oscilloscope's drawing).
 Q_DECLARE_METATYPE(QSharedPointer<QVector<qreal>>)
+// One plotter graph's thinned demodulator records of a tick.
+Q_DECLARE_METATYPE(QSharedPointer<QVector<rxy_measure_info_t>>)

@@ -21,11 +21,16 @@ analyser_snapshot::~analyser_snapshot()
 
 bool analyser_snapshot::start(const QString &device)
 {
+    return start(device, channel_text, column_line);
+}
+
+bool analyser_snapshot::start(const QString &device, const QString &channel, const QString &columns)
+{
     if (pending_file)
         return false;
     // The path shown from now on is the new file's.
     last_handed = nullptr;
-    QFile *file = measurement_file_writer::create_measurement_file(device, channel_text, column_line, unsigned(module));
+    QFile *file = measurement_file_writer::create_measurement_file(device, channel, columns, unsigned(module));
     if (!file || !file->isOpen()) {
         // The writer has logged why; nothing is recorded.
         delete file;
@@ -50,9 +55,17 @@ QVector<analyser_snapshot::request> analyser_snapshot::take_requests(const QMap<
         requests.append(rows);
     }
     requests.append(make_request(save_action_close));
-    last_handed = pending_file;
-    pending_file = nullptr;
+    hand_over();
     return requests;
+}
+
+QIODevice *analyser_snapshot::hand_over()
+{
+    QFile *file = pending_file;
+    if (file)
+        last_handed = file;
+    pending_file = nullptr;
+    return file;
 }
 
 analyser_snapshot::request analyser_snapshot::make_request(save_action_type action) const

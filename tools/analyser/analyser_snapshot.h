@@ -11,8 +11,9 @@ class QFile;
 class QIODevice;
 
 // One "Save Data" of an analyser window: the measurement file is created at
-// the click (header "X,Y"), and the chart's points at the next tick that
-// serves it become the recorder's requests, the rows and then the close.
+// the click (header "X,Y" unless the window names its own columns), and the
+// chart's points at the next tick that serves it become the recorder's
+// requests, the rows and then the close.
 // A second click while one waits does nothing, a file that could not be
 // created leaves nothing waiting, and a file never handed to the recorder
 // is closed here. Once handed over, the recorder owns the file; the snapshot
@@ -30,6 +31,9 @@ public:
     // Creates the file for the device text (control characters are dropped
     // from the header); false when one waits or the file could not be created.
     bool start(const QString &device);
+    // The same with the header's channel text and column line of a window
+    // whose rows are not (X, Y) pairs.
+    bool start(const QString &device, const QString &channel, const QString &columns);
     bool is_pending() const { return pending_file != nullptr; }
     // Absolute path of the newest file created; empty when the newest
     // attempt failed or none was made.
@@ -39,6 +43,9 @@ public:
     // ascending key order: a write of (key, value) rows, when there are
     // points, then the close. None when nothing waits.
     QVector<request> take_requests(const QMap<double, double> &points);
+    // The waiting file, for a window that makes its own requests (the rows,
+    // then the close); null when nothing waits. From now on it is handed over.
+    QIODevice *hand_over();
 
     // Whether the recorder's failing file is the one whose path this snapshot
     // shows: handed over by the last take_requests(), no start since.

@@ -1,0 +1,220 @@
+// End to end: the application connects to the simulated DA2011 and a user
+// works the plotter: opens it, adds signals of each unit, switches signal
+// input 1 to its current input, lets a minute and more of instrument time
+// pass with the 1 min span, stops and saves a CSV file, and closes it.
+
+#include "tools/plotter/plotter_display_app.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "model/device_state_store.h"
+#include "model/sys_config_types.h"
+#include "shell/display_application_manager.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+#include "toolkit/chart_series.h"
+#include "toolkit/lock_in_axis.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+constexpr int wait_ms = 30000;
+constexpr double dds_clock_hz = 2e8;
+constexpr int plotter_window_index = 3; // open_function_window's index of "Plotter"
+constexpr int current_input_source = 2;
+
+instrument_type_widget *usb_card(main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+QString value_unit(const QCPGraph *graph)
+{
+    return qobject_cast<lock_in_axis *>(graph->valueAxis())->unit();
+}
+
+void close_tabs_of(main_window &window, const std::function<bool(QWidget *)> &which)
+{
+    for (QTabWidget *pane : window.findChildren<QTabWidget *>()) {
+        for (int tab = pane->count() - 1; tab >= 0; --tab) {
+            if (which(pane->widget(tab)))
+                emit pane->tabCloseRequested(tab);
+        }
+    }
+}
+
+TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_a_csv_file)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
+    auto window = std::make_unique<main_window>();
+    system_initializations *init = window->initializations();
+    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
+    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    auto *plotter = qobject_cast<plotter_display_app *>(
+        init->window_table()[display_application_manager::plotter_slot].data());
+    ASSERT_NE(plotter, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plotter->is_built(); }, wait_ms));
+
+    // The windows opened at the connect go, so the plotter is the stream's only user.
+    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+    auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+    ASSERT_TRUE(upper && lower);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    QTest::qWait(500);
+    close_tabs_of(*window, [](QWidget *) { return true; });
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+
+    // Opening it asks for the demodulator records and draws the first signal
+    // against a time axis that ends at 0.
+    init->display_manager()->open_function_window(plotter_window_index);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    chart_context *chart = plotter->context();
+    QCPGraph *graph_0 = chart->graphs.at(0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return graph_0->dataCount() > 10 && graph_0->data()->constBegin()->key < -0.05; }, wait_ms));
+    EXPECT_EQ((graph_0->data()->constEnd() - 1)->key, 0.0);
+    EXPECT_EQ(qobject_cast<lock_in_axis *>(graph_0->keyAxis())->unit(), "s");
+    EXPECT_EQ(value_unit(graph_0), "V");
+
+    // Signal input 1 becomes the current input at the instrument; the graphs
+    // added afterwards take their units at once, graph 0 once confirmed.
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,2")));
+    device_state_store store;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int32_t source = 0;
+            store.get_lock_in_parameter(&source, cfg_lock_in_input_source, 0, 0);
+            return source == current_input_source;
+        },
+        wait_ms));
+    auto *offered = plotter->findChild<QComboBox *>(QStringLiteral("chart_wave_class_combobox"));
+    for (const char *name : {"X Demod2", "Theta Demod1", "Osc1 Freq"}) {
+        offered->setCurrentIndex(offered->findText(QString::fromLatin1(name)));
+        plotter->findChild<QPushButton *>(QStringLiteral("add_signal_button"))->click();
+    }
+    ASSERT_EQ(chart->graphs.size(), 4);
+    EXPECT_EQ(value_unit(chart->graphs.at(1)), "A");
+    EXPECT_EQ(value_unit(chart->graphs.at(2)), "\u00b0");
+    EXPECT_EQ(value_unit(chart->graphs.at(3)), "Hz");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value_unit(graph_0) == QLatin1String("A"); }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QCPGraph *graph : chart->graphs)
+                if (graph->dataCount() < 10)
+                    return false;
+            return true;
+        },
+        wait_ms));
+
+    // The 1 min span: with the instrument sending as fast as the link takes,
+    // more than a minute of instrument time passes within seconds, and every
+    // graph keeps less than the last minute.
+    auto *spans = plotter->findChild<QComboBox *>(QStringLiteral("chart_wave_sample_length_combobox"));
+    spans->setCurrentIndex(spans->findText(QStringLiteral("1 min")));
+    quint64 first_tick = 0;
+    quint64 last_tick = 0;
+    QObject::connect(plotter, &plotter_hs_manager::chart_data_display_flush_signal_send,
+                     [&](uint, const QSharedPointer<QVector<rxy_measure_info_t>> &records) {
+                         if (first_tick == 0)
+                             first_tick = records->first().timestamp;
+                         last_tick = records->last().timestamp;
+                     });
+    ASSERT_TRUE(da2011.control(QStringLiteral("flood on")));
+    const bool minute_passed =
+        QTest::qWaitFor([&] { return first_tick != 0 && double(last_tick - first_tick) / dds_clock_hz > 70; },
+                        4 * wait_ms);
+    ASSERT_TRUE(da2011.control(QStringLiteral("flood off")));
+    ASSERT_TRUE(minute_passed);
+    QTest::qWait(500);
+    for (int g = 0; g < chart->graphs.size(); ++g) {
+        const chart_series *series = chart->series.at(g);
+        EXPECT_LT(series->keys.last() - series->keys.first(), 60.0) << g;
+        EXPECT_GT(series->keys.last() - series->keys.first(), 50.0) << g;
+        EXPECT_GT(chart->graphs.at(g)->data()->constBegin()->key, -60.0 - 1e-6) << g;
+        const plotter_series &buffer = *plotter->export_buffers().at(std::size_t(g));
+        EXPECT_LE(qint64(buffer.keys.size()), buffer.point_limit) << g;
+    }
+
+    // Stopped, the chart and the buffers hold still; "Save Data" writes them.
+    plotter->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
+    QTest::qWait(300);
+    QVector<plotter_series_points> exported;
+    QObject::connect(plotter, &plotter_hs_manager::to_app_save_sample_data_signal,
+                     [&](const save_sample_t<plotter_series_points> &request) {
+                         if (request.action == save_action_write)
+                             exported = request.samples;
+                     });
+    plotter->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+    const QString path = plotter->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_plotter_")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exported.size() == 4; }, wait_ms));
+    int longest = 0;
+    for (const plotter_series_points &points : qAsConst(exported))
+        longest = std::max(longest, int(points.size()));
+    QStringList lines;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return lines.size() == 5 + longest;
+        },
+        wait_ms))
+        << lines.size() << " lines for " << longest << " points";
+    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: Plotter", "Graph,1,2,3,4,", "Device: DA2011"}));
+    EXPECT_EQ(lines[4], "Timestamp,R Demod1,Timestamp,X Demod2,Timestamp,Theta Demod1,Timestamp,Osc1 Freq,");
+    for (int h = 0; h < longest; ++h) {
+        const QStringList fields = lines[5 + h].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 8) << h;
+        for (int g = 0; g < 4; ++g) {
+            const QString expected =
+                h < exported[g].size() ? QString::number(exported[g][h].second, 'e', 9) : QString();
+            ASSERT_EQ(fields[2 * g + 1], expected) << "row " << h << ", graph " << g;
+        }
+    }
+    // The newest values drawn are among the newest values saved.
+    for (int g = 0; g < 4; ++g) {
+        QSet<double> saved;
+        for (int i = std::max(0, int(exported[g].size()) - 2000); i < exported[g].size(); ++i)
+            saved.insert(exported[g][i].second);
+        int checked = 0;
+        for (auto point = chart->graphs.at(g)->data()->constEnd(); checked < 100;) {
+            --point;
+            ASSERT_TRUE(saved.contains(point->value)) << "graph " << g << " at " << point->key;
+            ++checked;
+        }
+    }
+
+    // Closing its tab ends the stream.
+    close_tabs_of(*window, [plotter](QWidget *tab) { return tab == plotter; });
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+}
+
+} // namespace

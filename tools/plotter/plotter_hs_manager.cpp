@@ -1,0 +1,647 @@
+#include "tools/plotter/plotter_hs_manager.h"
+
+#include "tools/analyser/analyser_side_menu.h"
+#include "tools/plotter/plotter_hs_manager_form.h"
+#include "tools/plotter/plotter_signal.h"
+
+#include "model/lock_in_math.h"
+#include "toolkit/help_note_store.h"
+#include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/lock_in_component_tools.h"
+#include "toolkit/lock_in_custom_plot.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using chart_tools = lock_in_chart_tools;
+using tools = lock_in_component_tools;
+
+constexpr int volts_unit_kind = 0;
+constexpr int auto_range_mode = 3;
+
+const char *const style_sheet = ":/qss/qss/plotter_interface_light_style.qss";
+
+} // namespace
+
+plotter_hs_manager::plotter_hs_manager(QWidget *parent)
+    : QWidget(parent), form(std::make_unique<plotter_hs_manager_form>())
+{
+    form->setup_ui(this);
+    setStyleSheet(tools::read_text_file(QString::fromLatin1(style_sheet)));
+    tools::set_checked_quiet(1, form->chart_wave_run_stop_button);
+    side_menu = std::make_unique<analyser_side_menu>(
+        form->chart_side, [this](int page) { form->tool_bar_function_tab_widget->setCurrentIndex(page); });
+    chart_create();
+
+    QCustomPlot *chart = form->chart_side.chart;
+    trace_marker = chart_tools::create_point_marker(chart_ctx->graphs.value(0), chart);
+    chart_tools::show_point_marker(false, trace_marker, chart);
+    peaks = chart_tools::create_peak_markers(chart_ctx->graphs.value(0), chart);
+    chart_tools::show_peak_markers(false, peaks, chart);
+    // The description is still empty: the first limit is provisional, the
+    // running ticks set it again.
+    plotter_series_buffer::add_series(time_span, record_rate_hz().value_or(0.0), series_list);
+
+    using self = plotter_hs_manager;
+    qRegisterMetaType<QSharedPointer<QVector<rxy_measure_info_t>>>("QSharedPointer<QVector<rxy_measure_info_t>>");
+    // Drawing, markers and the overload label run after the tick, each as an
+    // event of its own, in the order of emission.
+    connect(this, &self::chart_range_overload_signal_send, this, &self::chart_range_overload_display_slot,
+            Qt::QueuedConnection);
+    connect(this, &self::chart_data_display_flush_signal_send, this, &self::chart_data_display_flush_slot,
+            Qt::QueuedConnection);
+    connect(this, &self::chart_tools_display_flush_signal_send, this, &self::chart_tools_display_flush_slot,
+            Qt::QueuedConnection);
+    connect_form();
+    help_notes_load();
+}
+
+plotter_hs_manager::~plotter_hs_manager()
+{
+    for (chart_series *series : qAsConst(chart_ctx->series))
+        chart_tools::delete_series(series);
+}
+
+void plotter_hs_manager::sample_data_append(const QVector<rxy_measure_info_t> &records)
+{
+    sample_buffer += records;
+}
+
+void plotter_hs_manager::display_refresh_tick()
+{
+    if (interface_built && tools::is_in_tab_widget(this)) {
+        if (chart_running) {
+            input_type_update();
+            graph_data_emit();
+            series_buffer_update();
+        }
+        emit chart_tools_display_flush_signal_send();
+        emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
+        sample_save_process();
+    }
+    sample_buffer.clear();
+}
+
+void plotter_hs_manager::export_flush()
+{
+    sample_save_process();
+}
+
+void plotter_hs_manager::save_file_write_failed(const QIODevice *file)
+{
+    if (export_file.handed_over(file))
+        save_path_show(QString());
+}
+
+int plotter_hs_manager::selected_graph() const
+{
+    return chart_ctx->current_index;
+}
+
+// Every description that qualifies is taken: the clocks, the model name and
+// the offered signals follow the instrument now connected. The list of
+// added signals is made once and kept.
+void plotter_hs_manager::interface_rebuild_slot(QString)
+{
+    export_flush();
+    interface_built = false;
+    input_sources.reset();
+    if (!description_update())
+        return;
+    signal_list_load();
+    interface_built = true;
+}
+
+void plotter_hs_manager::chart_data_display_flush_slot(uint channel,
+                                                       QSharedPointer<QVector<rxy_measure_info_t>> display_point)
+{
+    if (pending_draws > 0)
+        --pending_draws;
+    const int index = int(channel);
+    if (display_point && signal_model && index < signal_model->rowCount() && index < chart_ctx->graphs.size() &&
+        index < chart_ctx->series.size())
+        graph_records_draw(index, *display_point);
+    // One fit after the tick's last drawing: each fit reads every point of
+    // every graph.
+    if (pending_draws == 0)
+        chart_tools::auto_range(chart_ctx.get());
+}
+
+void plotter_hs_manager::chart_tools_display_flush_slot()
+{
+    QCPGraph *graph = selected_graph_pointer();
+    if (!graph)
+        return;
+    if (trace_marker_on)
+        chart_tools::move_point_marker(trace_key, trace_marker, graph, form->chart_side.chart);
+    if (peak_markers_on)
+        chart_tools::update_peak_markers(graph, peaks, form->chart_side.chart);
+}
+
+void plotter_hs_manager::on_chart_auto_scale_display_button_clicked()
+{
+    if (selected_graph_pointer()) {
+        zoom_mode_apply(auto_range_mode);
+        chart_tools::auto_range(chart_ctx.get());
+    }
+}
+
+// Row 0 goes n times: each removal moves the next signal up.
+void plotter_hs_manager::on_class_add_list_clear_all_button_clicked()
+{
+    if (!signal_model)
+        return;
+    const int rows = signal_model->rowCount();
+    for (int i = 0; i < rows; ++i) {
+        signal_graph_remove(signal_model->index(0).data().toString());
+        plotter_series_buffer::remove_series(0, series_list);
+    }
+    markers_off();
+}
+
+void plotter_hs_manager::on_class_add_list_clear_button_clicked()
+{
+    if (!signal_model)
+        return;
+    const int row = form->class_add_list_view->selectionModel()->currentIndex().row();
+    if (row < 0)
+        return;
+    signal_graph_remove(signal_model->index(row).data().toString());
+    plotter_series_buffer::remove_series(std::size_t(row), series_list);
+    markers_off();
+}
+
+void plotter_hs_manager::chart_move_event_handle_slot(QMouseEvent *event)
+{
+    QCPGraph *graph = selected_graph_pointer();
+    if (!event || !graph || !trace_marker_on)
+        return;
+    trace_key = graph->keyAxis()->pixelToCoord(event->pos().x());
+    chart_tools::move_point_marker(trace_key, trace_marker, graph, form->chart_side.chart);
+}
+
+// The list's current row and the markers stay as they are.
+void plotter_hs_manager::chart_graph_select_slot(QCPAbstractPlottable *plottable, int, QMouseEvent *)
+{
+    auto *graph = qobject_cast<QCPGraph *>(plottable);
+    if (!graph)
+        return;
+    analyser_window_form &chart_side = form->chart_side;
+    chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, chart_side.chart);
+    chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph, chart_side.chart, chart_side.chart_vertical_button,
+                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
+}
+
+void plotter_hs_manager::chart_range_overload_display_slot(QLabel *label_text)
+{
+    if (QCPGraph *graph = selected_graph_pointer())
+        chart_tools::set_shown(chart_tools::is_out_of_range(graph), label_text);
+}
+
+void plotter_hs_manager::on_chart_trace_cursor_display_button_clicked()
+{
+    QCPGraph *graph = selected_graph_pointer();
+    trace_marker_on = graph && !trace_marker_on;
+    if (graph)
+        chart_tools::set_point_marker_graph(graph, trace_marker);
+    chart_tools::show_point_marker(trace_marker_on, trace_marker, form->chart_side.chart);
+    tools::set_checked_quiet(trace_marker_on, form->chart_side.chart_trace_cursor_display_button);
+}
+
+void plotter_hs_manager::on_chart_limit_cursor_display_button_clicked()
+{
+    QCPGraph *graph = selected_graph_pointer();
+    peak_markers_on = graph && !peak_markers_on;
+    if (graph)
+        chart_tools::set_peak_markers_graph(graph, peaks);
+    chart_tools::show_peak_markers(peak_markers_on, peaks, form->chart_side.chart);
+    tools::set_checked_quiet(peak_markers_on, form->chart_side.chart_limit_cursor_display_button);
+}
+
+void plotter_hs_manager::on_chart_vertical_button_clicked()
+{
+    zoom_mode_apply(0);
+}
+
+void plotter_hs_manager::on_add_signal_button_clicked()
+{
+    const auto sources = plotter_input_sources::stored(store, input_count());
+    if (signal_graph_add(form->chart_wave_class_combobox->currentText(), sources))
+        plotter_series_buffer::add_series(time_span, record_rate_hz().value_or(0.0), series_list);
+}
+
+void plotter_hs_manager::on_class_add_list_view_clicked(const QModelIndex &index)
+{
+    QCPGraph *graph = chart_ctx->graphs.value(index.row());
+    if (!graph)
+        return;
+    analyser_window_form &chart_side = form->chart_side;
+    chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, chart_side.chart);
+    chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph, chart_side.chart, chart_side.chart_vertical_button,
+                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
+    if (trace_marker_on)
+        chart_tools::set_point_marker_graph(graph, trace_marker);
+    if (peak_markers_on)
+        chart_tools::set_peak_markers_graph(graph, peaks);
+}
+
+// The next running tick sets the point limits and the next drawing trims
+// the graphs to the new span.
+void plotter_hs_manager::on_chart_wave_sample_length_combobox_currentIndexChanged(const QString &arg1)
+{
+    time_span = chart_tools::time_span_seconds(arg1);
+}
+
+// The file is made now, with one column pair per graph; the next docked
+// tick writes what the buffers hold and closes it. A click while one waits
+// does nothing, and a file that could not be made shows no path.
+void plotter_hs_manager::on_save_file_button_tab_clicked()
+{
+    if (!interface_built || !selected_graph_pointer() || export_file.is_pending())
+        return;
+    const QStringList names = tools::model_texts(signal_model);
+    QString graph_numbers;
+    QString columns;
+    for (int i = 0; i < chart_ctx->graphs.size(); ++i) {
+        graph_numbers += QString::number(i + 1) + QLatin1Char(',');
+        columns += QStringLiteral("Timestamp,") + names.value(i) + QLatin1Char(',');
+    }
+    export_file.start(description_copy.model, graph_numbers, columns);
+    save_path_show(export_file.file_path());
+}
+
+void plotter_hs_manager::on_chart_horizontal_zoom_button_clicked()
+{
+    zoom_mode_apply(1);
+}
+
+void plotter_hs_manager::on_chart_xaxis_log_display_button_clicked()
+{
+    chart_ctx->key_log = !chart_ctx->key_log;
+    chart_tools::set_log_axes(chart_ctx->key_log, chart_ctx->value_log, form->chart_side.chart_xaxis_log_display_button,
+                              form->chart_side.chart_yaxis_log_display_button, form->chart_side.chart);
+}
+
+void plotter_hs_manager::on_chart_yaxis_log_display_button_clicked()
+{
+    chart_ctx->value_log = !chart_ctx->value_log;
+    chart_tools::set_log_axes(chart_ctx->key_log, chart_ctx->value_log, form->chart_side.chart_xaxis_log_display_button,
+                              form->chart_side.chart_yaxis_log_display_button, form->chart_side.chart);
+}
+
+// The graphs keep their last drawing until the next one, which starts each
+// graph's time line at 0 again.
+void plotter_hs_manager::on_class_add_list_clear_screen_button_clicked()
+{
+    if (!signal_model)
+        return;
+    for (const QString &name : tools::model_texts(signal_model))
+        chart_tools::clear_series(chart_ctx->series.value(tools::string_list_model_index_of(name, signal_model)));
+    plotter_series_buffer::clear_all(series_list);
+}
+
+// Records that arrive while stopped are dropped with every tick.
+void plotter_hs_manager::on_chart_wave_run_stop_button_clicked()
+{
+    chart_running = !chart_running;
+    tools::set_checked_quiet(chart_running, form->chart_wave_run_stop_button);
+}
+
+bool plotter_hs_manager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (side_menu && side_menu->filter_event(watched, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void plotter_hs_manager::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (side_menu)
+        side_menu->window_resized();
+}
+
+// Graph 0 in volts, selected, with its empty chart series. Eight graphs of
+// an hour's points are drawn every tick: their lines go as plain segments
+// without antialiasing, which takes a fifth of the tick otherwise.
+void plotter_hs_manager::chart_create()
+{
+    analyser_window_form &chart_side = form->chart_side;
+    chart_ctx.reset(chart_tools::init_chart(chart_side.chart));
+    chart_side.chart->setPlottingHint(QCP::phFastPolylines, true);
+    chart_side.chart->setNotAntialiasedElements(QCP::aePlottables);
+    QCPGraph *graph_0 = graph_create(volts_unit_kind);
+    chart_tools::set_value_axis_visible(true, graph_0);
+    chart_ctx->graphs.append(graph_0);
+    chart_ctx->current_index = chart_tools::select_graph(graph_0, chart_ctx->graphs, chart_side.chart);
+    chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph_0, chart_side.chart, chart_side.chart_vertical_button,
+                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
+    chart_ctx->series.append(chart_tools::new_series(thinning_step_s, false));
+    connect(chart_side.chart, &QCustomPlot::plottableClick, this, &plotter_hs_manager::chart_graph_select_slot);
+}
+
+// A strip chart holds up to an hour of points per graph: drawn with
+// adaptive sampling, a graph costs about its width in pixels, not its length.
+QCPGraph *plotter_hs_manager::graph_create(int unit_kind)
+{
+    QCustomPlot *chart = form->chart_side.chart;
+    QCPGraph *graph = chart_tools::add_graph(1, chart_tools::pick_graph_colors(chart_ctx->graphs),
+                                             chart_tools::axis_units(unit_kind), chart);
+    graph->setAdaptiveSampling(true);
+    chart_tools::set_item_visible(true, graph);
+    return graph;
+}
+
+void plotter_hs_manager::connect_form()
+{
+    using self = plotter_hs_manager;
+    analyser_window_form &chart_side = form->chart_side;
+    connect(chart_side.chart, &QCustomPlot::mouseMove, this, &self::chart_move_event_handle_slot);
+    const struct {
+        QPushButton *button;
+        void (self::*slot)();
+    } buttons[] = {
+        {chart_side.auto_button, &self::on_chart_auto_scale_display_button_clicked},
+        {chart_side.chart_vertical_button, &self::on_chart_vertical_button_clicked},
+        {chart_side.chart_horizontal_zoom_button, &self::on_chart_horizontal_zoom_button_clicked},
+        {chart_side.chart_xaxis_log_display_button, &self::on_chart_xaxis_log_display_button_clicked},
+        {chart_side.chart_yaxis_log_display_button, &self::on_chart_yaxis_log_display_button_clicked},
+        {chart_side.chart_trace_cursor_display_button, &self::on_chart_trace_cursor_display_button_clicked},
+        {chart_side.chart_limit_cursor_display_button, &self::on_chart_limit_cursor_display_button_clicked},
+        {form->chart_wave_run_stop_button, &self::on_chart_wave_run_stop_button_clicked},
+        {form->add_signal_button, &self::on_add_signal_button_clicked},
+        {form->class_add_list_clear_button, &self::on_class_add_list_clear_button_clicked},
+        {form->class_add_list_clear_all_button, &self::on_class_add_list_clear_all_button_clicked},
+        {form->class_add_list_clear_screen_button, &self::on_class_add_list_clear_screen_button_clicked},
+        {form->save_file_button_tab, &self::on_save_file_button_tab_clicked},
+    };
+    for (const auto &entry : buttons)
+        connect(entry.button, &QPushButton::clicked, this, entry.slot);
+    connect(form->class_add_list_view, &QListView::clicked, this, &self::on_class_add_list_view_clicked);
+    QComboBox *spans = form->chart_wave_sample_length_combobox;
+    connect(spans, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this, spans](int index) {
+        on_chart_wave_sample_length_combobox_currentIndexChanged(spans->itemText(index));
+    });
+}
+
+void plotter_hs_manager::help_notes_load()
+{
+    const QJsonObject notes = help_note_store::load(QString::fromLatin1(help_note_store::scope_notes));
+    const struct {
+        const char *key;
+        const char *widget;
+    } tips[] = {
+        {"Y Axis Zoom", "chart_vertical_button"},
+        {"X Axis Zoom", "chart_horizontal_zoom_button"},
+        {"Auto Scale", "chart_auto_scale_display_button"},
+        {"Peak Detect", "chart_limit_cursor_display_button"},
+        {"Pick Dot", "chart_trace_cursor_display_button"},
+    };
+    for (const auto &tip : tips) {
+        const QString note =
+            help_note_store::note(notes, QStringLiteral("Wave Button"), QString::fromLatin1(tip.key));
+        if (!note.isEmpty())
+            help_note_store::set_note_tooltip(note, QString::fromLatin1(tip.widget), this);
+    }
+}
+
+// The copy is taken whenever it is valid; it qualifies only when it offers
+// plotter signals.
+bool plotter_hs_manager::description_update()
+{
+    const instrument_description copy = instrument_description_copy(instrument_description_instance());
+    if (!copy.valid)
+        return false;
+    description_copy = copy;
+    return !description_copy.plotter_wave_sources.isEmpty();
+}
+
+// The first build lists the first offered signal, drawn in graph 0.
+void plotter_hs_manager::signal_list_load()
+{
+    QComboBox *offered = form->chart_wave_class_combobox;
+    tools::set_combobox_items_quiet(description_copy.plotter_wave_sources, offered);
+    tools::set_combobox_index_quiet(0, offered);
+    if (signal_model)
+        return;
+    signal_model = tools::attach_string_list_model(form->class_add_list_view);
+    tools::append_model_row(offered->currentText(), signal_model);
+}
+
+// A listed name adds nothing. Without a selected graph the emptied graph 0
+// takes the signal; otherwise a new graph with its own value axis does.
+bool plotter_hs_manager::signal_graph_add(const QString &name,
+                                          const std::array<int, plotter_input_sources::stored_inputs> &sources)
+{
+    if (!chart_ctx || !signal_model || tools::string_list_model_contains(name, signal_model))
+        return false;
+    tools::append_model_row(name, signal_model);
+    const int unit_kind = plotter_signal::unit_kind(name, sources[0], sources[1]);
+    if (chart_ctx->current_index == -1) {
+        chart_tools::set_value_axis_unit(unit_kind, chart_ctx->graphs.value(0));
+        chart_ctx->current_index = 0;
+        return true;
+    }
+    QCPGraph *graph = graph_create(unit_kind);
+    chart_tools::set_value_axis_visible(false, graph);
+    chart_ctx->graphs.append(graph);
+    chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, form->chart_side.chart);
+    chart_ctx->series.append(chart_tools::new_series(thinning_step_s, false));
+    return true;
+}
+
+// The last graph is only emptied; any other goes with its chart series and
+// graph 0 becomes the selected one.
+void plotter_hs_manager::signal_graph_remove(const QString &name)
+{
+    const int row = tools::string_list_model_index_of(name, signal_model);
+    if (row < 0)
+        return;
+    QCustomPlot *chart = form->chart_side.chart;
+    if (chart_ctx->graphs.size() > 1)
+        markers_release(chart_ctx->graphs.value(row));
+    if (chart_tools::remove_graph(quint16(row), chart_ctx->graphs, chart)) {
+        chart_series_remove(row);
+        chart_ctx->current_index = chart_tools::select_graph(chart_ctx->graphs.value(0), chart_ctx->graphs, chart);
+    } else {
+        chart_tools::clear_series(chart_ctx->series.value(0));
+        chart_ctx->current_index = -1;
+    }
+    tools::string_list_model_remove(name, signal_model);
+}
+
+void plotter_hs_manager::chart_series_remove(int index)
+{
+    chart_series *series = chart_ctx->series.value(index);
+    if (!series)
+        return;
+    graph_clocks.remove(series);
+    chart_tools::delete_series(series);
+    chart_ctx->series.removeAt(index);
+}
+
+// Through the buttons, as a user would switch them off.
+void plotter_hs_manager::markers_off()
+{
+    if (trace_marker_on)
+        form->chart_side.chart_trace_cursor_display_button->click();
+    if (peak_markers_on)
+        form->chart_side.chart_limit_cursor_display_button->click();
+}
+
+// A marker keeps a plain pointer to the graph it follows: it lets go of a
+// graph that is about to be destroyed.
+void plotter_hs_manager::markers_release(const QCPGraph *graph)
+{
+    if (!graph)
+        return;
+    if (trace_marker.tracer && trace_marker.tracer->graph() == graph)
+        chart_tools::set_point_marker_graph(nullptr, trace_marker);
+    if (peaks.max_tracer && peaks.max_tracer->graph() == graph)
+        chart_tools::set_peak_markers_graph(nullptr, peaks);
+}
+
+QCPGraph *plotter_hs_manager::selected_graph_pointer() const
+{
+    return chart_ctx->current_index >= 0 ? chart_ctx->graphs.value(chart_ctx->current_index) : nullptr;
+}
+
+void plotter_hs_manager::zoom_mode_apply(int mode)
+{
+    QCPGraph *graph = selected_graph_pointer();
+    if (!graph)
+        return;
+    chart_ctx->zoom_mode = mode;
+    analyser_window_form &chart_side = form->chart_side;
+    chart_tools::set_zoom_mode(mode, graph, chart_side.chart, chart_side.chart_vertical_button,
+                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
+}
+
+int plotter_hs_manager::input_count() const
+{
+    return instrument_description_copy(instrument_description_instance()).instrument_channels;
+}
+
+// Records per second; nothing while the instrument reports no valid rate.
+std::optional<double> plotter_hs_manager::record_rate_hz() const
+{
+    int32_t divider = 0;
+    store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+    if (divider == 0)
+        return std::nullopt;
+    const double rate = lock_in_math::divider_to_rate(uint32_t(divider), description_copy.dma_xy_clock.value);
+    if (!std::isfinite(rate) || !(rate > 0))
+        return std::nullopt;
+    return rate;
+}
+
+// A confirmed change of an input's source gives every graph its unit again.
+void plotter_hs_manager::input_type_update()
+{
+    const int inputs = input_count();
+    if (inputs == 0 || !input_sources.update(store, inputs))
+        return;
+    const QStringList names = tools::model_texts(signal_model);
+    for (int j = 0; j < names.size() && j < chart_ctx->graphs.size(); ++j)
+        chart_tools::set_value_axis_unit(
+            plotter_signal::unit_kind(names.at(j), input_sources.applied(0), input_sources.applied(1)),
+            chart_ctx->graphs.at(j));
+}
+
+// Each graph gets the records of this tick that lie a thinning step apart
+// in instrument time; a graph with none is not drawn again.
+void plotter_hs_manager::graph_data_emit()
+{
+    const int graphs = int(series_list.size());
+    if (chart_ctx->current_index == -1 || sample_buffer.isEmpty() || graphs == 0)
+        return;
+    const QStringList names = tools::model_texts(signal_model);
+    for (int i = 0; i < graphs && i < names.size() && i < chart_ctx->series.size(); ++i) {
+        chart_series *series = chart_ctx->series.at(i);
+        QVector<rxy_measure_info_t> passed =
+            plotter_data_path::thin_records(sample_buffer, plotter_signal::field_of(names.at(i)), series->step,
+                                            description_copy.dds_clock, series->keys.isEmpty(), graph_clocks[series]);
+        if (passed.isEmpty())
+            continue;
+        ++pending_draws;
+        emit chart_data_display_flush_signal_send(
+            uint(i), QSharedPointer<QVector<rxy_measure_info_t>>::create(std::move(passed)));
+    }
+}
+
+// The newest point sits at key 0, older ones at minus their distance from it.
+void plotter_hs_manager::graph_records_draw(int channel, const QVector<rxy_measure_info_t> &records)
+{
+    chart_series *series = chart_ctx->series.at(channel);
+    const bool continues = !series->keys.isEmpty();
+    const QPair<QVector<double>, QVector<double>> points = plotter_data_path::timed_points(
+        records, plotter_signal::field_of(signal_model->index(channel).data().toString()),
+        description_copy.dds_clock, continues, continues ? series->keys.last() : 0.0, graph_clocks[series]);
+    if (points.first.isEmpty())
+        return;
+    chart_tools::append_points_in_span(points, time_span, series);
+    chart_tools::plot_series_relative(channel, chart_ctx.get());
+}
+
+// The export buffers take every record, unthinned, up to the limit of the
+// span at the record rate. Without a valid rate the limits stay as they are.
+void plotter_hs_manager::series_buffer_update()
+{
+    const std::size_t graphs = series_list.size();
+    if (const std::optional<double> rate = record_rate_hz())
+        plotter_series_buffer::set_point_limits(time_span, *rate, series_list);
+    if (sample_buffer.isEmpty())
+        return;
+    const QStringList names = tools::model_texts(signal_model);
+    for (std::size_t i = 0; i < graphs && int(i) < names.size(); ++i)
+        plotter_series_buffer::append_points(
+            plotter_data_path::counter_points(sample_buffer, plotter_signal::field_of(names.at(int(i)))),
+            series_list.at(i).get());
+}
+
+// One list of (time stamp, value) per graph, oldest first, then the close.
+void plotter_hs_manager::sample_save_process()
+{
+    QIODevice *file = export_file.hand_over();
+    if (!file)
+        return;
+    save_sample_t<plotter_series_points> rows;
+    rows.save_enable = 0;
+    rows.action = save_action_write;
+    rows.file = file;
+    rows.reserved = 0;
+    rows.module = save_module_plotter;
+    rows.samples.reserve(int(series_list.size()));
+    for (const auto &record : series_list) {
+        const std::size_t count = std::min(record->keys.size(), record->values.size());
+        plotter_series_points points;
+        points.reserve(int(count));
+        auto value = record->values.cbegin();
+        for (auto key = record->keys.cbegin(); points.size() < int(count); ++key, ++value)
+            points.append({*key, *value});
+        rows.samples.append(points);
+    }
+    emit to_app_save_sample_data_signal(rows);
+    save_sample_t<plotter_series_points> close = rows;
+    close.action = save_action_close;
+    close.samples.clear();
+    emit to_app_save_sample_data_signal(close);
+}
+
+void plotter_hs_manager::save_path_show(const QString &path)
+{
+    tools::set_text_edit_text(path, form->save_path_text_tab);
+}
