@@ -3,7 +3,7 @@
 // them. What every display app shares is tested with display_app_core.
 
 #include "tools/plotter/plotter_display_app.h"
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/tools/plotter/plotter_test_support.h"
 
 #include "link/data_save_load_file_app.h"
@@ -63,7 +63,7 @@ protected:
     }
     int drawn_points() const { return app->context()->graphs.at(0)->dataCount(); }
 
-    described_instrument da2011{"da2011_capability.json"};
+    edited_instrument da2011{"da2011_capability.json"};
     device_state_store store;
     QWidget owner;
     QTabWidget tabs;

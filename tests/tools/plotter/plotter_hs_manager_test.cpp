@@ -5,7 +5,7 @@
 // relies on (a record rate of 1 kSa/s unless it says otherwise).
 
 #include "tools/plotter/plotter_hs_manager.h"
-#include "tests/lockin/instrument_fixture.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/tools/plotter/plotter_test_support.h"
 
 #include "link/app_save_signal_info_t.h"
@@ -136,7 +136,7 @@ protected:
             QFile::remove(name);
     }
 
-    described_instrument da2011{"da2011_capability.json"};
+    edited_instrument da2011{"da2011_capability.json"};
     device_state_store store;
     QTabWidget tabs;
     plotter_hs_manager *window = nullptr;
@@ -314,7 +314,7 @@ TEST_F(plotter_window_test, a_second_description_brings_its_signals_and_clocks_a
 {
     add_signal("R Demod8");
     {
-        described_instrument va2041{"va2041_capability.json"};
+        edited_instrument va2041{"va2041_capability.json"};
         ASSERT_TRUE(va2041.parsed_ok);
         window->interface_rebuild_slot(QString());
         EXPECT_TRUE(window->is_built());
@@ -327,7 +327,7 @@ TEST_F(plotter_window_test, a_second_description_brings_its_signals_and_clocks_a
     }
     // A description without plotter signals leaves the window unbuilt: it draws nothing.
     {
-        described_instrument none{"no_such_fixture.json"};
+        edited_instrument none{"no_such_fixture.json"};
         window->interface_rebuild_slot(QString());
         EXPECT_FALSE(window->is_built());
         QSignalSpy draws(window, &plotter_hs_manager::chart_data_display_flush_signal_send);
@@ -469,7 +469,7 @@ TEST_F(plotter_window_test, a_confirmed_source_change_sets_the_units_on_the_sixt
 
 TEST_F(plotter_window_test, with_one_signal_input_every_demodulator_follows_input_1)
 {
-    described_instrument va2041{"va2041_capability.json"};
+    edited_instrument va2041{"va2041_capability.json"};
     ASSERT_TRUE(va2041.parsed_ok);
     window->interface_rebuild_slot(QString());
     add_signal("R Demod6");
