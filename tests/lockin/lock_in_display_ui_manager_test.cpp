@@ -282,12 +282,14 @@ TEST_F(lock_in_model_test, the_channel_view_shows_the_reference_chain_the_demodu
         EXPECT_EQ(!ref_line->isHidden(), c.ref_in);
         EXPECT_FALSE(osc_line->isHidden());
         EXPECT_EQ(!m.channel_osci_page->isHidden(), c.oscillator);
-        if (c.oscillator)
+        if (c.oscillator) {
             EXPECT_EQ(title(m.channel_osci_page, "oscillators_label"), c.osc_title);
+        }
         EXPECT_EQ(!m.channel_multi_freq_page->isHidden(), c.manual);
         EXPECT_EQ(!m.channel_equation_frame->isHidden(), c.combination);
-        if (c.combination)
+        if (c.combination) {
             EXPECT_EQ(title(m.channel_equation_page, "equation_title_label"), c.combination_title);
+        }
     }
     EXPECT_EQ(title(m.channel_multi_freq_page, "multi_frequency_label"), "Manual Freq 3");
     EXPECT_EQ(title(m.channel_ref_in_page, "ref_inputs_sign_label"), "Ref In 2") << "two reference inputs";
