@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 
 #include "model/instrument_model_table.h"
@@ -101,7 +102,7 @@ QByteArray file_save_load_manager::format_lock_in_rows(const QVector<rxy_measure
     if (records.isEmpty())
         return rows;
     const double clock_hz = timestamp_clock();
-    const int demodulators = demodulator_count(description.model);
+    const int demodulators = lock_in_demodulator_count(description);
     rows.reserve(records.size() * (3 + 4 * demodulators) * characters_per_field);
     for (const rxy_measure_info_t &record : records) {
         const uint64_t tick = record.timestamp;
@@ -241,4 +242,10 @@ double file_save_load_manager::timestamp_clock()
 int file_save_load_manager::demodulator_count(const QString &model)
 {
     return instrument_model_of(model).demodulator_count;
+}
+
+int file_save_load_manager::lock_in_demodulator_count(const instrument_description &description)
+{
+    constexpr int record_demodulators = int(std::size(rxy_measure_info_t{}.r));
+    return std::min(int(description.lock_in.demodulators.size()), record_demodulators);
 }

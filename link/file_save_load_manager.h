@@ -43,9 +43,12 @@ public:
     // looked up again and, when still not positive, logged and returned.
     double timestamp_clock();
 
-    // 6 for the six-demodulator family, 8 otherwise; the recording windows
-    // build their column lines with the same count.
+    // 6 for the six-demodulator family, 8 otherwise; the sweep's column line
+    // is built with the same count.
     static int demodulator_count(const QString &model);
+    // Demodulator groups of a lock-in row and of its column line: the
+    // description's demodulators, at most the eight a record holds.
+    static int lock_in_demodulator_count(const instrument_description &description);
 
 private:
     instrument_description description;

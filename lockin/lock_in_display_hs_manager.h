@@ -17,6 +17,7 @@
 #include <array>
 
 class QAbstractButton;
+class QIODevice;
 
 // The lock-in tool window: a strip of thirteen view buttons beside a scroll
 // area with six views in a tab widget whose bar is hidden. The all view
@@ -37,10 +38,28 @@ public:
     // Demodulator records handed in by the app since the last window tick.
     void append_save_samples(const QVector<rxy_measure_info_t> &records);
     // The window tick, run by the app every 100 ms: refreshes the current
-    // view while the window is docked and built, and empties the records.
+    // view and takes the records into the recording while the window is
+    // docked and built, and empties the records.
     void flush_control_status();
+    // The panels of the view are set at once from the parameter store.
+    void control_status_parameter_set(uint view_kind);
+
+    // Recording of the demodulator records. A start creates the file (a start
+    // while recording is ignored; a file that cannot be created leaves the
+    // recording off); a stop first sends the records collected, then closes.
+    void set_recording(bool status);
+    // The recording step of the window tick.
+    void save_sample_step(const QVector<rxy_measure_info_t> &records);
+    // Stops a recording as the record button would; the trigger panels show it.
+    void stop_recording();
+    // The recorder could not write this file and has closed it.
+    void save_file_write_failed(const QIODevice *file);
+    bool is_recording() const { return save_record.save_enable != 0; }
+    // Records collected for the next batch.
+    int records_since_batch() const { return save_record.samples.size(); }
 
     const QVector<rxy_measure_info_t> &records_since_tick() const { return incoming_records; }
+    lock_in_display_ui_manager &ui_manager() { return model; }
 
 signals:
     void to_app_save_sample_data_signal(save_sample_t<rxy_measure_info_t> save);
@@ -52,7 +71,15 @@ public slots:
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> set_value);
     void function_tab_button_handle_slot(bool);
     void all_list_scrollarea_widget_handle_slot(bool);
+    // The read-back refresh of the panels of the view.
+    void control_status_parameter_flush_slot(uint view_kind);
     void config_command_slot(QString command);
+    // The channel view's oscillator page has a new reference mode or source.
+    void demod_page_ref_space_fast_update_slot(short channel, int ref_mode, int ref_source);
+    // The channel view's demodulator page has a new reference source.
+    void demod_page_osc_space_fast_update_slot(short channel, int set_value);
+    // The record button of a trigger panel: start (true) or stop recording.
+    void save_slot(bool status);
 
 private:
     void lock_in_style_init(int theme);
@@ -60,10 +87,18 @@ private:
     void section_buttons_init();
     void all_view_init();
     QList<QAbstractButton *> view_button_list() const;
+    void build_panels();
+    void connect_panels();
+    // The reference-input line, then the oscillator line.
+    QList<QWidget *> reference_lines() const;
+    // The record flag of the store, which the trigger panels show.
+    void store_record_state();
+    void send_save_record();
 
     lock_in_display_hs_manager_form *form;
     lock_in_display_ui_manager model;
     bool built = false;
+    save_sample_t<rxy_measure_info_t> save_record;
     QVector<rxy_measure_info_t> incoming_records;
     // The view shown: the position of its button in the strip, 0 to 12.
     quint32 view_kind = 0;

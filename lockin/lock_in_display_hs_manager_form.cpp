@@ -13,6 +13,7 @@
 #include <QQuickWidget>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -26,6 +27,7 @@ constexpr QSize block_picture_size(1411, 491);
 constexpr int contents_min_height = 555;
 constexpr int section_status_height = 485;
 constexpr int section_strip_height = 391;
+constexpr int title_x = 5;
 
 QString tr_text(const char *text)
 {
@@ -101,6 +103,8 @@ void lock_in_display_hs_manager_form::setup_ui(QWidget *window)
     build_channel_view();
     build_view_pages();
     build_all_view();
+    // The view buttons choose the pages; the tab bar takes no room.
+    tab_widget->tabBar()->hide();
     tab_widget->setCurrentIndex(5);
     QMetaObject::connectSlotsByName(window);
 }
@@ -225,8 +229,10 @@ void lock_in_display_hs_manager_form::build_section(section &s)
     s.widget->setFixedWidth(s.expanded_width);
     s.widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
+    // Left-aligned with the collapse button below it, the title has the
+    // section's width: "Demod Manual Freq" needs nearly all of its 150 px.
     s.title = form::make<QLabel>(s.widget, prefix + QStringLiteral("_titile_all_list_page_label"),
-                           QRect(10, 3, s.expanded_width - 15, 25));
+                           QRect(title_x, 3, s.expanded_width - title_x, 25));
     s.title->setText(tr_text(s.title_text));
 
     s.zoom_button = form::make<QToolButton>(s.widget, prefix + QStringLiteral("_zoom_all_list_page_button"),

@@ -32,8 +32,14 @@ void lock_in_interface_app::app_event_signal_receive_slot(app_config_signal_info
     core.receive_events(set_value);
 }
 
+void lock_in_interface_app::save_file_write_fail_slot(QIODevice *file)
+{
+    save_file_write_failed(file);
+}
+
 void lock_in_interface_app::closeEvent(QCloseEvent *)
 {
+    stop_recording();
     core.close();
 }
 

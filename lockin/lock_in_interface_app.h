@@ -13,13 +13,15 @@
 #include <QString>
 
 class QCloseEvent;
+class QIODevice;
 class QShowEvent;
 
 // The lock-in window's display app: the window as the start-up wiring and the
 // tool-window area see it. Showing it loads its settings pages and starts the
-// demodulator-record stream, closing it saves them as "last" and stops the
-// stream; it hands the window demodulator batches while shown and forwards
-// the window's commands (sender type 6) and recording requests.
+// demodulator-record stream; closing it ends a recording, saves the pages as
+// "last" and stops the stream. It hands the window demodulator batches while
+// shown and forwards the window's commands (sender type 6) and recording
+// requests.
 class lock_in_interface_app : public lock_in_display_hs_manager
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ public slots:
     void app_receive_measure_data_slot(QSharedPointer<app_measure_signal_info_t> set_value);
     void lock_in_configure_interface_build_slot(QString json_string_data);
     void app_event_signal_receive_slot(app_config_signal_info_t set_value);
+    // The recorder could not write this file: a recording to it stops.
+    void save_file_write_fail_slot(QIODevice *file);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -81,7 +81,9 @@ system_initializations::~system_initializations()
     // Both link threads stop before anything else, so neither calls the link
     // controller again; the controller goes with the sample-thread object.
     // The recorder's thread writes out what is queued and closes its files
-    // before it ends.
+    // before it ends; a lock-in recording hands over its last rows first.
+    if (lock_in_app)
+        lock_in_app->stop_recording();
     delete response_thread.data();
     delete sample_thread.data();
     delete analysis_thread.data();
@@ -211,6 +213,8 @@ void system_initializations::connect_recorder()
     to_recorder(fft_app.data());
     to_recorder(demod_spectrum_app.data());
     to_recorder(sweeper_app.data());
+    connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, lock_in_app,
+            &lock_in_interface_app::save_file_write_fail_slot);
     connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, oscilloscope_app,
             &oscilloscope_display_app::save_file_write_fail_slot);
     connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, plotter_app,

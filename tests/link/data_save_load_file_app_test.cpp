@@ -81,15 +81,18 @@ private:
     int saved = -1;
 };
 
-TEST_F(recorder_test, lock_in_rows_carry_one_group_per_demodulator_of_the_model)
+// The lock-in window writes its column line for the demodulators the
+// description lists; the rows carry the same groups, whatever the model.
+TEST_F(recorder_test, lock_in_rows_carry_one_group_per_demodulator_the_description_lists)
 {
     struct model_case {
         const char *model;
+        int listed;
         int demodulators;
     };
-    for (const model_case c : {model_case{"DA2011", 8}, model_case{"VA2041", 6}, model_case{"ZA2042", 6},
-                               model_case{"va2041", 8}, model_case{"", 8}}) {
-        use_instrument(c.model, 1e6);
+    for (const model_case c : {model_case{"DA2011", 8, 8}, model_case{"VA2041", 6, 6}, model_case{"DA2011", 4, 4},
+                               model_case{"", 0, 0}, model_case{"DA2011", 12, 8}}) {
+        use_instrument(c.model, 1e6, c.listed);
         QFile *file = start(save_module_lock_in);
         const QString name = file->fileName();
         const QVector<rxy_measure_info_t> records = {xy_record(100, 0.25), xy_record(1100, -3.5)};

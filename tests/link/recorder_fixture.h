@@ -7,6 +7,7 @@
 #include "link/data_save_load_file_app.h"
 #include "link/measurement_file_writer.h"
 #include "model/instrument_description.h"
+#include "model/instrument_model_table.h"
 
 #include "scratch_directory.h"
 
@@ -36,11 +37,16 @@ protected:
         scratch_directory::TearDown();
     }
 
-    void use_instrument(const QString &model, double dds_hz)
+    // The description lists the model's demodulators unless told how many.
+    void use_instrument(const QString &model, double dds_hz, int demodulators = -1)
     {
         instrument_description &d = instrument_description_instance();
         d.model = model;
         d.dds_clock = dds_hz;
+        d.lock_in.demodulators.clear();
+        const int listed = demodulators < 0 ? instrument_model_of(model).demodulator_count : demodulators;
+        for (int n = 0; n < listed; ++n)
+            d.lock_in.demodulators.insert(instrument_channel_key(n), demodulator_description{});
         app.interface_build_slot(QString());
     }
 

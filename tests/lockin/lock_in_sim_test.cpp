@@ -1,21 +1,43 @@
-// End to end: the application connects to the simulated DA2011 over its
-// pseudo-terminal, docks the lock-in window, and the window's show and close
-// switch the demodulator-record stream at the instrument.
+// End to end: the application connects to the simulated instrument over its
+// pseudo-terminal and docks the lock-in window, whose panels are built from
+// the description the instrument sent, send their settings to it, follow
+// what it reports, keep their settings across a close and record its
+// demodulator records.
 
 #include "lockin/lock_in_interface_app.h"
+#include "panels/demodulator_list.h"
+#include "panels/demodulator_process.h"
+#include "panels/equation_process.h"
+#include "panels/osci_process.h"
+#include "panels/sample_rate_list.h"
+#include "panels/signal_in_list.h"
+#include "panels/sine_out_list.h"
+#include "shell/display_application_manager.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/lock_in_menu_bar_manager.h"
+#include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
-#include "tests/common/connect_over_usb.h"
+#include "model/device_state_store.h"
+#include "model/sqlite.h"
+#include "model/sys_config_types.h"
+#include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -23,12 +45,87 @@ namespace {
 
 constexpr int discovery_wait_ms = 20000;
 constexpr int connect_wait_ms = 20000;
+constexpr int instrument_wait_ms = 20000;
 constexpr int command_wait_ms = 20000;
 
 const char *const section_widgets[] = {
     "signal_inputs_all_list_page_widget", "ref_inputs_all_list_page_widget",   "oscillators_all_list_page_widget",
     "osc_multi_freq_all_list_page_widget", "demodulators_all_list_page_widget", "sample_all_list_page_widget",
     "sine_out_all_list_page_widget",
+};
+
+instrument_type_widget *usb_card(main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+double stored_phase(int demodulator)
+{
+    double phase = 0;
+    device_state_store_instance().get_lock_in_parameter(&phase, cfg_lock_in_demod_phase, demodulator, 0);
+    return phase;
+}
+
+qint32 stored_reference(int demodulator)
+{
+    qint32 reference = -1;
+    device_state_store_instance().get_lock_in_parameter(&reference, cfg_lock_in_demod_ref_source, demodulator, 0);
+    return reference;
+}
+
+QString phase_text(QWidget *panel, const char *edit)
+{
+    return text_of(child<QLineEdit>(panel, QString::fromLatin1(edit)));
+}
+
+// The application connected to a simulated instrument of the model, its
+// Lock_in window docked in the upper pane.
+class lock_in_sim_session
+{
+public:
+    bool connect_to(const QString &model)
+    {
+        keep_link_on_loopback();
+        if (!peer.start(model, {QStringLiteral("--echo-commands")}))
+            return false;
+        window = std::make_unique<main_window>();
+        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
+            .add_listed_port_for_tests(peer.pty_path);
+        window->show();
+        if (!QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms))
+            return false;
+        QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                          Qt::LeftButton);
+        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+        if (!QTest::qWaitFor([&] { return upper->count() > 0; }, connect_wait_ms))
+            return false;
+        lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
+        // The panels show what the instrument reported once its first block is in.
+        return lock_in && QTest::qWaitFor([] { return device_state_store_instance().config_block_count() > 0; },
+                                          instrument_wait_ms);
+    }
+
+    lock_in_display_ui_manager &model() const { return lock_in->ui_manager(); }
+    void press(const char *view_button) const
+    {
+        child<QPushButton>(lock_in, QString::fromLatin1(view_button))->click();
+    }
+    // Closes the Lock_in tab as its close button does, and opens it again
+    // from the menu bar.
+    void close_lock_in() const { emit upper->tabCloseRequested(upper->indexOf(lock_in)); }
+    void open_lock_in() const
+    {
+        window->menu_bar()->findChild<QToolButton *>(QStringLiteral("lock_in_tool_button"))->click();
+    }
+
+    sim_test_peer peer;
+    std::unique_ptr<main_window> window;
+    QTabWidget *upper = nullptr;
+    lock_in_interface_app *lock_in = nullptr;
 };
 
 TEST(lock_in_sim, connecting_docks_lock_in_whose_show_and_close_switch_the_demodulator_stream)
@@ -44,7 +141,9 @@ TEST(lock_in_sim, connecting_docks_lock_in_whose_show_and_close_switch_the_demod
     auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
     ASSERT_TRUE(upper && lower);
 
-    ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
+    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     ASSERT_EQ(upper->tabText(0), QStringLiteral("Lock_in"));
     auto *lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
@@ -64,6 +163,170 @@ TEST(lock_in_sim, connecting_docks_lock_in_whose_show_and_close_switch_the_demod
     emit upper->tabCloseRequested(0);
     EXPECT_EQ(upper->count() + lower->count(), 0);
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
+}
+
+struct connected_model {
+    const char *model;
+    int signal_inputs;
+    int demodulators;
+    int sine_outputs;
+};
+
+TEST(lock_in_sim, a_connection_fills_every_section_for_the_instruments_channels)
+{
+    for (const connected_model c : {connected_model{"DA2011", 2, 8, 2}, connected_model{"VA2041", 1, 6, 1}}) {
+        SCOPED_TRACE(c.model);
+        lock_in_sim_session session;
+        ASSERT_TRUE(session.connect_to(QLatin1String(c.model)));
+        lock_in_display_ui_manager &m = session.model();
+        EXPECT_EQ(m.signal_in_rows.size(), c.signal_inputs);
+        EXPECT_EQ(m.sine_out_rows.size(), c.sine_outputs);
+        ASSERT_TRUE(m.demodulator_rows);
+        EXPECT_EQ(m.demodulator_rows->channel_count(), c.demodulators);
+        for (int n = 1; n <= 8; ++n)
+            EXPECT_EQ(child<QPushButton>(session.lock_in, QStringLiteral("lock_in_channel_%1_option_button").arg(n))
+                          ->isVisible(),
+                      n <= c.demodulators)
+                << n;
+        for (const char *name : section_widgets)
+            EXPECT_TRUE(child<QWidget>(session.lock_in, QString::fromLatin1(name))->isVisible()) << name;
+        // The rows show what the instrument keeps: oscillator 1 at 10 kHz.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return phase_text(m.demodulator_rows, "demod_frequency_edit_1") == "10.000kHz"; },
+            instrument_wait_ms));
+        EXPECT_EQ(text_of(child<QComboBox>(m.demodulator_rows, QStringLiteral("demod_reference_source_combobox_1"))),
+                  "Osc1");
+    }
+}
+
+// Typed into the visible row, the phase goes to the instrument; a change
+// made at the instrument comes back to the rows after six reports, and at
+// once to a channel view shown after it.
+TEST(lock_in_sim, settings_travel_to_the_instrument_and_back_into_the_shown_panels)
+{
+    lock_in_sim_session session;
+    ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    demodulator_list *rows = session.model().demodulator_rows;
+    type_and_return(child<QLineEdit>(rows, QStringLiteral("demod_phase_edit_3")), QStringLiteral("45"));
+    ASSERT_TRUE(session.peer.wait_for_command(QStringLiteral("PHAS3,45"), instrument_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([] { return stored_phase(2) == 45.0; }, instrument_wait_ms));
+
+    ASSERT_TRUE(session.peer.control(QStringLiteral("apply PHAS2,30")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return stored_phase(1) == 30.0; }, instrument_wait_ms));
+    EXPECT_EQ(phase_text(rows, "demod_phase_edit_2"), "+0.00°") << "reported once is not yet shown";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return phase_text(rows, "demod_phase_edit_2") == "+30.00°"; },
+                                instrument_wait_ms));
+
+    ASSERT_TRUE(session.peer.control(QStringLiteral("apply PHAS2,-20")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return stored_phase(1) == -20.0; }, instrument_wait_ms));
+    session.press("lock_in_channel_2_option_button");
+    EXPECT_EQ(phase_text(session.model().channel_demodulator_page, "demod_phase_edit"), "-20.00°");
+}
+
+// Reference source 4 selects frequency combination 2: the channel view puts
+// up its page in place of the oscillator's, whether the instrument or the
+// user changed the source.
+TEST(lock_in_sim, the_channel_view_follows_the_demodulators_reference_source)
+{
+    lock_in_sim_session session;
+    ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    lock_in_display_ui_manager &m = session.model();
+    session.press("lock_in_channel_1_option_button");
+    ASSERT_TRUE(m.channel_osci_page->isVisible());
+
+    ASSERT_TRUE(session.peer.control(QStringLiteral("apply DMOD1,4")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return stored_reference(0) == 4; }, instrument_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.channel_equation_frame->isVisible(); }, instrument_wait_ms));
+    EXPECT_FALSE(m.channel_osci_page->isVisible());
+    EXPECT_EQ(child<QLabel>(m.channel_equation_page, QStringLiteral("equation_title_label"))->text(), "Freq Combine 2");
+
+    choose(child<QComboBox>(m.channel_demodulator_page, QStringLiteral("demod_reference_source_combobox")),
+           QStringLiteral("Osc2"));
+    EXPECT_TRUE(m.channel_osci_page->isVisible());
+    EXPECT_FALSE(m.channel_equation_frame->isVisible());
+    EXPECT_EQ(child<QLabel>(m.channel_osci_page, QStringLiteral("oscillators_label"))->text(), "Osc 2");
+    EXPECT_TRUE(session.peer.wait_for_command(QStringLiteral("DMOD1,1"), instrument_wait_ms));
+}
+
+// Closing saves the settings as "last", opening loads them: the instrument
+// gets back the phase it lost in between. A stored text that smuggles a
+// second command in is never sent.
+TEST(lock_in_sim, closing_and_reopening_restores_the_settings_and_sends_nothing_a_page_smuggles_in)
+{
+    lock_in_sim_session session;
+    ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    type_and_return(child<QLineEdit>(session.model().demodulator_rows, QStringLiteral("demod_phase_edit_3")),
+                    QStringLiteral("45"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return stored_phase(2) == 45.0; }, instrument_wait_ms));
+    session.close_lock_in();
+    ASSERT_TRUE(session.peer.control(QStringLiteral("apply PHAS3,0")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return stored_phase(2) == 0.0; }, instrument_wait_ms));
+
+    session.open_lock_in();
+    EXPECT_TRUE(session.peer.wait_for_command(QStringLiteral("PHAS3,45"), instrument_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored_phase(2) == 45.0; }, instrument_wait_ms));
+
+    session.close_lock_in();
+    ASSERT_TRUE(sqlite_instance()->config_page_save(QStringLiteral("DA2011"), QStringLiteral("2"),
+                                                    QStringLiteral("lock_in"), QStringLiteral("demodulator_1"),
+                                                    QStringLiteral("last"),
+                                                    {{QStringLiteral("demod_phase"), QStringLiteral("1;*RST")}}));
+    QSignalSpy commands(session.lock_in, &lock_in_display_hs_manager::to_app_config_command_signal);
+    session.open_lock_in();
+    ASSERT_FALSE(commands.isEmpty());
+    for (const QString &text : sent(commands))
+        EXPECT_FALSE(text.contains(QLatin1String("RST"))) << text.toStdString();
+    qint32 sync = -1;
+    device_state_store_instance().get_lock_in_parameter(&sync, cfg_lock_in_demod_sync, 2, 0);
+    EXPECT_TRUE(session.peer.wait_for_command(QStringLiteral("SYNC3,%1").arg(sync), instrument_wait_ms))
+        << "the page's other keys";
+}
+
+// The record button of the trigger row records into data_lock_in_*.csv; a
+// second start makes no second file; the stop keeps the records of the last
+// batch. Read back with Python's csv module.
+TEST(lock_in_sim, the_record_button_records_a_csv_file_whose_rows_line_up)
+{
+    for (const QString &name : QDir().entryList({QStringLiteral("data_lock_in_*.csv")}))
+        QFile::remove(name);
+    lock_in_sim_session session;
+    ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    int recorded = 0;
+    int batches = 0;
+    int last_batch = 0;
+    QObject::connect(session.lock_in, &lock_in_display_hs_manager::to_app_save_sample_data_signal,
+                     [&](const save_sample_t<rxy_measure_info_t> &request) {
+                         recorded += request.samples.size();
+                         batches += request.samples.isEmpty() ? 0 : 1;
+                         if (request.action == save_action_write)
+                             last_batch = request.samples.size();
+                     });
+    auto *record = child<QPushButton>(session.model().sample_rate_rows.value(0), QStringLiteral("record_button_1"));
+    record->click();
+    ASSERT_TRUE(session.lock_in->is_recording());
+    session.lock_in->save_slot(true);
+    const QStringList files = QDir().entryList({QStringLiteral("data_lock_in_*.csv")});
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return batches >= 2 && session.lock_in->records_since_batch() > 0; },
+                                instrument_wait_ms));
+    const int collected = session.lock_in->records_since_batch();
+    record->click();
+    EXPECT_FALSE(session.lock_in->is_recording());
+    EXPECT_EQ(last_batch, collected) << "the stop sends what was collected";
+
+    // The recorder's thread writes the rows and closes the file on its step.
+    const auto rows_in_file = [&] {
+        QFile file(files.first());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') - 5 : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_file() == recorded; }, instrument_wait_ms));
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(LOCKIN_LINK_TEST_DIR "/read_recording.py"), files.first(),
+                                             QStringLiteral("Module: Lock In"), QStringLiteral("35"),
+                                             QStringLiteral("35"), QString::number(recorded)});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAll().toStdString();
+    EXPECT_EQ(QDir().entryList({QStringLiteral("data_lock_in_*.csv")}).size(), 1);
 }
 
 } // namespace

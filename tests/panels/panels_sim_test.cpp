@@ -144,6 +144,9 @@ TEST_F(panels_sim, a_demodulator_follows_the_combination_its_reference_source_se
     auto *reference = rows.findChild<QComboBox *>(QStringLiteral("demod_reference_source_combobox_2"));
     reference->setCurrentIndex(reference->findText(QStringLiteral("FreqComb3")));
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("DMOD2,5"), instrument_wait_ms));
+    // The Lock_in window's settings page, loaded when it was shown, reached
+    // the instrument before this command; Osc1 runs at 1 kHz again.
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
     combination.set_channel(5 - 3);
     type_and_return(combination.findChild<QLineEdit *>(QStringLiteral("f1_order_edit")), "3");
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("FCMB3,3,0,0,0"), instrument_wait_ms));

@@ -197,6 +197,18 @@ public:
         return bar()->update_upgrade_dialog();
     }
 
+    // The lock-in window in front, on one of its views; a rebuild folds the
+    // Sample section, which is unfolded again to be measured.
+    QWidget *open_lock_in_view(const char *view_button)
+    {
+        QWidget *lock_in = focus_tool("lock_in_tool_button", display_application_manager::lock_in_slot);
+        lock_in->findChild<QPushButton *>(QString::fromLatin1(view_button))->click();
+        auto *sample = lock_in->findChild<QLabel *>(QStringLiteral("sample_titile_all_list_page_label"));
+        if (sample->isHidden())
+            lock_in->findChild<QToolButton *>(QStringLiteral("sample_zoom_all_list_page_button"))->click();
+        return lock_in;
+    }
+
     // Brings a docked tool window's tab to the front, as its menu button does.
     QWidget *focus_tool(const char *button, display_application_manager::window_slot slot)
     {
@@ -236,6 +248,18 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"About without an instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},
         {"menu bar and tool-window area with every tool open",
          [](label_fit &t) -> QWidget * { return t.connect_and_open_every_tool(); }},
+        {"lock-in window, all view",
+         [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_all_option_button"); }},
+        {"lock-in window, channel view of demodulator 1",
+         [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_1_option_button"); }},
+        {"lock-in window, oscillator view",
+         [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_osc_option_button"); }},
+        {"lock-in window, signal-input view",
+         [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_signal_in_option_button"); }},
+        {"lock-in window, reference-input view",
+         [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_ref_in_option_button"); }},
+        {"lock-in window, signal-output view",
+         [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_signal_out_option_button"); }},
         {"PID window", [](label_fit &t) -> QWidget * { return t.focus_tool("pid_tool_button", dm::pid_slot); }},
         {"AUX window, its tab brought to the front, a demodulator source showing the equation",
          [](label_fit &t) -> QWidget * {

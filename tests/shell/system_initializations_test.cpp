@@ -7,15 +7,19 @@
 #include "link/app_save_signal_info_t.h"
 #include "link/communication_app.h"
 #include "lockin/lock_in_interface_app.h"
+#include "model/device_state_store.h"
 #include "model/measurement_records.h"
+#include "model/sys_config_types.h"
 #include "shell/device_information_app.h"
 #include "tools/status_bar/monitor_display_app.h"
 
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/edited_instrument.h"
 #include "tests/shell/loopback_link.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QPointer>
@@ -246,6 +250,41 @@ TEST_F(system_initializations_test, shut_down_writes_the_recorder_queue_out)
     QFile written(file.fileName());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().count('\n'), 8);
+}
+
+// A lock-in recording still running at shut-down ends with the records it
+// had collected: its file holds them and is closed.
+TEST_F(system_initializations_test, shut_down_ends_a_lock_in_recording_with_its_last_records)
+{
+    edited_instrument da2011("da2011_capability.json");
+    ASSERT_TRUE(da2011.parsed_ok);
+    for (const QString &name : QDir().entryList({QStringLiteral("data_lock_in_*.csv")}))
+        QFile::remove(name);
+    // 1 MHz over 1000: a batch every ten ticks, so three ticks' records wait.
+    const qint32 divider = 1000;
+    device_state_store_instance().set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+    init->start_threads();
+    auto *lock_in = qobject_cast<lock_in_interface_app *>(init->window_table()[dm::lock_in_slot].data());
+    ASSERT_NE(lock_in, nullptr);
+    lock_in->interface_rebuild_slot(QString());
+    init->display_manager()->open_function_window(1);
+    lock_in->save_slot(true);
+    ASSERT_TRUE(lock_in->is_recording());
+    for (int tick = 0; tick < 3; ++tick) {
+        lock_in->append_save_samples(QVector<rxy_measure_info_t>(4, rxy_measure_info_t{}));
+        lock_in->flush_control_status();
+    }
+    ASSERT_EQ(lock_in->records_since_batch(), 12);
+    {
+        hang_watchdog watchdog("shut-down while recording");
+        owner.reset();
+    }
+
+    const QStringList files = QDir().entryList({QStringLiteral("data_lock_in_*.csv")});
+    ASSERT_EQ(files.size(), 1);
+    QFile written(files.first());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().count('\n'), 5 + 12);
 }
 
 // A receiver in the GUI thread of signals emitted in a worker thread.

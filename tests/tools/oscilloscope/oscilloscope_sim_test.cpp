@@ -88,6 +88,9 @@ TEST(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_curs
     // Opening it switches the raw-sample stream on.
     init->display_manager()->open_function_window(6);
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
+    // The Lock_in window's settings page, loaded on the connect, reached the
+    // instrument before; oscillator 1 and the sine run at 1 kHz again.
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
     osci_menu *menu = scope->ui_manager()->menu();
     ASSERT_NE(menu, nullptr);
     choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "500 kHz");
