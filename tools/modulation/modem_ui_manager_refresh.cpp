@@ -350,6 +350,9 @@ modem_ui_manager::result_values modem_ui_manager::results_of(quint16 c, int mode
     case am_mode:
         return {r[1], r[0] + r[2]};
     case fm_mode:
+        // Without a carrier there is no deviation to show; a division would show "inf".
+        if (r[1] == 0)
+            return {0, 0};
         return {r[1], (r[0] + r[2]) / r[1] *
                           upper_frequency(lock_in_int(cfg_lock_in_freq_comb_f2_source, carrier_slot(c)))};
     case pm_mode:

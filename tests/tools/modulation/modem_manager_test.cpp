@@ -260,6 +260,8 @@ TEST_F(modem_window_test, results_are_computed_from_the_newest_record_by_mode)
         // FM: (R0 + R2) / R1 x the upper source's frequency (oscillator 1).
         {1, record_with({{4, 1e-3}, {5, 10e-3}, {6, 1e-3}}, 1000), "10.000mV", "200.000Hz",
          "Modulate Frequency Deviation"},
+        // FM with no carrier: no deviation, never a division by zero.
+        {1, record_with({{4, 1e-3}, {6, 1e-3}}, 1000), "0.000uV", "0.000mHz", "Modulate Frequency Deviation"},
         // PM: the carrier is the third demodulator, R1 x sqrt(2) x 180 degrees.
         {2, record_with({{5, 0.01}, {6, 0.5}}), "500.000mV", "+2.55°", "Modulate Phase Deviation"},
     };
