@@ -218,6 +218,8 @@ TEST_F(fft_window_test, a_2_vpp_sine_peaks_at_its_frequency_at_minus_3_01_db_in_
         SCOPED_TRACE(position);
         panel_child<QComboBox>("fft_window_value_combobox")->setCurrentIndex(position);
         EXPECT_EQ(fft_value(cfg_fft_window), position);
+        const QVector<double> block = firsts(sine(N, tone_hz));
+        const auto range = std::minmax_element(block.cbegin(), block.cend());
         feed(sine(N, tone_hz));
         const QMap<double, double> points = drawn();
         ASSERT_EQ(points.size(), N / 2);
@@ -225,7 +227,9 @@ TEST_F(fft_window_test, a_2_vpp_sine_peaks_at_its_frequency_at_minus_3_01_db_in_
         EXPECT_DOUBLE_EQ(points.lastKey(), (N / 2 - 1) * bin_hz);
         const auto peak = std::max_element(points.cbegin(), points.cend());
         EXPECT_DOUBLE_EQ(peak.key(), tone_hz);
-        EXPECT_NEAR(peak.value(), two_vpp_level_db, 1e-9);
+        // The block's own peak-to-peak (its samples miss the crests a little) sets the level.
+        EXPECT_NEAR(peak.value(), 20 * std::log10((*range.second - *range.first) / 2.8284271247461903), 1e-9);
+        EXPECT_NEAR(peak.value(), two_vpp_level_db, 1e-3);
         EXPECT_EQ(value_unit(), "dBV");
     }
 }

@@ -125,7 +125,7 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
         << lines.size();
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: FFT", "FFT 1", "Device: DA2011"}));
     EXPECT_EQ(lines[4], "X,Y");
-    EXPECT_EQ(lines[6].section(',', 0, 0).toDouble(), fs / N);
+    EXPECT_NEAR(lines[6].section(QLatin1Char(','), 0, 0).toDouble(), fs / N, 1e-8); // 10 digits
 
     // Closing its tab switches the stream off.
     for (auto *pane : window->findChildren<QTabWidget *>()) {
