@@ -101,9 +101,8 @@ private:
     int y = 10;
 };
 
-QPushButton *run_stop_button(QWidget *button)
+QPushButton *run_stop_button(QPushButton *run)
 {
-    auto *run = static_cast<QPushButton *>(button);
     run->setGeometry(control_x, run->y(), 25, 25);
     run->setCheckable(true);
     run->setFlat(true);
