@@ -18,7 +18,7 @@ constexpr std::array<tool_window_figures, 12> tool_windows = {{
     {kind::oscilloscope, "oscilloscope_hs_manager", "oscilloscope_display_app", 200, info::sender_display, true,
      true, false, true, true, nullptr},
     {kind::fft, "frequency_spectrum_hs_manager", "frequency_spectrum_app", 200, info::sender_fft, true, true, true,
-     false, true, nullptr},
+     true, true, nullptr},
     {kind::spectrum, "spectrum_interface_manager", "spectrum_app", 100, info::sender_spectrum, true, true, false,
      true, true, nullptr},
     {kind::sweeper, "sweep_manager", "sweeper_display_app", 50, info::sender_display, true, true, true, true, true,

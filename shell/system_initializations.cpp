@@ -15,15 +15,15 @@
 #include "link/data_save_load_file_thread.h"
 #include "lockin/lock_in_interface_app.h"
 #include "shell/device_information_app.h"
-#include "shell/placeholders/frequency_spectrum_app.h"
-#include "shell/placeholders/spectrum_app.h"
 #include "shell/placeholders/sweeper_display_app.h"
 #include "tools/aux/aux_display_app.h"
+#include "tools/fft/frequency_spectrum_app.h"
 #include "tools/modulation/modem_display_app.h"
 #include "tools/numeric/numeric_display_app.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
 #include "tools/pid/pid_display_app.h"
 #include "tools/plotter/plotter_display_app.h"
+#include "tools/spectrum/spectrum_app.h"
 #include "tools/status_bar/monitor_display_app.h"
 
 #include <QCoreApplication>
@@ -217,6 +217,10 @@ void system_initializations::connect_recorder()
             &lock_in_interface_app::save_file_write_fail_slot);
     connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, oscilloscope_app,
             &oscilloscope_display_app::save_file_write_fail_slot);
+    connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, fft_app,
+            &frequency_spectrum_app::save_file_write_fail_slot);
+    connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, demod_spectrum_app,
+            &spectrum_app::save_file_write_fail_slot);
     connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, plotter_app,
             &plotter_display_app::save_file_write_fail_slot);
 }

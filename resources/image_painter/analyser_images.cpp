@@ -84,6 +84,15 @@ void measure_page_icon(QPainter &p, QSizeF)
         p.drawLine(QPointF(x, 6.5), QPointF(x, x == 7.5 || x == 13.5 ? 10 : 8.5));
 }
 
+// The FFT and spectrum windows' idle run button: a grey outlined triangle
+// (their run and stop live in the side panel).
+void idle_run_icon(QPainter &p, QSizeF)
+{
+    p.setPen(stroke(marker_off, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolygon(QPolygonF({QPointF(7, 4), QPointF(20, 12), QPointF(7, 20)}));
+}
+
 // A side handle's chevron: pointing right collapses the menu, left reopens it.
 draw_function handle_chevron(bool points_right)
 {
@@ -106,6 +115,7 @@ std::vector<image_entry> analyser_images()
         {"icon/scope/trace_on.png", {24, 24}, trace_icon(true)},
         {"icon/scope/limit_off.png", {24, 24}, limit_icon(false)},
         {"icon/scope/limit_on.png", {24, 24}, limit_icon(true)},
+        {"icon/scope/idle.png", {24, 24}, idle_run_icon},
         {"icon/tab/1.png", {18, 18}, settings_page_icon},
         {"icon/tab/2.png", {18, 18}, save_page_icon},
         {"icon/tab/3.png", {18, 18}, measure_page_icon},

@@ -146,10 +146,13 @@ TEST(display_app_core, events_and_batches_follow_the_tool_row)
     EXPECT_TRUE(fft.core.takes_batches());
     EXPECT_FALSE(lock_in.core.takes_batches());
 
-    // The FFT drops a record that arrives while it is not shown, whole.
+    // The FFT takes a preset record while it is not shown, like every tool:
+    // the load names the next show's page, the save waits for the tick.
     fft.core.receive_events(device_record({{app_event_config_load, "p1"}, {app_event_config_save, "p1"}}));
+    ASSERT_TRUE(fft.wait_for_ticks(1));
+    EXPECT_EQ(fft.take_log(), QStringList({"pages 1 p1"}));
     fft.core.show();
-    EXPECT_EQ(fft.take_log(), QStringList({"pages 2 last", "stream open"}));
+    EXPECT_EQ(fft.take_log(), QStringList({"pages 2 p1", "stream open"}));
     fft.core.receive_events(device_record({{app_event_config_save, "p2"}}));
     ASSERT_TRUE(fft.wait_for_ticks(1));
     EXPECT_EQ(fft.take_log(), QStringList({"pages 1 p2"}));

@@ -14,9 +14,11 @@
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "shell/update_upgrade_window.h"
+#include "tools/fft/frequency_spectrum_app.h"
 #include "tools/oscilloscope/measure_menu.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
 #include "tools/plotter/plotter_display_app.h"
+#include "tools/spectrum/spectrum_app.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
@@ -172,6 +174,21 @@ public:
         return plotter;
     }
 
+    // The FFT or the spectrum in front, on one page of its side menu
+    // ("&Configure" or "&Save").
+    template <typename app_type>
+    QWidget *open_spectrum_page(const char *page_button)
+    {
+        auto *tool = window->findChild<app_type *>();
+        for (QTabWidget *pane : window->findChildren<QTabWidget *>()) {
+            if (pane->indexOf(tool) >= 0)
+                pane->setCurrentWidget(tool);
+        }
+        tool->template findChild<QPushButton *>(QString::fromLatin1(page_button))->click();
+        QCoreApplication::processEvents();
+        return tool;
+    }
+
     QWidget *open_measurement_picker()
     {
         open_oscilloscope_page("tool_bar_measure_tab_button");
@@ -278,6 +295,16 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"plotter, configure page",
          [](label_fit &t) -> QWidget * { return t.open_plotter_page("tool_bar_configure_button"); }},
         {"plotter, save page", [](label_fit &t) -> QWidget * { return t.open_plotter_page("tool_bar_save_button"); }},
+        {"FFT, configure page",
+         [](label_fit &t) -> QWidget * {
+             return t.open_spectrum_page<frequency_spectrum_app>("tool_bar_trigger_button");
+         }},
+        {"FFT, save page",
+         [](label_fit &t) -> QWidget * { return t.open_spectrum_page<frequency_spectrum_app>("tool_bar_save_button"); }},
+        {"spectrum, configure page",
+         [](label_fit &t) -> QWidget * { return t.open_spectrum_page<spectrum_app>("tool_bar_trigger_button"); }},
+        {"spectrum, save page",
+         [](label_fit &t) -> QWidget * { return t.open_spectrum_page<spectrum_app>("tool_bar_save_button"); }},
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},

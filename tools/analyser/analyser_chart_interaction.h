@@ -39,7 +39,9 @@ class analyser_window_form;
 // plotter uses it with the form, without this class); cursor_readout_writer writes the read-out in the window's units;
 // analyser_snapshot serves "Save Data"; raw_sample_controls drives the rate,
 // length and source boxes of a raw-sample panel; analyser_input_kind tells
-// current inputs; raw_sample_rate turns dividers into rates.
+// current inputs; raw_sample_rate turns dividers into rates;
+// spectrum_window_form and spectrum_panel_form are the forms of the FFT and
+// spectrum windows and of their side panels.
 class analyser_chart_interaction : public QObject
 {
     Q_OBJECT

@@ -9,7 +9,14 @@
 #include <QSharedPointer>
 #include <QVector>
 
+#include <utility>
+
+// A spectrum of the FFT and spectrum windows: (frequencies, levels or magnitudes).
+using spectrum_points = std::pair<QVector<qreal>, QVector<qreal>>;
+
 // One capture's values (the oscilloscope's drawing).
 Q_DECLARE_METATYPE(QSharedPointer<QVector<qreal>>)
 // One plotter graph's thinned demodulator records of a tick.
 Q_DECLARE_METATYPE(QSharedPointer<QVector<rxy_measure_info_t>>)
+// A spectrum to draw (the FFT and spectrum windows).
+Q_DECLARE_METATYPE(QSharedPointer<spectrum_points>)

@@ -6,6 +6,7 @@
 static void register_analyser_resources()
 {
     Q_INIT_RESOURCE(analyser_icons);
+    Q_INIT_RESOURCE(analyser_styles);
 }
 
 void init_analyser_resources()

@@ -1,0 +1,379 @@
+// The FFT window on the DA2011's description, docked in a tab: the tick's
+// transform of the first N samples in each window of the panel's list
+// (checked against NumPy), the level unit of the source, the rebuild, the
+// snapshot file and the settings page "fft". The parameter store is the
+// process-wide one; each test sets the FFT values it relies on.
+
+#include "tools/fft/frequency_spectrum_hs_manager.h"
+#include "tests/common/edited_instrument.h"
+#include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/fft/fft_menu.h"
+
+#include "link/app_save_signal_info_t.h"
+#include "link/data_save_load_file_app.h"
+#include "model/device_state_store.h"
+#include "model/sqlite.h"
+#include "model/sys_config_types.h"
+#include "toolkit/lock_in_axis.h"
+#include "toolkit/lock_in_chart_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int N = 8192; // the instrument's length of the list's 4096 points
+constexpr int divider_1_mhz = 4; // the DA2011's ADC clock is 4 MHz
+constexpr double fs = 1e6;
+constexpr double bin_hz = fs / N;
+constexpr double pi = 3.14159265358979323846;
+const double two_vpp_level_db = 20 * std::log10(2 / 2.8284271247461903); // about -3.01 dB
+
+// n samples of amplitude * sin(2 pi f k / fs + 0.4) + offset.
+QVector<scope_measure_info_t> sine(int n, double f_hz, double amplitude = 1.0, double offset = 0)
+{
+    QVector<scope_measure_info_t> samples(n);
+    for (int k = 0; k < n; ++k)
+        samples[k] = {offset + amplitude * std::sin(2 * pi * f_hz * k / fs + 0.4), 0.0};
+    return samples;
+}
+
+QVector<double> firsts(const QVector<scope_measure_info_t> &samples)
+{
+    QVector<double> x;
+    for (const scope_measure_info_t &s : samples)
+        x.append(s.first);
+    return x;
+}
+
+// The dB spectra of NumPy for blocks and the math's window indexes (0
+// rectangular, 1 Blackman, 2 Hanning, 3 Hamming), through the reference
+// script that the spectrum-math tests use.
+QVector<QVector<double>> numpy_db_spectra(const QVector<QPair<int, QVector<double>>> &jobs, QString &failure)
+{
+    QTemporaryDir dir;
+    QString manifest;
+    QStringList outputs;
+    for (int j = 0; j < jobs.size(); ++j) {
+        QFile in(dir.filePath(QStringLiteral("in_%1.bin").arg(j)));
+        if (!in.open(QIODevice::WriteOnly))
+            return {};
+        in.write(reinterpret_cast<const char *>(jobs[j].second.constData()),
+                 qint64(jobs[j].second.size()) * qint64(sizeof(double)));
+        outputs << dir.filePath(QStringLiteral("out_%1.bin").arg(j));
+        manifest += QStringLiteral("real_db %1 %2 %3 %4 %5\n")
+                        .arg(jobs[j].first)
+                        .arg(N)
+                        .arg(fs, 0, 'g', 17)
+                        .arg(in.fileName(), outputs.last());
+    }
+    QFile list(dir.filePath(QStringLiteral("manifest.txt")));
+    if (!list.open(QIODevice::WriteOnly))
+        return {};
+    list.write(manifest.toLatin1());
+    list.close();
+    QProcess python;
+    python.start(QStringLiteral(LOCKIN_REFERENCE_PYTHON),
+                 {QStringLiteral(LOCKIN_TEST_DATA_DIR "/numpy_spectrum_reference.py"), list.fileName()});
+    if (!python.waitForFinished(180000) || python.exitCode() != 0) {
+        failure = QString::fromLocal8Bit(python.readAllStandardError()) + python.errorString();
+        return {};
+    }
+    QVector<QVector<double>> spectra;
+    for (const QString &out : outputs) {
+        QFile file(out);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        QVector<double> values(bytes.size() / int(sizeof(double)));
+        std::memcpy(values.data(), bytes.constData(), size_t(values.size()) * sizeof(double));
+        spectra.append(values.mid(N / 2)); // frequencies first, then levels
+    }
+    return spectra;
+}
+
+class fft_window_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(da2011.parsed_ok);
+        set_fft(cfg_fft_source, 0);
+        set_fft(cfg_fft_rate_divider, divider_1_mhz);
+        set_fft(cfg_fft_length, N);
+        set_fft(cfg_fft_window, fft_menu::hanning_position);
+        set_fft(cfg_fft_cursor_type, 0);
+        set_fft(cfg_fft_cursor_line, 0);
+        for (int channel = 0; channel < 2; ++channel)
+            set_input_setting(channel, 0);
+        build();
+    }
+    void build()
+    {
+        window = new frequency_spectrum_hs_manager(nullptr);
+        window->interface_rebuild_slot(QString());
+        ASSERT_TRUE(window->is_built());
+        tabs.addTab(window, QStringLiteral("FFT"));
+        tabs.resize(1345, 335);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    }
+
+    void set_fft(int code, int32_t value) { store.set_fft_parameter(&value, code); }
+    int fft_value(int code) const { return window->ui_manager()->fft_value(code); }
+    void set_input_setting(int channel, int32_t setting)
+    {
+        store.set_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, channel);
+    }
+    void tick()
+    {
+        window->display_refresh_tick();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    void feed(const QVector<scope_measure_info_t> &samples)
+    {
+        window->sample_data_append(samples);
+        tick();
+    }
+    fft_menu *menu() const { return window->ui_manager()->menu(); }
+    template <typename widget_type>
+    widget_type *panel_child(const char *name) const
+    {
+        return menu()->findChild<widget_type *>(QString::fromLatin1(name));
+    }
+    QCPGraph *graph() const { return window->chart_interaction().graph(); }
+    QMap<double, double> drawn() const { return lock_in_chart_tools::graph_data_map(graph()); }
+    QVector<double> drawn_levels() const { return drawn().values().toVector(); }
+    QString value_unit() const { return qobject_cast<lock_in_axis *>(graph()->valueAxis())->unit(); }
+    using request_type = save_sample_t<scope_measure_info_t>;
+
+    edited_instrument da2011{"da2011_capability.json"};
+    device_state_store store;
+    QTabWidget tabs;
+    frequency_spectrum_hs_manager *window = nullptr;
+};
+
+// The panel's positions are Rectangular, Hanning, Blackman, Hamming; the
+// reference's indexes follow the tables: 0, 2, 1, 3.
+TEST_F(fft_window_test, each_window_of_the_list_draws_numpys_spectrum_of_that_window)
+{
+    const struct {
+        const char *name;
+        int numpy_index;
+    } windows[] = {{"Rectangular", 0}, {"Hanning", 2}, {"Blackman", 1}, {"Hamming", 3}};
+    // A strong tone between bins, so every window leaks in its own shape, a
+    // weak one and a little deterministic noise that keeps every bin well
+    // above rounding.
+    QVector<scope_measure_info_t> block = sine(N, 100.37 * bin_hz);
+    const QVector<scope_measure_info_t> weak = sine(N, 700.5 * bin_hz, 1e-3);
+    quint64 state = 1;
+    for (int k = 0; k < N; ++k) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        block[k].first += weak[k].first + 1e-4 * (double(state >> 11) / double(1ull << 52) - 1.0);
+    }
+    QVector<QVector<double>> levels;
+    QVector<QPair<int, QVector<double>>> jobs;
+    for (const auto &w : windows) {
+        panel_child<QComboBox>("fft_window_value_combobox")->setCurrentText(QString::fromLatin1(w.name));
+        feed(block);
+        levels.append(drawn_levels());
+        jobs.append({w.numpy_index, firsts(block)});
+    }
+    QString failure;
+    const QVector<QVector<double>> want = numpy_db_spectra(jobs, failure);
+    ASSERT_EQ(want.size(), 4) << failure.toStdString();
+    for (int w = 0; w < 4; ++w) {
+        SCOPED_TRACE(windows[w].name);
+        ASSERT_EQ(levels[w].size(), N / 2);
+        int reported = 0;
+        for (int k = 0; k < N / 2; ++k) {
+            if (!(std::abs(levels[w][k] - want[w][k]) <= 1e-9 * std::abs(want[w][k]) + 1e-9) && reported++ < 5)
+                ADD_FAILURE() << "bin " << k << ": " << levels[w][k] << " vs " << want[w][k];
+        }
+    }
+    // The shapes differ: far from the tone the rectangular window leaks most.
+    EXPECT_GT(levels[0][300], levels[1][300] + 20);
+}
+
+TEST_F(fft_window_test, a_2_vpp_sine_peaks_at_its_frequency_at_minus_3_01_db_in_every_window)
+{
+    const double tone_hz = 64 * bin_hz;
+    for (int position = 0; position < fft_menu::window_positions; ++position) {
+        SCOPED_TRACE(position);
+        panel_child<QComboBox>("fft_window_value_combobox")->setCurrentIndex(position);
+        EXPECT_EQ(fft_value(cfg_fft_window), position);
+        const QVector<double> block = firsts(sine(N, tone_hz));
+        const auto range = std::minmax_element(block.cbegin(), block.cend());
+        feed(sine(N, tone_hz));
+        const QMap<double, double> points = drawn();
+        ASSERT_EQ(points.size(), N / 2);
+        EXPECT_EQ(points.firstKey(), 0.0);
+        EXPECT_DOUBLE_EQ(points.lastKey(), (N / 2 - 1) * bin_hz);
+        const auto peak = std::max_element(points.cbegin(), points.cend());
+        EXPECT_DOUBLE_EQ(peak.key(), tone_hz);
+        // The block's own peak-to-peak (its samples miss the crests a little) sets the level.
+        EXPECT_NEAR(peak.value(), 20 * std::log10((*range.second - *range.first) / 2.8284271247461903), 1e-9);
+        EXPECT_NEAR(peak.value(), two_vpp_level_db, 1e-3);
+        EXPECT_EQ(value_unit(), "dBV");
+    }
+}
+
+TEST_F(fft_window_test, a_tick_transforms_the_first_N_samples_and_fewer_keep_the_last_spectrum)
+{
+    QSignalSpy draws(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send);
+    // 2N samples: the second half (another tone) is dropped.
+    QVector<scope_measure_info_t> two_blocks = sine(N, 64 * bin_hz);
+    two_blocks += sine(N, 300 * bin_hz);
+    feed(two_blocks);
+    const auto peak_key = [this] {
+        const QMap<double, double> points = drawn();
+        return std::max_element(points.cbegin(), points.cend()).key();
+    };
+    EXPECT_DOUBLE_EQ(peak_key(), 64 * bin_hz);
+    const QMap<double, double> first = drawn();
+
+    feed(sine(N - 1, 300 * bin_hz)); // too few: only auto-ranged
+    EXPECT_EQ(drawn(), first);
+    EXPECT_EQ(draws.size(), 2);
+    tick(); // nothing received: nothing emitted
+    EXPECT_EQ(draws.size(), 2);
+
+    // Stopped: samples are dropped, the spectrum stays.
+    panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    EXPECT_FALSE(window->is_running());
+    feed(sine(N, 300 * bin_hz));
+    EXPECT_EQ(drawn(), first);
+    EXPECT_EQ(draws.size(), 2);
+}
+
+TEST_F(fft_window_test, no_valid_rate_or_length_computes_nothing_and_a_flat_block_stays_finite)
+{
+    QSignalSpy draws(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send);
+    set_fft(cfg_fft_rate_divider, 0);
+    feed(sine(N, 64 * bin_hz));
+    set_fft(cfg_fft_rate_divider, divider_1_mhz);
+    set_fft(cfg_fft_length, 0);
+    feed(sine(N, 64 * bin_hz));
+    EXPECT_TRUE(draws.isEmpty());
+
+    set_fft(cfg_fft_length, N);
+    feed(sine(N, 64 * bin_hz, 0.0, 0.25));
+    ASSERT_EQ(draws.size(), 1);
+    const QVector<double> levels = drawn_levels();
+    ASSERT_EQ(levels.size(), N / 2);
+    EXPECT_TRUE(std::all_of(levels.cbegin(), levels.cend(), [](double l) { return std::isfinite(l); }));
+}
+
+TEST_F(fft_window_test, the_level_unit_follows_the_input_kind_of_the_source)
+{
+    set_input_setting(1, 2); // signal input 2 measures a current
+    const struct {
+        const char *source;
+        int input_1_setting;
+        const char *unit;
+    } cases[] = {{"Sigin2", 0, "dBA"}, {"Sigin1", 1, "dBV"}, {"Sigin1", 2, "dBA"}, {"Auxin1", 2, "dBV"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        set_input_setting(0, c.input_1_setting);
+        window->chart_trigger_source_slot(QString::fromLatin1(c.source));
+        EXPECT_EQ(value_unit(), c.unit);
+        window->chart_cursor_type_slot(1);
+        EXPECT_TRUE(window->chart_interaction().readout().first_labels.at(1)->text().endsWith(c.unit));
+    }
+}
+
+TEST_F(fft_window_test, the_stored_window_is_the_one_shown_and_computed_from_the_rebuild_on)
+{
+    delete window;
+    set_fft(cfg_fft_window, 2);
+    build();
+    EXPECT_EQ(panel_child<QComboBox>("fft_window_value_combobox")->currentText(), "Blackman");
+    EXPECT_EQ(menu()->fft_window(), 2);
+    EXPECT_EQ(fft_value(cfg_fft_window), 2);
+
+    // A store value outside the list starts the panel's "Hanning" everywhere.
+    delete window;
+    set_fft(cfg_fft_window, 9);
+    build();
+    EXPECT_EQ(panel_child<QComboBox>("fft_window_value_combobox")->currentText(), "Hanning");
+    EXPECT_EQ(fft_value(cfg_fft_window), fft_menu::hanning_position);
+}
+
+TEST_F(fft_window_test, save_data_writes_a_data_fft_file_of_the_spectrum_shown)
+{
+    QVector<request_type> requests;
+    QObject::connect(window, &frequency_spectrum_hs_manager::to_app_save_sample_data_signal,
+                     [&](const request_type &request) { requests.append(request); });
+    feed(sine(N, 64 * bin_hz));
+    const QMap<double, double> shown = drawn();
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    const QString path = panel_child<QTextEdit>("save_path_text_tab")->toPlainText();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("data_fft_")) << path.toStdString();
+    tick(); // the spectrum on screen when the tick began
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].action, save_action_write);
+    EXPECT_EQ(requests[0].module, save_module_fft);
+    EXPECT_EQ(requests[1].action, save_action_close);
+
+    data_save_load_file_app recorder;
+    for (const request_type &request : requests)
+        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
+    recorder.process_save_queue();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5 + N / 2);
+    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: FFT", "FFT 1", "Device: DA2011"}));
+    EXPECT_TRUE(lines[3].startsWith("Time: "));
+    EXPECT_EQ(lines[4], "X,Y");
+    const double f64 = 64 * bin_hz;
+    EXPECT_EQ(lines[5 + 64],
+              QString::number(f64, 'e', 9) + QLatin1Char(',') + QString::number(shown.value(f64), 'e', 9));
+}
+
+TEST_F(fft_window_test, pages_are_saved_from_the_store_once_refreshed_and_loaded_as_commands_and_choices)
+{
+    const auto page_of = [](const char *user) {
+        return sqlite_instance()->page_load("DA2011", "0", "fft", "fft", QString::fromLatin1(user));
+    };
+    window->interface_event_run_slot({{app_event_config_save, "early"}});
+    EXPECT_TRUE(page_of("early").isEmpty()); // no read-back yet: not this instrument's values
+
+    set_fft(cfg_fft_cursor_type, 3);
+    tick();
+    EXPECT_TRUE(window->ui_manager()->fft_page_save(QStringLiteral("preset")));
+    const QMap<QString, QString> saved = page_of("preset");
+    const QMap<QString, QString> want = {{"fft_source", "0"},      {"fft_rate", "4"},
+                                         {"fft_length", "8192"},   {"fft_window", "1"},
+                                         {"fft_cursor_type", "3"}, {"fft_cursor_line", "0"}};
+    EXPECT_EQ(saved, want);
+
+    // The preset comes back: stream commands to send, window and cursors at once.
+    panel_child<QComboBox>("fft_window_value_combobox")->setCurrentIndex(3);
+    window->chart_cursor_type_slot(0);
+    QSignalSpy commands(window, &frequency_spectrum_hs_manager::to_app_config_command_signal);
+    window->interface_event_run_slot({{app_event_config_load, "preset"}});
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.first().first().toString(), "OSDL8192;OSSI4;OSRC0;");
+    EXPECT_EQ(fft_value(cfg_fft_window), 1);
+    EXPECT_EQ(panel_child<QComboBox>("fft_window_value_combobox")->currentText(), "Hanning");
+    EXPECT_EQ(fft_value(cfg_fft_cursor_type), 3);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+// End to end: the application connects to the simulated DA2011, whose input
+// carries a 1 kHz sine of 2 Vpp, and a user works the FFT: opens it, sets
+// rate and length, reads the sine's peak, changes the window, saves the
+// spectrum to a file and closes it again.
+
+#include "tools/fft/frequency_spectrum_app.h"
+#include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/fft/fft_menu.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+#include "toolkit/lock_in_axis.h"
+#include "toolkit/lock_in_chart_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int wait_ms = 30000;
+constexpr int shown_points = 4096; // the length row "4096": the instrument counts 8192
+constexpr int N = 2 * shown_points;
+constexpr double fs = 62500;
+constexpr double tone_hz = 1000;
+const double two_vpp_level_db = 20 * std::log10(2 / 2.8284271247461903);
+
+instrument_type_widget *usb_card(main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+void choose(QComboBox *box, const QString &text)
+{
+    const int row = box->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    box->setCurrentIndex(row);
+}
+
+// A spectrum of this length whose strongest bin is the tone's, at its level.
+bool shows_the_tone(const QCPGraph *graph)
+{
+    const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+    if (points.size() != N / 2)
+        return false;
+    const auto peak = std::max_element(points.cbegin(), points.cend());
+    return std::abs(peak.key() - tone_hz) <= fs / N && std::abs(peak.value() - two_vpp_level_db) < 0.05;
+}
+
+TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_the_spectrum)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--amplitude", "1", "--max-adc-rate", "100000"}));
+    auto window = std::make_unique<main_window>();
+    system_initializations *init = window->initializations();
+    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
+    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    auto *fft = qobject_cast<frequency_spectrum_app *>(init->window_table()[display_application_manager::fft_slot].data());
+    ASSERT_NE(fft, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fft->is_built(); }, wait_ms));
+
+    // Opening it switches the raw-sample stream on; its page "last" goes out.
+    init->display_manager()->open_function_window(7);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
+    fft_menu *menu = fft->ui_manager()->menu();
+    ASSERT_NE(menu, nullptr);
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "62.5 kHz");
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI64"), wait_ms));
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox")), "4096");
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSDL8192"), wait_ms));
+    choose(menu->findChild<QComboBox *>(QStringLiteral("fft_window_value_combobox")), "Hanning");
+
+    const QCPGraph *graph = fft->chart_interaction().graph();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows_the_tone(graph); }, wait_ms));
+    EXPECT_EQ(qobject_cast<lock_in_axis *>(graph->valueAxis())->unit(), "dBV");
+
+    // Another window: the peak stays where it is, the skirt changes.
+    const auto level_10_bins_off = [&] {
+        return lock_in_chart_tools::graph_data_map(graph).value(std::round(tone_hz / (fs / N) + 10) * (fs / N), 0.0);
+    };
+    const double hanning_skirt = level_10_bins_off();
+    choose(menu->findChild<QComboBox *>(QStringLiteral("fft_window_value_combobox")), "Rectangular");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows_the_tone(graph) && level_10_bins_off() > hanning_skirt + 10; },
+                                wait_ms))
+        << hanning_skirt << " " << level_10_bins_off();
+
+    // "Save Data": a data_fft_ file with the header and one row per point.
+    menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+    const QString path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_fft_"))) << path.toStdString();
+    QStringList lines;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return lines.size() == 5 + N / 2;
+        },
+        wait_ms))
+        << lines.size();
+    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: FFT", "FFT 1", "Device: DA2011"}));
+    EXPECT_EQ(lines[4], "X,Y");
+    EXPECT_NEAR(lines[6].section(QLatin1Char(','), 0, 0).toDouble(), fs / N, 1e-8); // 10 digits
+
+    // Closing its tab switches the stream off.
+    for (auto *pane : window->findChildren<QTabWidget *>()) {
+        const int tab = pane->indexOf(fft);
+        if (tab >= 0)
+            emit pane->tabCloseRequested(tab);
+    }
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON0"), wait_ms));
+}
+
+} // namespace

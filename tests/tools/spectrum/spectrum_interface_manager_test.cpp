@@ -1,0 +1,310 @@
+// The demodulator spectrum window on the DA2011's description, docked in a
+// tab and running: blocks of N records gathered across ticks, the centred
+// X+iY spectrum and the half spectra of R, X, Y and Theta, the units of the
+// source, the snapshot file and the settings page "spectrum". The parameter
+// store is the process-wide one; each test sets the values it relies on.
+
+#include "tools/spectrum/spectrum_interface_manager.h"
+#include "tests/common/edited_instrument.h"
+#include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/spectrum/spectrum_menu.h"
+
+#include "link/app_save_signal_info_t.h"
+#include "link/data_save_load_file_app.h"
+#include "model/device_state_store.h"
+#include "model/sqlite.h"
+#include "model/sys_config_types.h"
+#include "toolkit/lock_in_axis.h"
+#include "toolkit/lock_in_chart_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int divider_1_khz = 1000; // the DA2011's record clock is 1 MHz
+constexpr double fs = 1000;
+constexpr double pi = 3.14159265358979323846;
+
+// n records whose demodulator d turns at f_hz: X = a cos, Y = a sin, R = a,
+// Theta the angle in degrees; every other demodulator reads 0.
+QVector<rxy_measure_info_t> turning(int n, int d, double f_hz, double a = 1.0, int first = 0)
+{
+    QVector<rxy_measure_info_t> records(n);
+    for (int k = 0; k < n; ++k) {
+        rxy_measure_info_t &r = records[k];
+        std::memset(&r, 0, sizeof r);
+        const double phase = 2 * pi * f_hz * (first + k) / fs;
+        r.x[d] = a * std::cos(phase);
+        r.y[d] = a * std::sin(phase);
+        r.r[d] = a;
+        r.theta[d] = std::remainder(phase, 2 * pi) * 180 / pi;
+    }
+    return records;
+}
+
+class spectrum_window_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(da2011.parsed_ok);
+        set_divider(divider_1_khz);
+        for (int channel = 0; channel < 2; ++channel)
+            set_input_setting(channel, 0);
+        window = new spectrum_interface_manager(nullptr);
+        window->interface_rebuild_slot(QString());
+        ASSERT_TRUE(window->is_built());
+        tabs.addTab(window, QStringLiteral("Spectrum"));
+        tabs.resize(1345, 335);
+        tabs.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        menu()->set_run_state(1);
+    }
+
+    void set_divider(int32_t divider) { store.set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0); }
+    void set_input_setting(int channel, int32_t setting)
+    {
+        store.set_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, channel);
+    }
+    void tick()
+    {
+        window->display_refresh_tick();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    void feed(const QVector<rxy_measure_info_t> &records)
+    {
+        window->sample_data_append(records);
+        tick();
+    }
+    // Source by its text, N as records per spectrum (the panel shows half).
+    void choose(const char *source, int records, int window_position = 1)
+    {
+        menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))
+            ->setCurrentText(QString::fromLatin1(source));
+        ASSERT_EQ(model()->source_text(), QString::fromLatin1(source));
+        menu()->set_sample_length(records / 2);
+        menu()->set_fft_window(window_position);
+    }
+    spectrum_menu *menu() const { return window->ui_manager()->menu(); }
+    spectrum_ui_manager *model() const { return window->ui_manager(); }
+    QCPGraph *graph() const { return window->chart_interaction().graph(); }
+    QMap<double, double> drawn() const { return lock_in_chart_tools::graph_data_map(graph()); }
+    QString value_unit() const { return qobject_cast<lock_in_axis *>(graph()->valueAxis())->unit(); }
+    using request_type = save_sample_t<scope_measure_info_t>;
+
+    edited_instrument da2011{"da2011_capability.json"};
+    device_state_store store;
+    QTabWidget tabs;
+    spectrum_interface_manager *window = nullptr;
+};
+
+TEST_F(spectrum_window_test, x_plus_iy_peaks_at_the_offset_frequency_of_the_demodulators_turning)
+{
+    constexpr int N = 2048;
+    const struct {
+        const char *source;
+        int demodulator;
+        double offset_hz;
+    } cases[] = {{"X+iY Demod2", 1, 125 * fs / N}, {"X+iY Demod2", 1, -250 * fs / N}, {"X+iY Demod8", 7, 3 * fs / N}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset_hz);
+        choose(c.source, N);
+        feed(turning(N, c.demodulator, c.offset_hz, 0.5));
+        const QMap<double, double> points = drawn();
+        ASSERT_EQ(points.size(), N);
+        EXPECT_DOUBLE_EQ(points.firstKey(), -fs / 2);
+        EXPECT_DOUBLE_EQ(points.lastKey(), fs / 2 - fs / N);
+        const auto peak = std::max_element(points.cbegin(), points.cend());
+        EXPECT_DOUBLE_EQ(peak.key(), c.offset_hz);
+        EXPECT_NEAR(peak.value(), 0.5, 1e-9); // the window's coefficients sum to 1
+        EXPECT_LT(points.value(-c.offset_hz), 1e-3); // a turning, not a line pair
+        EXPECT_EQ(value_unit(), "V");
+    }
+}
+
+TEST_F(spectrum_window_test, real_components_give_half_spectra_from_0_hz)
+{
+    // A constant R under the rectangular window reads itself at 0 Hz only.
+    choose("R Demod3", 8192, 0);
+    feed(turning(8192, 2, 10.0, 2.5));
+    const QMap<double, double> r = drawn();
+    ASSERT_EQ(r.size(), 4096);
+    EXPECT_NEAR(r.value(0.0), 2.5, 1e-12);
+    EXPECT_LT(std::max_element(std::next(r.cbegin()), r.cend()).value(), 1e-9);
+
+    // X of a turning demodulator is a cosine: half the amplitude at its frequency.
+    choose("X Demod3", 8, 0);
+    feed(turning(8, 2, fs / 8, 1.0));
+    const QMap<double, double> x = drawn();
+    EXPECT_EQ(x.keys(), QList<double>({0, fs / 8, 2 * fs / 8, 3 * fs / 8}));
+    EXPECT_NEAR(x.value(fs / 8), 0.5, 1e-12);
+}
+
+TEST_F(spectrum_window_test, records_gather_across_ticks_into_disjoint_blocks_of_N)
+{
+    constexpr int N = 1024;
+    choose("X+iY Demod1", N);
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    feed(turning(N - 10, 0, 100 * fs / N));
+    EXPECT_TRUE(draws.isEmpty());
+    EXPECT_EQ(model()->gathered(), N - 10);
+    // The block's last 10 records come from this tick; its 50 later ones are dropped.
+    feed(turning(60, 0, 100 * fs / N, 1.0, N - 10));
+    ASSERT_EQ(draws.size(), 1);
+    EXPECT_NEAR(drawn().value(100 * fs / N), 1.0, 1e-9);
+    EXPECT_EQ(model()->gathered(), 0);
+
+    // Stopped: nothing is gathered; started again, the block goes on.
+    feed(turning(N / 2, 0, 200 * fs / N));
+    menu()->set_run_state(0);
+    feed(turning(N, 0, 300 * fs / N));
+    EXPECT_EQ(model()->gathered(), N / 2);
+    menu()->set_run_state(1);
+    feed(turning(N / 2, 0, 200 * fs / N, 1.0, N / 2));
+    ASSERT_EQ(draws.size(), 2);
+    const QMap<double, double> points = drawn();
+    EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 200 * fs / N);
+
+    // Undocked: nothing is drawn and the records are dropped.
+    tabs.removeTab(0);
+    window->setParent(nullptr);
+    feed(turning(N, 0, 300 * fs / N));
+    EXPECT_EQ(draws.size(), 2);
+    EXPECT_EQ(model()->gathered(), 0);
+    delete window;
+}
+
+TEST_F(spectrum_window_test, sources_naming_no_demodulator_component_and_rates_of_no_value_compute_nothing)
+{
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    constexpr int N = 64;
+    menu()->set_sample_length(N / 2);
+    for (const char *source : {"Phase Demod1", "R Demod9", "R Demod0", "X Demod"}) {
+        SCOPED_TRACE(source);
+        model()->set_source(QString::fromLatin1(source));
+        feed(turning(10 * N, 0, 1.0));
+        EXPECT_EQ(model()->gathered(), 0); // nothing piles up
+    }
+    model()->set_source(QStringLiteral("R Demod1"));
+    set_divider(0);
+    feed(turning(N, 0, 1.0));
+    EXPECT_TRUE(draws.isEmpty());
+    EXPECT_EQ(model()->gathered(), 0); // a block without a time axis is dropped
+    set_divider(divider_1_khz);
+    feed(turning(N, 0, 1.0));
+    EXPECT_EQ(draws.size(), 1);
+}
+
+TEST_F(spectrum_window_test, source_texts_name_a_component_and_one_of_the_eight_demodulators)
+{
+    using ui = spectrum_ui_manager;
+    const struct {
+        const char *text;
+        ui::component_kind kind;
+        int demodulator;
+    } cases[] = {
+        {"X+iY Demod2", ui::xy_component, 1}, {"R Demod1", ui::r_component, 0},
+        {"X Demod8", ui::x_component, 7},     {"Y Demod4", ui::y_component, 3},
+        {"Theta Demod5", ui::theta_component, 4},
+        {"R Demod9", ui::no_component, -1},   {"Osc1", ui::no_component, -1},
+        {"R Demod", ui::no_component, -1},    {"R Demod99999999999", ui::no_component, -1},
+    };
+    for (const auto &c : cases) {
+        const ui::source named = ui::source_parse(QString::fromLatin1(c.text));
+        EXPECT_EQ(named.kind, c.kind) << c.text;
+        EXPECT_EQ(named.demodulator, c.demodulator) << c.text;
+    }
+}
+
+TEST_F(spectrum_window_test, the_value_unit_follows_the_component_and_the_owning_signal_input)
+{
+    set_input_setting(1, 2); // signal input 2 measures a current
+    const struct {
+        const char *source;
+        const char *unit;
+    } cases[] = {{"R Demod6", "A"}, {"X+iY Demod5", "A"}, {"Y Demod4", "V"}, {"Theta Demod6", "\u00b0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        choose(c.source, 8, 0);
+        feed(turning(8, 0, 1.0));
+        EXPECT_EQ(value_unit(), QString::fromUtf8(c.unit));
+        window->chart_cursor_type_slot(1);
+        EXPECT_TRUE(window->chart_interaction().readout().first_labels.at(1)->text().endsWith(QString::fromUtf8(c.unit)));
+    }
+    // On an instrument with one input, input 1 decides for every demodulator.
+    edited_instrument one_input("da2011_capability.json", with_inputs(1));
+    window->interface_rebuild_slot(QString());
+    menu()->set_run_state(1);
+    choose("R Demod6", 8, 0);
+    feed(turning(8, 5, 1.0));
+    EXPECT_EQ(value_unit(), "V");
+}
+
+TEST_F(spectrum_window_test, save_data_writes_a_data_spectrum_file_of_the_spectrum_shown)
+{
+    QVector<request_type> requests;
+    QObject::connect(window, &spectrum_interface_manager::to_app_save_sample_data_signal,
+                     [&](const request_type &request) { requests.append(request); });
+    choose("X+iY Demod1", 16, 0);
+    feed(turning(16, 0, fs / 8));
+    menu()->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+    const QString path = menu()->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith("data_spectrum_")) << path.toStdString();
+    tick();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].module, save_module_spectrum);
+    data_save_load_file_app recorder;
+    for (const request_type &request : requests)
+        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
+    recorder.process_save_queue();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5 + 16);
+    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: spectrum", "Spectrum 1", "Device: DA2011"}));
+    EXPECT_EQ(lines[4], "X,Y");
+    EXPECT_EQ(lines[5].section(',', 0, 0).toDouble(), -fs / 2);
+    EXPECT_NEAR(lines[5 + 8 + 2].section(',', 1, 1).toDouble(), 1.0, 1e-9); // fs / 8 at row N/2 + 2
+}
+
+TEST_F(spectrum_window_test, pages_hold_the_panels_values_once_a_page_was_loaded_and_come_back)
+{
+    const auto page_of = [](const char *user) {
+        return sqlite_instance()->page_load("DA2011", "0", "spectrum", "spectrum", QString::fromLatin1(user));
+    };
+    window->interface_event_run_slot({{app_event_config_save, "early"}});
+    EXPECT_TRUE(page_of("early").isEmpty()); // a fresh panel's start values are nobody's page
+
+    window->interface_event_run_slot({{app_event_config_load, "never saved"}});
+    choose("Theta Demod2", 4096, 3);
+    menu()->set_cursor_type(2);
+    window->interface_event_run_slot({{app_event_config_save, "preset"}});
+    const QMap<QString, QString> want = {{"spectrum_source", "9"},      {"spectrum_length", "2048"},
+                                         {"spectrum_window", "3"},      {"spectrum_cursor_type", "2"},
+                                         {"spectrum_cursor_line", "0"}};
+    EXPECT_EQ(page_of("preset"), want);
+
+    choose("R Demod1", 1024, 0);
+    window->interface_event_run_slot({{app_event_config_load, "preset"}});
+    EXPECT_EQ(model()->source_text(), "Theta Demod2");
+    EXPECT_EQ(model()->length(), 4096);
+    EXPECT_EQ(model()->window_position(), 3);
+    EXPECT_EQ(model()->cursor_type(), 2);
+}
+
+} // namespace

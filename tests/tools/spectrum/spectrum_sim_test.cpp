@@ -1,0 +1,100 @@
+// End to end: the application connects to the simulated DA2011 and a user
+// works the demodulator spectrum: opens it, starts it on R of demodulator 1,
+// sees the spectrum of the record stream and saves it to a file.
+
+#include "tools/spectrum/spectrum_app.h"
+#include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/spectrum/spectrum_menu.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+#include "toolkit/lock_in_axis.h"
+#include "toolkit/lock_in_chart_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+constexpr int wait_ms = 30000;
+constexpr int N = 2048; // the length row "1024"
+
+instrument_type_widget *usb_card(main_window &window)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (!card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+TEST(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
+    auto window = std::make_unique<main_window>();
+    system_initializations *init = window->initializations();
+    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
+    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    auto *spectrum =
+        qobject_cast<spectrum_app *>(init->window_table()[display_application_manager::spectrum_slot].data());
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->is_built(); }, wait_ms));
+
+    init->display_manager()->open_function_window(8);
+    spectrum_menu *menu = spectrum->ui_manager()->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
+    menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText("1024");
+    EXPECT_EQ(spectrum->ui_manager()->length(), N);
+    menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
+    ASSERT_TRUE(spectrum->ui_manager()->is_running());
+
+    // R is never negative: its spectrum peaks at 0 Hz with R's mean.
+    const QCPGraph *graph = spectrum->chart_interaction().graph();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+            return points.size() == N / 2 && std::max_element(points.cbegin(), points.cend()).key() == 0.0 &&
+                   points.first() > 0;
+        },
+        wait_ms));
+    EXPECT_EQ(qobject_cast<lock_in_axis *>(graph->valueAxis())->unit(), "V");
+
+    menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+    const QString path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_spectrum_"))) << path.toStdString();
+    QStringList lines;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return lines.size() == 5 + N / 2;
+        },
+        wait_ms))
+        << lines.size();
+    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: spectrum", "Spectrum 1", "Device: DA2011"}));
+    EXPECT_EQ(lines[4], "X,Y");
+}
+
+} // namespace

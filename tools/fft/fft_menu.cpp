@@ -1,0 +1,269 @@
+#include "tools/fft/fft_menu.h"
+
+#include "model/command_builders.h"
+#include "toolkit/help_note_store.h"
+#include "toolkit/lock_in_component_tools.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+namespace {
+
+using tools = lock_in_component_tools;
+
+// Commands of make_scope_command.
+constexpr int rate_code = 0;
+constexpr int length_code = 1;
+constexpr int source_code = 2;
+
+constexpr int start_points = 16384;
+
+const QString page_name = QStringLiteral("fft");
+const QString cursor_line_key = QStringLiteral("fft_cursor_line");
+const QString cursor_type_key = QStringLiteral("fft_cursor_type");
+const QString length_key = QStringLiteral("fft_length");
+const QString rate_key = QStringLiteral("fft_rate");
+const QString source_key = QStringLiteral("fft_source");
+const QString window_key = QStringLiteral("fft_window");
+
+std::unique_ptr<spectrum_panel_form> built_form(QWidget *panel)
+{
+    auto form = std::make_unique<spectrum_panel_form>();
+    form->setup_ui(panel, {"fft_menu", true,
+                           {QStringLiteral("Off"), QStringLiteral("Amplitude"), QStringLiteral("Frequency"),
+                            QStringLiteral("Both")}});
+    return form;
+}
+
+} // namespace
+
+fft_menu::fft_menu(QWidget *parent, const panel_description &description)
+    : QWidget(parent),
+      form(built_form(this)),
+      controls(form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox,
+               form->trigger_source_value_tab_combobox, description.options, description.adc_clock_hz)
+{
+    hide_function_tab_bar();
+    init_from_description();
+    connect_controls();
+    load_help_notes();
+}
+
+fft_menu::~fft_menu() = default;
+
+void fft_menu::set_function_page(int page)
+{
+    form->tool_bar_function_tab_widget->setCurrentIndex(page);
+}
+
+bool fft_menu::readback_parameter_value(int value, int kind)
+{
+    switch (kind) {
+    case readback_rate_divider:
+        return controls.offer_rate_divider(value);
+    case readback_length:
+        return controls.offer_reported_length(value);
+    case readback_source: {
+        const std::optional<QString> source = controls.offer_trigger_source(value);
+        if (source)
+            emit chart_trigger_source_signal(*source);
+        return source.has_value();
+    }
+    case readback_window:
+        if (value < 0 || value >= window_positions || !filter.offer(readback_window, 0, window_position, value))
+            return false;
+        set_fft_window(value);
+        return true;
+    case readback_input_kind:
+        if (!controls.offer_input_kind(value))
+            return false;
+        emit chart_trigger_source_signal(controls.source_text());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void fft_menu::set_parameter_value(const QString &text, int kind)
+{
+    if (kind == save_path_kind)
+        form->save_path_text_tab->setPlainText(text);
+}
+
+QString fft_menu::apply_page_settings(const QMap<QString, QString> &page)
+{
+    const QMap<QString, QString> checked = page_value_rule::checked_page(page, page_rules(), page_name);
+    QString commands;
+    const auto append = [&commands](int code, const QString &value) {
+        const QString command = make_scope_command(code, value);
+        if (!command.isEmpty())
+            commands += command + QLatin1Char(';');
+    };
+    for (auto entry = checked.cbegin(); entry != checked.cend(); ++entry) {
+        const QString &key = entry.key();
+        const QString &value = entry.value();
+        if (key == cursor_line_key)
+            set_cursor_line(value.toInt());
+        else if (key == cursor_type_key)
+            set_cursor_type(value.toInt());
+        else if (key == length_key)
+            append(length_code, value);
+        else if (key == rate_key)
+            append(rate_code, value);
+        else if (key == source_key)
+            append(source_code, value);
+        else if (key == window_key)
+            set_fft_window(value.toInt());
+    }
+    return commands;
+}
+
+void fft_menu::set_run_state(int state)
+{
+    run = state;
+    tools::set_checked_quiet(state, form->chart_wave_run_stop_button);
+    emit chart_active_signal(state != 0);
+}
+
+void fft_menu::set_rate_divider(int divider)
+{
+    controls.set_rate_divider(divider);
+}
+
+void fft_menu::set_sample_length(int points)
+{
+    controls.set_sample_length(points);
+}
+
+void fft_menu::set_trigger_source(int index)
+{
+    if (const std::optional<QString> source = controls.set_trigger_source(index))
+        emit chart_trigger_source_signal(*source);
+}
+
+void fft_menu::set_cursor_type(int index)
+{
+    tools::set_combobox_index_quiet(index, form->cursor_type_value_tab_combobox);
+    emit chart_cursor_type_signal(index);
+}
+
+void fft_menu::set_cursor_line(int index)
+{
+    tools::set_combobox_index_quiet(index, form->cursor_line_value_tab_combobox);
+    emit chart_cursor_line_signal(index);
+}
+
+void fft_menu::set_fft_window(int position)
+{
+    if (position < 0 || position >= window_positions)
+        return;
+    window_position = position;
+    tools::set_combobox_index_quiet(position, form->fft_window_value_combobox);
+    emit fft_windows_type_signal(position);
+}
+
+void fft_menu::combobox_handle_slot(int index)
+{
+    const QObject *box = sender();
+    QString command;
+    if (box == form->sample_rate_value_tab_combobox)
+        command = controls.rate_command(index);
+    else if (box == form->sample_length_value_tab_combobox)
+        command = controls.length_command(index);
+    else if (box == form->cursor_type_value_tab_combobox)
+        set_cursor_type(index);
+    else if (box == form->cursor_line_value_tab_combobox)
+        set_cursor_line(index);
+    else if (box == form->fft_window_value_combobox)
+        set_fft_window(index);
+    if (!command.isEmpty())
+        emit command_signal(command);
+}
+
+// The source box: the chosen row's instrument index, then the source and the
+// rate of the rate row that now serves it.
+void fft_menu::combobox_handle_slot(const QString &)
+{
+    const int index = controls.source_of_row(form->trigger_source_value_tab_combobox->currentIndex());
+    if (index < 0)
+        return;
+    set_trigger_source(index);
+    const QString command = controls.source_command(index);
+    if (!command.isEmpty())
+        emit command_signal(command);
+}
+
+void fft_menu::button_handle_slot(bool)
+{
+    const QObject *button = sender();
+    if (button == form->chart_wave_run_stop_button)
+        set_run_state(form->chart_wave_run_stop_button->isChecked() ? 1 : 0);
+    else if (button == form->save_file_button_tab)
+        emit save_data_signal();
+}
+
+void fft_menu::hide_function_tab_bar()
+{
+    form->tool_bar_function_tab_widget->tabBar()->hide();
+    form->tool_bar_function_tab_widget->setCurrentIndex(0);
+}
+
+void fft_menu::init_from_description()
+{
+    set_run_state(1);
+    controls.fill();
+    set_rate_divider(1);
+    set_sample_length(start_points);
+    set_trigger_source(controls.source_of_row(0));
+    set_cursor_type(0);
+    set_cursor_line(0);
+}
+
+void fft_menu::connect_controls()
+{
+    const auto index_slot = qOverload<int>(&fft_menu::combobox_handle_slot);
+    for (QComboBox *box : {form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox,
+                           form->cursor_type_value_tab_combobox, form->cursor_line_value_tab_combobox,
+                           form->fft_window_value_combobox})
+        connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, index_slot);
+    connect(form->trigger_source_value_tab_combobox, &QComboBox::currentTextChanged, this,
+            qOverload<const QString &>(&fft_menu::combobox_handle_slot));
+    for (QPushButton *button : {form->chart_wave_run_stop_button, form->save_file_button_tab})
+        connect(button, &QPushButton::clicked, this, &fft_menu::button_handle_slot);
+}
+
+void fft_menu::load_help_notes()
+{
+    const QJsonObject notes = help_note_store::load(QString::fromLatin1(help_note_store::scope_notes));
+    const QString section = QStringLiteral("Oscillscope");
+    const struct {
+        const char *key;
+        const char *control;
+    } tips[] = {
+        {"Chart Run Stop", "chart_wave_run_stop_button"},
+        {"Save", "save_file_button_tab"},
+        {"Sample Rate", "sample_rate_value_tab_combobox"},
+        {"Sample Length", "sample_length_value_tab_combobox"},
+        {"Trigger Source", "trigger_source_value_tab_combobox"},
+        {"Cursor Type", "cursor_type_value_tab_combobox"},
+        {"Cursor Line", "cursor_line_value_tab_combobox"},
+        {"Fft Window", "fft_window_value_combobox"},
+    };
+    if (notes.isEmpty())
+        return;
+    for (const auto &tip : tips)
+        help_note_store::set_note_tooltip(help_note_store::note(notes, section, QString::fromLatin1(tip.key)),
+                                          QString::fromLatin1(tip.control), this);
+}
+
+QMap<QString, page_value_rule> fft_menu::page_rules() const
+{
+    QMap<QString, page_value_rule> rules = controls.page_rules(QStringLiteral("fft_"));
+    rules.insert(cursor_line_key, page_value_rule::integer(0, 1));
+    rules.insert(cursor_type_key, page_value_rule::integer(0, 3));
+    rules.insert(window_key, page_value_rule::integer(0, window_positions - 1));
+    return rules;
+}

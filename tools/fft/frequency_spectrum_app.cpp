@@ -1,0 +1,42 @@
+#include "tools/fft/frequency_spectrum_app.h"
+
+frequency_spectrum_app::frequency_spectrum_app(QWidget *parent, const QString &/*settings_path*/)
+    : frequency_spectrum_hs_manager(parent),
+      core(tool_window_kind::fft, this, [this] { display_refresh_tick(); })
+{
+    register_app_message_metatypes();
+    core.attach<scope_measure_info_t>(this, &frequency_spectrum_app::oson_open_signal_sned,
+                                      &frequency_spectrum_app::oson_close_signal_sned);
+}
+
+void frequency_spectrum_app::frequency_spectrum_display_app_receive_packet_slot(
+    QSharedPointer<app_measure_signal_info_t> set_value)
+{
+    if (core.takes_batches())
+        sample_data_append(batch_records<scope_measure_info_t>(set_value));
+}
+
+void frequency_spectrum_app::interface_build_slot(QString json_string_data)
+{
+    emit to_manager_interface_rebuild_signal(json_string_data);
+}
+
+void frequency_spectrum_app::app_event_signal_receive_slot(app_config_signal_info_t set_value)
+{
+    core.receive_events(set_value);
+}
+
+void frequency_spectrum_app::save_file_write_fail_slot(QIODevice *file)
+{
+    save_file_write_failed(file);
+}
+
+void frequency_spectrum_app::closeEvent(QCloseEvent *)
+{
+    core.close();
+}
+
+void frequency_spectrum_app::showEvent(QShowEvent *)
+{
+    core.show();
+}

@@ -1,0 +1,219 @@
+#include "tools/spectrum/spectrum_ui_manager.h"
+
+#include "tools/analyser/cursor_readout_writer.h"
+#include "tools/spectrum/spectrum_menu.h"
+
+#include "model/sqlite.h"
+#include "model/sys_config_types.h"
+#include "toolkit/lock_in_chart_tools.h"
+
+#include <QLayout>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+using chart_tools = lock_in_chart_tools;
+
+const QString page_app = QStringLiteral("spectrum");
+const QString page_channel = QStringLiteral("0");
+constexpr int demodulators = 8;
+// Demodulators 1 to 4 take signal input 1, the others input 2 where there is one.
+constexpr int last_demodulator_of_input_1 = 3;
+constexpr int current_input_from = 2;
+const QString volts = QStringLiteral("V");
+const QString amperes = QStringLiteral("A");
+const QString degrees = QStringLiteral("\u00b0");
+
+// axis_units types: frequency against volts, amperes or degrees.
+int units_of(const QString &unit)
+{
+    return unit == amperes ? 6 : unit == degrees ? 7 : 5;
+}
+
+} // namespace
+
+spectrum_ui_manager::spectrum_ui_manager(QObject *parent) : QObject(parent) {}
+
+bool spectrum_ui_manager::description_update()
+{
+    description_copy = instrument_description_copy(instrument_description_instance());
+    return description_copy.valid && !description_copy.spectrum.wave_source.isEmpty();
+}
+
+void spectrum_ui_manager::spectrum_menu_create(QWidget *container)
+{
+    panel = new spectrum_menu(container,
+                              {description_copy.spectrum.sample_length, description_copy.spectrum.wave_source});
+    if (container->layout())
+        container->layout()->addWidget(panel);
+    panel->show();
+    chart_running = false;
+    records_per_spectrum = 2 * spectrum_menu::start_points;
+    source_name = description_copy.spectrum.wave_source.value(0);
+    cursor_type_index = 0;
+    cursor_line_index = 0;
+    // The window the box shows is the window computed.
+    window_index = panel->fft_window();
+}
+
+void spectrum_ui_manager::spectrum_menu_destroy()
+{
+    if (panel)
+        panel->deleteLater();
+    panel = nullptr;
+}
+
+spectrum_menu *spectrum_ui_manager::menu() const
+{
+    return panel;
+}
+
+void spectrum_ui_manager::spectrum_menu_page_switch(int page)
+{
+    if (panel)
+        panel->set_function_page(page);
+}
+
+void spectrum_ui_manager::save_path_show(const QString &path)
+{
+    if (panel)
+        panel->set_parameter_value(path, spectrum_menu::save_path_kind);
+}
+
+std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compute(
+    const QVector<rxy_measure_info_t> &records)
+{
+    const source named = source_parse(source_name);
+    const int N = records_per_spectrum;
+    if (named.kind == no_component || N < 1)
+        return std::nullopt;
+    // The block holds N records at most: later ones of the tick are dropped.
+    const int room = std::max(0, N - sample_accumulator.size());
+    sample_accumulator += records.mid(0, room);
+    if (sample_accumulator.size() < N)
+        return std::nullopt;
+
+    QVector<double> values(N);
+    QVector<double> quadrature(named.kind == xy_component ? N : 0);
+    const int d = named.demodulator;
+    for (int n = 0; n < N; ++n) {
+        const rxy_measure_info_t &record = sample_accumulator.at(n);
+        switch (named.kind) {
+        case r_component:
+            values[n] = record.r[d];
+            break;
+        case x_component:
+            values[n] = record.x[d];
+            break;
+        case y_component:
+            values[n] = record.y[d];
+            break;
+        case theta_component:
+            values[n] = record.theta[d];
+            break;
+        case xy_component:
+            values[n] = record.x[d];
+            quadrature[n] = record.y[d];
+            break;
+        case no_component:
+            break;
+        }
+    }
+    sample_accumulator.clear();
+    const std::optional<double> rate = record_rate_hz();
+    if (!rate)
+        return std::nullopt;
+    const int window = lock_in_math::window_of_panel_position(window_index);
+    if (named.kind == xy_component)
+        return math.complex_spectrum_magnitude(values, quadrature, N, *rate, window);
+    return math.real_spectrum_magnitude(values, unsigned(N), *rate, window);
+}
+
+spectrum_ui_manager::source spectrum_ui_manager::source_parse(const QString &text)
+{
+    source named;
+    if (text.contains(QLatin1String("X+iY Demod")))
+        named.kind = xy_component;
+    else if (text.contains(QLatin1String("R Demod")))
+        named.kind = r_component;
+    else if (text.contains(QLatin1String("X Demod")))
+        named.kind = x_component;
+    else if (text.contains(QLatin1String("Y Demod")))
+        named.kind = y_component;
+    else if (text.contains(QLatin1String("Theta Demod")))
+        named.kind = theta_component;
+    static const QRegularExpression first_number(QStringLiteral("\\d+"));
+    const QRegularExpressionMatch number = first_number.match(text);
+    bool ok = false;
+    const int demodulator = number.hasMatch() ? number.captured().toInt(&ok) : 0;
+    // Only a demodulator the records carry names one.
+    if (!ok || demodulator < 1 || demodulator > demodulators)
+        return {};
+    named.demodulator = demodulator - 1;
+    if (named.kind == no_component)
+        named.demodulator = -1;
+    return named;
+}
+
+QString spectrum_ui_manager::value_unit() const
+{
+    const source named = source_parse(source_name);
+    if (named.kind == theta_component)
+        return degrees;
+    if (named.kind == no_component)
+        return volts;
+    const int input = description_copy.instrument_channels == 1 || named.demodulator <= last_demodulator_of_input_1 ? 0 : 1;
+    int32_t setting = 0;
+    store.get_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, input);
+    return setting >= current_input_from ? amperes : volts;
+}
+
+void spectrum_ui_manager::graph_units_update(QCPGraph *graph) const
+{
+    chart_tools::set_graph_units(chart_tools::axis_units(units_of(value_unit())), graph);
+}
+
+void spectrum_ui_manager::cursor_readout_update(int cursor_type, const chart_cursors &cursors,
+                                                cursor_readout &readout) const
+{
+    cursor_readout_writer::write(cursor_readout_writer::frequency_axis(value_unit()), cursor_type, cursors, readout);
+}
+
+bool spectrum_ui_manager::spectrum_page_save(const QString &user) const
+{
+    if (!panel)
+        return false;
+    const QMap<QString, QVariant> page = {
+        {QStringLiteral("spectrum_source"), QString::number(panel->wave_source())},
+        {QStringLiteral("spectrum_length"), QString::number(panel->sample_length())},
+        {QStringLiteral("spectrum_window"), QString::number(panel->fft_window())},
+        {QStringLiteral("spectrum_cursor_type"), QString::number(panel->cursor_type())},
+        {QStringLiteral("spectrum_cursor_line"), QString::number(panel->cursor_line())},
+    };
+    return sqlite_instance()->config_page_save(normalize_model(description_copy.model), page_channel, page_app,
+                                               page_app, user, page);
+}
+
+void spectrum_ui_manager::spectrum_page_load(const QString &user)
+{
+    if (!panel)
+        return;
+    panel->apply_page_settings(
+        sqlite_instance()->page_load(normalize_model(description_copy.model), page_channel, page_app, page_app, user));
+}
+
+// Records per second; nothing while the instrument reports no valid rate.
+std::optional<double> spectrum_ui_manager::record_rate_hz() const
+{
+    int32_t divider = 0;
+    store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+    if (divider == 0)
+        return std::nullopt;
+    const double rate = lock_in_math::divider_to_rate(uint32_t(divider), description_copy.dma_xy_clock.value);
+    if (!std::isfinite(rate) || !(rate > 0))
+        return std::nullopt;
+    return rate;
+}

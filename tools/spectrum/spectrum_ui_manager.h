@@ -1,0 +1,99 @@
+#pragma once
+
+#include "model/device_state_store.h"
+#include "model/instrument_description.h"
+#include "model/lock_in_math.h"
+#include "model/measurement_records.h"
+#include "toolkit/chart_cursors.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <optional>
+
+class QCPGraph;
+class QWidget;
+class spectrum_menu;
+
+// The demodulator spectrum window's model: its copy of the instrument
+// description, the settings the side panel sends (run state, records per
+// spectrum N, source, cursors, window), the window tables, the records
+// gathered toward the next spectrum and the settings page "spectrum".
+class spectrum_ui_manager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a source text names: a component of one demodulator's records.
+    enum component_kind { r_component = 0, x_component, y_component, theta_component, xy_component, no_component };
+    struct source {
+        component_kind kind = no_component;
+        int demodulator = -1; // index 0..7 into the records' arrays; -1 for none
+    };
+
+    explicit spectrum_ui_manager(QObject *parent);
+
+    // Takes a copy of the process-wide description; true when it is valid
+    // and lists spectrum sources, the condition for a panel.
+    bool description_update();
+    const instrument_description &description() const { return description_copy; }
+
+    // The side panel: made from the description inside the container (and
+    // its layout), scheduled for deletion, its page switched. Creating one
+    // also gives the settings their start values, the window the panel's.
+    void spectrum_menu_create(QWidget *container);
+    void spectrum_menu_destroy();
+    spectrum_menu *menu() const;
+    void spectrum_menu_page_switch(int page);
+    void save_path_show(const QString &path);
+
+    bool is_running() const { return chart_running; }
+    int length() const { return records_per_spectrum; }
+    QString source_text() const { return source_name; }
+    int cursor_type() const { return cursor_type_index; }
+    int window_position() const { return window_index; }
+    int gathered() const { return sample_accumulator.size(); }
+    void set_running(bool running) { chart_running = running; }
+    void set_length(int records) { records_per_spectrum = records; }
+    void set_source(const QString &text) { source_name = text; }
+    void set_cursor_type(int type) { cursor_type_index = type; }
+    void set_cursor_line(int line) { cursor_line_index = line; }
+    void set_window_position(int position) { window_index = position; }
+
+    // Gathers the records of the current source toward a block of N and,
+    // once the block is complete, gives its spectrum and starts a new block.
+    // X+iY: N points centred on 0 Hz; the other components N/2 points from
+    // 0 Hz. Records of a source that names no demodulator component are not
+    // gathered; a block without a valid record rate is dropped.
+    std::optional<lock_in_math::spectrum_result> spectrum_compute(const QVector<rxy_measure_info_t> &records);
+
+    // The component and demodulator a source text names ("X+iY Demod2").
+    static source source_parse(const QString &text);
+    // "V" or "A" for X, Y, R and X+iY as the owning signal input is set,
+    // "°" for Theta, "V" for a source that names nothing.
+    QString value_unit() const;
+    void graph_units_update(QCPGraph *graph) const;
+    void cursor_readout_update(int cursor_type, const chart_cursors &cursors, cursor_readout &readout) const;
+
+    // The settings page of a user from and into the panel; nothing without
+    // one. The save gives the store's result.
+    bool spectrum_page_save(const QString &user) const;
+    void spectrum_page_load(const QString &user);
+
+private:
+    std::optional<double> record_rate_hz() const;
+
+    device_state_store store;
+    QPointer<spectrum_menu> panel;
+    bool chart_running = false;
+    int records_per_spectrum = 8192;
+    QString source_name;
+    int cursor_type_index = 0;
+    int cursor_line_index = 0;
+    int window_index = 1;
+    instrument_description description_copy;
+    lock_in_math math{true};
+    QVector<rxy_measure_info_t> sample_accumulator;
+};
