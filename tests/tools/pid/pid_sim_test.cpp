@@ -168,9 +168,7 @@ TEST_F(pid_sim_test, closing_and_reopening_restores_the_settings_and_presets_kee
     type_and_confirm("i_value", QStringLiteral("20m"));
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("*PID1,7,0.02"), command_wait_ms));
     // Once a later change at the instrument shows, the instrument has
-    // reported the typed values too. (Until its next send, the link
-    // controller strips the line it sent last out of every later request,
-    // so the reopened page must not repeat that line.)
+    // reported the typed values too, so "last" holds them.
     ASSERT_TRUE(da2011.control(QStringLiteral("apply *PID1,7,0.03")));
     ASSERT_TRUE(shows("i_value", QStringLiteral("30.000 m")));
 
