@@ -17,13 +17,13 @@
 #include "shell/device_information_app.h"
 #include "shell/placeholders/frequency_spectrum_app.h"
 #include "shell/placeholders/spectrum_app.h"
-#include "shell/placeholders/sweeper_display_app.h"
 #include "tools/aux/aux_display_app.h"
 #include "tools/modulation/modem_display_app.h"
 #include "tools/numeric/numeric_display_app.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
 #include "tools/pid/pid_display_app.h"
 #include "tools/plotter/plotter_display_app.h"
+#include "tools/sweeper/sweeper_display_app.h"
 #include "tools/status_bar/monitor_display_app.h"
 
 #include <QCoreApplication>
@@ -219,6 +219,8 @@ void system_initializations::connect_recorder()
             &oscilloscope_display_app::save_file_write_fail_slot);
     connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, plotter_app,
             &plotter_display_app::save_file_write_fail_slot);
+    connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, sweeper_app,
+            &sweeper_display_app::save_file_write_fail_slot);
 }
 
 // Commands to the link, stream switches and the new instrument description.
