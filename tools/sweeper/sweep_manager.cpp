@@ -433,8 +433,10 @@ void sweep_manager::connect_form()
             &self::on_sweeper_parameters_combox_currentIndexChanged);
     connect(form->sweeper_step_type_combox, index_changed, this, &self::on_sweeper_step_type_combox_currentIndexChanged);
     connect(form->bw_mode_combox, index_changed, this, &self::on_bw_mode_combox_currentIndexChanged);
-    connect(form->sweeper_chart_display_class, QOverload<const QString &>::of(&QComboBox::currentIndexChanged), this,
-            &self::on_sweeper_chart_display_class_currentIndexChanged);
+    QComboBox *classes = form->sweeper_chart_display_class;
+    connect(classes, index_changed, this, [this, classes](int index) {
+        on_sweeper_chart_display_class_currentIndexChanged(classes->itemText(index));
+    });
     connect(form->history_list_view, &QListView::clicked, this, &self::on_history_list_view_clicked);
 }
 
@@ -595,7 +597,7 @@ void sweep_manager::new_run()
         chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, chart);
     }
     tools::append_model_row(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history_model);
-    sweep_runs.append({});
+    sweep_runs.append(QVector<sweep_measure_info_t>());
     chart_tools::auto_range(chart_ctx.get());
 }
 

@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -95,8 +97,9 @@ protected:
 
     void expect_paired_with_what_was_measured(const sweep_log &log, int p)
     {
+        // Commands carry 15 significant digits.
         for (const auto &pair : log.pairs)
-            EXPECT_DOUBLE_EQ(pair.first, sweep_test_instrument::measured(p, pair.second))
+            EXPECT_NEAR(pair.first, sweep_test_instrument::measured(p, pair.second), 1e-12 * pair.first)
                 << "answer to query " << pair.second.timestamp;
     }
 
@@ -235,7 +238,7 @@ TEST_F(sweep_engine_test, loop_restarts_at_the_end_and_answers_in_flight_stay_in
         // After a loss, only the answers of the pass that lost one may slip.
         for (int i = 0; i < log.pairs.size(); ++i) {
             if (log.pair_runs[i] == 2)
-                EXPECT_DOUBLE_EQ(log.pairs[i].first, log.pairs[i].second.osc_freq[0]) << i;
+                EXPECT_NEAR(log.pairs[i].first, log.pairs[i].second.osc_freq[0], 1e-9) << i;
         }
         // A pass never steps past the end: after 500 Hz comes 100 Hz.
         const QVector<double> values = log.set_values();

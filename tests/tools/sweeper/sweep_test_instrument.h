@@ -11,6 +11,8 @@
 #include "model/sys_config_types.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -42,11 +44,12 @@ public:
             ++queries;
             return;
         }
-        static const QRegularExpression set(QStringLiteral("^(FREQ|SLVL)([12]),([^;]+);$"));
+        // The channel is left out on an instrument with one of its kind.
+        static const QRegularExpression set(QStringLiteral("^(FREQ|SLVL)(?:([12]),)?([^;]+);$"));
         const QRegularExpressionMatch match = set.match(command);
         if (!match.hasMatch())
             return;
-        const int channel = match.captured(2).toInt() - 1;
+        const int channel = std::max(0, match.captured(2).toInt() - 1);
         (match.captured(1) == QLatin1String("FREQ") ? freq : level)[channel] = match.captured(3).toDouble();
     }
     // The answers due at this tick.

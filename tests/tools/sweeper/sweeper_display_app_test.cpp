@@ -4,6 +4,7 @@
 #include "tools/sweeper/sweeper_display_app.h"
 
 #include "tests/common/edited_instrument.h"
+#include "tests/tools/sweeper/sweep_test_instrument.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,14 @@ TEST(sweeper_display_app, shows_add_one_stream_user_and_commands_leave_as_sender
     EXPECT_EQ(pages[0][0].value<app_event_list>(), (app_event_list{{app_event_config_save, "last"}}));
     EXPECT_EQ(pages[1][0].value<app_event_list>(), (app_event_list{{app_event_config_load, "last"}}));
 
+    sweep_setup{}.store();
     app.findChild<QPushButton *>(QStringLiteral("sweeper_singal_button"))->click();
     ASSERT_EQ(events.size(), 1);
     const auto record = events[0][0].value<app_config_signal_info_t>();
     EXPECT_EQ(record.type, app_config_signal_info_t::sender_display);
-    EXPECT_EQ(record.events, (app_event_list{{app_event_command, "FREQ1,100;"}}));
+    ASSERT_EQ(record.events.size(), 1);
+    EXPECT_EQ(record.events[0].first, app_event_command);
+    EXPECT_EQ(record.events[0].second.toStdString(), "FREQ1,100;");
 }
 
 } // namespace
