@@ -57,6 +57,8 @@ public:
     QVector<QPair<double, sweep_measure_info_t>> pair_answers(const QVector<sweep_measure_info_t> &points);
 
     state current_state() const { return engine_state; }
+    // Run mode of the store: 0 stopped, 1 single, 2 loop.
+    int run_mode() const;
     double current_value() const { return value; }
     int outstanding_queries() const { return int(queried_values.size()); }
     // True once a loop with start at or above stop was turned into one pass.
@@ -66,7 +68,6 @@ public:
 
 private:
     int swept_parameter() const;
-    int run_mode() const;
     double sweeper_value(int code, int p) const;
     bool step_time_elapsed();
     bool end_reached() const;

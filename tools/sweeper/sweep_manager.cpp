@@ -83,8 +83,14 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
             Qt::QueuedConnection);
     connect(this, &self::sweep_finish_display_flush_signal_send, this, &self::sweep_finish_display_flush_slot,
             Qt::QueuedConnection);
-    connect(this, &self::sweep_start_initial_signal, this, &self::sweep_start_sweep_initial_slot,
-            Qt::QueuedConnection);
+    // A Stop pressed between the end of a loop pass and its restart stands.
+    connect(
+        this, &self::sweep_start_initial_signal, this,
+        [this](sweep_ui_manager::sweep_active_mode_type mode) {
+            if (stepper.run_mode() == sweep_ui_manager::sweep_loop)
+                sweep_start_sweep_initial_slot(mode);
+        },
+        Qt::QueuedConnection);
     connect(this, &self::update_parameters_display_signal, this,
             &self::on_sweeper_parameters_combox_currentIndexChanged, Qt::QueuedConnection);
     connect_form();
@@ -164,9 +170,12 @@ void sweep_manager::chart_tools_display_flush_slot()
         chart_tools::update_peak_markers(graph, peaks, form->chart_side.chart);
 }
 
-// A finished sweep ends as if Stop had been pressed.
+// A finished sweep ends as if Stop had been pressed, unless a start came
+// between the finish and this slot: that run goes on.
 void sweep_manager::sweep_finish_display_flush_slot(uint type)
 {
+    if (stepper.current_state() == sweep_engine::state::stepping)
+        return;
     if (type != 0)
         form->sweeper_loop_button->click();
     else

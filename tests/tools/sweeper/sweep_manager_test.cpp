@@ -144,6 +144,39 @@ TEST_P(sweep_window_da2011, a_single_run_charts_each_answer_at_the_value_it_was_
     EXPECT_EQ(value_unit(graph(0)), "Hz");
 }
 
+TEST_P(sweep_window_da2011, a_start_or_stop_between_an_end_and_its_queued_follow_up_stands)
+{
+    // A single run finishes; Single is pressed before the finish is served.
+    sweep_setup{0, 500, 500, 100, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(tick_until([this] { return window->engine().current_state() == sweep_engine::state::finishing; }));
+    window->display_refresh_tick();
+    child<QPushButton>("sweeper_singal_button")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QPushButton>("sweeper_singal_button")->isChecked());
+    EXPECT_EQ(window->engine().current_state(), sweep_engine::state::stepping);
+    instrument.received.clear();
+    tick(60);
+    EXPECT_TRUE(instrument.received.contains(QStringLiteral("RALL?;")));
+
+    // A loop pass ends; Stop is pressed before the restart is served.
+    sweep_setup{0, 100, 200, 100, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_loop_button")->click();
+    const int runs = window->history()->rowCount();
+    ASSERT_TRUE(tick_until([this] { return window->engine().current_state() == sweep_engine::state::draining; }));
+    while (window->engine().current_state() == sweep_engine::state::draining) {
+        window->sample_data_append(instrument.tick());
+        window->display_refresh_tick();
+    }
+    child<QPushButton>("sweeper_stop_button")->click();
+    QCoreApplication::processEvents();
+    instrument.received.clear();
+    tick(100);
+    EXPECT_TRUE(instrument.received.isEmpty());
+    EXPECT_EQ(window->history()->rowCount(), runs);
+    EXPECT_TRUE(stopped());
+}
+
 TEST_P(sweep_window_da2011, history_rows_select_runs_and_clear_removes_the_selected_one)
 {
     for (double start : {100.0, 200.0, 300.0})

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -96,10 +97,14 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     // the settle a query and the next frequency, step by step.
     child<QPushButton>("sweeper_singal_button")->click();
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("FREQ1,100"), wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("FREQ1,200"), wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("FREQ1,300"), wait_ms));
+    for (int next : {200, 300, 400}) {
+        QString line;
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms, &line));
+        // The next frequency follows the query, on its line or the next one.
+        const QString set = QStringLiteral("FREQ1,%1").arg(next);
+        if (!line.split(QLatin1Char(';')).contains(set))
+            EXPECT_TRUE(da2011.wait_for_command(set, wait_ms)) << next;
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return graph(0)->dataCount() == 100 && stopped(); }, run_wait_ms));
     QVector<double> frequencies;
     for (int i = 1; i <= 100; ++i)
@@ -160,6 +165,8 @@ TEST_F(sweeper_sim, a_device_window_preset_restores_the_set_up)
     type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("1.5 kHz"));
 
     init->display_manager()->open_function_window(0);
+    // The device window's panel is made anew when it opens.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto *device = qobject_cast<device_information_app *>(
         init->window_table()[display_application_manager::device_slot].data());
     ASSERT_NE(device, nullptr);
