@@ -607,6 +607,7 @@ void sweep_manager::new_run()
     }
     tools::append_model_row(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history_model);
     sweep_runs.append(QVector<sweep_measure_info_t>());
+    run_parameters.append(stored_parameter());
     chart_tools::auto_range(chart_ctx.get());
 }
 
@@ -623,9 +624,12 @@ void sweep_manager::remove_run(int row)
         chart_ctx->current_index = chart_tools::select_graph(chart_ctx->graphs.value(0), chart_ctx->graphs, chart);
     else
         chart_ctx->current_index = -1;
-    if (row < sweep_runs.size())
+    if (row < sweep_runs.size()) {
         sweep_runs.removeAt(row);
+        run_parameters.removeAt(row);
+    }
     history_model->removeRow(row);
+    show_run_units(chart_ctx->current_index);
     chart_tools::auto_range(chart_ctx.get());
 }
 
@@ -636,10 +640,22 @@ void sweep_manager::replot_current_run()
     if (!graph || g >= sweep_runs.size() || sweep_runs[g].isEmpty())
         return;
     const QString text = form->sweeper_chart_display_class->currentText();
-    const std::array<int, 2> sources{input_sources.applied(0), input_sources.applied(1)};
-    chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(stored_parameter(), text, sources)), graph);
+    show_run_units(g);
     chart_tools::set_graph_values(sweep_ui_manager::run_values(text, sweep_runs[g]), graph);
     chart_tools::auto_range(chart_ctx.get());
+}
+
+// The graphs share their key axis: it takes the unit of the run shown,
+// Hz for a frequency sweep and V for a level sweep.
+void sweep_manager::show_run_units(int index)
+{
+    QCPGraph *graph = chart_ctx->graphs.value(index);
+    if (!graph || index >= run_parameters.size())
+        return;
+    const std::array<int, 2> sources{input_sources.applied(0), input_sources.applied(1)};
+    chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(
+                                     run_parameters[index], form->sweeper_chart_display_class->currentText(), sources)),
+                                 graph);
 }
 
 // The run's graph becomes current: later points go to it.
@@ -649,6 +665,7 @@ void sweep_manager::select_run(int index)
     if (!graph || index >= sweep_runs.size())
         return;
     chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, form->chart_side.chart);
+    show_run_units(index);
     apply_zoom_mode(chart_ctx->zoom_mode);
     if (trace_shown)
         chart_tools::set_point_marker_graph(graph, trace_marker);

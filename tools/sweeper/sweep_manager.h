@@ -132,6 +132,7 @@ private:
     void remove_run(int row);
     void replot_current_run();
     void select_run(int index);
+    void show_run_units(int index);
     QCPGraph *current_graph() const;
     void apply_zoom_mode(int mode);
     void markers_off();
@@ -151,6 +152,8 @@ private:
     std::unique_ptr<chart_context> chart_ctx;
     QStringListModel *history_model = nullptr;
     QVector<QVector<sweep_measure_info_t>> sweep_runs;
+    // The swept parameter of each run: its graph's key unit.
+    QVector<int> run_parameters;
     QVector<sweep_measure_info_t> incoming_points;
     int tools_flush_count = 0;
     bool trace_shown = false;

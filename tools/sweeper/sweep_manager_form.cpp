@@ -23,10 +23,10 @@ namespace {
 using build = form_build_tools;
 
 // Rows stand 32 px apart; captions at the left, controls at the right.
-constexpr int left_x = 15;
-constexpr int caption_width = 95;
-constexpr int control_x = 112;
-constexpr int control_width = 103;
+constexpr int left_x = 12;
+constexpr int caption_width = 118;
+constexpr int control_x = 132;
+constexpr int control_width = 90;
 constexpr int wide_width = control_x + control_width - left_x;
 constexpr int half_width = 97;
 constexpr int right_half_x = left_x + wide_width - half_width;
@@ -156,13 +156,19 @@ void sweep_manager_form::setup_ui(QWidget *window)
     configure.section("sweeper_sweep_label", "Sweep");
     const int mode_y = configure.next_y();
     sweeper_singal_button = mode_button(configure, "sweeper_singal_button", "Single", left_x, mode_y, false);
-    sweeper_loop_button = mode_button(configure, "sweeper_loop_button", "Loop", left_x + 70, mode_y, false);
-    sweeper_stop_button = mode_button(configure, "sweeper_stop_button", "Stop", left_x + 140, mode_y, true);
+    sweeper_loop_button = mode_button(configure, "sweeper_loop_button", "Loop", left_x + 75, mode_y, false);
+    sweeper_stop_button = mode_button(configure, "sweeper_stop_button", "Stop", left_x + 150, mode_y, true);
     configure.skip(row_pitch);
-    sweeper_quick_preset_combox = configure.combo_row(
-        "sweeper_quick_preset_label", "Quick Preset", "sweeper_quick_preset_combox",
-        {"Amp-Freq Response", "Phase-Freq Response", "Freq Response Analyzer", "Output Amp Scan", "Output Offset Scan",
-         "Voltage Noise Spectrum", "Phase Noise Spectrum"});
+    // The presets' names need the whole width, under their caption.
+    configure.caption("sweeper_quick_preset_label", "Quick Preset",
+                      QRect(left_x, configure.next_y(), caption_width, row_height));
+    configure.skip(row_height + 2);
+    sweeper_quick_preset_combox = build::make<QComboBox>(rows_widget, QStringLiteral("sweeper_quick_preset_combox"),
+                                                         QRect(left_x, configure.next_y(), wide_width, row_height));
+    for (const char *item : {"Amp-Freq Response", "Phase-Freq Response", "Freq Response Analyzer", "Output Amp Scan",
+                             "Output Offset Scan", "Voltage Noise Spectrum", "Phase Noise Spectrum"})
+        sweeper_quick_preset_combox->addItem(QString::fromLatin1(item));
+    configure.skip(row_pitch);
     configure.section("sweeper_response_label", "Response");
     sweeper_dependent_var_1_combox = configure.row<QComboBox>("sweeper_dependent_var_1_label", "Dependent Var 1",
                                                               "sweeper_dependent_var_1_combox");

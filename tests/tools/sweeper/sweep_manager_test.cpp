@@ -212,6 +212,27 @@ TEST_P(sweep_window_da2011, history_rows_select_runs_and_clear_removes_the_selec
     EXPECT_EQ(keys_of(graph(0)), (QVector<double>{1000, 1100, 1200}));
 }
 
+TEST_P(sweep_window_da2011, the_shared_key_axis_shows_the_unit_of_the_selected_run)
+{
+    single_run({0, 100, 300, 100, 10, 0, 0.1});
+    single_run({2, 0.1, 0.3, 0.1, 10, 0, 0.1});
+    const auto key_unit = [this] { return qobject_cast<lock_in_axis *>(graph(0)->keyAxis())->unit(); };
+    EXPECT_EQ(key_unit(), "V");
+    auto *view = child<QListView>("history_list_view");
+    const struct {
+        int row;
+        const char *unit;
+    } rows[] = {{0, "Hz"}, {1, "V"}, {0, "Hz"}};
+    for (const auto &r : rows) {
+        emit view->clicked(window->history()->index(r.row));
+        EXPECT_EQ(key_unit(), r.unit) << r.row;
+    }
+    // The frequency run left alone keeps its unit.
+    view->setCurrentIndex(window->history()->index(1));
+    child<QPushButton>("history_clear_button")->click();
+    EXPECT_EQ(key_unit(), "Hz");
+}
+
 TEST_P(sweep_window_da2011, set_up_edits_store_what_they_show)
 {
     const struct {
@@ -230,6 +251,7 @@ TEST_P(sweep_window_da2011, set_up_edits_store_what_they_show)
         // Text that cannot be read changes nothing.
         {"sweeper_stop_value_edit", 0, "fast", cfg_sweep_stop, 20000, nullptr},
     };
+    sweep_setup{}.store();
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
         child<QComboBox>("sweeper_step_type_combox")->setCurrentIndex(c.step_type);

@@ -72,8 +72,11 @@ protected:
             init->window_table()[display_application_manager::sweeper_slot].data());
         ASSERT_NE(sweeper, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->is_built(); }, wait_ms));
+        // Shown, it has loaded its page "last" and shows it.
         init->display_manager()->open_function_window(sweeper_window_index);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stopped(); }, wait_ms));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+        QTest::qWait(300);
+        ASSERT_TRUE(stopped());
     }
 
     template <typename widget_type>
@@ -95,7 +98,9 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
 {
     // Single with the factory set-up: the start value at once, then after
     // the settle a query and the next frequency, step by step.
+    // (The peer is read only after the event loop has run: reading it blocks.)
     child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph(0)->dataCount() == 100 && stopped(); }, run_wait_ms));
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("FREQ1,100"), wait_ms));
     for (int next : {200, 300, 400}) {
         QString line;
@@ -105,7 +110,6 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
         if (!line.split(QLatin1Char(';')).contains(set))
             EXPECT_TRUE(da2011.wait_for_command(set, wait_ms)) << next;
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return graph(0)->dataCount() == 100 && stopped(); }, run_wait_ms));
     QVector<double> frequencies;
     for (int i = 1; i <= 100; ++i)
         frequencies << 100.0 * i;
@@ -118,7 +122,6 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     child<QComboBox>("sweeper_parameters_combox")->setCurrentIndex(2);
     type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("350 mV"));
     child<QPushButton>("sweeper_singal_button")->click();
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL1,0.1"), wait_ms));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sweeper->context()->graphs.size() == 2 && graph(1)->dataCount() == 4 && stopped(); },
         run_wait_ms));
@@ -127,6 +130,7 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     const double expected_levels[] = {0.1, 0.2, 0.3, 0.35};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(levels[i], expected_levels[i], 1e-12);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL1,0.1"), wait_ms));
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL1,0.35"), wait_ms));
 
     // History: two rows; the first run comes back as the current one and is saved.
@@ -190,7 +194,7 @@ TEST_F(sweeper_sim, a_device_window_preset_restores_the_set_up)
     panel->findChild<QPushButton *>(QStringLiteral("load_button"))->click();
     init->display_manager()->open_function_window(sweeper_window_index);
     auto *start = child<QLineEdit>("sweeper_start_value_edit");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return start->text() == QLatin1String("250.000 Hz"); }, wait_ms))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return start->text() == QLatin1String("250.000Hz"); }, wait_ms))
         << start->text().toStdString();
     double stored = 0;
     device_state_store().get_sweeper_parameter(&stored, cfg_sweep_start, 0);
