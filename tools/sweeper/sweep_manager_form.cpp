@@ -24,9 +24,9 @@ using build = form_build_tools;
 
 // Rows stand 32 px apart; captions at the left, controls at the right.
 constexpr int left_x = 12;
-constexpr int caption_width = 118;
-constexpr int control_x = 132;
-constexpr int control_width = 90;
+constexpr int caption_width = 105;
+constexpr int control_x = 120;
+constexpr int control_width = 102;
 constexpr int wide_width = control_x + control_width - left_x;
 constexpr int half_width = 97;
 constexpr int right_half_x = left_x + wide_width - half_width;
@@ -53,6 +53,17 @@ public:
         caption(label_name, text, QRect(left_x, y, caption_width, row_height));
         auto *control = build::make<control_type>(page, QString::fromLatin1(control_name),
                                                   QRect(control_x, y, control_width, row_height));
+        y += row_pitch;
+        return control;
+    }
+    // A control whose texts need the whole width, under its caption.
+    template <typename control_type>
+    control_type *wide_row(const char *label_name, const char *text, const char *control_name)
+    {
+        caption(label_name, text, QRect(left_x, y, wide_width, row_height));
+        y += row_height + 2;
+        auto *control = build::make<control_type>(page, QString::fromLatin1(control_name),
+                                                  QRect(left_x, y, wide_width, row_height));
         y += row_pitch;
         return control;
     }
@@ -140,8 +151,8 @@ void sweep_manager_form::setup_ui(QWidget *window)
     QWidget *page = scrolled_page("sweeper_configure_parameters_tab", rows_widget);
     page_rows configure(rows_widget);
     configure.section("sweeper_basic_label", "Basic");
-    sweeper_parameters_combox = configure.row<QComboBox>("sweeper_parameters_label", "Sweep Paremeters",
-                                                         "sweeper_parameters_combox");
+    sweeper_parameters_combox =
+        configure.wide_row<QComboBox>("sweeper_parameters_label", "Sweep Paremeters", "sweeper_parameters_combox");
     sweeper_step_type_combox =
         configure.combo_row("sweeper_step_type_label", "Sweep Type", "sweeper_step_type_combox", {"Linear", "Log"});
     sweeper_start_value_edit = configure.row<QLineEdit>("sweeper_start_label", "Start", "sweeper_start_value_edit");
@@ -159,16 +170,11 @@ void sweep_manager_form::setup_ui(QWidget *window)
     sweeper_loop_button = mode_button(configure, "sweeper_loop_button", "Loop", left_x + 75, mode_y, false);
     sweeper_stop_button = mode_button(configure, "sweeper_stop_button", "Stop", left_x + 150, mode_y, true);
     configure.skip(row_pitch);
-    // The presets' names need the whole width, under their caption.
-    configure.caption("sweeper_quick_preset_label", "Quick Preset",
-                      QRect(left_x, configure.next_y(), caption_width, row_height));
-    configure.skip(row_height + 2);
-    sweeper_quick_preset_combox = build::make<QComboBox>(rows_widget, QStringLiteral("sweeper_quick_preset_combox"),
-                                                         QRect(left_x, configure.next_y(), wide_width, row_height));
+    sweeper_quick_preset_combox =
+        configure.wide_row<QComboBox>("sweeper_quick_preset_label", "Quick Preset", "sweeper_quick_preset_combox");
     for (const char *item : {"Amp-Freq Response", "Phase-Freq Response", "Freq Response Analyzer", "Output Amp Scan",
                              "Output Offset Scan", "Voltage Noise Spectrum", "Phase Noise Spectrum"})
         sweeper_quick_preset_combox->addItem(QString::fromLatin1(item));
-    configure.skip(row_pitch);
     configure.section("sweeper_response_label", "Response");
     sweeper_dependent_var_1_combox = configure.row<QComboBox>("sweeper_dependent_var_1_label", "Dependent Var 1",
                                                               "sweeper_dependent_var_1_combox");
