@@ -76,7 +76,6 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
     setup_chart();
     history_model = tools::attach_string_list_model(form->history_list_view);
 
-    qRegisterMetaType<QSharedPointer<QVector<sweep_measure_info_t>>>("QSharedPointer<QVector<sweep_measure_info_t>>");
     qRegisterMetaType<sweep_ui_manager::sweep_active_mode_type>("sweep_ui_manager::sweep_active_mode_type");
     using self = sweep_manager;
     connect(this, &self::chart_range_overload_signal_send, this, &self::chart_range_overload_display_slot,
