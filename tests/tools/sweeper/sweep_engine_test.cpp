@@ -237,8 +237,9 @@ TEST_F(sweep_engine_test, loop_restarts_at_the_end_and_answers_in_flight_stay_in
             expect_paired_with_what_was_measured(log, 0);
         // After a loss, only the answers of the pass that lost one may slip.
         for (int i = 0; i < log.pairs.size(); ++i) {
-            if (log.pair_runs[i] == 2)
+            if (log.pair_runs[i] == 2) {
                 EXPECT_NEAR(log.pairs[i].first, log.pairs[i].second.osc_freq[0], 1e-9) << i;
+            }
         }
         // A pass never steps past the end: after 500 Hz comes 100 Hz.
         const QVector<double> values = log.set_values();

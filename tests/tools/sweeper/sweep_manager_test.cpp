@@ -262,8 +262,9 @@ TEST_P(sweep_window_da2011, set_up_edits_store_what_they_show)
         double stored = 0;
         device_state_store().get_sweeper_parameter(&stored, c.code, 0);
         EXPECT_DOUBLE_EQ(stored, c.stored);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(edit->text(), c.shown);
+        }
         EXPECT_NE(edit->text(), QString::fromLatin1(c.typed));
     }
 }

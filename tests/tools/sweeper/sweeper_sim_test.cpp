@@ -107,8 +107,9 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
         ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms, &line));
         // The next frequency follows the query, on its line or the next one.
         const QString set = QStringLiteral("FREQ1,%1").arg(next);
-        if (!line.split(QLatin1Char(';')).contains(set))
+        if (!line.split(QLatin1Char(';')).contains(set)) {
             EXPECT_TRUE(da2011.wait_for_command(set, wait_ms)) << next;
+        }
     }
     QVector<double> frequencies;
     for (int i = 1; i <= 100; ++i)
