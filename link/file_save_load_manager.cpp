@@ -192,7 +192,7 @@ QByteArray file_save_load_manager::format_sweep_rows(const QVector<sweep_measure
     QByteArray rows;
     if (records.isEmpty())
         return rows;
-    const int demodulators = demodulator_count(description.model);
+    const int demodulators = sweep_demodulator_count(description);
     rows.reserve(records.size() * (7 + 4 * demodulators) * characters_per_field);
     for (const sweep_measure_info_t &record : records) {
         char tick_text[24];
@@ -206,10 +206,11 @@ QByteArray file_save_load_manager::format_sweep_rows(const QVector<sweep_measure
             append_e9(rows, record.y[j]);
             append_f9(rows, record.theta[j]);
         }
-        // Noise pairs 1 and 2 of the sweep line sit in slots 1 and 5.
+        // Noise pairs 1 and 2 of the sweep line sit in slots 1 and 5; the
+        // column line names the second pair for every count but 6.
         append_f9(rows, record.x_noise[0]);
         append_f9(rows, record.y_noise[0]);
-        if (demodulators == 8) {
+        if (demodulators != 6) {
             append_f9(rows, record.x_noise[4]);
             append_f9(rows, record.y_noise[4]);
         }
@@ -242,6 +243,12 @@ double file_save_load_manager::timestamp_clock()
 int file_save_load_manager::demodulator_count(const QString &model)
 {
     return instrument_model_of(model).demodulator_count;
+}
+
+int file_save_load_manager::sweep_demodulator_count(const instrument_description &description)
+{
+    constexpr int point_demodulators = int(std::size(sweep_measure_info_t{}.r));
+    return std::min(int(description.lock_in.demodulators.size()), point_demodulators);
 }
 
 int file_save_load_manager::lock_in_demodulator_count(const instrument_description &description)

@@ -49,6 +49,9 @@ public:
     // Demodulator groups of a lock-in row and of its column line: the
     // description's demodulators, at most the eight a record holds.
     static int lock_in_demodulator_count(const instrument_description &description);
+    // Demodulator groups of a sweep row and of the run file's column line:
+    // the description's demodulators, at most the eight a point holds.
+    static int sweep_demodulator_count(const instrument_description &description);
 
 private:
     instrument_description description;

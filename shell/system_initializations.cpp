@@ -15,7 +15,6 @@
 #include "link/data_save_load_file_thread.h"
 #include "lockin/lock_in_interface_app.h"
 #include "shell/device_information_app.h"
-#include "shell/placeholders/sweeper_display_app.h"
 #include "tools/aux/aux_display_app.h"
 #include "tools/fft/frequency_spectrum_app.h"
 #include "tools/modulation/modem_display_app.h"
@@ -25,6 +24,7 @@
 #include "tools/plotter/plotter_display_app.h"
 #include "tools/spectrum/spectrum_app.h"
 #include "tools/status_bar/monitor_display_app.h"
+#include "tools/sweeper/sweeper_display_app.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -223,6 +223,8 @@ void system_initializations::connect_recorder()
             &spectrum_app::save_file_write_fail_slot);
     connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, plotter_app,
             &plotter_display_app::save_file_write_fail_slot);
+    connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, sweeper_app,
+            &sweeper_display_app::save_file_write_fail_slot);
 }
 
 // Commands to the link, stream switches and the new instrument description.

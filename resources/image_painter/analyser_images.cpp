@@ -93,6 +93,17 @@ void idle_run_icon(QPainter &p, QSizeF)
     p.drawPolygon(QPolygonF({QPointF(7, 4), QPointF(20, 12), QPointF(7, 20)}));
 }
 
+// The history page: a list of three runs, each a dot and a line.
+void history_page_icon(QPainter &p, QSizeF)
+{
+    p.setPen(stroke(page_grey, 1.4));
+    p.setBrush(Qt::NoBrush);
+    for (const qreal y : {4.5, 9.0, 13.5}) {
+        p.drawEllipse(QPointF(3.5, y), 1.0, 1.0);
+        p.drawLine(QPointF(7, y), QPointF(16, y));
+    }
+}
+
 // A side handle's chevron: pointing right collapses the menu, left reopens it.
 draw_function handle_chevron(bool points_right)
 {
@@ -119,6 +130,7 @@ std::vector<image_entry> analyser_images()
         {"icon/tab/1.png", {18, 18}, settings_page_icon},
         {"icon/tab/2.png", {18, 18}, save_page_icon},
         {"icon/tab/3.png", {18, 18}, measure_page_icon},
+        {"icon/tab/4.png", {18, 18}, history_page_icon},
         {"icon/tab/Separate_Sign.png", {10, 16}, handle_chevron(true)},
         {"icon/tab/Separate_Sign1.png", {10, 16}, handle_chevron(false)},
     };

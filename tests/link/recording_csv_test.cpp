@@ -94,6 +94,8 @@ TEST_F(recording_csv_test, plotter_scope_and_sweep_recordings_read_back)
     std::tie(status, output) = read_with_python(scope_name, "Module: Oscilloscope", 2, 2, 3000);
     EXPECT_EQ(status, 0) << output.toStdString();
 
+    // Sweep rows carry one group per demodulator the description lists.
+    use_instrument("DA2011", 1e8);
     QVector<QVector<sweep_measure_info_t>> sweep(2);
     for (int b = 0; b < 2; ++b) {
         for (int i = 0; i < 1500; ++i) {

@@ -19,6 +19,7 @@
 #include "tools/oscilloscope/oscilloscope_display_app.h"
 #include "tools/plotter/plotter_display_app.h"
 #include "tools/spectrum/spectrum_app.h"
+#include "tools/sweeper/sweeper_display_app.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
@@ -160,24 +161,11 @@ public:
         return scope;
     }
 
-    // The plotter in front, on one page of its side menu ("&Configure" or "&Save").
-    QWidget *open_plotter_page(const char *page_button)
-    {
-        auto *plotter = window->findChild<plotter_display_app *>();
-        for (QTabWidget *pane : window->findChildren<QTabWidget *>()) {
-            if (pane->indexOf(plotter) >= 0)
-                pane->setCurrentWidget(plotter);
-        }
-        plotter->findChild<QPushButton *>(QString::fromLatin1(page_button))->click();
-        // The page buttons take their new widths when the layout runs.
-        QCoreApplication::processEvents();
-        return plotter;
-    }
-
-    // The FFT or the spectrum in front, on one page of its side menu
-    // ("&Configure" or "&Save").
+    // A tool window in front, on one page of its side menu (the plotter's
+    // "&Configure" or "&Save", the sweeper's "&Configure", "&Advanced",
+    // "&History" or "&Save").
     template <typename app_type>
-    QWidget *open_spectrum_page(const char *page_button)
+    QWidget *open_side_menu_page(const char *page_button)
     {
         auto *tool = window->findChild<app_type *>();
         for (QTabWidget *pane : window->findChildren<QTabWidget *>()) {
@@ -185,8 +173,14 @@ public:
                 pane->setCurrentWidget(tool);
         }
         tool->template findChild<QPushButton *>(QString::fromLatin1(page_button))->click();
+        // The page buttons take their new widths when the layout runs.
         QCoreApplication::processEvents();
         return tool;
+    }
+
+    QWidget *open_plotter_page(const char *page_button)
+    {
+        return open_side_menu_page<plotter_display_app>(page_button);
     }
 
     QWidget *open_measurement_picker()
@@ -297,14 +291,28 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"plotter, save page", [](label_fit &t) -> QWidget * { return t.open_plotter_page("tool_bar_save_button"); }},
         {"FFT, configure page",
          [](label_fit &t) -> QWidget * {
-             return t.open_spectrum_page<frequency_spectrum_app>("tool_bar_trigger_button");
+             return t.open_side_menu_page<frequency_spectrum_app>("tool_bar_trigger_button");
          }},
         {"FFT, save page",
-         [](label_fit &t) -> QWidget * { return t.open_spectrum_page<frequency_spectrum_app>("tool_bar_save_button"); }},
+         [](label_fit &t) -> QWidget * { return t.open_side_menu_page<frequency_spectrum_app>("tool_bar_save_button"); }},
         {"spectrum, configure page",
-         [](label_fit &t) -> QWidget * { return t.open_spectrum_page<spectrum_app>("tool_bar_trigger_button"); }},
+         [](label_fit &t) -> QWidget * { return t.open_side_menu_page<spectrum_app>("tool_bar_trigger_button"); }},
         {"spectrum, save page",
-         [](label_fit &t) -> QWidget * { return t.open_spectrum_page<spectrum_app>("tool_bar_save_button"); }},
+         [](label_fit &t) -> QWidget * { return t.open_side_menu_page<spectrum_app>("tool_bar_save_button"); }},
+        {"sweeper, configure page",
+         [](label_fit &t) -> QWidget * {
+             return t.open_side_menu_page<sweeper_display_app>("sweeper_configure_tool_button");
+         }},
+        {"sweeper, advanced page",
+         [](label_fit &t) -> QWidget * {
+             return t.open_side_menu_page<sweeper_display_app>("sweeper_advanced_tool_button");
+         }},
+        {"sweeper, history page",
+         [](label_fit &t) -> QWidget * {
+             return t.open_side_menu_page<sweeper_display_app>("sweeper_history_tool_button");
+         }},
+        {"sweeper, save page",
+         [](label_fit &t) -> QWidget * { return t.open_side_menu_page<sweeper_display_app>("sweeper_save_tool_button"); }},
         {"connect dialog while connected",
          [](label_fit &t) -> QWidget * { return t.open_connect_dialog("USB_RS232_radioButton"); }},
         {"About with the instrument", [](label_fit &t) -> QWidget * { return t.open_about(); }},

@@ -1,0 +1,312 @@
+// The sweep engine against a fake instrument: the commands it sends tick by
+// tick, and the values it pairs the answers with.
+
+#include "tools/sweeper/sweep_engine.h"
+#include "tools/sweeper/sweep_ui_manager.h"
+
+#include "tests/common/edited_instrument.h"
+#include "tests/tools/sweeper/sweep_test_instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr double tick_s = 0.05;
+constexpr int loop_mode = 2;
+constexpr int single_mode = 1;
+
+struct sweep_log {
+    // Per tick, the commands it sent (the start's command at tick -1 is first).
+    QVector<QStringList> ticks;
+    QVector<QPair<double, sweep_measure_info_t>> pairs;
+    QVector<int> pair_runs; // run number of each pair
+    int runs = 0;
+    bool finished = false;
+
+    QStringList commands() const
+    {
+        QStringList all;
+        for (const QStringList &t : ticks)
+            all += t;
+        return all;
+    }
+    // The values of the set commands, in order.
+    QVector<double> set_values() const
+    {
+        static const QRegularExpression set(QStringLiteral("^(?:FREQ|SLVL)[12],([^;]+);$"));
+        QVector<double> values;
+        for (const QString &c : commands()) {
+            const QRegularExpressionMatch m = set.match(c);
+            if (m.hasMatch())
+                values.append(m.captured(1).toDouble());
+        }
+        return values;
+    }
+};
+
+class sweep_engine_test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(da2011.parsed_ok);
+        ASSERT_TRUE(model.update_description());
+        sweep_ui_manager::write_store_defaults();
+    }
+
+    // Starts in `mode` and ticks until `until` holds or max_ticks passed; a
+    // restart starts the next pass as the window does.
+    sweep_log drive(int mode, int max_ticks, const std::function<bool(const sweep_log &)> &until = {})
+    {
+        sweep_log log;
+        const auto send = [&](const QString &command, QStringList &tick) {
+            instrument.receive(command);
+            tick << command;
+        };
+        QStringList first;
+        send(engine.start(mode), first);
+        log.ticks << first;
+        log.runs = 1;
+        for (int t = 0; t < max_ticks; ++t) {
+            QStringList tick;
+            const sweep_engine::tick_result result = engine.tick();
+            for (const QString &command : result.commands)
+                send(command, tick);
+            for (const auto &pair : engine.pair_answers(instrument.tick())) {
+                log.pairs << pair;
+                log.pair_runs << log.runs;
+            }
+            if (result.what == sweep_engine::outcome::finished)
+                log.finished = true;
+            if (result.what == sweep_engine::outcome::restart) {
+                send(engine.start(loop_mode), tick);
+                ++log.runs;
+            }
+            log.ticks << tick;
+            if (until && until(log))
+                break;
+        }
+        return log;
+    }
+
+    void expect_paired_with_what_was_measured(const sweep_log &log, int p)
+    {
+        // Commands carry 15 significant digits.
+        for (const auto &pair : log.pairs)
+            EXPECT_NEAR(pair.first, sweep_test_instrument::measured(p, pair.second), 1e-12 * pair.first)
+                << "answer to query " << pair.second.timestamp;
+    }
+
+    edited_instrument da2011{"da2011_capability.json"};
+    sweep_ui_manager model;
+    sweep_test_instrument instrument;
+    sweep_engine engine{tick_s, [this](int p, double value) { return model.make_set_command(p, value); }};
+};
+
+TEST_F(sweep_engine_test, single_run_sends_the_start_at_once_then_a_query_and_the_next_value_every_step_time)
+{
+    const struct {
+        const char *name;
+        sweep_setup setup;
+        int points;
+        QVector<double> first_values;
+        double last_value;
+    } cases[] = {
+        {"linear 100 Hz", {0, 100, 10000, 100, 10, 0, 0.1}, 100, {100, 200, 300}, 10000},
+        // A percent step of 10 raises the value by 10 %; the 49th step is cut at stop.
+        {"10 percent", {0, 100, 10000, 100, 10, 1, 0.1}, 50, {100, 110, 121}, 10000},
+        {"oscillator 2, 0.25 s", {1, 1000, 2000, 250, 10, 0, 0.25}, 5, {1000, 1250, 1500}, 2000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup.store();
+        instrument = sweep_test_instrument();
+        // Until the last answer, which arrives after the finish and still pairs.
+        const int points = c.points;
+        const sweep_log log = drive(single_mode, 2000, [points](const sweep_log &l) {
+            return l.finished && l.pairs.size() == points;
+        });
+        ASSERT_TRUE(log.finished);
+        const QString osc = QString::number(c.setup.p + 1);
+        EXPECT_EQ(log.ticks[0], QStringList{QStringLiteral("FREQ%1,%2;").arg(osc).arg(c.setup.start)});
+        // The settle: 50 ticks without a command, then the step time's ticks.
+        const int step_ticks = int(std::ceil(c.setup.step_time / tick_s - 1e-9));
+        for (int t = 1; t <= 50 + step_ticks - 1; ++t)
+            EXPECT_TRUE(log.ticks[t].isEmpty()) << "tick " << t;
+        int queries = 0;
+        for (int t = 50 + step_ticks; t < log.ticks.size(); ++t) {
+            const bool due = (t - 50) % step_ticks == 0 && queries < c.points;
+            if (!due) {
+                EXPECT_TRUE(log.ticks[t].isEmpty()) << "tick " << t;
+                continue;
+            }
+            ++queries;
+            ASSERT_FALSE(log.ticks[t].isEmpty()) << "tick " << t;
+            EXPECT_EQ(log.ticks[t][0], "RALL?;");
+            EXPECT_EQ(log.ticks[t].size(), queries < c.points ? 2 : 1) << "tick " << t;
+        }
+        EXPECT_EQ(queries, c.points);
+        const QVector<double> values = log.set_values();
+        ASSERT_EQ(values.size(), c.points);
+        for (int i = 0; i < c.first_values.size(); ++i)
+            EXPECT_DOUBLE_EQ(values[i], c.first_values[i]);
+        EXPECT_DOUBLE_EQ(values.last(), c.last_value);
+        EXPECT_EQ(std::count_if(values.begin(), values.end(), [&](double v) { return v > c.setup.stop; }), 0);
+        EXPECT_EQ(engine.outstanding_queries(), 0);
+        expect_paired_with_what_was_measured(log, c.setup.p);
+    }
+}
+
+TEST_F(sweep_engine_test, every_answer_pairs_with_the_value_it_was_measured_at)
+{
+    sweep_setup{0, 100, 3000, 100, 10, 0, 0.1}.store();
+    for (int latency : {1, 2, 5}) {
+        SCOPED_TRACE(latency);
+        instrument = sweep_test_instrument();
+        instrument.latency_ticks = latency;
+        const sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.pairs.size() == 30; });
+        ASSERT_EQ(log.pairs.size(), 30);
+        expect_paired_with_what_was_measured(log, 0);
+        EXPECT_DOUBLE_EQ(log.pairs.first().first, 100);
+        EXPECT_DOUBLE_EQ(log.pairs.last().first, 3000);
+    }
+}
+
+TEST_F(sweep_engine_test, level_sweeps_never_command_a_level_above_stop)
+{
+    const struct {
+        const char *name;
+        sweep_setup setup;
+        QVector<double> levels;
+    } cases[] = {
+        {"linear, stop between steps", {2, 0.1, 0.45, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4, 0.45}},
+        {"50 percent", {3, 0.1, 0.5, 0.1, 50, 1, 0.1}, {0.1, 0.15, 0.225, 0.3375, 0.5}},
+        {"start at stop", {2, 0.5, 0.5, 0.1, 10, 0, 0.1}, {0.5}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup.store();
+        instrument = sweep_test_instrument();
+        const sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.finished; });
+        ASSERT_TRUE(log.finished);
+        const QVector<double> levels = log.set_values();
+        ASSERT_EQ(levels.size(), c.levels.size());
+        for (int i = 0; i < levels.size(); ++i)
+            EXPECT_NEAR(levels[i], c.levels[i], 1e-12) << i;
+        EXPECT_TRUE(log.commands().first().startsWith(c.setup.p == 2 ? "SLVL1," : "SLVL2,"));
+    }
+}
+
+TEST_F(sweep_engine_test, loop_restarts_at_the_end_and_answers_in_flight_stay_in_their_pass)
+{
+    sweep_setup{0, 100, 500, 100, 10, 0, 0.1}.store();
+    const struct {
+        const char *name;
+        int latency;
+        QSet<int> lost;
+        // Points of passes 1 and 2.
+        int first_pass;
+        int second_pass;
+    } cases[] = {
+        {"answers one tick late", 1, {}, 5, 5},
+        // An answer slower than the step time is still in flight at the end:
+        // the pass waits for it.
+        {"answers three ticks late", 3, {}, 5, 5},
+        // The last answer of pass 1 never comes: the pass waits a bounded
+        // time, and pass 2 pairs as if nothing happened.
+        {"last answer of pass 1 lost", 1, {4}, 4, 5},
+        {"an answer in the middle lost", 1, {2}, 4, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        instrument = sweep_test_instrument();
+        instrument.latency_ticks = c.latency;
+        instrument.lost_answers = c.lost;
+        const sweep_log log = drive(loop_mode, 2000, [](const sweep_log &l) { return l.runs == 3; });
+        ASSERT_EQ(log.runs, 3);
+        EXPECT_FALSE(log.finished);
+        EXPECT_EQ(log.pair_runs.count(1), c.first_pass);
+        EXPECT_EQ(log.pair_runs.count(2), c.second_pass);
+        if (c.lost.isEmpty())
+            expect_paired_with_what_was_measured(log, 0);
+        // After a loss, only the answers of the pass that lost one may slip.
+        for (int i = 0; i < log.pairs.size(); ++i) {
+            if (log.pair_runs[i] == 2) {
+                EXPECT_NEAR(log.pairs[i].first, log.pairs[i].second.osc_freq[0], 1e-9) << i;
+            }
+        }
+        // A pass never steps past the end: after 500 Hz comes 100 Hz.
+        const QVector<double> values = log.set_values();
+        EXPECT_EQ(values.mid(0, 11), (QVector<double>{100, 200, 300, 400, 500, 100, 200, 300, 400, 500, 100}));
+    }
+}
+
+TEST_F(sweep_engine_test, stop_mid_run_sends_nothing_more_and_still_pairs_the_answers_in_flight)
+{
+    sweep_setup{0, 100, 10000, 100, 10, 0, 0.1}.store();
+    instrument.latency_ticks = 3;
+    sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.set_values().size() == 10; });
+    engine.stop();
+    const int sent = log.commands().size();
+    for (int t = 0; t < 100; ++t) {
+        EXPECT_TRUE(engine.tick().commands.isEmpty());
+        log.pairs += engine.pair_answers(instrument.tick());
+    }
+    EXPECT_EQ(instrument.received.size(), sent);
+    EXPECT_EQ(log.pairs.size(), 9);
+    expect_paired_with_what_was_measured(log, 0);
+
+    // Stopped during the settle, a run never queries.
+    instrument = sweep_test_instrument();
+    engine.start(single_mode);
+    engine.stop();
+    for (int t = 0; t < 200; ++t)
+        EXPECT_TRUE(engine.tick().commands.isEmpty());
+}
+
+TEST_F(sweep_engine_test, a_loop_with_start_not_below_stop_runs_once_and_reports_the_set_up)
+{
+    for (double start : {10000.0, 20000.0}) {
+        SCOPED_TRACE(start);
+        sweep_setup{0, start, 10000, 100, 10, 0, 0.1}.store();
+        instrument = sweep_test_instrument();
+        const sweep_log log = drive(loop_mode, 300);
+        EXPECT_TRUE(engine.last_start_was_invalid());
+        EXPECT_TRUE(log.finished);
+        EXPECT_EQ(log.runs, 1);
+        EXPECT_EQ(instrument.received.count(QStringLiteral("RALL?;")), 1);
+        int32_t mode = -1;
+        device_state_store().get_sweeper_parameter(&mode, cfg_sweep_run_state, 0);
+        EXPECT_EQ(mode, 0);
+    }
+}
+
+TEST_F(sweep_engine_test, set_values_reach_the_instrument_with_full_precision)
+{
+    const struct {
+        int p;
+        double value;
+        const char *command;
+    } cases[] = {
+        {0, 1000123, "FREQ1,1000123;"},
+        {1, 12345.678, "FREQ2,12345.678;"},
+        {2, 0.123456789, "SLVL1,0.123456789;"},
+        {3, 1e-7, "SLVL2,1e-07;"},
+    };
+    for (const auto &c : cases) {
+        sweep_setup setup;
+        setup.p = c.p;
+        setup.start = c.value;
+        setup.stop = c.value * 2;
+        setup.store();
+        EXPECT_EQ(engine.start(single_mode), c.command);
+    }
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// The sweeper window docked in a tab, ticked by hand, its commands answered
+// by a fake instrument: what the chart, the history, the set-up edits, the
+// settings page and the run file show.
+
+#include "tools/sweeper/sweep_manager.h"
+
+#include "link/app_save_signal_info_t.h"
+#include "link/data_save_load_file_app.h"
+#include "model/sqlite.h"
+#include "tests/common/edited_instrument.h"
+#include "tests/tools/sweeper/sweep_test_instrument.h"
+#include "toolkit/lock_in_axis.h"
+#include "toolkit/qcustomplot_header.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class sweep_window_test : public ::testing::TestWithParam<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        instrument_fixture = std::make_unique<edited_instrument>(GetParam());
+        ASSERT_TRUE(instrument_fixture->parsed_ok);
+        window = new sweep_manager(nullptr, 0.05);
+        tabs.addTab(window, QStringLiteral("Sweeper"));
+        window->interface_rebuild_slot(instrument_fixture->text);
+        ASSERT_TRUE(window->is_built());
+        QObject::connect(window, &sweep_manager::to_app_config_command_signal,
+                         [this](const QString &command) { instrument.receive(command); });
+        tick(2); // the first tick leaves the window stopped
+    }
+
+    template <typename widget_type>
+    widget_type *child(const char *name)
+    {
+        return window->findChild<widget_type *>(QString::fromLatin1(name));
+    }
+
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            window->sample_data_append(instrument.tick());
+            window->display_refresh_tick();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    bool tick_until(const std::function<bool()> &done, int limit = 5000)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            tick();
+        return done();
+    }
+
+    bool stopped() { return child<QPushButton>("sweeper_stop_button")->isChecked(); }
+
+    // A single run from start to stop, all its answers in.
+    void single_run(const sweep_setup &setup)
+    {
+        setup.store();
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+    }
+
+    QCPGraph *graph(int g) { return window->context()->graphs.value(g); }
+
+    std::unique_ptr<edited_instrument> instrument_fixture;
+    QTabWidget tabs;
+    sweep_manager *window = nullptr;
+    sweep_test_instrument instrument;
+};
+
+QVector<double> keys_of(const QCPGraph *graph)
+{
+    QVector<double> keys;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        keys << it->key;
+    return keys;
+}
+
+QVector<double> values_of(const QCPGraph *graph)
+{
+    QVector<double> values;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        values << it->value;
+    return values;
+}
+
+QString value_unit(const QCPGraph *graph)
+{
+    return qobject_cast<lock_in_axis *>(graph->valueAxis())->unit();
+}
+
+using sweep_window_da2011 = sweep_window_test;
+
+TEST_P(sweep_window_da2011, a_single_run_charts_each_answer_at_the_value_it_was_measured_at)
+{
+    auto *start_button = child<QPushButton>("sweeper_singal_button");
+    sweep_setup{0, 100, 10000, 100, 10, 0, 0.1}.store();
+    start_button->click();
+    EXPECT_TRUE(start_button->isChecked());
+    EXPECT_FALSE(child<QLineEdit>("sweeper_start_value_edit")->isEnabled());
+    EXPECT_EQ(instrument.received, QStringList{"FREQ1,100;"});
+    ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+    EXPECT_TRUE(child<QLineEdit>("sweeper_start_value_edit")->isEnabled());
+
+    QVector<double> expected_keys;
+    QVector<double> expected_r;
+    for (int i = 1; i <= 100; ++i) {
+        expected_keys << 100.0 * i;
+        expected_r << 0.1 * i;
+    }
+    ASSERT_EQ(window->runs().size(), 1);
+    EXPECT_EQ(window->runs()[0].size(), 100);
+    EXPECT_EQ(keys_of(graph(0)), expected_keys);
+    const QVector<double> r = values_of(graph(0));
+    ASSERT_EQ(r.size(), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NEAR(r[i], expected_r[i], 1e-9) << i;
+    EXPECT_EQ(value_unit(graph(0)), "V");
+
+    // Another display class draws the same run's other values, in its unit.
+    auto *classes = child<QComboBox>("sweeper_chart_display_class");
+    classes->setCurrentIndex(classes->findText(QStringLiteral("Osc1")));
+    EXPECT_EQ(values_of(graph(0)), expected_keys);
+    EXPECT_EQ(value_unit(graph(0)), "Hz");
+}
+
+TEST_P(sweep_window_da2011, a_start_or_stop_between_an_end_and_its_queued_follow_up_stands)
+{
+    // A single run finishes; Single is pressed before the finish is served.
+    sweep_setup{0, 500, 500, 100, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(tick_until([this] { return window->engine().current_state() == sweep_engine::state::finishing; }));
+    window->display_refresh_tick();
+    child<QPushButton>("sweeper_singal_button")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child<QPushButton>("sweeper_singal_button")->isChecked());
+    EXPECT_EQ(window->engine().current_state(), sweep_engine::state::stepping);
+    instrument.received.clear();
+    tick(60);
+    EXPECT_TRUE(instrument.received.contains(QStringLiteral("RALL?;")));
+
+    // A loop pass ends; Stop is pressed before the restart is served.
+    sweep_setup{0, 100, 200, 100, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_loop_button")->click();
+    const int runs = window->history()->rowCount();
+    ASSERT_TRUE(tick_until([this] { return window->engine().current_state() == sweep_engine::state::draining; }));
+    while (window->engine().current_state() == sweep_engine::state::draining) {
+        window->sample_data_append(instrument.tick());
+        window->display_refresh_tick();
+    }
+    child<QPushButton>("sweeper_stop_button")->click();
+    QCoreApplication::processEvents();
+    instrument.received.clear();
+    tick(100);
+    EXPECT_TRUE(instrument.received.isEmpty());
+    EXPECT_EQ(window->history()->rowCount(), runs);
+    EXPECT_TRUE(stopped());
+}
+
+TEST_P(sweep_window_da2011, history_rows_select_runs_and_clear_removes_the_selected_one)
+{
+    for (double start : {100.0, 200.0, 300.0})
+        single_run({0, start, start + 200, 100, 10, 0, 0.1});
+    ASSERT_EQ(window->history()->rowCount(), 3);
+    ASSERT_EQ(window->context()->graphs.size(), 3);
+    EXPECT_EQ(window->context()->current_index, 2);
+    // Three runs started in one second share their text.
+    window->history()->setStringList({"12:00:00", "12:00:00", "12:00:00"});
+
+    // A clicked row's run becomes current: the next points go to it.
+    auto *view = child<QListView>("history_list_view");
+    view->setCurrentIndex(window->history()->index(0));
+    emit view->clicked(window->history()->index(0));
+    EXPECT_EQ(window->context()->current_index, 0);
+
+    view->setCurrentIndex(window->history()->index(1));
+    child<QPushButton>("history_clear_button")->click();
+    ASSERT_EQ(window->runs().size(), 2);
+    EXPECT_EQ(window->runs()[0][0].osc_freq[0], 100.0);
+    EXPECT_EQ(window->runs()[1][0].osc_freq[0], 300.0);
+    EXPECT_EQ(keys_of(graph(1)), (QVector<double>{300, 400, 500}));
+    EXPECT_EQ(window->context()->current_index, 0);
+
+    // Clearing all keeps one empty graph, and the next run takes it.
+    child<QPushButton>("history_clear_all_button")->click();
+    EXPECT_EQ(window->history()->rowCount(), 0);
+    EXPECT_EQ(window->context()->graphs.size(), 1);
+    EXPECT_EQ(window->context()->current_index, -1);
+    EXPECT_EQ(graph(0)->dataCount(), 0);
+    single_run({0, 1000, 1200, 100, 10, 0, 0.1});
+    EXPECT_EQ(window->context()->graphs.size(), 1);
+    EXPECT_EQ(keys_of(graph(0)), (QVector<double>{1000, 1100, 1200}));
+}
+
+TEST_P(sweep_window_da2011, the_shared_key_axis_shows_the_unit_of_the_selected_run)
+{
+    single_run({0, 100, 300, 100, 10, 0, 0.1});
+    single_run({2, 0.1, 0.3, 0.1, 10, 0, 0.1});
+    const auto key_unit = [this] { return qobject_cast<lock_in_axis *>(graph(0)->keyAxis())->unit(); };
+    EXPECT_EQ(key_unit(), "V");
+    auto *view = child<QListView>("history_list_view");
+    const struct {
+        int row;
+        const char *unit;
+    } rows[] = {{0, "Hz"}, {1, "V"}, {0, "Hz"}};
+    for (const auto &r : rows) {
+        emit view->clicked(window->history()->index(r.row));
+        EXPECT_EQ(key_unit(), r.unit) << r.row;
+    }
+    // The frequency run left alone keeps its unit.
+    view->setCurrentIndex(window->history()->index(1));
+    child<QPushButton>("history_clear_button")->click();
+    EXPECT_EQ(key_unit(), "Hz");
+}
+
+TEST_P(sweep_window_da2011, set_up_edits_store_what_they_show)
+{
+    const struct {
+        const char *edit;
+        int step_type;
+        const char *typed;
+        int code;
+        double stored;
+        const char *shown;
+    } cases[] = {
+        {"sweeper_start_value_edit", 0, "1.000123 MHz", cfg_sweep_start, 1000123, nullptr},
+        {"sweeper_stop_value_edit", 0, "20k", cfg_sweep_stop, 20000, nullptr},
+        {"sweeper_step_time_value_edit", 0, "0.05 s", cfg_sweep_step_time, 0.1, nullptr},
+        {"sweeper_step_value_edit", 1, "150", cfg_sweep_step_percent, 150, "+150.00 %"},
+        {"sweeper_step_value_edit", 0, "250 Hz", cfg_sweep_step, 250, nullptr},
+        // Text that cannot be read changes nothing.
+        {"sweeper_stop_value_edit", 0, "fast", cfg_sweep_stop, 20000, nullptr},
+    };
+    sweep_setup{}.store();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
+        child<QComboBox>("sweeper_step_type_combox")->setCurrentIndex(c.step_type);
+        auto *edit = child<QLineEdit>(c.edit);
+        edit->setText(QString::fromLatin1(c.typed));
+        edit->setModified(true);
+        emit edit->editingFinished();
+        double stored = 0;
+        device_state_store().get_sweeper_parameter(&stored, c.code, 0);
+        EXPECT_DOUBLE_EQ(stored, c.stored);
+        if (c.shown) {
+            EXPECT_EQ(edit->text(), c.shown);
+        }
+        EXPECT_NE(edit->text(), QString::fromLatin1(c.typed));
+    }
+}
+
+TEST_P(sweep_window_da2011, the_settings_page_keeps_full_precision_and_skips_values_that_do_not_check)
+{
+    // Nothing is saved before the set-up is known.
+    const QString family = normalize_model(QStringLiteral("DA2011"));
+    window->interface_event_run_slot({{app_event_config_save, QStringLiteral("early")}});
+    EXPECT_TRUE(sqlite_instance()->page_load(family, "0", "sweep", "frequency", "early").isEmpty());
+
+    window->interface_event_run_slot({{app_event_config_load, QStringLiteral("last")}});
+    sweep_setup{0, 12345.678, 1000123.25, 7.5, 12.5, 1, 0.35}.store();
+    sweep_setup{3, 0.0123456789, 0.9, 0.05, 3, 1, 0.2}.store();
+    window->interface_event_run_slot({{app_event_config_save, QStringLiteral("u1")}});
+    sweep_ui_manager::write_store_defaults();
+    window->interface_event_run_slot({{app_event_config_load, QStringLiteral("u1")}});
+    device_state_store store;
+    const struct {
+        int p;
+        int code;
+        double value;
+    } expected[] = {{0, cfg_sweep_start, 12345.678},    {0, cfg_sweep_stop, 1000123.25}, {0, cfg_sweep_step, 7.5},
+                    {0, cfg_sweep_step_percent, 12.5}, {0, cfg_sweep_step_time, 0.35},  {3, cfg_sweep_start, 0.0123456789},
+                    {3, cfg_sweep_step_time, 0.2},     {1, cfg_sweep_start, 100}};
+    for (const auto &e : expected) {
+        double v = 0;
+        store.get_sweeper_parameter(&v, e.code, e.p);
+        EXPECT_DOUBLE_EQ(v, e.value) << "parameter " << e.p << " code " << e.code;
+    }
+    int32_t step_type = 0;
+    store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
+    EXPECT_EQ(step_type, 1);
+
+    // A page edited outside the program: bad values are skipped, good ones taken.
+    sqlite_instance()->config_page_save(family, "0", "sweep", "frequency", "u2",
+                                        {{"sweep_start", "1e3;FREQ1,9"}, {"sweep_stop", "nan"},
+                                         {"sweep_step", "50"}, {"sweep_type", "7"}});
+    window->interface_event_run_slot({{app_event_config_load, QStringLiteral("u2")}});
+    double v = 0;
+    store.get_sweeper_parameter(&v, cfg_sweep_start, 0);
+    EXPECT_DOUBLE_EQ(v, 12345.678);
+    store.get_sweeper_parameter(&v, cfg_sweep_stop, 0);
+    EXPECT_DOUBLE_EQ(v, 1000123.25);
+    store.get_sweeper_parameter(&v, cfg_sweep_step, 0);
+    EXPECT_DOUBLE_EQ(v, 50);
+    store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
+    EXPECT_EQ(step_type, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(da2011, sweep_window_da2011, ::testing::Values("da2011_capability.json"));
+
+// Both families: the run file of the selected run, header and rows of one width.
+TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description_demodulators)
+{
+    data_save_load_file_app recorder;
+    recorder.interface_build_slot(QString());
+    QObject::connect(window, &sweep_manager::to_app_save_sample_data_signal,
+                     [&](const save_sample_t<sweep_measure_info_t> &request) {
+                         recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
+                     });
+    // Save before any run does nothing.
+    child<QPushButton>("save_save_file_button")->click();
+    EXPECT_TRUE(child<QTextEdit>("save_save_path_edit")->toPlainText().isEmpty());
+
+    for (double start : {100.0, 200.0, 300.0, 400.0})
+        single_run({0, start, start + 300, 100, 10, 0, 0.1});
+    auto *view = child<QListView>("history_list_view");
+    emit view->clicked(window->history()->index(2));
+    child<QPushButton>("save_save_file_button")->click();
+    const QString path = child<QTextEdit>("save_save_path_edit")->toPlainText();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_sweep_")));
+    tick(3);
+    recorder.process_save_queue();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const bool six = QString::fromLatin1(GetParam()).startsWith(QLatin1String("va2041"));
+    const int columns = six ? 29 : 39;
+    ASSERT_EQ(lines.size(), 5 + 4);
+    EXPECT_EQ(lines[0], "Module: Sweep");
+    EXPECT_EQ(lines[1], "Sweep 3");
+    EXPECT_EQ(lines[4].split(QLatin1Char(',')).size(), columns);
+    for (int row = 0; row < 4; ++row) {
+        const QStringList fields = lines[5 + row].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), columns) << row;
+        EXPECT_EQ(fields[0].toULongLong(), window->runs()[2][row].timestamp);
+        EXPECT_DOUBLE_EQ(fields[columns - 2].toDouble(), 300.0 + 100 * row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(families, sweep_window_test,
+                         ::testing::Values("da2011_capability.json", "va2041_capability.json"));
+
+} // namespace

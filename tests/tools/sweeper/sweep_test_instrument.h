@@ -1,0 +1,109 @@
+#pragma once
+
+// The far end of the sweeper's commands in its tests: a fake instrument
+// that follows the "FREQ" and "SLVL" commands and answers each "RALL?;" a
+// number of ticks later with a point that tells what it was set to when it
+// was asked: oscillator frequencies in osc_freq, output levels in aux_in[0]
+// and aux_in[1], the query's 0-based number in the timestamp.
+
+#include "model/device_state_store.h"
+#include "model/measurement_records.h"
+#include "model/sys_config_types.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class sweep_test_instrument
+{
+public:
+    int latency_ticks = 1;
+    // Numbers of the queries whose answers never come.
+    QSet<int> lost_answers;
+    QStringList received;
+    double freq[2] = {0, 0};
+    double level[2] = {0, 0};
+
+    void receive(const QString &command)
+    {
+        received << command;
+        if (command == QLatin1String("RALL?;")) {
+            sweep_measure_info_t point{};
+            point.osc_freq[0] = freq[0];
+            point.osc_freq[1] = freq[1];
+            point.aux_in[0] = level[0];
+            point.aux_in[1] = level[1];
+            point.r[0] = 1e-3 * freq[0] + level[0];
+            point.timestamp = quint64(queries);
+            if (!lost_answers.contains(queries))
+                in_flight.append({now + latency_ticks, point});
+            ++queries;
+            return;
+        }
+        // The channel is left out on an instrument with one of its kind.
+        static const QRegularExpression set(QStringLiteral("^(FREQ|SLVL)(?:([12]),)?([^;]+);$"));
+        const QRegularExpressionMatch match = set.match(command);
+        if (!match.hasMatch())
+            return;
+        const int channel = std::max(0, match.captured(2).toInt() - 1);
+        (match.captured(1) == QLatin1String("FREQ") ? freq : level)[channel] = match.captured(3).toDouble();
+    }
+    // The answers due at this tick.
+    QVector<sweep_measure_info_t> tick()
+    {
+        ++now;
+        QVector<sweep_measure_info_t> due;
+        for (int i = 0; i < in_flight.size();) {
+            if (in_flight[i].due <= now) {
+                due.append(in_flight[i].point);
+                in_flight.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+        return due;
+    }
+    // The measured value of a swept parameter in an answer.
+    static double measured(int p, const sweep_measure_info_t &point)
+    {
+        return p < 2 ? point.osc_freq[p] : point.aux_in[p - 2];
+    }
+
+private:
+    struct answer {
+        int due;
+        sweep_measure_info_t point;
+    };
+    QVector<answer> in_flight;
+    int queries = 0;
+    int now = 0;
+};
+
+// The sweep set-up of swept parameter p in the parameter store.
+struct sweep_setup {
+    int p = 0;
+    double start = 100;
+    double stop = 10000;
+    double step = 100;
+    double percent = 10;
+    int step_type = 0;
+    double step_time = 0.1;
+
+    void store() const
+    {
+        device_state_store s;
+        const int32_t parameter = p;
+        const int32_t type = step_type;
+        s.set_sweeper_parameter(&parameter, cfg_sweep_parameter, 0);
+        s.set_sweeper_parameter(&type, cfg_sweep_step_type, 0);
+        s.set_sweeper_parameter(&start, cfg_sweep_start, p);
+        s.set_sweeper_parameter(&stop, cfg_sweep_stop, p);
+        s.set_sweeper_parameter(&step, cfg_sweep_step, p);
+        s.set_sweeper_parameter(&percent, cfg_sweep_step_percent, p);
+        s.set_sweeper_parameter(&step_time, cfg_sweep_step_time, p);
+    }
+};

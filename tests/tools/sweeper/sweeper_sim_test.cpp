@@ -1,0 +1,208 @@
+// End to end: the application connects to the simulated DA2011 and a user
+// works the sweeper: a frequency sweep, a level sweep, the two runs compared
+// in the history, one exported, and the set-up kept in a device-window preset.
+
+#include "tools/sweeper/sweeper_display_app.h"
+
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
+#include "model/sqlite.h"
+#include "shell/config_save_load.h"
+#include "shell/device_information_app.h"
+#include "shell/display_application_manager.h"
+#include "shell/input_dialog.h"
+#include "shell/main_window.h"
+#include "shell/system_initializations.h"
+#include "tests/common/connect_over_usb.h"
+#include "tests/shell/loopback_link.h"
+#include "tests/sim/sim_test_peer.h"
+#include "toolkit/qcustomplot_header.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+constexpr int wait_ms = 30000;
+constexpr int run_wait_ms = 120000;
+constexpr int sweeper_window_index = 5; // open_function_window's index of "Sweeper"
+
+QVector<double> keys_of(const QCPGraph *graph)
+{
+    QVector<double> keys;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        keys << it->key;
+    return keys;
+}
+
+void type_into(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    edit->setModified(true);
+    emit edit->editingFinished();
+}
+
+class sweeper_sim : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        keep_link_on_loopback();
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
+        window = std::make_unique<main_window>();
+        init = window->initializations();
+        init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(
+            da2011.pty_path);
+        window->show();
+        ASSERT_TRUE(connect_over_usb(*window, wait_ms));
+        sweeper = qobject_cast<sweeper_display_app *>(
+            init->window_table()[display_application_manager::sweeper_slot].data());
+        ASSERT_NE(sweeper, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->is_built(); }, wait_ms));
+        // Shown, it has loaded its page "last" and shows it.
+        init->display_manager()->open_function_window(sweeper_window_index);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+        QTest::qWait(300);
+        ASSERT_TRUE(stopped());
+    }
+
+    template <typename widget_type>
+    widget_type *child(const char *name)
+    {
+        return sweeper->findChild<widget_type *>(QString::fromLatin1(name));
+    }
+
+    bool stopped() { return child<QPushButton>("sweeper_stop_button")->isChecked(); }
+    QCPGraph *graph(int g) { return sweeper->context()->graphs.value(g); }
+
+    sim_test_peer da2011;
+    std::unique_ptr<main_window> window;
+    system_initializations *init = nullptr;
+    sweeper_display_app *sweeper = nullptr;
+};
+
+TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_exports_one)
+{
+    // Single with the factory set-up: the start value at once, then after
+    // the settle a query and the next frequency, step by step.
+    // (The peer is read only after the event loop has run: reading it blocks.)
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph(0)->dataCount() == 100 && stopped(); }, run_wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("FREQ1,100"), wait_ms));
+    for (int next : {200, 300, 400}) {
+        QString line;
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms, &line));
+        // The next frequency follows the query, on its line or the next one.
+        const QString set = QStringLiteral("FREQ1,%1").arg(next);
+        if (!line.split(QLatin1Char(';')).contains(set)) {
+            EXPECT_TRUE(da2011.wait_for_command(set, wait_ms)) << next;
+        }
+    }
+    QVector<double> frequencies;
+    for (int i = 1; i <= 100; ++i)
+        frequencies << 100.0 * i;
+    EXPECT_EQ(keys_of(graph(0)), frequencies);
+    // Each answer carries the oscillator frequency it was measured at.
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NEAR(sweeper->runs()[0][i].osc_freq[0], frequencies[i], 1e-6) << i;
+
+    // A level sweep of sine output 1 from 0.1 V to 0.35 V in 0.1 V steps.
+    child<QComboBox>("sweeper_parameters_combox")->setCurrentIndex(2);
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("350 mV"));
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sweeper->context()->graphs.size() == 2 && graph(1)->dataCount() == 4 && stopped(); },
+        run_wait_ms));
+    const QVector<double> levels = keys_of(graph(1));
+    ASSERT_EQ(levels.size(), 4);
+    const double expected_levels[] = {0.1, 0.2, 0.3, 0.35};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(levels[i], expected_levels[i], 1e-12);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL1,0.1"), wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL1,0.35"), wait_ms));
+
+    // History: two rows; the first run comes back as the current one and is saved.
+    ASSERT_EQ(sweeper->history()->rowCount(), 2);
+    child<QPushButton>("sweeper_history_tool_button")->click();
+    auto *view = child<QListView>("history_list_view");
+    emit view->clicked(sweeper->history()->index(0));
+    EXPECT_EQ(sweeper->context()->current_index, 0);
+    child<QPushButton>("sweeper_save_tool_button")->click();
+    child<QPushButton>("save_save_file_button")->click();
+    const QString path = child<QTextEdit>("save_save_path_edit")->toPlainText();
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_sweep_")));
+    QStringList lines;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return lines.size() == 5 + 100;
+        },
+        wait_ms));
+    EXPECT_EQ(lines[1], "Sweep 1");
+    EXPECT_EQ(lines[4].split(QLatin1Char(',')).size(), 39);
+    for (int row = 0; row < 100; ++row) {
+        const QStringList fields = lines[5 + row].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 39) << row;
+        EXPECT_NEAR(fields[37].toDouble(), frequencies[row], 1e-3) << row;
+    }
+    QFile::remove(path);
+}
+
+TEST_F(sweeper_sim, a_device_window_preset_restores_the_set_up)
+{
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("250 Hz"));
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("1.5 kHz"));
+
+    init->display_manager()->open_function_window(0);
+    // The device window's panel is made anew when it opens.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *device = qobject_cast<device_information_app *>(
+        init->window_table()[display_application_manager::device_slot].data());
+    ASSERT_NE(device, nullptr);
+    auto *panel = device->findChild<config_save_load *>();
+    ASSERT_NE(panel, nullptr);
+    panel->findChild<QPushButton *>(QStringLiteral("save_button"))->click();
+    auto *dialog = window->findChild<input_dialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("content_text_edit"))->setText(QStringLiteral("sweep_p1"));
+    dialog->findChild<QPushButton *>(QStringLiteral("confirm_button"))->click();
+    const QString family = normalize_model(QStringLiteral("DA2011"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !sqlite_instance()->page_load(family, "0", "sweep", "frequency", "sweep_p1").isEmpty(); },
+        wait_ms));
+
+    // Changed afterwards, then the preset is loaded and the sweeper opened again.
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("700 Hz"));
+    auto *users = panel->findChild<QListView *>(QStringLiteral("save_load_list_view"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->listed_users().contains(QStringLiteral("sweep_p1")); }, wait_ms));
+    users->setCurrentIndex(users->model()->index(panel->listed_users().indexOf(QStringLiteral("sweep_p1")), 0));
+    panel->findChild<QPushButton *>(QStringLiteral("load_button"))->click();
+    init->display_manager()->open_function_window(sweeper_window_index);
+    auto *start = child<QLineEdit>("sweeper_start_value_edit");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return start->text() == QLatin1String("250.000Hz"); }, wait_ms))
+        << start->text().toStdString();
+    double stored = 0;
+    device_state_store().get_sweeper_parameter(&stored, cfg_sweep_start, 0);
+    EXPECT_DOUBLE_EQ(stored, 250);
+    device_state_store().get_sweeper_parameter(&stored, cfg_sweep_stop, 0);
+    EXPECT_DOUBLE_EQ(stored, 1500);
+    sqlite_instance()->user_delete(family, QStringLiteral("sweep_p1"));
+}
+
+} // namespace

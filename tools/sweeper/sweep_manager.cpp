@@ -1,0 +1,741 @@
+#include "tools/sweeper/sweep_manager.h"
+
+#include "tools/analyser/analyser_side_menu.h"
+#include "tools/sweeper/sweep_manager_form.h"
+
+#include "model/sys_config_types.h"
+#include "toolkit/help_note_store.h"
+#include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/lock_in_component_tools.h"
+#include "toolkit/lock_in_custom_plot.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTime>
+
+#include <algorithm>
+
+namespace {
+
+using chart_tools = lock_in_chart_tools;
+using tools = lock_in_component_tools;
+
+constexpr int hz_per_volt_units = 5;
+constexpr int auto_range_mode = 3;
+constexpr int tools_flush_period = 3;
+constexpr double minimum_step_time_s = 0.1;
+const QString last_user = QStringLiteral("last");
+const char *const style_sheet = ":/qss/qss/sweeper_interface_light_style.qss";
+
+// Unlike the shared percent display this one is not cut at 100 %: the
+// step raises the value by what it shows.
+QString percent_text(double percent)
+{
+    return (percent >= 0 ? QStringLiteral("+") : QString()) + QString::number(percent, 'f', 2) + QStringLiteral(" %");
+}
+
+// A parameter the instrument does not have keeps its place in the list.
+void disable_placeholder_items(QComboBox *box)
+{
+    auto *items = qobject_cast<QStandardItemModel *>(box->model());
+    for (int i = 0; items && i < items->rowCount(); ++i) {
+        if (items->item(i)->text() == QLatin1String("empty"))
+            items->item(i)->setEnabled(false);
+    }
+}
+
+void show_swept_value(int p, double value, QLineEdit *edit)
+{
+    if (p < 2)
+        tools::show_frequency(value, edit);
+    else
+        tools::show_vrms(value, edit);
+}
+
+} // namespace
+
+sweep_manager::sweep_manager(QWidget *parent, double tick_period)
+    : QWidget(parent),
+      form(std::make_unique<sweep_manager_form>()),
+      stepper(tick_period, [this](int p, double value) { return model.make_set_command(p, value); })
+{
+    form->setup_ui(this);
+    setStyleSheet(tools::read_text_file(QString::fromLatin1(style_sheet)));
+    side_menu = std::make_unique<analyser_side_menu>(
+        form->chart_side, [this](int page) { form->sweeper_tool_tab_widget->setCurrentIndex(page); });
+    setup_chart();
+    history_model = tools::attach_string_list_model(form->history_list_view);
+
+    qRegisterMetaType<sweep_ui_manager::sweep_active_mode_type>("sweep_ui_manager::sweep_active_mode_type");
+    using self = sweep_manager;
+    connect(this, &self::chart_range_overload_signal_send, this, &self::chart_range_overload_display_slot,
+            Qt::QueuedConnection);
+    connect(this, &self::sweep_finish_display_flush_signal_send, this, &self::sweep_finish_display_flush_slot,
+            Qt::QueuedConnection);
+    // A Stop pressed between the end of a loop pass and its restart stands.
+    connect(
+        this, &self::sweep_start_initial_signal, this,
+        [this](sweep_ui_manager::sweep_active_mode_type mode) {
+            if (stepper.run_mode() == sweep_ui_manager::sweep_loop)
+                sweep_start_sweep_initial_slot(mode);
+        },
+        Qt::QueuedConnection);
+    connect(this, &self::update_parameters_display_signal, this,
+            &self::on_sweeper_parameters_combox_currentIndexChanged, Qt::QueuedConnection);
+    connect_form();
+    emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
+
+    sweep_ui_manager::write_store_defaults();
+    show_store_parameters();
+    load_help_notes();
+}
+
+sweep_manager::~sweep_manager()
+{
+    if (built && setup_known)
+        model.page_save(last_user);
+}
+
+void sweep_manager::sample_data_append(const QVector<sweep_measure_info_t> &points)
+{
+    incoming_points += points;
+}
+
+void sweep_manager::display_refresh_tick()
+{
+    if (tools::is_in_tab_widget(this)) {
+        engine_step();
+        take_sweep_points();
+        if (++tools_flush_count >= tools_flush_period) {
+            tools_flush_count = 0;
+            tools_flush();
+        }
+    }
+    incoming_points.clear();
+}
+
+void sweep_manager::save_file_write_failed(const QIODevice *file)
+{
+    if (export_file.handed_over(file))
+        tools::set_text_edit_text(QString(), form->save_save_path_edit);
+}
+
+// Runs, graphs and history stay; the lists follow the instrument now connected.
+void sweep_manager::interface_rebuild_slot(QString)
+{
+    built = false;
+    setup_known = false;
+    input_sources.reset();
+    if (!model.update_description())
+        return;
+    tools::set_combobox_items_quiet(model.description().sweeper.wave_source, form->sweeper_chart_display_class);
+    tools::set_combobox_items_quiet(model.description().sweeper.sweep_source, form->sweeper_parameters_combox);
+    disable_placeholder_items(form->sweeper_parameters_combox);
+    tools::set_combobox_index_quiet(stored_parameter(), form->sweeper_parameters_combox);
+    built = true;
+}
+
+void sweep_manager::interface_event_run_slot(QList<QPair<app_event_type_t, QString>> events)
+{
+    for (const auto &event : qAsConst(events)) {
+        if (event.first == app_event_config_save && built && setup_known) {
+            model.page_save(event.second);
+        } else if (event.first == app_event_config_load && built) {
+            model.page_load(event.second);
+            setup_known = true;
+            emit update_parameters_display_signal(0);
+        }
+    }
+}
+
+void sweep_manager::chart_tools_display_flush_slot()
+{
+    QCPGraph *graph = current_graph();
+    if (!graph)
+        return;
+    if (trace_shown)
+        chart_tools::move_point_marker(trace_x, trace_marker, graph, form->chart_side.chart);
+    if (peaks_shown)
+        chart_tools::update_peak_markers(graph, peaks, form->chart_side.chart);
+}
+
+// A finished sweep ends as if Stop had been pressed, unless a start came
+// between the finish and this slot: that run goes on.
+void sweep_manager::sweep_finish_display_flush_slot(uint type)
+{
+    if (stepper.current_state() == sweep_engine::state::stepping)
+        return;
+    if (type != 0)
+        form->sweeper_loop_button->click();
+    else
+        form->sweeper_stop_button->click();
+}
+
+void sweep_manager::on_sweeper_parameters_combox_currentIndexChanged(int index)
+{
+    const int32_t p = std::clamp(index, 0, sweep_ui_manager::swept_parameters - 1);
+    store.set_sweeper_parameter(&p, cfg_sweep_parameter, 0);
+    tools::set_combobox_index_quiet(p, form->sweeper_parameters_combox);
+    show_sweep_parameters(p);
+}
+
+void sweep_manager::on_sweeper_step_type_combox_currentIndexChanged(int index)
+{
+    const int32_t step_type = index;
+    store.set_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
+    show_step(stored_parameter(), step_type);
+    setup_known = true;
+}
+
+void sweep_manager::on_sweeper_start_value_edit_editingFinished()
+{
+    value_edited(edit_kind::start, form->sweeper_start_value_edit);
+}
+
+void sweep_manager::on_sweeper_stop_value_edit_editingFinished()
+{
+    value_edited(edit_kind::stop, form->sweeper_stop_value_edit);
+}
+
+void sweep_manager::on_sweeper_step_value_edit_editingFinished()
+{
+    value_edited(edit_kind::step, form->sweeper_step_value_edit);
+}
+
+void sweep_manager::on_sweeper_step_time_value_edit_editingFinished()
+{
+    value_edited(edit_kind::step_time, form->sweeper_step_time_value_edit);
+}
+
+void sweep_manager::on_sweeper_singal_button_clicked()
+{
+    sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_single);
+}
+
+void sweep_manager::on_sweeper_loop_button_clicked()
+{
+    sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_loop);
+}
+
+void sweep_manager::on_sweeper_stop_button_clicked()
+{
+    stepper.stop();
+    set_run_mode_widgets(0);
+}
+
+void sweep_manager::on_sweeper_chart_display_class_currentIndexChanged(const QString &)
+{
+    replot_current_run();
+}
+
+void sweep_manager::on_chart_vertical_button_clicked()
+{
+    apply_zoom_mode(0);
+}
+
+void sweep_manager::on_chart_horizontal_zoom_button_clicked()
+{
+    apply_zoom_mode(1);
+}
+
+void sweep_manager::on_chart_auto_button_clicked()
+{
+    apply_zoom_mode(auto_range_mode);
+    chart_tools::auto_range(chart_ctx.get());
+}
+
+// The file is made now, named by the run number; the next tools flush
+// writes the run's points and closes it.
+void sweep_manager::on_save_save_file_button_clicked()
+{
+    if (!current_graph() || export_file.is_pending())
+        return;
+    export_file.start(model.description().model, QString::number(chart_ctx->current_index + 1),
+                      model.run_file_columns());
+    tools::set_text_edit_text(export_file.file_path(), form->save_save_path_edit);
+}
+
+void sweep_manager::on_history_list_view_clicked(const QModelIndex &index)
+{
+    select_run(index.row());
+}
+
+void sweep_manager::on_chart_limit_cursor_display_button_clicked()
+{
+    QCPGraph *graph = current_graph();
+    peaks_shown = graph && !peaks_shown;
+    if (graph)
+        chart_tools::set_peak_markers_graph(graph, peaks);
+    chart_tools::show_peak_markers(peaks_shown, peaks, form->chart_side.chart);
+    tools::set_checked_quiet(peaks_shown, form->chart_side.chart_limit_cursor_display_button);
+}
+
+void sweep_manager::on_chart_trace_cursor_display_button_clicked()
+{
+    QCPGraph *graph = current_graph();
+    trace_shown = graph && !trace_shown;
+    if (graph)
+        chart_tools::set_point_marker_graph(graph, trace_marker);
+    chart_tools::show_point_marker(trace_shown, trace_marker, form->chart_side.chart);
+    tools::set_checked_quiet(trace_shown, form->chart_side.chart_trace_cursor_display_button);
+}
+
+void sweep_manager::chart_move_event_handle_slot(QMouseEvent *event)
+{
+    QCPGraph *graph = current_graph();
+    if (!event || !graph || !trace_shown)
+        return;
+    trace_x = graph->keyAxis()->pixelToCoord(event->pos().x());
+    chart_tools::move_point_marker(trace_x, trace_marker, graph, form->chart_side.chart);
+}
+
+void sweep_manager::chart_graph_select_slot(QCPAbstractPlottable *plottable, int, QMouseEvent *)
+{
+    if (auto *graph = qobject_cast<QCPGraph *>(plottable))
+        select_run(chart_ctx->graphs.indexOf(graph));
+}
+
+void sweep_manager::chart_range_overload_display_slot(QLabel *label_text)
+{
+    QCPGraph *graph = current_graph();
+    chart_tools::set_shown(graph && chart_tools::is_out_of_range(graph), label_text);
+}
+
+void sweep_manager::on_history_clear_all_button_clicked()
+{
+    markers_off();
+    for (int rows = history_model->rowCount(); rows > 0; --rows)
+        remove_run(0);
+}
+
+// The selected row goes, even when another run started in the same second.
+void sweep_manager::on_history_clear_button_clicked()
+{
+    const QModelIndex index = form->history_list_view->selectionModel()->currentIndex();
+    if (!index.isValid())
+        return;
+    remove_run(index.row());
+    if (history_model->rowCount() == 0)
+        markers_off();
+}
+
+void sweep_manager::on_bw_mode_combox_currentIndexChanged(int index)
+{
+    const int32_t mode = index;
+    store.set_sweeper_parameter(&mode, cfg_sweep_bandwidth_mode, stored_parameter());
+}
+
+void sweep_manager::on_chart_xaxis_log_display_button_clicked()
+{
+    chart_ctx->key_log = !chart_ctx->key_log;
+    chart_tools::set_log_axes(chart_ctx->key_log, chart_ctx->value_log, form->chart_side.chart_xaxis_log_display_button,
+                              form->chart_side.chart_yaxis_log_display_button, form->chart_side.chart);
+}
+
+void sweep_manager::on_chart_yaxis_log_display_button_clicked()
+{
+    chart_ctx->value_log = !chart_ctx->value_log;
+    chart_tools::set_log_axes(chart_ctx->key_log, chart_ctx->value_log, form->chart_side.chart_xaxis_log_display_button,
+                              form->chart_side.chart_yaxis_log_display_button, form->chart_side.chart);
+}
+
+// A start while a run goes on simply begins a new run. A parameter the
+// instrument does not have is never swept: its commands would reach
+// another channel.
+void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_active_mode_type active_mode_type)
+{
+    if (active_mode_type == sweep_ui_manager::sweep_stop)
+        return;
+    if (built && model.offers_sweep_source(stored_parameter())) {
+        new_run();
+        emit to_app_config_command_signal(stepper.start(active_mode_type));
+    }
+    int32_t mode = 0;
+    store.get_sweeper_parameter(&mode, cfg_sweep_run_state, 0);
+    set_run_mode_widgets(mode);
+}
+
+bool sweep_manager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (side_menu && side_menu->filter_event(watched, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void sweep_manager::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (side_menu)
+        side_menu->window_resized();
+}
+
+// Graph 0 in Hz and V, no run yet.
+void sweep_manager::setup_chart()
+{
+    analyser_window_form &chart_side = form->chart_side;
+    QCustomPlot *chart = chart_side.chart;
+    chart_ctx.reset(chart_tools::init_chart(chart));
+    QCPGraph *graph_0 = chart_tools::add_graph(1, chart_tools::pick_graph_colors(chart_ctx->graphs),
+                                               chart_tools::axis_units(hz_per_volt_units), chart);
+    chart_tools::set_item_visible(true, graph_0);
+    chart_tools::set_value_axis_visible(true, graph_0);
+    chart_ctx->graphs.append(graph_0);
+    chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph_0, chart, chart_side.chart_vertical_button,
+                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
+    chart_ctx->current_index = -1;
+    trace_marker = chart_tools::create_point_marker(graph_0, chart);
+    chart_tools::show_point_marker(false, trace_marker, chart);
+    peaks = chart_tools::create_peak_markers(graph_0, chart);
+    chart_tools::show_peak_markers(false, peaks, chart);
+}
+
+void sweep_manager::connect_form()
+{
+    using self = sweep_manager;
+    analyser_window_form &chart_side = form->chart_side;
+    connect(chart_side.chart, &QCustomPlot::plottableClick, this, &self::chart_graph_select_slot);
+    connect(chart_side.chart, &QCustomPlot::mouseMove, this, &self::chart_move_event_handle_slot);
+    const struct {
+        QPushButton *button;
+        void (self::*slot)();
+    } buttons[] = {
+        {chart_side.auto_button, &self::on_chart_auto_button_clicked},
+        {chart_side.chart_vertical_button, &self::on_chart_vertical_button_clicked},
+        {chart_side.chart_horizontal_zoom_button, &self::on_chart_horizontal_zoom_button_clicked},
+        {chart_side.chart_xaxis_log_display_button, &self::on_chart_xaxis_log_display_button_clicked},
+        {chart_side.chart_yaxis_log_display_button, &self::on_chart_yaxis_log_display_button_clicked},
+        {chart_side.chart_trace_cursor_display_button, &self::on_chart_trace_cursor_display_button_clicked},
+        {chart_side.chart_limit_cursor_display_button, &self::on_chart_limit_cursor_display_button_clicked},
+        {form->sweeper_singal_button, &self::on_sweeper_singal_button_clicked},
+        {form->sweeper_loop_button, &self::on_sweeper_loop_button_clicked},
+        {form->sweeper_stop_button, &self::on_sweeper_stop_button_clicked},
+        {form->history_clear_button, &self::on_history_clear_button_clicked},
+        {form->history_clear_all_button, &self::on_history_clear_all_button_clicked},
+        {form->save_save_file_button, &self::on_save_save_file_button_clicked},
+    };
+    for (const auto &entry : buttons)
+        connect(entry.button, &QPushButton::clicked, this, entry.slot);
+    const struct {
+        QLineEdit *edit;
+        void (self::*slot)();
+    } edits[] = {
+        {form->sweeper_start_value_edit, &self::on_sweeper_start_value_edit_editingFinished},
+        {form->sweeper_stop_value_edit, &self::on_sweeper_stop_value_edit_editingFinished},
+        {form->sweeper_step_value_edit, &self::on_sweeper_step_value_edit_editingFinished},
+        {form->sweeper_step_time_value_edit, &self::on_sweeper_step_time_value_edit_editingFinished},
+    };
+    for (const auto &entry : edits)
+        connect(entry.edit, &QLineEdit::editingFinished, this, entry.slot);
+    const auto index_changed = QOverload<int>::of(&QComboBox::currentIndexChanged);
+    connect(form->sweeper_parameters_combox, index_changed, this,
+            &self::on_sweeper_parameters_combox_currentIndexChanged);
+    connect(form->sweeper_step_type_combox, index_changed, this, &self::on_sweeper_step_type_combox_currentIndexChanged);
+    connect(form->bw_mode_combox, index_changed, this, &self::on_bw_mode_combox_currentIndexChanged);
+    QComboBox *classes = form->sweeper_chart_display_class;
+    connect(classes, index_changed, this, [this, classes](int index) {
+        on_sweeper_chart_display_class_currentIndexChanged(classes->itemText(index));
+    });
+    connect(form->history_list_view, &QListView::clicked, this, &self::on_history_list_view_clicked);
+}
+
+void sweep_manager::load_help_notes()
+{
+    const QJsonObject notes = help_note_store::load(QString::fromLatin1(help_note_store::sweeper_notes));
+    const struct {
+        const char *key;
+        std::initializer_list<const char *> widgets;
+    } tips[] = {
+        {"Loop Mode", {"sweeper_loop_button", "sweeper_singal_button", "sweeper_stop_button"}},
+        {"Wave Source", {"sweeper_chart_display_class"}},
+        {"Sweep Source", {"sweeper_parameters_combox"}},
+        {"Sweep Type", {"sweeper_step_type_combox"}},
+        {"Start Value", {"sweeper_start_value_edit"}},
+        {"Stop Value", {"sweeper_stop_value_edit"}},
+        {"Step Value", {"sweeper_step_value_edit"}},
+        {"Step Time", {"sweeper_step_time_value_edit"}},
+        {"Save", {"save_save_file_button"}},
+    };
+    for (const auto &tip : tips) {
+        const QString note = help_note_store::note(notes, QStringLiteral("Sweeper"), QString::fromLatin1(tip.key));
+        if (note.isEmpty())
+            continue;
+        for (const char *widget : tip.widgets)
+            help_note_store::set_note_tooltip(note, QString::fromLatin1(widget), this);
+    }
+}
+
+// Stopped, with the stored swept parameter, step type and values.
+void sweep_manager::show_store_parameters()
+{
+    set_run_mode_widgets(0);
+    tools::set_combobox_index_quiet(stored_parameter(), form->sweeper_parameters_combox);
+    tools::set_combobox_index_quiet(stored_step_type(), form->sweeper_step_type_combox);
+    show_sweep_parameters(stored_parameter());
+}
+
+void sweep_manager::show_sweep_parameters(int p)
+{
+    show_swept_value(p, stored_value(cfg_sweep_start, p), form->sweeper_start_value_edit);
+    show_swept_value(p, stored_value(cfg_sweep_stop, p), form->sweeper_stop_value_edit);
+    show_step(p, stored_step_type());
+    tools::show_time(std::max(minimum_step_time_s, stored_value(cfg_sweep_step_time, p)),
+                     form->sweeper_step_time_value_edit);
+}
+
+void sweep_manager::show_step(int p, int step_type)
+{
+    if (step_type != 0)
+        form->sweeper_step_value_edit->setText(percent_text(stored_value(cfg_sweep_step_percent, p)));
+    else
+        show_swept_value(p, stored_value(cfg_sweep_step, p), form->sweeper_step_value_edit);
+}
+
+void sweep_manager::set_run_mode_widgets(int mode)
+{
+    const bool stopped = mode == 0;
+    for (QWidget *widget : std::initializer_list<QWidget *>{
+             form->sweeper_parameters_combox, form->sweeper_step_type_combox, form->sweeper_start_value_edit,
+             form->sweeper_stop_value_edit, form->sweeper_step_value_edit, form->sweeper_step_time_value_edit,
+             form->history_clear_button, form->history_clear_all_button})
+        widget->setEnabled(stopped);
+    tools::set_checked_quiet(mode == sweep_ui_manager::sweep_single, form->sweeper_singal_button);
+    tools::set_checked_quiet(mode == sweep_ui_manager::sweep_loop, form->sweeper_loop_button);
+    tools::set_checked_quiet(stopped, form->sweeper_stop_button);
+}
+
+// Only a changed text counts; one that cannot be read shows the stored
+// value again and stores nothing.
+void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
+{
+    if (!edit->isModified())
+        return;
+    edit->setModified(false);
+    const int p = stored_parameter();
+    const std::optional<double> typed = tools::parse_value_with_unit(edit->text());
+    if (typed) {
+        double value = *typed;
+        int code = cfg_sweep_start;
+        switch (kind) {
+        case edit_kind::start: code = cfg_sweep_start; break;
+        case edit_kind::stop: code = cfg_sweep_stop; break;
+        case edit_kind::step: code = stored_step_type() != 0 ? cfg_sweep_step_percent : cfg_sweep_step; break;
+        case edit_kind::step_time:
+            code = cfg_sweep_step_time;
+            value = std::max(minimum_step_time_s, value);
+            break;
+        }
+        store.set_sweeper_parameter(&value, code, p);
+        setup_known = true;
+    }
+    show_sweep_parameters(p);
+}
+
+int sweep_manager::stored_parameter() const
+{
+    int32_t p = 0;
+    store.get_sweeper_parameter(&p, cfg_sweep_parameter, 0);
+    return p;
+}
+
+int sweep_manager::stored_step_type() const
+{
+    int32_t step_type = 0;
+    store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
+    return step_type;
+}
+
+double sweep_manager::stored_value(int code, int p) const
+{
+    double value = 0.0;
+    store.get_sweeper_parameter(&value, code, p);
+    return value;
+}
+
+void sweep_manager::engine_step()
+{
+    const sweep_engine::tick_result result = stepper.tick();
+    for (const QString &command : result.commands)
+        emit to_app_config_command_signal(command);
+    if (result.what == sweep_engine::outcome::finished)
+        emit sweep_finish_display_flush_signal_send(0);
+    else if (result.what == sweep_engine::outcome::restart)
+        emit sweep_start_initial_signal(sweep_ui_manager::sweep_loop);
+}
+
+// Every answer goes to the current run at the value it was measured at.
+void sweep_manager::take_sweep_points()
+{
+    const auto paired = stepper.pair_answers(incoming_points);
+    const int g = chart_ctx->current_index;
+    QCPGraph *graph = current_graph();
+    if (paired.isEmpty() || !graph || g >= sweep_runs.size())
+        return;
+    const QString text = form->sweeper_chart_display_class->currentText();
+    for (const auto &point : paired) {
+        sweep_runs[g].append(point.second);
+        chart_tools::add_point(point.first, sweep_ui_manager::point_value(text, point.second), graph);
+    }
+    chart_tools::auto_range(chart_ctx.get());
+}
+
+void sweep_manager::new_run()
+{
+    const QString text = form->sweeper_chart_display_class->currentText();
+    const QStringList units = chart_tools::axis_units(
+        model.chart_type(stored_parameter(), text, plotter_input_sources::stored(store, model.description().instrument_channels)));
+    QCustomPlot *chart = form->chart_side.chart;
+    if (chart_ctx->current_index == -1) {
+        chart_tools::set_graph_units(units, chart_ctx->graphs.value(0));
+        chart_ctx->current_index = 0;
+    } else {
+        QCPGraph *graph = chart_tools::add_graph(1, chart_tools::pick_graph_colors(chart_ctx->graphs), units, chart);
+        chart_tools::set_item_visible(true, graph);
+        chart_tools::set_value_axis_visible(false, graph);
+        chart_ctx->graphs.append(graph);
+        chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, chart);
+    }
+    tools::append_model_row(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history_model);
+    sweep_runs.append(QVector<sweep_measure_info_t>());
+    run_parameters.append(stored_parameter());
+    chart_tools::auto_range(chart_ctx.get());
+}
+
+// The last graph is only emptied and no run is current; any other goes,
+// and the first graph becomes current.
+void sweep_manager::remove_run(int row)
+{
+    if (row < 0 || row >= history_model->rowCount())
+        return;
+    QCustomPlot *chart = form->chart_side.chart;
+    if (chart_ctx->graphs.size() > 1)
+        markers_release(chart_ctx->graphs.value(row));
+    if (chart_tools::remove_graph(quint16(row), chart_ctx->graphs, chart))
+        chart_ctx->current_index = chart_tools::select_graph(chart_ctx->graphs.value(0), chart_ctx->graphs, chart);
+    else
+        chart_ctx->current_index = -1;
+    if (row < sweep_runs.size()) {
+        sweep_runs.removeAt(row);
+        run_parameters.removeAt(row);
+    }
+    history_model->removeRow(row);
+    show_run_units(chart_ctx->current_index);
+    chart_tools::auto_range(chart_ctx.get());
+}
+
+void sweep_manager::replot_current_run()
+{
+    QCPGraph *graph = current_graph();
+    const int g = chart_ctx->current_index;
+    if (!graph || g >= sweep_runs.size() || sweep_runs[g].isEmpty())
+        return;
+    const QString text = form->sweeper_chart_display_class->currentText();
+    show_run_units(g);
+    chart_tools::set_graph_values(sweep_ui_manager::run_values(text, sweep_runs[g]), graph);
+    chart_tools::auto_range(chart_ctx.get());
+}
+
+// The graphs share their key axis: it takes the unit of the run shown,
+// Hz for a frequency sweep and V for a level sweep.
+void sweep_manager::show_run_units(int index)
+{
+    QCPGraph *graph = chart_ctx->graphs.value(index);
+    if (!graph || index >= run_parameters.size())
+        return;
+    const std::array<int, 2> sources{input_sources.applied(0), input_sources.applied(1)};
+    chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(
+                                     run_parameters[index], form->sweeper_chart_display_class->currentText(), sources)),
+                                 graph);
+}
+
+// The run's graph becomes current: later points go to it.
+void sweep_manager::select_run(int index)
+{
+    QCPGraph *graph = chart_ctx->graphs.value(index);
+    if (!graph || index >= sweep_runs.size())
+        return;
+    chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, form->chart_side.chart);
+    show_run_units(index);
+    apply_zoom_mode(chart_ctx->zoom_mode);
+    if (trace_shown)
+        chart_tools::set_point_marker_graph(graph, trace_marker);
+    if (peaks_shown)
+        chart_tools::set_peak_markers_graph(graph, peaks);
+    chart_tools::auto_range(chart_ctx.get());
+}
+
+QCPGraph *sweep_manager::current_graph() const
+{
+    return chart_ctx->current_index >= 0 ? chart_ctx->graphs.value(chart_ctx->current_index) : nullptr;
+}
+
+void sweep_manager::apply_zoom_mode(int mode)
+{
+    QCPGraph *graph = current_graph();
+    if (!graph)
+        return;
+    chart_ctx->zoom_mode = mode;
+    analyser_window_form &chart_side = form->chart_side;
+    chart_tools::set_zoom_mode(mode, graph, chart_side.chart, chart_side.chart_vertical_button,
+                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
+}
+
+// Through the buttons, as a user would switch them off.
+void sweep_manager::markers_off()
+{
+    if (trace_shown)
+        form->chart_side.chart_trace_cursor_display_button->click();
+    if (peaks_shown)
+        form->chart_side.chart_limit_cursor_display_button->click();
+}
+
+// A marker keeps a plain pointer to its graph: it lets go of one about to go.
+void sweep_manager::markers_release(const QCPGraph *graph)
+{
+    if (!graph)
+        return;
+    if (trace_marker.tracer && trace_marker.tracer->graph() == graph)
+        chart_tools::set_point_marker_graph(nullptr, trace_marker);
+    if (peaks.max_tracer && peaks.max_tracer->graph() == graph)
+        chart_tools::set_peak_markers_graph(nullptr, peaks);
+}
+
+void sweep_manager::tools_flush()
+{
+    chart_tools_display_flush_slot();
+    emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
+    const int inputs = model.description().instrument_channels;
+    if (inputs > 0 && input_sources.update(store, inputs))
+        replot_current_run();
+    flush_sweep_save();
+}
+
+// The current run's points as rows, then the close.
+void sweep_manager::flush_sweep_save()
+{
+    QIODevice *file = export_file.hand_over();
+    if (!file)
+        return;
+    save_sample_t<sweep_measure_info_t> rows;
+    rows.save_enable = 0;
+    rows.action = save_action_write;
+    rows.file = file;
+    rows.reserved = 0;
+    rows.module = save_module_sweep;
+    const int g = chart_ctx->current_index;
+    if (g >= 0 && g < sweep_runs.size())
+        rows.samples = sweep_runs[g];
+    emit to_app_save_sample_data_signal(rows);
+    rows.samples.clear();
+    rows.action = save_action_close;
+    emit to_app_save_sample_data_signal(rows);
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "tools/analyser/analyser_snapshot.h"
+#include "tools/plotter/plotter_input_sources.h"
+#include "tools/sweeper/sweep_engine.h"
+#include "tools/sweeper/sweep_ui_manager.h"
+
+#include "link/app_config_signal_info_t.h"
+#include "link/save_sample_t.h"
+#include "model/device_state_store.h"
+#include "model/measurement_records.h"
+#include "toolkit/chart_context.h"
+#include "toolkit/chart_markers.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QPair>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+
+class QCPAbstractPlottable;
+class QCPGraph;
+class QIODevice;
+class QLabel;
+class QLineEdit;
+class QMouseEvent;
+class QStringListModel;
+class analyser_side_menu;
+struct sweep_manager_form;
+
+// The sweeper tool window: steps an oscillator frequency or a sine-output
+// level (sweep_engine), charts the instrument's answer to a "RALL?" query at
+// every step against the swept value, keeps every run as a graph of the
+// chart and a row of the history, and exports the current run.
+//
+// Invariant: graph i, run i and history row i belong to one run; the chart
+// context's current index names the run that received points go to (-1:
+// none, and the next start reuses graph 0).
+//
+// Its display app (sweeper_display_app) calls display_refresh_tick every
+// 50 ms and hands it sweep points; the window steps and charts only while
+// docked in a tab.
+class sweep_manager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    sweep_manager(QWidget *parent, double tick_period);
+    ~sweep_manager() override;
+
+    // Sweep points received since the last tick.
+    void sample_data_append(const QVector<sweep_measure_info_t> &points);
+    // One engine step, the intake of the received points and, every third
+    // tick, the chart tools, the input watch and a waiting export. The
+    // received points are dropped in every case.
+    void display_refresh_tick();
+    // The recorder could not write a file: when it is this window's export,
+    // the save page shows no path any more.
+    void save_file_write_failed(const QIODevice *file);
+
+    bool is_built() const { return built; }
+    const sweep_engine &engine() const { return stepper; }
+    const QVector<QVector<sweep_measure_info_t>> &runs() const { return sweep_runs; }
+    chart_context *context() const { return chart_ctx.get(); }
+    QStringListModel *history() const { return history_model; }
+
+signals:
+    void to_app_save_sample_data_signal(save_sample_t<sweep_measure_info_t> save);
+    void to_app_config_command_signal(QString text);
+    void chart_range_overload_signal_send(QLabel *label);
+    void sweep_finish_display_flush_signal_send(uint type);
+    void sweep_start_initial_signal(sweep_ui_manager::sweep_active_mode_type mode);
+    void update_parameters_display_signal(int index);
+
+public slots:
+    void interface_rebuild_slot(QString json);
+    void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> events);
+    void chart_tools_display_flush_slot();
+    void sweep_finish_display_flush_slot(uint type);
+    void on_sweeper_parameters_combox_currentIndexChanged(int index);
+    void on_sweeper_step_type_combox_currentIndexChanged(int index);
+    void on_sweeper_start_value_edit_editingFinished();
+    void on_sweeper_stop_value_edit_editingFinished();
+    void on_sweeper_step_value_edit_editingFinished();
+    void on_sweeper_step_time_value_edit_editingFinished();
+    void on_sweeper_singal_button_clicked();
+    void on_sweeper_loop_button_clicked();
+    void on_sweeper_stop_button_clicked();
+    void on_sweeper_chart_display_class_currentIndexChanged(const QString &text);
+    void on_chart_vertical_button_clicked();
+    void on_chart_horizontal_zoom_button_clicked();
+    void on_chart_auto_button_clicked();
+    void on_save_save_file_button_clicked();
+    void on_history_list_view_clicked(const QModelIndex &index);
+    void on_chart_limit_cursor_display_button_clicked();
+    void on_chart_trace_cursor_display_button_clicked();
+    void chart_move_event_handle_slot(QMouseEvent *event);
+    void chart_graph_select_slot(QCPAbstractPlottable *plottable, int data_index, QMouseEvent *event);
+    void chart_range_overload_display_slot(QLabel *label_text);
+    void on_history_clear_all_button_clicked();
+    void on_history_clear_button_clicked();
+    void on_bw_mode_combox_currentIndexChanged(int index);
+    void on_chart_xaxis_log_display_button_clicked();
+    void on_chart_yaxis_log_display_button_clicked();
+    void sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_active_mode_type active_mode_type);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    enum class edit_kind { start, stop, step, step_time };
+
+    void setup_chart();
+    void connect_form();
+    void load_help_notes();
+    void show_store_parameters();
+    void show_sweep_parameters(int p);
+    void show_step(int p, int step_type);
+    void set_run_mode_widgets(int mode);
+    void value_edited(edit_kind kind, QLineEdit *edit);
+    int stored_parameter() const;
+    int stored_step_type() const;
+    double stored_value(int code, int p) const;
+
+    void engine_step();
+    void take_sweep_points();
+    void new_run();
+    void remove_run(int row);
+    void replot_current_run();
+    void select_run(int index);
+    void show_run_units(int index);
+    QCPGraph *current_graph() const;
+    void apply_zoom_mode(int mode);
+    void markers_off();
+    void markers_release(const QCPGraph *graph);
+    void tools_flush();
+    void flush_sweep_save();
+
+    std::unique_ptr<sweep_manager_form> form;
+    std::unique_ptr<analyser_side_menu> side_menu;
+    sweep_ui_manager model;
+    sweep_engine stepper;
+    device_state_store store;
+    bool built = false;
+    // The store holds the set-up the user sees: a page was loaded or an edit
+    // made since the rebuild. Only then is the page saved.
+    bool setup_known = false;
+    std::unique_ptr<chart_context> chart_ctx;
+    QStringListModel *history_model = nullptr;
+    QVector<QVector<sweep_measure_info_t>> sweep_runs;
+    // The swept parameter of each run: its graph's key unit.
+    QVector<int> run_parameters;
+    QVector<sweep_measure_info_t> incoming_points;
+    int tools_flush_count = 0;
+    bool trace_shown = false;
+    double trace_x = 0.0;
+    point_marker trace_marker;
+    bool peaks_shown = false;
+    peak_markers peaks;
+    plotter_input_sources input_sources;
+    analyser_snapshot export_file{save_module_sweep};
+};
+
+Q_DECLARE_METATYPE(sweep_ui_manager::sweep_active_mode_type)

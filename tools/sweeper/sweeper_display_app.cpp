@@ -1,0 +1,41 @@
+#include "tools/sweeper/sweeper_display_app.h"
+
+sweeper_display_app::sweeper_display_app(QWidget *parent, double tick_period, const QString &/*settings_path*/)
+    : sweep_manager(parent, tick_period),
+      core(tool_window_kind::sweeper, this, [this] { display_refresh_tick(); })
+{
+    register_app_message_metatypes();
+    core.attach<sweep_measure_info_t>(this, &sweeper_display_app::hton_open_signal_sned,
+                                      &sweeper_display_app::hton_close_signal_sned);
+}
+
+void sweeper_display_app::sweeper_display_app_receive_packet_slot(QSharedPointer<app_measure_signal_info_t> set_value)
+{
+    if (core.takes_batches())
+        sample_data_append(batch_records<sweep_measure_info_t>(set_value));
+}
+
+void sweeper_display_app::interface_build_slot(QString json_string_data)
+{
+    emit to_manager_interface_rebuild_signal(json_string_data);
+}
+
+void sweeper_display_app::app_event_signal_receive_slot(app_config_signal_info_t set_value)
+{
+    core.receive_events(set_value);
+}
+
+void sweeper_display_app::save_file_write_fail_slot(QIODevice *file)
+{
+    save_file_write_failed(file);
+}
+
+void sweeper_display_app::closeEvent(QCloseEvent *)
+{
+    core.close();
+}
+
+void sweeper_display_app::showEvent(QShowEvent *)
+{
+    core.show();
+}
