@@ -3,12 +3,27 @@
 // The user's first step in an end-to-end test: on the instrument page, the
 // card of the instrument found on USB, and its connect button clicked.
 
+#include "link/communication_app.h"
+#include "link/communication_device_manager.h"
 #include "shell/instrument_type_widget.h"
 #include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
+#include "shell/system_initializations.h"
 
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
+
+// A main window whose serial driver lists `port` (the simulated
+// instrument's terminal), so that once shown it finds the instrument on USB.
+inline std::unique_ptr<main_window> main_window_listing(const QString &port)
+{
+    auto window = std::make_unique<main_window>();
+    window->initializations()->link_controller()->device_manager()->transport().serial_driver()
+        .add_listed_port_for_tests(port);
+    return window;
+}
 
 // The instrument page's card of the instrument on USB, or null while none is listed.
 inline instrument_type_widget *usb_card(const main_window &window)
