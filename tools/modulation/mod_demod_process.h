@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/modulation/modulation_demodulators.h"
-#include "tools/modulation/modulation_option_box.h"
+#include "tools/modulation/side_band_view.h"
 
 #include "toolkit/component_entry.h"
 #include "toolkit/read_back_filter.h"
@@ -116,7 +116,5 @@ private:
     unsigned channel;
     modulation_demodulators demodulators;
     read_back_filter filter;
-    modulation_option_box carrier_box;
-    modulation_option_box upper_box;
-    modulation_option_box lower_box;
+    side_band_view sources;
 };

@@ -2,6 +2,7 @@
 
 #include "tools/modulation/modulation_demodulators.h"
 #include "tools/modulation/modulation_option_box.h"
+#include "tools/modulation/side_band_view.h"
 
 #include "toolkit/component_entry.h"
 #include "toolkit/read_back_filter.h"
@@ -130,7 +131,5 @@ private:
     read_back_filter filter;
     QJsonObject notes;
     modulation_option_box mode_box;
-    modulation_option_box carrier_box;
-    modulation_option_box upper_box;
-    modulation_option_box lower_box;
+    side_band_view sources;
 };
