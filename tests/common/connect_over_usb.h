@@ -11,6 +11,7 @@
 #include "shell/system_initializations.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -23,6 +24,17 @@ inline std::unique_ptr<main_window> main_window_listing(const QString &port)
     window->initializations()->link_controller()->device_manager()->transport().serial_driver()
         .add_listed_port_for_tests(port);
     return window;
+}
+
+// The main window's upper and lower work-space panes, where the tool windows dock.
+inline QTabWidget *upper_pane(const main_window &window)
+{
+    return window.findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+}
+
+inline QTabWidget *lower_pane(const main_window &window)
+{
+    return window.findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
 }
 
 // The instrument page's card of the instrument on USB, or null while none is listed.

@@ -88,7 +88,7 @@ public:
         window->show();
         if (!connect_over_usb(*window, discovery_wait_ms))
             return false;
-        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+        upper = upper_pane(*window);
         if (!QTest::qWaitFor([&] { return upper->count() > 0; }, connect_wait_ms))
             return false;
         lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
@@ -123,8 +123,8 @@ TEST(lock_in_sim, connecting_docks_lock_in_whose_show_and_close_switch_the_demod
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
     auto window = main_window_listing(da2011.pty_path);
     window->show();
-    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-    auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+    auto *upper = upper_pane(*window);
+    auto *lower = lower_pane(*window);
     ASSERT_TRUE(upper && lower);
 
     ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));

@@ -51,7 +51,7 @@ protected:
         window = main_window_listing(da2011.pty_path);
         window->show();
         ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
-        auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+        auto *upper = upper_pane(*window);
         ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() > 0; }, connect_wait_ms));
         lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
         ASSERT_NE(lock_in, nullptr);

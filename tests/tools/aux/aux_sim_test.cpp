@@ -41,8 +41,8 @@ protected:
                                                             QStringLiteral("100")}));
         window = main_window_listing(da2011.pty_path);
         window->show();
-        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-        lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+        upper = upper_pane(*window);
+        lower = lower_pane(*window);
         ASSERT_TRUE(upper && lower);
     }
 

@@ -83,8 +83,8 @@ protected:
         window = main_window_listing(instrument.pty_path);
         window->resize(1600, 1000);
         window->show();
-        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-        lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+        upper = upper_pane(*window);
+        lower = lower_pane(*window);
         ASSERT_TRUE(upper && lower);
         ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));

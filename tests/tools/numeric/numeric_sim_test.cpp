@@ -57,8 +57,8 @@ TEST(numeric_sim, numeric_tab_shows_live_values_takes_a_tile_from_the_tree_and_s
     auto window = main_window_listing(da2011.pty_path);
     window->resize(1600, 1000);
     window->show();
-    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-    auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+    auto *upper = upper_pane(*window);
+    auto *lower = lower_pane(*window);
     ASSERT_TRUE(upper && lower);
 
     ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));

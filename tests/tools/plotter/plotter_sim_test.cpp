@@ -70,8 +70,8 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     ASSERT_TRUE(QTest::qWaitFor([&] { return plotter->is_built(); }, wait_ms));
 
     // The windows opened at the connect go, so the plotter is the stream's only user.
-    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-    auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+    auto *upper = upper_pane(*window);
+    auto *lower = lower_pane(*window);
     ASSERT_TRUE(upper && lower);
     ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, wait_ms));
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));

@@ -53,7 +53,7 @@ TEST(status_bar_sim, names_the_model_logs_commands_shows_data_loss_and_disconnec
     monitor_display_app *bar = window->initializations()->status_bar();
     ASSERT_NE(bar, nullptr);
     auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("function_work_space_windows_widget"));
-    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+    auto *upper = upper_pane(*window);
     ASSERT_TRUE(pages && upper);
 
     ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
