@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 class fake_link_test : public ::testing::Test
 {
 protected:
@@ -27,6 +29,30 @@ protected:
     {
         link.state_machine_step();
         return fake.take_wire();
+    }
+
+    // The stream rule of every window that streams while shown: its show
+    // starts the stream once (a show again without a close adds nothing)
+    // and its close stops it.
+    void expect_show_starts_and_close_stops_the_stream(QWidget &window)
+    {
+        window.show();
+        EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON1;\r"));
+        window.hide();
+        window.show();
+        EXPECT_EQ(wire_after_a_pass(), QByteArray());
+        window.close();
+        EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON0;\r"));
+    }
+
+    // Another window holds the stream: a close that followed no show must
+    // not take that window's user away.
+    void expect_a_close_without_a_show_keeps_the_stream(QWidget &window)
+    {
+        link.communication_app_xy_tranfser_start_slot();
+        EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON1;\r"));
+        window.close();
+        EXPECT_EQ(wire_after_a_pass(), QByteArray());
     }
 
     fake_link_operations fake;

@@ -64,27 +64,14 @@ protected:
 
 TEST_F(lock_in_interface_app_test, one_show_starts_the_stream_once_and_its_close_stops_it)
 {
-    app->show();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON1;\r"));
-
-    // Shown again without a close (its tab selected again): nothing.
-    app->hide();
-    app->show();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray());
-
-    app->close();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON0;\r"));
+    // Shown again without a close: its tab selected again.
+    expect_show_starts_and_close_stops_the_stream(*app);
 }
 
-// Another window holds the stream: a close that followed no show must not
-// take that window's user away (the controller would send "HTON0;").
+// The controller would send "HTON0;" for a close that followed no show.
 TEST_F(lock_in_interface_app_test, a_close_without_a_show_sends_nothing)
 {
-    link.communication_app_xy_tranfser_start_slot();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON1;\r"));
-
-    app->close();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    expect_a_close_without_a_show_keeps_the_stream(*app);
     // Its own show and close come and go without ending the other's stream.
     app->show();
     EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON1;\r"));

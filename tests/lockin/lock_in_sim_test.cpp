@@ -24,6 +24,7 @@
 #include "model/device_state_store.h"
 #include "model/sqlite.h"
 #include "model/sys_config_types.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
@@ -54,15 +55,6 @@ const char *const section_widgets[] = {
     "sine_out_all_list_page_widget",
 };
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
 double stored_phase(int demodulator)
 {
     double phase = 0;
@@ -92,15 +84,11 @@ public:
         keep_link_on_loopback();
         if (!peer.start(model, {QStringLiteral("--echo-commands")}))
             return false;
-        window = std::make_unique<main_window>();
-        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
-            .add_listed_port_for_tests(peer.pty_path);
+        window = main_window_listing(peer.pty_path);
         window->show();
-        if (!QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms))
+        if (!connect_over_usb(*window, discovery_wait_ms))
             return false;
-        QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                          Qt::LeftButton);
-        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+        upper = upper_pane(*window);
         if (!QTest::qWaitFor([&] { return upper->count() > 0; }, connect_wait_ms))
             return false;
         lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
@@ -133,17 +121,13 @@ TEST(lock_in_sim, connecting_docks_lock_in_whose_show_and_close_switch_the_demod
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
-    auto window = std::make_unique<main_window>();
-    window->initializations()->link_controller()->device_manager()->transport().serial_driver()
-        .add_listed_port_for_tests(da2011.pty_path);
+    auto window = main_window_listing(da2011.pty_path);
     window->show();
-    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-    auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+    auto *upper = upper_pane(*window);
+    auto *lower = lower_pane(*window);
     ASSERT_TRUE(upper && lower);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
+    ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     ASSERT_EQ(upper->tabText(0), QStringLiteral("Lock_in"));
     auto *lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));

@@ -358,8 +358,7 @@ TEST_F(demodulator_rows, placeholder_options_are_not_shown_and_indexes_stay_the_
     EXPECT_EQ(source->currentText(), "Refin1");
     EXPECT_EQ(reference->currentText(), "Manual Freq");
     const int sigin1 = 0;
-    for (int report = 1; report <= 6; ++report)
-        rows->readback_parameter_value(&sigin1, 0, 1);
+    report_six_times(*rows, sigin1, 0, 1);
     EXPECT_EQ(source->currentText(), "Sigin1");
 }
 

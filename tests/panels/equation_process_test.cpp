@@ -67,8 +67,7 @@ TEST_F(frequency_combination, every_change_sends_the_whole_combination_to_the_sh
 TEST_F(frequency_combination, orders_show_as_the_real_numbers_they_are)
 {
     const double reported = 1.9;
-    for (int report = 1; report <= 6; ++report)
-        page->readback_parameter_value(&reported, 3);
+    report_six_times(*page, real_value(reported), 3);
     EXPECT_EQ(f2_order->text(), "1.9");
     page->readback_parameter_value(&reported, 3);
     EXPECT_EQ(f2_order->text(), "1.9");

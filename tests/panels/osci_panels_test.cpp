@@ -109,8 +109,7 @@ TEST_F(oscillator_panel, an_instrument_without_loop_bandwidth_modes_hides_them)
     panel->apply_page_settings({{"ref_bandwidth", "0"}, {"ref_amode", "0"}}, 0);
     EXPECT_EQ(sent(commands), QStringList{"FMOD1,0;"});
     const int mode = 1;
-    for (int report = 1; report <= 6; ++report)
-        panel->readback_parameter_value(&mode, 5);
+    report_six_times(*panel, mode, 5);
     EXPECT_EQ(child<QComboBox>(panel.get(), "bandwidth_combobox")->count(), 0);
 }
 

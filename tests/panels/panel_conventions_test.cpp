@@ -251,8 +251,7 @@ TEST_P(panel_conventions, read_back_shows_the_sixth_differing_report_and_an_equa
     EXPECT_EQ(text_of(shown), QString::fromUtf8(c.second_text));
 
     // The shown value is the one compared with now: reporting it changes nothing.
-    for (int report = 1; report <= 6; ++report)
-        panel->readback_parameter_value(c.second.pointer(), c.kind, c.row);
+    report_six_times(*panel, c.second, c.kind, c.row);
     EXPECT_EQ(text_of(shown), QString::fromUtf8(c.second_text));
 }
 

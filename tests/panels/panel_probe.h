@@ -38,6 +38,20 @@ inline offered_value real_value(double value)
     return {false, 0, value};
 }
 
+// Offers a value six times, as six refreshes of the window do: the read-back
+// filter takes a differing value on its sixth report.
+template <typename panel_type>
+void report_six_times(panel_type &panel, const offered_value &value, unsigned kind, quint16 row = 0)
+{
+    for (int report = 1; report <= 6; ++report)
+        panel.readback_parameter_value(value.pointer(), kind, row);
+}
+
+template <typename panel_type> void report_six_times(panel_type &panel, int value, unsigned kind, quint16 row = 0)
+{
+    report_six_times(panel, int_value(value), kind, row);
+}
+
 // The text an edit or a combobox shows; "checked" or "unchecked" for a button.
 inline QString text_of(const QWidget *widget)
 {

@@ -18,6 +18,7 @@
 #include "link/communication_device_manager.h"
 #include "model/device_state_store.h"
 #include "model/instrument_model_table.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/panels/fixture_panels.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
@@ -40,15 +41,6 @@ constexpr int instrument_wait_ms = 20000;
 // The window's refresh offers a stored value this often before it shows.
 constexpr int reports_to_show = 6;
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
 class panels_sim : public ::testing::Test
 {
 protected:
@@ -56,14 +48,10 @@ protected:
     {
         keep_link_on_loopback();
         ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
-        window = std::make_unique<main_window>();
-        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
-            .add_listed_port_for_tests(da2011.pty_path);
+        window = main_window_listing(da2011.pty_path);
         window->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, discovery_wait_ms));
-        QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                          Qt::LeftButton);
-        auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+        ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
+        auto *upper = upper_pane(*window);
         ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() > 0; }, connect_wait_ms));
         lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
         ASSERT_NE(lock_in, nullptr);

@@ -84,12 +84,10 @@ TEST_F(reference_input, an_unknown_slope_keeps_the_buttons_and_is_compared_with)
     const int unknown = 7;
     panel.set_parameter_value(&unknown, 0);
     EXPECT_EQ(checked_slope(&panel), 0);
-    for (int report = 1; report <= 6; ++report)
-        panel.readback_parameter_value(&unknown, 0);
+    report_six_times(panel, unknown, 0);
     EXPECT_EQ(checked_slope(&panel), 0);
     const int sine = 2;
-    for (int report = 1; report <= 6; ++report)
-        panel.readback_parameter_value(&sine, 0);
+    report_six_times(panel, sine, 0);
     EXPECT_EQ(checked_slope(&panel), 2);
 }
 

@@ -57,13 +57,6 @@ protected:
         ASSERT_TRUE(working_dir.valid());
     }
 
-    // Offers a value six times, as six refreshes of the window do.
-    static void report(parameter_panel &panel, int value, unsigned kind)
-    {
-        for (int report = 1; report <= 6; ++report)
-            panel.readback_parameter_value(&value, kind);
-    }
-
     fixture_panels fixture{"da2011_capability.json"};
     scratch_working_dir working_dir;
 };
@@ -163,11 +156,11 @@ TEST_F(signal_input, the_ranges_follow_the_reported_source)
     choose(range, "300 mV");
     EXPECT_EQ(sent(commands), QStringList{"ISRC2"});
 
-    report(panel, 2, 0);
+    report_six_times(panel, 2, 0);
     EXPECT_EQ(range->count(), 5);
     EXPECT_EQ(range->currentText(), "1 mA");
     choose(range, "10 uA");
-    report(panel, 0, 0);
+    report_six_times(panel, 0, 0);
     EXPECT_EQ(range->currentText(), "1 V");
     EXPECT_EQ(sent(commands), (QStringList{"ISRC2", "IRNG3"}));
 }
@@ -210,10 +203,10 @@ TEST_F(signal_input, an_overload_turns_lamp_and_bar_red_until_it_clears)
     QWidget *lamp = child<QWidget>(&page, "range_overload_status");
     QWidget *bar = child<QWidget>(&page, "range_bar_int_frame");
     EXPECT_TRUE(lamp->styleSheet().isEmpty());
-    report(page, 3, 8);
+    report_six_times(page, 3, 8);
     EXPECT_TRUE(lamp->styleSheet().contains("rgb(230, 30, 30)"));
     EXPECT_TRUE(bar->styleSheet().contains("rgb(230, 30, 30)"));
-    report(page, 0, 8);
+    report_six_times(page, 0, 8);
     EXPECT_TRUE(lamp->styleSheet().contains("rgb(217, 217, 217)"));
     EXPECT_TRUE(bar->styleSheet().contains("rgb(217, 217, 217)"));
 }
@@ -270,7 +263,7 @@ TEST_F(signal_input, the_demodulator_view_follows_the_demodulator_source)
     EXPECT_EQ(sent(commands), QStringList{"IGND2,1"});
 
     const int aux_input = 4;
-    report(page, aux_input, 1);
+    report_six_times(page, aux_input, 1);
     EXPECT_FALSE(child<QWidget>(&page, "signal_in_signal_in_page_frame")->isVisible());
     EXPECT_FALSE(child<QWidget>(&page, "signal_in_layout_widget")->isVisible());
     EXPECT_TRUE(child<QWidget>(&page, "demod_signal_widget")->isVisible());
@@ -278,7 +271,7 @@ TEST_F(signal_input, the_demodulator_view_follows_the_demodulator_source)
     EXPECT_EQ(page.channel(), 1);
 
     const int sigin1 = 0;
-    report(page, sigin1, 1);
+    report_six_times(page, sigin1, 1);
     EXPECT_EQ(page.channel(), 0);
     EXPECT_EQ(title->text(), "Signal 1");
     EXPECT_TRUE(child<QWidget>(&page, "signal_in_signal_in_page_frame")->isVisible());
@@ -327,9 +320,9 @@ TEST_F(signal_input, placeholder_sources_keep_the_instrument_indexes)
     QSignalSpy commands(&panel, &parameter_panel::command_signal);
     choose(source, "Current");
     EXPECT_EQ(sent(commands), QStringList{"ISRC2"});
-    report(panel, 2, 0);
+    report_six_times(panel, 2, 0);
     EXPECT_EQ(child<QComboBox>(&panel, list_names.range)->currentText(), "10 mA");
-    report(panel, 1, 0);
+    report_six_times(panel, 1, 0);
     EXPECT_EQ(source->currentText(), "Current");
 }
 

@@ -42,12 +42,6 @@ protected:
         return panel;
     }
 
-    static void report(parameter_panel &panel, int value, unsigned kind)
-    {
-        for (int report = 1; report <= 6; ++report)
-            panel.readback_parameter_value(&value, kind);
-    }
-
     fixture_panels fixture{"da2011_capability.json"};
     scratch_working_dir working_dir;
 };
@@ -271,11 +265,11 @@ TEST_F(sine_output, the_page_switches_show_what_they_send)
     EXPECT_TRUE(ttl->isChecked());
     EXPECT_TRUE(shows(ttl, ":/lock_in/icon/lock_in/switch_on.png"));
     // The instrument keeps the add-in off.
-    report(page, 0, 0);
+    report_six_times(page, 0, 0);
     EXPECT_FALSE(add_in->isChecked());
     EXPECT_TRUE(shows(add_in, add_off));
     add_in->click();
-    report(page, 1, 0);
+    report_six_times(page, 1, 0);
     add_in->click();
     EXPECT_FALSE(add_in->isChecked());
     EXPECT_TRUE(shows(add_in, add_off));
@@ -294,7 +288,7 @@ TEST_F(sine_output, the_page_passes_over_reports_of_switches_the_output_lacks)
     QPushButton *sine_switch = child<QPushButton>(&page, "sine_switch_button");
     EXPECT_TRUE(sine_switch->isChecked());
     for (const unsigned kind : {0u, 1u, 2u})
-        report(page, 0, kind);
+        report_six_times(page, 0, kind);
     EXPECT_TRUE(sine_switch->isChecked());
     EXPECT_FALSE(child<QPushButton>(&page, "sine_out_add_button")->isChecked());
     const int off = 0;

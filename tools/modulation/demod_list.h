@@ -1,11 +1,8 @@
 #pragma once
 
-#include "tools/modulation/demod_row_engine.h"
+#include "tools/modulation/demod_rows_panel.h"
 
 #include "toolkit/component_entry.h"
-
-#include <QVector>
-#include <QWidget>
 
 #include <array>
 
@@ -17,7 +14,7 @@ class demod_list_form;
 // and the demodulator's sources and frequency shown. On the channel list's
 // mode announcement it sends the preset that readies the three
 // demodulators for side-band (AM, FM) or PM demodulation.
-class demod_list : public QWidget
+class demod_list : public demod_rows_panel
 {
     Q_OBJECT
 
@@ -36,41 +33,20 @@ public:
     demod_list(QWidget *parent, const panel_description &description, unsigned channel, bool dual_channel);
     ~demod_list() override;
 
-    void set_modulation_channel(unsigned channel);
-    void set_demod_channels(const QVector<quint16> &demodulators);
-    // Kinds 1..8 of demod_row_engine for row 0..2.
-    void set_parameter_value(double value, unsigned kind, int row);
-    void readback_parameter_value(double value, unsigned kind, int row);
-
-signals:
-    void command_signal(QString text);
-    void tc_display_mode_signal(ushort type);
-
 public slots:
     void modem_demod_configure_slot(uint modem_mode);
     void modem_mode_display_set_slot(uint set_value);
     void time_constant_type_change_slot(ushort type);
-    void signal_source_combobox_handle_slot(int index);
-    void ref_source_combobox_handle_slot(int index);
-    void harmonic_edit_handle_slot();
-    void phase_edit_handle_slot();
-    void slope_combobox_handle_slot(int index);
-    void time_constant_edit_handle_slot();
-    void sync_button_handle_slot(bool checked);
-    void auto_phase_button_handle_slot(bool checked);
-    void auto_filter_button_handle_slot(bool checked);
     void on_time_constant_type_combobox_currentIndexChanged(int index);
 
 private:
     QString pm_preset() const;
     QString side_band_preset() const;
-    void update_rows();
-    void connect_rows();
+    void update_rows() override;
+    bool addresses_all(const QObject *button) const override;
     void load_help_notes();
-    void send(const QString &text);
 
     demod_list_form *form;
     panel_description description;
     bool dual_channel;
-    demod_row_engine rows;
 };

@@ -67,6 +67,14 @@ generation_engine::generation_engine(component_entry *entries, const widgets &co
 void generation_engine::set_notes(const QJsonObject &loaded)
 {
     notes = loaded;
+    modulation_notes::set_tooltips(notes, {
+                                              {"Modulate Freq", controls.frequency},
+                                              {"Carrier Freq Source", controls.carrier_source},
+                                              {"Mod Freq Source", controls.frequency_source},
+                                              {"Sine Out Amplitude", controls.amplitude},
+                                              {"Sine Out Offset", controls.offset},
+                                              {"Sine Out Phase", controls.phase},
+                                          });
 }
 
 double &generation_engine::at(int first_entry)

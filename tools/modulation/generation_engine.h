@@ -82,6 +82,7 @@ public:
     // `entries` are the panel's own, numbered as above.
     generation_engine(component_entry *entries, const widgets &controls, unsigned channel, bool indexed);
 
+    // Keeps the help notes for the depth edit and gives the shared controls theirs.
     void set_notes(const QJsonObject &notes);
     unsigned channel() const { return shown_channel; }
     int mode() const;

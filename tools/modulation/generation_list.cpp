@@ -264,12 +264,6 @@ void generation_list::load_notes()
     modulation_notes::set_tooltips(*notes, {
                                                {"Modulate Mode", form->mod_mode_combobox},
                                                {"Generation Enable", form->generation_enable_button},
-                                               {"Modulate Freq", form->modulator_frequency_edit},
-                                               {"Carrier Freq Source", form->carrier_freq_source_combobox},
-                                               {"Mod Freq Source", form->modulator_freq_source_combobox},
-                                               {"Sine Out Amplitude", form->sine_out_voltage_value_edit},
-                                               {"Sine Out Offset", form->sine_out_offset_value_edit},
-                                               {"Sine Out Phase", form->sine_out_phase_value_edit},
                                                {"Sine Out Load Imp", form->sine_out_low_impedance_button},
                                                {"Sine Out Load Imp", form->sine_out_high_impedance_button},
                                            });

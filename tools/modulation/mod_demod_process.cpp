@@ -21,7 +21,7 @@ using tools = lock_in_component_tools;
 using commands = modulation_commands;
 
 constexpr int pm_mode = 2;
-constexpr int first_manual_source = 2;
+constexpr int first_manual_source = side_band_view::first_manual_source;
 
 } // namespace
 
@@ -33,20 +33,14 @@ mod_demod_process::mod_demod_process(QWidget *parent, const panel_description &p
     demodulators(panel.demodulator_count)
 {
     form->setup_ui(this);
-    carrier_box = modulation_option_box(form->carrier_source_combobox);
-    upper_box = modulation_option_box(form->mod_upper_source_combobox);
-    lower_box = modulation_option_box(form->mod_lower_source_combobox);
-
-    const QStringList upper_options = range(upper_source_entry).values.value(0);
-    upper_box.set_options(upper_options);
-    lower_box.set_options(upper_options);
-    carrier_box.set_options(range(carrier_source_entry).values.value(0));
+    sources = side_band_view(side_band_view::widgets_of(*form));
+    sources.set_options(range(carrier_source_entry).values.value(0), range(upper_source_entry).values.value(0));
     show_carrier_source(0);
     show_upper_source(0);
     for (int first_entry : {carrier_order_entry, carrier_frequency_entry, upper_order_entry, lower_order_entry})
         value(first_entry) = 0;
     show_orders();
-    tools::show_frequency(0, form->carrier_frequency_edit);
+    sources.show_carrier_frequency(0);
 
     connect(form->mod_upper_source_combobox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &mod_demod_process::combobox_handle_slot);
@@ -163,7 +157,7 @@ void mod_demod_process::apply(double reported, unsigned kind)
         break;
     case carrier_frequency_kind:
         value(carrier_frequency_entry) = reported;
-        tools::show_frequency(reported, form->carrier_frequency_edit);
+        sources.show_carrier_frequency(reported);
         break;
     case upper_source_kind:
         show_upper_source(commands::whole(reported));
@@ -212,16 +206,11 @@ void mod_demod_process::apply_page_settings(const QMap<QString, QString> &page, 
 
 void mod_demod_process::combobox_handle_slot(int row)
 {
-    auto *box = qobject_cast<QComboBox *>(sender());
-    if (box == form->carrier_source_combobox) {
-        const int index = carrier_box.index_of_row(row);
-        if (index >= 0)
-            carrier_source_chosen(index);
-    } else if (box == form->mod_upper_source_combobox) {
-        const int index = upper_box.index_of_row(row);
-        if (index >= 0)
-            upper_source_chosen(index);
-    }
+    const QObject *box = sender();
+    if (const int index = sources.carrier_index(box, row); index >= 0)
+        carrier_source_chosen(index);
+    else if (const int index = sources.upper_index(box, row); index >= 0)
+        upper_source_chosen(index);
 }
 
 // A manual carrier (index 2 and above) is the manual frequency of the third
@@ -233,9 +222,9 @@ void mod_demod_process::carrier_source_chosen(int index)
     const int co = whole(carrier_order_entry);
     const int us = whole(upper_source_entry);
     const QString text = commands::join(
-        {commands::combination(combination_base(), co, chosen, whole(upper_order_entry), us),
-         commands::combination(combination_base() + 1, co, chosen, whole(lower_order_entry), us),
-         commands::reference_source(demodulators.at(1), chosen < first_manual_source ? chosen : first_manual_source)});
+        commands::side_band_combinations(combination_base(), co, chosen, whole(upper_order_entry),
+                                         whole(lower_order_entry), us)
+        << commands::reference_source(demodulators.at(1), chosen < first_manual_source ? chosen : first_manual_source));
     show_carrier_source(chosen);
     emit_exchange();
     if (whole(enable_entry) != 0 && !text.isEmpty())
@@ -246,9 +235,8 @@ void mod_demod_process::upper_source_chosen(int index)
 {
     const int co = whole(carrier_order_entry);
     const int cs = whole(carrier_source_entry);
-    const QString text =
-        commands::join({commands::combination(combination_base(), co, cs, whole(upper_order_entry), index),
-                        commands::combination(combination_base() + 1, co, cs, whole(lower_order_entry), index)});
+    const QString text = commands::join(commands::side_band_combinations(
+        combination_base(), co, cs, whole(upper_order_entry), whole(lower_order_entry), index));
     show_upper_source(index);
     emit_exchange();
     if (whole(enable_entry) != 0 && !text.isEmpty())
@@ -308,16 +296,16 @@ QString mod_demod_process::edit_committed(QLineEdit *edit, double committed)
     }
     if (edit == form->carrier_frequency_edit) {
         value(carrier_frequency_entry) = committed;
-        tools::show_frequency(committed, edit);
+        sources.show_carrier_frequency(committed);
         return commands::manual_frequency(demodulators.at(1), committed);
     }
     int order = commands::whole(committed);
     if (edit == form->carrier_order_edit) {
         value(carrier_order_entry) = order;
         show_orders();
-        return commands::join({commands::combination(b, order, cs, whole(upper_order_entry), us),
-                               commands::combination(b + 1, order, cs, whole(lower_order_entry), us),
-                               commands::harmonic(demodulators.at(1), order)});
+        return commands::join(
+            commands::side_band_combinations(b, order, cs, whole(upper_order_entry), whole(lower_order_entry), us)
+            << commands::harmonic(demodulators.at(1), order));
     }
     if (edit == form->mod_upper_order_edit) {
         value(upper_order_entry) = order;
@@ -338,7 +326,7 @@ void mod_demod_process::modem_cfg_sync_slot(int carrier_source, int carrier_orde
     show_carrier_source(carrier_source);
     value(carrier_order_entry) = carrier_order;
     value(carrier_frequency_entry) = carrier_frequency;
-    tools::show_frequency(carrier_frequency, form->carrier_frequency_edit);
+    sources.show_carrier_frequency(carrier_frequency);
     show_upper_source(mod_upper_source);
     value(upper_order_entry) = mod_upper_order;
     show_upper_frequency(mod_upper_frequency);
@@ -364,35 +352,28 @@ void mod_demod_process::set_mode(int mode)
 {
     value(mode_entry) = mode;
     const int list = mode == pm_mode ? 1 : 0;
-    carrier_box.set_options(range(carrier_source_entry).values.value(list));
-    const QStringList upper_options = range(upper_source_entry).values.value(list);
-    upper_box.set_options(upper_options);
-    lower_box.set_options(upper_options);
+    sources.set_options(range(carrier_source_entry).values.value(list), range(upper_source_entry).values.value(list));
     show_carrier_source(whole(carrier_source_entry));
     show_upper_source(whole(upper_source_entry));
-    lower_box.show_index(whole(upper_source_entry));
+    sources.show_lower_source(whole(upper_source_entry));
 }
 
 void mod_demod_process::show_carrier_source(int source)
 {
     value(carrier_source_entry) = source;
-    carrier_box.show_index(std::min(source, first_manual_source));
-    form->carrier_frequency_edit->setEnabled(source >= first_manual_source);
+    sources.show_carrier_source(source);
 }
 
 void mod_demod_process::show_upper_source(int source)
 {
     value(upper_source_entry) = source;
-    upper_box.show_index(source);
-    lower_box.show_index(source);
-    form->mod_upper_frequency_edit->setEnabled(source >= first_manual_source);
+    sources.show_upper_source(source, source);
 }
 
 void mod_demod_process::show_upper_frequency(double hertz)
 {
     value(upper_frequency_entry) = hertz;
-    tools::show_frequency(hertz, form->mod_upper_frequency_edit);
-    tools::show_frequency(hertz, form->mod_lower_frequency_edit);
+    sources.show_upper_frequency(hertz);
 }
 
 void mod_demod_process::show_orders()
@@ -405,7 +386,7 @@ void mod_demod_process::show_orders()
 void mod_demod_process::show_held_values()
 {
     show_carrier_source(whole(carrier_source_entry));
-    tools::show_frequency(value(carrier_frequency_entry), form->carrier_frequency_edit);
+    sources.show_carrier_frequency(value(carrier_frequency_entry));
     show_upper_source(whole(upper_source_entry));
     show_upper_frequency(value(upper_frequency_entry));
     show_orders();

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "tools/modulation/modulation_demodulators.h"
-#include "tools/modulation/modulation_option_box.h"
+#include "tools/modulation/side_band_kinds.h"
+#include "tools/modulation/side_band_view.h"
 
 #include "toolkit/component_entry.h"
 #include "toolkit/read_back_filter.h"
@@ -20,7 +21,7 @@ class QLineEdit;
 // actual frequencies of its three demodulators. It edits the same seven
 // values as the channel list and passes them on after every change
 // (modem_cfg_sync_signal), taking the list's changes in modem_cfg_sync_slot.
-class mod_demod_process : public QWidget
+class mod_demod_process : public QWidget, public side_band_kinds
 {
     Q_OBJECT
 
@@ -47,18 +48,9 @@ public:
         lower_order_entry = 14,
         demod_frequency_entry = 16,
     };
-    // Kinds of the two setters.
-    enum kind : unsigned {
-        enable_kind,
-        mode_kind,
-        carrier_source_kind,
-        carrier_order_kind,
-        carrier_frequency_kind,
-        upper_source_kind,
-        upper_order_kind,
-        lower_order_kind,
-        upper_frequency_kind,
-        demod_frequency_1_kind,
+    // The setters' kinds beyond the side-band ones.
+    enum demod_frequency_kind : unsigned {
+        demod_frequency_1_kind = upper_frequency_kind + 1,
         demod_frequency_2_kind,
         demod_frequency_3_kind,
     };
@@ -116,7 +108,5 @@ private:
     unsigned channel;
     modulation_demodulators demodulators;
     read_back_filter filter;
-    modulation_option_box carrier_box;
-    modulation_option_box upper_box;
-    modulation_option_box lower_box;
+    side_band_view sources;
 };

@@ -134,13 +134,5 @@ void mod_generation_process::load_notes()
     if (!notes)
         return;
     engine.set_notes(*notes);
-    modulation_notes::set_tooltips(*notes, {
-                                               {"Modulate Freq", form->modulator_frequency_edit},
-                                               {"Carrier Freq Source", form->carrier_freq_source_combobox},
-                                               {"Mod Freq Source", form->modulator_freq_source_combobox},
-                                               {"Sine Out Amplitude", form->sine_out_voltage_value_edit},
-                                               {"Sine Out Offset", form->sine_out_offset_value_edit},
-                                               {"Sine Out Phase", form->sine_out_phase_value_edit},
-                                               {"AM Depth", form->modulator_depth_edit},
-                                           });
+    form->modulator_depth_edit->setToolTip(modulation_notes::tooltip(*notes, "AM Depth"));
 }

@@ -24,9 +24,9 @@ using tools = lock_in_component_tools;
 using commands = modulation_commands;
 
 constexpr int pm_mode = 2;
-// Source indexes from 2 on select a manual frequency: the upper source s
-// sets the manual frequency of demodulator s - 2.
-constexpr int first_manual_source = 2;
+// The upper source s from the first manual one on sets the manual frequency
+// of demodulator s - 2.
+constexpr int first_manual_source = side_band_view::first_manual_source;
 
 int clamped_mode(int mode)
 {
@@ -44,9 +44,7 @@ mod_list::mod_list(QWidget *parent, const panel_description &panel, unsigned sho
 {
     form->setup_ui(this);
     mode_box = modulation_option_box(form->mod_mode_combobox);
-    carrier_box = modulation_option_box(form->carrier_source_combobox);
-    upper_box = modulation_option_box(form->mod_upper_source_combobox);
-    lower_box = modulation_option_box(form->mod_lower_source_combobox);
+    sources = side_band_view(side_band_view::widgets_of(*form));
 
     mode_box.set_options(description.entries[mode_entry].description.values.value(0));
     set_mode(0);
@@ -244,8 +242,8 @@ QString mod_list::side_band_configuration()
     const int co = whole(carrier_order_entry);
     const int us = whole(upper_source_entry);
     const int b = combination_base();
-    QStringList text{commands::combination(b, co, cs, whole(upper_order_entry), us),
-                     commands::combination(b + 1, co, cs, whole(lower_order_entry), us)};
+    QStringList text =
+        commands::side_band_combinations(b, co, cs, whole(upper_order_entry), whole(lower_order_entry), us);
     if (us >= first_manual_source && demodulators.exists(us - first_manual_source))
         text << commands::manual_frequency(quint16(us - first_manual_source), value(upper_frequency_entry));
     if (cs >= first_manual_source) {
@@ -273,9 +271,9 @@ void mod_list::carrier_source_chosen(int index)
         const bool manual = chosen >= first_manual_source;
         const int co = whole(carrier_order_entry);
         const int us = whole(upper_source_entry);
-        text = commands::join({commands::combination(combination_base(), co, chosen, whole(upper_order_entry), us),
-                               commands::combination(combination_base() + 1, co, chosen, whole(lower_order_entry), us),
-                               commands::reference_source(demodulator(1), manual ? first_manual_source : chosen)},
+        text = commands::join(commands::side_band_combinations(combination_base(), co, chosen,
+                                                               whole(upper_order_entry), whole(lower_order_entry), us)
+                                  << commands::reference_source(demodulator(1), manual ? first_manual_source : chosen),
                               true);
         if (manual)
             text += commands::manual_frequency(demodulator(1), cf);
@@ -293,8 +291,8 @@ void mod_list::upper_source_chosen(int index)
     } else {
         const int co = whole(carrier_order_entry);
         const int cs = whole(carrier_source_entry);
-        text = commands::join({commands::combination(combination_base(), co, cs, whole(upper_order_entry), index),
-                               commands::combination(combination_base() + 1, co, cs, whole(lower_order_entry), index)},
+        text = commands::join(commands::side_band_combinations(combination_base(), co, cs, whole(upper_order_entry),
+                                                               whole(lower_order_entry), index),
                               true);
         if (index >= first_manual_source && demodulators.exists(index - first_manual_source))
             text += commands::manual_frequency(quint16(index - first_manual_source), value(upper_frequency_entry));
@@ -382,14 +380,10 @@ void mod_list::combobox_handle_slot(int row)
         if (form->mod_enable_button->isChecked())
             emit modem_mode_demod_cfg_signal(uint(mode));
         send_configuration(mode);
-    } else if (box == form->carrier_source_combobox) {
-        const int index = carrier_box.index_of_row(row);
-        if (index >= 0)
-            carrier_source_chosen(index);
-    } else if (box == form->mod_upper_source_combobox) {
-        const int index = upper_box.index_of_row(row);
-        if (index >= 0)
-            upper_source_chosen(index);
+    } else if (const int index = sources.carrier_index(box, row); index >= 0) {
+        carrier_source_chosen(index);
+    } else if (const int index = sources.upper_index(box, row); index >= 0) {
+        upper_source_chosen(index);
     }
 }
 
@@ -435,12 +429,9 @@ void mod_list::set_mode(int mode)
     mode_box.show_index(mode);
     const bool pm = mode == pm_mode;
     const int list = pm ? 1 : 0;
-    carrier_box.set_options(
-        description.entries[std::size_t(carrier_source_entry) + channel].description.values.value(list));
-    const QStringList upper_options =
-        description.entries[std::size_t(upper_source_entry) + channel].description.values.value(list);
-    upper_box.set_options(upper_options);
-    lower_box.set_options(upper_options);
+    sources.set_options(
+        description.entries[std::size_t(carrier_source_entry) + channel].description.values.value(list),
+        description.entries[std::size_t(upper_source_entry) + channel].description.values.value(list));
     form->mod_label_1->setText(pm ? QStringLiteral("Modulate") : QStringLiteral("Upper"));
     form->mod_label_2->setText(QStringLiteral("Carrier"));
     form->mod_widget_3->setVisible(!pm);
@@ -450,30 +441,25 @@ void mod_list::set_mode(int mode)
         modulation_notes::tooltip(notes, pm ? "PM Carrier Ref Source" : "Carrier Source"));
     set_carrier_source(whole(carrier_source_entry));
     set_upper_source(whole(upper_source_entry));
-    lower_box.show_index(whole(upper_source_entry));
+    sources.show_lower_source(whole(upper_source_entry));
 }
 
 void mod_list::set_carrier_source(int index)
 {
     value(carrier_source_entry) = index;
-    carrier_box.show_index(std::min(index, first_manual_source));
-    form->carrier_frequency_edit->setEnabled(index >= first_manual_source);
+    sources.show_carrier_source(index);
 }
 
 void mod_list::set_upper_source(int index)
 {
     value(upper_source_entry) = index;
-    const int shown = is_pm() ? std::min(index, first_manual_source) : index;
-    upper_box.show_index(shown);
-    lower_box.show_index(shown);
-    form->mod_upper_frequency_edit->setEnabled(index >= first_manual_source);
+    sources.show_upper_source(index, is_pm() ? std::min(index, first_manual_source) : index);
 }
 
 void mod_list::set_upper_frequency(double hertz)
 {
     value(upper_frequency_entry) = hertz;
-    tools::show_frequency(hertz, form->mod_upper_frequency_edit);
-    tools::show_frequency(hertz, form->mod_lower_frequency_edit);
+    sources.show_upper_frequency(hertz);
 }
 
 void mod_list::show_held_values()
@@ -486,7 +472,7 @@ void mod_list::show_held_values()
 
 void mod_list::show_carrier_frequency()
 {
-    tools::show_frequency(value(carrier_frequency_entry), form->carrier_frequency_edit);
+    sources.show_carrier_frequency(value(carrier_frequency_entry));
 }
 
 void mod_list::load_help_notes()

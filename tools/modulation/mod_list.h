@@ -2,6 +2,8 @@
 
 #include "tools/modulation/modulation_demodulators.h"
 #include "tools/modulation/modulation_option_box.h"
+#include "tools/modulation/side_band_kinds.h"
+#include "tools/modulation/side_band_view.h"
 
 #include "toolkit/component_entry.h"
 #include "toolkit/read_back_filter.h"
@@ -23,7 +25,7 @@ class QLineEdit;
 // and two frequency combinations. It shows one channel at a time and keeps
 // the settings of both; the side-band page shows the same seven values and
 // the two panels pass them to each other (modem_cfg_sync_signal / _slot).
-class mod_list : public QWidget
+class mod_list : public QWidget, public side_band_kinds
 {
     Q_OBJECT
 
@@ -48,18 +50,6 @@ public:
         upper_source_entry = 11,
         upper_order_entry = 13,
         upper_frequency_entry = 15,
-    };
-    // Read-back kinds.
-    enum kind : unsigned {
-        enable_kind,
-        mode_kind,
-        carrier_source_kind,
-        carrier_order_kind,
-        carrier_frequency_kind,
-        upper_source_kind,
-        upper_order_kind,
-        lower_order_kind,
-        upper_frequency_kind,
     };
 
     // Every command of this panel carries its demodulator or combination
@@ -130,7 +120,5 @@ private:
     read_back_filter filter;
     QJsonObject notes;
     modulation_option_box mode_box;
-    modulation_option_box carrier_box;
-    modulation_option_box upper_box;
-    modulation_option_box lower_box;
+    side_band_view sources;
 };

@@ -27,6 +27,13 @@ QString modulation_commands::combination(int combination, int f1_order, int f1_s
         quint16(combination));
 }
 
+QStringList modulation_commands::side_band_combinations(int base, int carrier_order, int carrier_source,
+                                                        int upper_order, int lower_order, int upper_source)
+{
+    return {combination(base, carrier_order, carrier_source, upper_order, upper_source),
+            combination(base + 1, carrier_order, carrier_source, lower_order, upper_source)};
+}
+
 QString modulation_commands::demodulator(int code, std::optional<quint16> demodulator, const QStringList &values)
 {
     if (!demodulator)

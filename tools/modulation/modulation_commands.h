@@ -14,6 +14,11 @@ class modulation_commands
 public:
     // "FCMB<combination+1>,<f1 order>,<f1 source>,<f2 order>,<f2 source>".
     static QString combination(int combination, int f1_order, int f1_source, int f2_order, int f2_source);
+    // The two combinations of a side-band analysis: `base` is carrier order x
+    // carrier + upper order x upper source, `base` + 1 the same with the
+    // (negative) lower order.
+    static QStringList side_band_combinations(int base, int carrier_order, int carrier_source, int upper_order,
+                                              int lower_order, int upper_source);
     // A demodulator command (a parameter code of the lock-in table) with its
     // values; "APHS<d+1>" without values.
     static QString demodulator(int code, std::optional<quint16> demodulator, const QStringList &values = {});

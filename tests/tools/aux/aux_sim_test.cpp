@@ -39,12 +39,10 @@ protected:
         ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands"),
                                                             QStringLiteral("--config-interval-ms"),
                                                             QStringLiteral("100")}));
-        window = std::make_unique<main_window>();
-        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
-            .add_listed_port_for_tests(da2011.pty_path);
+        window = main_window_listing(da2011.pty_path);
         window->show();
-        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-        lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+        upper = upper_pane(*window);
+        lower = lower_pane(*window);
         ASSERT_TRUE(upper && lower);
     }
 

@@ -56,23 +56,12 @@ protected:
 TEST_F(numeric_display_app_test, a_show_starts_the_stream_and_its_close_stops_it)
 {
     ASSERT_TRUE(app->is_built());
-    app->show();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON1;\r"));
-    app->hide();
-    app->show();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray());
-    app->close();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON0;\r"));
+    expect_show_starts_and_close_stops_the_stream(*app);
 }
 
-// Another window holds the stream: a close that followed no show must not
-// take that window's user away.
 TEST_F(numeric_display_app_test, a_close_without_a_show_sends_nothing)
 {
-    link.communication_app_xy_tranfser_start_slot();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON1;\r"));
-    app->close();
-    EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    expect_a_close_without_a_show_keeps_the_stream(*app);
     link.communication_app_xy_tranfser_stop_slot();
     EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON0;\r"));
 }

@@ -54,13 +54,11 @@ TEST(numeric_sim, numeric_tab_shows_live_values_takes_a_tile_from_the_tree_and_s
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
-    auto window = std::make_unique<main_window>();
-    window->initializations()->link_controller()->device_manager()->transport().serial_driver()
-        .add_listed_port_for_tests(da2011.pty_path);
+    auto window = main_window_listing(da2011.pty_path);
     window->resize(1600, 1000);
     window->show();
-    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-    auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+    auto *upper = upper_pane(*window);
+    auto *lower = lower_pane(*window);
     ASSERT_TRUE(upper && lower);
 
     ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));

@@ -48,13 +48,11 @@ protected:
         ASSERT_TRUE(write_pid_pages(QStringLiteral("last"), 0.1, 0));
         keep_link_on_loopback();
         ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
-        window = std::make_unique<main_window>();
-        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
-            .add_listed_port_for_tests(da2011.pty_path);
+        window = main_window_listing(da2011.pty_path);
         window->show();
         QApplication::setActiveWindow(window.get());
-        upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-        lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+        upper = upper_pane(*window);
+        lower = lower_pane(*window);
         ASSERT_TRUE(upper && lower);
         ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
         ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));

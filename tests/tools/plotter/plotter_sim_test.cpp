@@ -14,6 +14,7 @@
 #include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
+#include "tests/common/connect_over_usb.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/chart_series.h"
@@ -39,15 +40,6 @@ constexpr double dds_clock_hz = 2e8;
 constexpr int plotter_window_index = 3; // open_function_window's index of "Plotter"
 constexpr int current_input_source = 2;
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
 QString value_unit(const QCPGraph *graph)
 {
     return qobject_cast<lock_in_axis *>(graph->valueAxis())->unit();
@@ -68,21 +60,18 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = std::make_unique<main_window>();
+    auto window = main_window_listing(da2011.pty_path);
     system_initializations *init = window->initializations();
-    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
+    ASSERT_TRUE(connect_over_usb(*window, wait_ms));
     auto *plotter = qobject_cast<plotter_display_app *>(
         init->window_table()[display_application_manager::plotter_slot].data());
     ASSERT_NE(plotter, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return plotter->is_built(); }, wait_ms));
 
     // The windows opened at the connect go, so the plotter is the stream's only user.
-    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
-    auto *lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
+    auto *upper = upper_pane(*window);
+    auto *lower = lower_pane(*window);
     ASSERT_TRUE(upper && lower);
     ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, wait_ms));
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));

@@ -48,14 +48,12 @@ TEST(status_bar_sim, names_the_model_logs_commands_shows_data_loss_and_disconnec
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
-    auto window = std::make_unique<main_window>();
-    window->initializations()->link_controller()->device_manager()->transport().serial_driver()
-        .add_listed_port_for_tests(da2011.pty_path);
+    auto window = main_window_listing(da2011.pty_path);
     window->show();
     monitor_display_app *bar = window->initializations()->status_bar();
     ASSERT_NE(bar, nullptr);
     auto *pages = window->findChild<QStackedWidget *>(QStringLiteral("function_work_space_windows_widget"));
-    auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
+    auto *upper = upper_pane(*window);
     ASSERT_TRUE(pages && upper);
 
     ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
