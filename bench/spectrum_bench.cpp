@@ -1,12 +1,15 @@
 // One 65536-point Hanning-windowed dB spectrum against the bare FFTW r2c
-// transform it is built on (same length, plan made once). The ratio of the
-// two times is the cost of windowing, magnitudes, dB and the result vectors.
+// transform (same length, plan made once): out of place on arrays that stay
+// in cache, and in place as the spectrum runs it, with the samples copied in
+// before each transform. The ratio of the times is the cost of windowing,
+// magnitudes, dB and the result vectors.
 
 #include <benchmark/benchmark.h>
 
 #include <fftw3.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "model/lock_in_math.h"
 
@@ -51,9 +54,26 @@ void bare_fftw_r2c(benchmark::State &state)
     fftw_free(out);
 }
 
+void bare_fftw_r2c_in_place(benchmark::State &state)
+{
+    const QVector<double> x = test_signal();
+    double *data = fftw_alloc_real(2 * (length / 2 + 1));
+    const fftw_plan plan =
+        fftw_plan_dft_r2c_1d(int(length), data, reinterpret_cast<fftw_complex *>(data), FFTW_ESTIMATE);
+    for (auto _ : state) {
+        std::memcpy(data, x.constData(), length * sizeof(double));
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(data);
+        benchmark::ClobberMemory();
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(data);
+}
+
 } // namespace
 
 BENCHMARK(bare_fftw_r2c)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bare_fftw_r2c_in_place)->Unit(benchmark::kMicrosecond);
 BENCHMARK(windowed_real_spectrum_db)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
 #include <QThread>
@@ -371,18 +372,27 @@ void usb_driver::port_clear()
         report_clear_failure(errno);
 }
 
+// The port enumeration walks every tty in sysfs, some milliseconds of
+// system calls on each pass of the instrument poll; it runs again only when
+// the USB serial device nodes change.
 QStringList usb_driver::port_list() const
 {
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports) {
-        const QString name = port.portName();
-        // Built-in UARTs (ttyS*) are listed too; an instrument is only ever
-        // on a USB serial device.
-        if (name.startsWith(QLatin1String("ttyACM")) || name.startsWith(QLatin1String("ttyUSB")))
-            names.append(name);
+    const QStringList nodes = QDir(QStringLiteral("/dev"))
+                                  .entryList({QStringLiteral("ttyACM*"), QStringLiteral("ttyUSB*")},
+                                             QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    if (nodes != seen_device_nodes) {
+        seen_device_nodes = nodes;
+        instrument_ports.clear();
+        const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+        for (const QSerialPortInfo &port : ports) {
+            const QString name = port.portName();
+            // Built-in UARTs (ttyS*) are listed too; an instrument is only
+            // ever on a USB serial device.
+            if (name.startsWith(QLatin1String("ttyACM")) || name.startsWith(QLatin1String("ttyUSB")))
+                instrument_ports.append(name);
+        }
     }
-    return names + listed_test_ports;
+    return instrument_ports + listed_test_ports;
 }
 
 void usb_driver::add_listed_port_for_tests(const QString &path)

@@ -60,6 +60,7 @@ public:
     bool port_reopen(bool synchronous);
 
     // Device names of the USB serial ports, then the ports added for tests.
+    // Called from one thread at a time (the instrument poll).
     QStringList port_list() const;
     // Test seam: a pseudo-terminal path listed after the USB serial ports.
     void add_listed_port_for_tests(const QString &path);
@@ -94,4 +95,8 @@ private:
     // eventfd that wakes blocked waits.
     int wake_handle = -1;
     QStringList listed_test_ports;
+    // The ttyACM and ttyUSB nodes in /dev at the last port enumeration, and
+    // the instrument ports it found.
+    mutable QStringList seen_device_nodes;
+    mutable QStringList instrument_ports;
 };

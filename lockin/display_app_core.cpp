@@ -1,6 +1,9 @@
 #include "lockin/display_app_core.h"
 
+#include "toolkit/lock_in_component_tools.h"
+
 #include <QDebug>
+#include <QEvent>
 #include <QWidget>
 
 #include <exception>
@@ -19,7 +22,20 @@ display_app_core::display_app_core(tool_window_kind kind, QWidget *app, std::fun
       page_user_name(last_user)
 {
     connect(&tick_timer, &QTimer::timeout, this, &display_app_core::tick);
-    tick_timer.start(tool.tick_period_ms);
+    tick_timer.setInterval(tool.tick_period_ms);
+    app->installEventFilter(this);
+    // The first tick finds out whether there is work.
+    tick_timer.start();
+}
+
+bool display_app_core::eventFilter(QObject *watched, QEvent *event)
+{
+    // Spontaneous shows and hides are the window system's (minimising); the
+    // app stays visible to the tick through them.
+    if (watched == app && !event->spontaneous()
+        && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
+        wake_tick();
+    return false;
 }
 
 void display_app_core::show()
@@ -27,6 +43,7 @@ void display_app_core::show()
     if (shown)
         return;
     shown = true;
+    wake_tick();
     if (tool.has_settings_pages) {
         emit page_events_signal({{app_event_config_load, page_user_name}});
         page_user_name = last_user;
@@ -54,6 +71,8 @@ void display_app_core::receive_events(const app_config_signal_info_t &record)
         else
             event_queue.append(event);
     }
+    if (!event_queue.isEmpty())
+        wake_tick();
 }
 
 void display_app_core::send_events(const app_event_list &events)
@@ -69,17 +88,37 @@ void display_app_core::forward_command(const QString &text)
 
 void display_app_core::tick()
 {
-    if (!tool.ticks_while_hidden && !app->isVisible())
-        return;
-    if (!tool.tick_guard) {
-        run_tick();
-        return;
+    if (tool.ticks_while_hidden || app->isVisible()) {
+        if (!tool.tick_guard) {
+            run_tick();
+        } else {
+            try {
+                run_tick();
+            } catch (const std::exception &error) {
+                qDebug().noquote() << QString::fromLatin1(tool.tick_guard) + QString::fromLocal8Bit(error.what());
+            }
+        }
     }
-    try {
-        run_tick();
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QString::fromLatin1(tool.tick_guard) + QString::fromLocal8Bit(error.what());
-    }
+    if (!tick_has_work())
+        tick_timer.stop();
+}
+
+// Window ticks act only for a window on screen or docked (a docked window in
+// a background tab still refreshes and records); undocked, they drop what
+// came and need not run again until something does.
+bool display_app_core::tick_has_work() const
+{
+    if (app->isVisible())
+        return true;
+    if (!tool.ticks_while_hidden)
+        return false;
+    return !event_queue.isEmpty() || takes_batches() || lock_in_component_tools::is_in_tab_widget(app);
+}
+
+void display_app_core::wake_tick()
+{
+    if (!tick_timer.isActive())
+        tick_timer.start();
 }
 
 void display_app_core::run_tick()

@@ -57,7 +57,11 @@ class display_app_core : public QObject
 public:
     // app: the display app widget; window_tick: the window's periodic step,
     // run on every tick after the queued events have been handed over. The
-    // tick timer starts here and runs until the core is destroyed.
+    // tick runs while it can have work: while the app is visible, and for a
+    // tool that ticks while hidden also while the app is docked in a tab
+    // pane, events wait or batches come. Otherwise it sleeps, so a window
+    // tick must have nothing to do for an app that is neither on screen nor
+    // docked; an event, a show or a docking wakes it.
     display_app_core(tool_window_kind kind, QWidget *app, std::function<void()> window_tick);
 
     const tool_window_figures &figures() const { return tool; }
@@ -114,9 +118,14 @@ signals:
     void stream_close_signal();
     void event_record_signal(app_config_signal_info_t record);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void tick();
     void run_tick();
+    bool tick_has_work() const;
+    void wake_tick();
 
     const tool_window_figures &tool;
     const app_signal_converter signal_converter;

@@ -32,7 +32,12 @@ fftw_plan fftw_plan_cache::plan(int n, transform_kind kind)
 fftw_plan fftw_plan_cache::make_plan(int n, transform_kind kind)
 {
     fftw_plan made = nullptr;
-    if (kind == transform_kind::real_forward) {
+    if (kind == transform_kind::real_forward_in_place) {
+        double *data = fftw_alloc_real(2 * (size_t(n) / 2 + 1));
+        if (data)
+            made = fftw_plan_dft_r2c_1d(n, data, reinterpret_cast<fftw_complex *>(data), FFTW_ESTIMATE);
+        fftw_free(data);
+    } else if (kind == transform_kind::real_forward) {
         double *in = fftw_alloc_real(size_t(n));
         fftw_complex *out = fftw_alloc_complex(size_t(n / 2 + 1));
         if (in && out)

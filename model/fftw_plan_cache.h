@@ -10,9 +10,10 @@
 //
 // FFTW's planner is not thread-safe, so every plan is made (and, at exit,
 // destroyed) under one mutex; executing a plan with fftw_execute_dft_r2c /
-// fftw_execute_dft on other arrays is thread-safe. The plans are made for
-// out-of-place transforms on arrays from fftw_malloc, so callers must pass
-// out-of-place arrays from fftw_malloc too (same alignment).
+// fftw_execute_dft on other arrays is thread-safe. The plans are made on
+// arrays from fftw_malloc, so callers must pass arrays from fftw_malloc too
+// (same alignment): out-of-place ones, except for real_forward_in_place,
+// which transforms an array of 2 (n/2 + 1) doubles where it is.
 // Releases memory from fftw_malloc (for std::unique_ptr).
 struct fftw_free_deleter {
     void operator()(void *p) const { fftw_free(p); }
@@ -20,7 +21,7 @@ struct fftw_free_deleter {
 
 class fftw_plan_cache {
 public:
-    enum class transform_kind { real_forward, complex_forward };
+    enum class transform_kind { real_forward, complex_forward, real_forward_in_place };
 
     static fftw_plan_cache &instance();
 

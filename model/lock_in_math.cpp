@@ -517,21 +517,20 @@ QVector<double> lock_in_math::derive_window(const QByteArray &text, unsigned N)
 
 namespace {
 
-// One thread's FFT arrays, kept between calls: a fresh 65536-point pair is
-// 1.5 MB of new pages to fault in and of cold cache lines on every spectrum.
+// One thread's FFT array, kept between calls and transformed in place: a
+// fresh 65536-point array is new pages to fault in on every spectrum, and a
+// separate output array would double what the transform keeps in cache.
 struct real_fft_scratch {
     unsigned length = 0;
-    lock_in_math::fftw_buffer<double> in;
-    lock_in_math::fftw_buffer<fftw_complex> out;
+    lock_in_math::fftw_buffer<double> data; // N samples in, N/2 + 1 bins out
 
     bool fit(unsigned N)
     {
-        if (length != N || !in || !out) {
-            in.reset(fftw_alloc_real(N));
-            out.reset(fftw_alloc_complex(N / 2 + 1));
+        if (length != N || !data) {
+            data.reset(fftw_alloc_real(2 * (size_t(N) / 2 + 1)));
             length = N;
         }
-        return in && out;
+        return bool(data);
     }
 };
 
@@ -608,17 +607,22 @@ const fftw_complex *lock_in_math::scratch_real_fft(const QVector<double> &sample
     thread_local real_fft_scratch scratch;
     if (N == 0 || !length_fits(N, samples.size()) || !scratch.fit(N))
         return nullptr;
-    if (!window_and_transform(samples, N, window, scratch.in.get(), scratch.out.get(), range))
+    auto *bins = reinterpret_cast<fftw_complex *>(scratch.data.get());
+    if (!window_and_transform(samples, N, window, scratch.data.get(), bins, range))
         return nullptr;
-    return scratch.out.get();
+    return bins;
 }
 
-// in and out come from fftw_malloc and hold N and N/2 + 1 values; range
-// gets the (min, max) of the N samples, found while windowing them.
+// in and out come from fftw_malloc and hold N and N/2 + 1 values, or out is
+// in itself (then 2 (N/2 + 1) doubles), transformed in place; range gets the
+// (min, max) of the N samples, found while windowing them.
 bool lock_in_math::window_and_transform(const QVector<double> &samples, unsigned N, int window, double *in,
                                         fftw_complex *out, std::pair<double, double> &range) const
 {
-    const fftw_plan plan = fftw_plan_cache::instance().plan(int(N), fftw_plan_cache::transform_kind::real_forward);
+    const bool in_place = static_cast<void *>(in) == static_cast<void *>(out);
+    const fftw_plan plan = fftw_plan_cache::instance().plan(
+        int(N), in_place ? fftw_plan_cache::transform_kind::real_forward_in_place
+                         : fftw_plan_cache::transform_kind::real_forward);
     if (!plan)
         return false;
     const QVector<double> w = window_coefficients(N, window);

@@ -106,23 +106,25 @@ void spectrum_kernels::decibel_levels(const fftw_complex *X, double *level, std:
     constexpr std::uint64_t sqrt_half_bits = 0x3fe6a09e667f3bcdULL;
     constexpr std::uint64_t exponent_mask = 0xfffULL << 52;
     constexpr std::uint64_t two_pow_52_bits = 0x4330000000000000ULL;
-    constexpr double two_pow_52 = 4503599627370496.0;
+    constexpr std::uint64_t sign_bit = 1ULL << 63;
+    // 2^52 + 2048: e + 2048 sits in the low bits of a double with exponent 52.
+    constexpr double biased_e_offset = 4503599627372544.0;
     for (std::size_t k = 0; k < n; ++k) {
         double p = X[k][0] * X[k][0] + X[k][1] * X[k][1];
         p = p < power_floor ? power_floor : p;
         std::uint64_t bits;
         std::memcpy(&bits, &p, sizeof bits);
-        // e comes from the top 12 bits of the shifted pattern, sign-extended
-        // by hand (there is no vector arithmetic shift of 64-bit lanes).
+        // e is the top 12 bits of the shifted pattern as a signed number;
+        // flipping the sign bit adds 2048, so a logical shift gives e + 2048
+        // (there is no vector arithmetic shift of 64-bit lanes before AVX-512).
         const std::uint64_t shifted = bits - sqrt_half_bits;
-        const std::uint64_t e_bits = (shifted >> 52) | two_pow_52_bits;
+        const std::uint64_t e_bits = ((shifted ^ sign_bit) >> 52) | two_pow_52_bits;
         const std::uint64_t z_bits = bits - (shifted & exponent_mask);
         double e;
         double z;
         std::memcpy(&e, &e_bits, sizeof e);
         std::memcpy(&z, &z_bits, sizeof z);
-        e -= two_pow_52;
-        e = e >= 2048.0 ? e - 4096.0 : e;
+        e -= biased_e_offset;
         // ln z = f - s (f - R), f = z - 1, s = f / (2 + f), R = sum over j of 2 s^2j / (2j + 1)
         const double f = z - 1.0;
         const double s = f / (2.0 + f);

@@ -2,10 +2,16 @@
 
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QTimeLine>
 
 lock_in_animation::lock_in_animation(QWidget *parent)
-    : QWidget(parent), group(new QParallelAnimationGroup(this))
+    : QWidget(parent), group(new QParallelAnimationGroup(this)), pos_timeline(new QTimeLine(1000, this))
 {
+    pos_timeline->setUpdateInterval(pos_frame_ms);
+    pos_timeline->setEasingCurve(QEasingCurve::Linear);
+    // The time line's last frame is its end value.
+    connect(pos_timeline, &QTimeLine::valueChanged, this, &lock_in_animation::move_to);
+    connect(pos_timeline, &QTimeLine::finished, this, &lock_in_animation::pos_animation_finished);
 }
 
 bool lock_in_animation::set_pos_animations(const QList<QWidget *> &widgets, const QList<QPoint> &starts,
@@ -13,28 +19,30 @@ bool lock_in_animation::set_pos_animations(const QList<QWidget *> &widgets, cons
 {
     if (widgets.size() < pos_animation_count || starts.size() < pos_animation_count || ends.size() < pos_animation_count)
         return false;
-    for (int k = 0; k < pos_animation_count; ++k) {
-        pos_record &record = pos_records[k];
-        delete record.animation;
-        record.widget = widgets[k];
-        record.animation = new QPropertyAnimation(widgets[k], "pos", this);
-        connect(record.animation, &QPropertyAnimation::finished, this, &lock_in_animation::pos_animation_finished);
-        record.start = starts[k];
-        record.end = ends[k];
-    }
+    pos_timeline->stop();
+    for (int k = 0; k < pos_animation_count; ++k)
+        pos_records[k] = {widgets[k], starts[k], ends[k]};
+    pos_prepared = true;
     return true;
 }
 
 void lock_in_animation::start_pos_animations(int duration_ms)
 {
-    for (pos_record &record : pos_records) {
-        if (record.animation == nullptr || record.widget == nullptr
-            || record.animation->state() == QAbstractAnimation::Running)
+    if (!pos_prepared || pos_timeline->state() == QTimeLine::Running)
+        return;
+    pos_timeline->setDuration(duration_ms);
+    move_to(0.0);
+    pos_timeline->start();
+}
+
+// Truncated toward zero, as a "pos" property animation places a widget.
+void lock_in_animation::move_to(qreal progress)
+{
+    for (const pos_record &record : pos_records) {
+        if (record.widget == nullptr)
             continue;
-        record.animation->setDuration(duration_ms);
-        record.animation->setStartValue(record.start);
-        record.animation->setEndValue(record.end);
-        record.animation->start();
+        const QPoint span = record.end - record.start;
+        record.widget->move(record.start.x() + int(span.x() * progress), record.start.y() + int(span.y() * progress));
     }
 }
 

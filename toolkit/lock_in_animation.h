@@ -8,9 +8,11 @@
 
 class QParallelAnimationGroup;
 class QPropertyAnimation;
+class QTimeLine;
 
 // Page transitions of the main window's page stack: an outgoing and an
-// incoming "geometry" slide that run in parallel, and three "pos" animations.
+// incoming "geometry" slide that run in parallel, and three widgets moved
+// together along straight lines.
 class lock_in_animation : public QWidget
 {
     Q_OBJECT
@@ -18,31 +20,40 @@ class lock_in_animation : public QWidget
 public:
     static constexpr int pos_animation_count = 3;
     static constexpr int slide_duration_ms = 500;
+    // The moved widgets are small and slow (the logo's dots, under 50 px a
+    // second): at 25 frames a second they move as smoothly to the eye as at
+    // the 60 of a property animation, for less than half the wakeups and
+    // repaints.
+    static constexpr int pos_frame_ms = 40;
 
     explicit lock_in_animation(QWidget *parent = nullptr);
 
     // Takes the first three entries of each list; false (and nothing changes) when a list is shorter.
     bool set_pos_animations(const QList<QWidget *> &widgets, const QList<QPoint> &starts, const QList<QPoint> &ends);
-    // Starts each position animation that is not running; a running one goes on undisturbed.
+    // Moves the widgets from their starts to their ends, at an even speed, in
+    // duration_ms; a move still running goes on undisturbed.
     void start_pos_animations(int duration_ms);
     void set_slide_animation(QWidget *widget, const QRect &from, const QRect &to, bool incoming);
     void start_slide();
 
 signals:
-    // One of the position animations has reached its end point.
+    // The widgets have reached their end points.
     void pos_animation_finished();
 
 private:
     struct pos_record
     {
         QPointer<QWidget> widget;
-        QPointer<QPropertyAnimation> animation;
         QPoint start;
         QPoint end;
     };
 
+    void move_to(qreal progress);
+
     pos_record pos_records[pos_animation_count];
+    bool pos_prepared = false;
     QParallelAnimationGroup *group;
+    QTimeLine *pos_timeline;
     // A slide animation is released when its slide ends or the next slide clears the group.
     QPointer<QPropertyAnimation> incoming_slide;
     QPointer<QPropertyAnimation> outgoing_slide;

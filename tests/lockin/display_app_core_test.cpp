@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -104,6 +105,7 @@ TEST(display_app_core, load_events_name_the_next_page_user_and_the_rest_wait_for
     EXPECT_TRUE(tool.take_log().isEmpty());
     ASSERT_TRUE(tool.wait_for_ticks(1));
     EXPECT_EQ(tool.take_log(), QStringList({"pages 1 p1, 3 PHAS1,10"}));
+    tool.app.show(); // keeps the tick running
     ASSERT_TRUE(tool.wait_for_ticks(1));
     EXPECT_TRUE(tool.take_log().isEmpty());
 
@@ -129,6 +131,7 @@ TEST(display_app_core, a_tool_that_ticks_only_on_screen_keeps_its_queue_while_hi
 {
     tool_core status(tool_window_kind::status_bar);
     tool_core lock_in(tool_window_kind::lock_in);
+    lock_in.app.show(); // the clock
     status.core.receive_events(device_record({{app_event_command, "HTON1"}}));
     ASSERT_TRUE(lock_in.wait_for_ticks(6)); // more than one status period
     EXPECT_EQ(status.ticks, 0);
@@ -137,6 +140,49 @@ TEST(display_app_core, a_tool_that_ticks_only_on_screen_keeps_its_queue_while_hi
     status.app.show();
     ASSERT_TRUE(status.wait_for_ticks(1));
     EXPECT_EQ(status.take_log(), QStringList({"pages 3 HTON1"}));
+}
+
+// A tool that is neither on screen nor docked has nothing to tick for: its
+// timer sleeps until an event, a show or a docking into a tab pane, where a
+// hidden background tab still ticks.
+TEST(display_app_core, the_tick_sleeps_while_an_undocked_hidden_tool_has_no_work)
+{
+    const auto ticks_stay = [](tool_core &tool) {
+        const int before = tool.ticks;
+        QTest::qWait(3 * tool.core.figures().tick_period_ms);
+        return tool.ticks == before;
+    };
+    tool_core lock_in(tool_window_kind::lock_in);
+    ASSERT_TRUE(lock_in.wait_for_ticks(1));
+    EXPECT_TRUE(ticks_stay(lock_in));
+
+    lock_in.core.receive_events(device_record({{app_event_command, "PHAS1,10"}}));
+    ASSERT_TRUE(lock_in.wait_for_ticks(1));
+    EXPECT_EQ(lock_in.take_log(), QStringList({"pages 3 PHAS1,10"}));
+    EXPECT_TRUE(ticks_stay(lock_in));
+
+    // Shown (a stream user), it ticks until it is closed again.
+    lock_in.core.show();
+    lock_in.take_log();
+    EXPECT_TRUE(lock_in.wait_for_ticks(3));
+    lock_in.core.close();
+    ASSERT_TRUE(lock_in.wait_for_ticks(1));
+    EXPECT_TRUE(ticks_stay(lock_in));
+
+    QTabWidget panes;
+    panes.addTab(new QWidget, QStringLiteral("front"));
+    panes.addTab(&lock_in.app, QStringLiteral("Lock_in"));
+    panes.show();
+    EXPECT_FALSE(lock_in.app.isVisible());
+    EXPECT_TRUE(lock_in.wait_for_ticks(3));
+    panes.removeTab(1);
+    lock_in.app.setParent(nullptr);
+    ASSERT_TRUE(lock_in.wait_for_ticks(1));
+    EXPECT_TRUE(ticks_stay(lock_in));
+
+    lock_in.app.show();
+    EXPECT_TRUE(lock_in.wait_for_ticks(3));
+    lock_in.app.hide();
 }
 
 TEST(display_app_core, events_and_batches_follow_the_tool_row)

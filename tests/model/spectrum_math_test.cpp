@@ -177,6 +177,24 @@ TEST(real_spectrum_magnitude, constant_reads_its_value_at_zero_hertz_and_sine_it
     EXPECT_DOUBLE_EQ(tone.first[100], 100.0);
 }
 
+// The spectra transform in the thread's kept array, in place; their bins
+// are those of the public out-of-place transform, for even and odd lengths
+// and when the length changes between calls.
+TEST(real_spectrum_magnitude, bins_equal_those_of_the_out_of_place_transform)
+{
+    const lock_in_math math(true);
+    const QVector<double> x = sine(5000, 0.013, 1.5, 0.25);
+    for (const unsigned N : {4096u, 1001u, 7u, 4096u, 2u}) {
+        SCOPED_TRACE(N);
+        const auto bins = math.windowed_real_fft(x, N, lock_in_math::hanning_window);
+        ASSERT_TRUE(bins);
+        const auto magnitude = math.real_spectrum_magnitude(x, N, 1.0, lock_in_math::hanning_window);
+        ASSERT_EQ(magnitude.second.size(), int(N / 2));
+        for (unsigned k = 0; k < N / 2; ++k)
+            ASSERT_NEAR(magnitude.second[int(k)], std::hypot(bins[k][0], bins[k][1]), 1e-12) << k;
+    }
+}
+
 // The complex spectrum runs from -H * rate / N up with 0 Hz at bin H; a
 // tone at +f or -f lands on its own side, for odd N too.
 TEST(complex_spectrum_magnitude, bins_run_from_negative_to_positive_frequencies)

@@ -6,6 +6,8 @@
 #include <QPropertyAnimation>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace {
 
 class page_stack : public ::testing::Test
@@ -75,6 +77,38 @@ TEST_F(page_stack, position_animations_need_three_of_each_and_move_every_widget)
     EXPECT_TRUE(QTest::qWaitFor([&]() { return third.pos() == ends[2]; }, watchdog_ms));
     EXPECT_EQ(snapshot.pos(), ends[0]);
     EXPECT_EQ(incoming.pos(), ends[1]);
+}
+
+// The widgets travel their straight lines at an even pace, never back, and
+// all three end together, once.
+TEST_F(page_stack, position_animations_move_along_straight_lines_and_finish_together)
+{
+    const QList<QWidget *> widgets{&snapshot, &incoming, &third};
+    const QList<QPoint> starts{{7, 2}, {50, 27}, {7, 50}};
+    const QList<QPoint> ends{{50, 27}, {7, 50}, {7, 2}};
+    ASSERT_TRUE(animation.set_pos_animations(widgets, starts, ends));
+    int finished = 0;
+    QObject::connect(&animation, &lock_in_animation::pos_animation_finished, [&finished] { ++finished; });
+    QList<QPoint> last = starts;
+    const auto on_its_line = [&] {
+        for (int k = 0; k < 3; ++k) {
+            const QPoint span = ends[k] - starts[k];
+            const QPoint done = widgets[k]->pos() - starts[k];
+            // Cross product of the span and the way done: off the line by
+            // less than one pixel of truncation in each coordinate.
+            EXPECT_LE(std::abs(span.x() * done.y() - span.y() * done.x()), std::abs(span.x()) + std::abs(span.y()))
+                << k << " at " << widgets[k]->x() << "," << widgets[k]->y();
+            const QPoint step = widgets[k]->pos() - last[k];
+            EXPECT_GE(step.x() * span.x() + step.y() * span.y(), 0) << k;
+            last[k] = widgets[k]->pos();
+        }
+        return finished > 0;
+    };
+    animation.start_pos_animations(600);
+    ASSERT_TRUE(QTest::qWaitFor(on_its_line, watchdog_ms));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(widgets[k]->pos(), ends[k]) << k;
+    EXPECT_EQ(finished, 1);
 }
 
 } // namespace
