@@ -337,12 +337,8 @@ void osci_menu::connect_controls()
 
 void osci_menu::load_help_notes()
 {
-    const QJsonObject notes = help_note_store::load(QString::fromLatin1(help_note_store::scope_notes));
-    const QString section = QStringLiteral("Oscillscope");
-    const struct {
-        const char *key;
-        const char *control;
-    } tips[] = {
+    help_note_store::set_note_tooltips(help_note_store::load(QString::fromLatin1(help_note_store::scope_notes)),
+                                       QStringLiteral("Oscillscope"), {
         {"Chart Run Stop", "chart_wave_run_stop_button"},
         {"Save", "save_file_button_tab"},
         {"Sample Rate", "sample_rate_value_tab_combobox"},
@@ -353,12 +349,7 @@ void osci_menu::load_help_notes()
         {"Trigger Edge", "trigger_edge_value_tab_combobox"},
         {"Trigger Level", "trigger_level_value_tab_edit"},
         {"Measure New", "new_button"},
-    };
-    if (notes.isEmpty())
-        return;
-    for (const auto &tip : tips)
-        help_note_store::set_note_tooltip(help_note_store::note(notes, section, QString::fromLatin1(tip.key)),
-                                          QString::fromLatin1(tip.control), this);
+    }, this);
 }
 
 QMap<QString, page_value_rule> osci_menu::page_rules() const
