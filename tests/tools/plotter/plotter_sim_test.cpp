@@ -5,17 +5,11 @@
 
 #include "tools/plotter/plotter_display_app.h"
 
-#include "link/communication_app.h"
-#include "link/communication_device_manager.h"
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
 #include "shell/display_application_manager.h"
-#include "shell/instrument_type_widget.h"
-#include "shell/main_windos_widget_manager.h"
-#include "shell/main_window.h"
-#include "shell/system_initializations.h"
+#include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
-#include "tests/sim/sim_test_peer.h"
 #include "toolkit/chart_series.h"
 #include "toolkit/lock_in_axis.h"
 
@@ -39,15 +33,6 @@ constexpr double dds_clock_hz = 2e8;
 constexpr int plotter_window_index = 3; // open_function_window's index of "Plotter"
 constexpr int current_input_source = 2;
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
 QString value_unit(const QCPGraph *graph)
 {
     return qobject_cast<lock_in_axis *>(graph->valueAxis())->unit();
@@ -68,17 +53,10 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = std::make_unique<main_window>();
+    auto window = shown_main_window_listing(da2011);
     system_initializations *init = window->initializations();
-    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
-    auto *plotter = qobject_cast<plotter_display_app *>(
-        init->window_table()[display_application_manager::plotter_slot].data());
+    auto *plotter = connected_tool<plotter_display_app>(*window, display_application_manager::plotter_slot, wait_ms);
     ASSERT_NE(plotter, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plotter->is_built(); }, wait_ms));
 
     // The windows opened at the connect go, so the plotter is the stream's only user.
     auto *upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
