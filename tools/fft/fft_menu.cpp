@@ -1,25 +1,16 @@
 #include "tools/fft/fft_menu.h"
 
-#include "model/command_builders.h"
-
 #include <QComboBox>
 #include <QTextEdit>
 
 namespace {
 
-// Commands of make_scope_command.
-constexpr int rate_code = 0;
-constexpr int length_code = 1;
-constexpr int source_code = 2;
-
 constexpr int start_points = 16384;
 
 const QString page_name = QStringLiteral("fft");
+const QString key_prefix = QStringLiteral("fft_");
 const QString cursor_line_key = QStringLiteral("fft_cursor_line");
 const QString cursor_type_key = QStringLiteral("fft_cursor_type");
-const QString length_key = QStringLiteral("fft_length");
-const QString rate_key = QStringLiteral("fft_rate");
-const QString source_key = QStringLiteral("fft_source");
 const QString window_key = QStringLiteral("fft_window");
 
 const spectrum_panel_form::options form_options{
@@ -78,11 +69,6 @@ QString fft_menu::apply_page_settings(const QMap<QString, QString> &page)
 {
     const QMap<QString, QString> checked = page_value_rule::checked_page(page, page_rules(), page_name);
     QString commands;
-    const auto append = [&commands](int code, const QString &value) {
-        const QString command = make_scope_command(code, value);
-        if (!command.isEmpty())
-            commands += command + QLatin1Char(';');
-    };
     for (auto entry = checked.cbegin(); entry != checked.cend(); ++entry) {
         const QString &key = entry.key();
         const QString &value = entry.value();
@@ -90,14 +76,10 @@ QString fft_menu::apply_page_settings(const QMap<QString, QString> &page)
             set_cursor_line(value.toInt());
         else if (key == cursor_type_key)
             set_cursor_type(value.toInt());
-        else if (key == length_key)
-            append(length_code, value);
-        else if (key == rate_key)
-            append(rate_code, value);
-        else if (key == source_key)
-            append(source_code, value);
         else if (key == window_key)
             set_fft_window(value.toInt());
+        else
+            commands += raw_sample_controls::page_command(key_prefix, key, value);
     }
     return commands;
 }
@@ -184,7 +166,7 @@ void fft_menu::load_help_notes()
 
 QMap<QString, page_value_rule> fft_menu::page_rules() const
 {
-    QMap<QString, page_value_rule> rules = controls.page_rules(QStringLiteral("fft_"));
+    QMap<QString, page_value_rule> rules = controls.page_rules(key_prefix);
     rules.insert(cursor_line_key, page_value_rule::integer(0, 1));
     rules.insert(cursor_type_key, page_value_rule::integer(0, 3));
     rules.insert(window_key, page_value_rule::integer(0, window_positions - 1));
