@@ -8,6 +8,8 @@
 #include "tests/common/edited_instrument.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 
+#include "link/app_save_signal_info_t.h"
+#include "link/data_save_load_file_app.h"
 #include "link/save_sample_t.h"
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
@@ -17,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMap>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
 
@@ -59,6 +63,20 @@ protected:
     QMap<double, double> drawn() const { return lock_in_chart_tools::graph_data_map(graph()); }
     QString value_unit() const { return qobject_cast<lock_in_axis *>(graph()->valueAxis())->unit(); }
     using request_type = save_sample_t<scope_measure_info_t>;
+
+    // The non-empty lines of the file once a recorder has served the
+    // window's save requests; none when the file cannot be read.
+    static QStringList recorded_lines(const QVector<request_type> &requests, const QString &path)
+    {
+        data_save_load_file_app recorder;
+        for (const request_type &request : requests)
+            recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
+        recorder.process_save_queue();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
 
     edited_instrument da2011{"da2011_capability.json"};
     device_state_store store;

@@ -237,13 +237,7 @@ TEST_F(spectrum_window_test, save_data_writes_a_data_spectrum_file_of_the_spectr
     tick();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].module, save_module_spectrum);
-    data_save_load_file_app recorder;
-    for (const request_type &request : requests)
-        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
-    recorder.process_save_queue();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = recorded_lines(requests, path);
     ASSERT_EQ(lines.size(), 5 + 16);
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: spectrum", "Spectrum 1", "Device: DA2011"}));
     EXPECT_EQ(lines[4], "X,Y");
