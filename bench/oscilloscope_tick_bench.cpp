@@ -9,6 +9,7 @@
 // timing, as the display app hands them in between ticks.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/docked_tool_window.h"
 #include "tools/oscilloscope/measure_menu.h"
 #include "tools/oscilloscope/osci_menu.h"
 #include "tools/oscilloscope/oscilloscope_hs_manager.h"
@@ -36,17 +37,7 @@ constexpr int divider_500_khz = 8;
 const QList<int> four_tiles = {measure_menu::frequency_mode, measure_menu::period_mode, measure_menu::mean_mode,
                                measure_menu::peak_peak_mode};
 
-// A 1 kHz sine of 0.5 V with 1 mV of noise at 500 kHz.
-QVector<scope_measure_info_t> noisy_sine(int n)
-{
-    constexpr double pi = 3.14159265358979323846;
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(0.0, 0.001);
-    QVector<scope_measure_info_t> samples(n);
-    for (int k = 0; k < n; ++k)
-        samples[k] = {0.5 * std::sin(2 * pi * 1000.0 * k / 500000.0 + 0.3) + noise(random), 0.0};
-    return samples;
-}
+constexpr double sine_volts = 0.5;
 
 QVector<double> values_of(const QVector<scope_measure_info_t> &samples)
 {
@@ -71,32 +62,21 @@ void describe_instrument()
 
 // The window built, docked and shown, the store set for 500 kHz and a
 // capture of 32768 samples, its four tiles made.
-struct docked_scope {
-    QTabWidget tabs;
-    oscilloscope_hs_manager *window = new oscilloscope_hs_manager(nullptr);
-    QVector<scope_measure_info_t> samples = noisy_sine(capture_length);
+struct docked_scope : docked_tool_window<oscilloscope_hs_manager> {
+    QVector<scope_measure_info_t> samples = noisy_sine(capture_length, sine_volts);
 
-    docked_scope()
+    docked_scope() : docked_tool_window(QStringLiteral("Scope"), prepare) {}
+
+    static void prepare(oscilloscope_hs_manager &window)
     {
         device_state_store store;
         int32_t value = capture_length;
         store.set_oscilloscope_parameter(&value, cfg_scope_length, 0);
         value = divider_500_khz;
         store.set_oscilloscope_parameter(&value, cfg_scope_rate_divider, 0);
-        window->interface_rebuild_slot(QString());
+        window.interface_rebuild_slot(QString());
         for (const int kind : four_tiles)
-            window->ui_manager()->menu()->add_measure_unit(kind);
-        tabs.addTab(window, QStringLiteral("Scope"));
-        tabs.resize(1345, 335);
-        tabs.show();
-        QApplication::processEvents();
-    }
-    void tick(bool paint)
-    {
-        window->display_refresh_tick();
-        QCoreApplication::sendPostedEvents();
-        if (paint)
-            QCoreApplication::processEvents();
+            window.ui_manager()->menu()->add_measure_unit(kind);
     }
 };
 
@@ -132,7 +112,7 @@ void cold_tick(benchmark::State &state)
 // waveform, not found after the whole middle half.
 void trigger_search(benchmark::State &state)
 {
-    const QVector<double> capture = values_of(noisy_sine(capture_length));
+    const QVector<double> capture = values_of(noisy_sine(capture_length, sine_volts));
     const double level = state.range(0) != 0 ? 1.0 : 0.0;
     for (auto _ : state)
         benchmark::DoNotOptimize(oscilloscope_trigger::software_trigger_search(capture, level, 0));
@@ -141,14 +121,14 @@ void trigger_search(benchmark::State &state)
 
 void four_measurements(benchmark::State &state)
 {
-    const QVector<double> capture = values_of(noisy_sine(capture_length));
+    const QVector<double> capture = values_of(noisy_sine(capture_length, sine_volts));
     for (auto _ : state)
         benchmark::DoNotOptimize(scope_measurements::compute(four_tiles, capture, 500000.0, 0, false));
 }
 
 void bare_memcpy(benchmark::State &state)
 {
-    const QVector<scope_measure_info_t> samples = noisy_sine(capture_length);
+    const QVector<scope_measure_info_t> samples = noisy_sine(capture_length, sine_volts);
     QVector<scope_measure_info_t> copy(samples.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), samples.constData(), size_t(samples.size()) * sizeof(scope_measure_info_t));
@@ -166,11 +146,5 @@ BENCHMARK(bare_memcpy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    describe_instrument();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_gui_benchmarks(argc, argv, describe_instrument);
 }

@@ -12,6 +12,7 @@
 // outside the timing, as the display apps hand them in between ticks.
 // Run with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/docked_tool_window.h"
 #include "tools/fft/frequency_spectrum_hs_manager.h"
 #include "tools/spectrum/spectrum_interface_manager.h"
 #include "tools/spectrum/spectrum_menu.h"
@@ -36,16 +37,7 @@ constexpr int fft_length = 32768;
 constexpr int spectrum_records = 8192;
 constexpr double pi = 3.14159265358979323846;
 
-// A 1 kHz sine of 1 V with 1 mV of noise at 500 kHz.
-QVector<scope_measure_info_t> noisy_sine(int n)
-{
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(0.0, 0.001);
-    QVector<scope_measure_info_t> samples(n);
-    for (int k = 0; k < n; ++k)
-        samples[k] = {std::sin(2 * pi * 1000.0 * k / 500000.0 + 0.3) + noise(random), 0.0};
-    return samples;
-}
+constexpr double sine_volts = 1.0;
 
 // Demodulator 1 turning at 12.5 Hz against a 1 kHz record rate, with noise.
 QVector<rxy_measure_info_t> turning_records(int n)
@@ -93,25 +85,13 @@ void set_store()
 }
 
 template <typename window_type>
-struct docked {
-    QTabWidget tabs;
-    window_type *window = new window_type(nullptr);
-
+struct docked : docked_tool_window<window_type> {
     docked()
+        : docked_tool_window<window_type>(QStringLiteral("Tool"), [](window_type &window) {
+              set_store();
+              window.interface_rebuild_slot(QString());
+          })
     {
-        set_store();
-        window->interface_rebuild_slot(QString());
-        tabs.addTab(window, QStringLiteral("Tool"));
-        tabs.resize(1345, 335);
-        tabs.show();
-        QApplication::processEvents();
-    }
-    void tick(bool paint)
-    {
-        window->display_refresh_tick();
-        QCoreApplication::sendPostedEvents();
-        if (paint)
-            QCoreApplication::processEvents();
     }
 };
 
@@ -119,7 +99,7 @@ void fft_tick(benchmark::State &state)
 {
     const bool paint = state.range(0) != 0;
     docked<frequency_spectrum_hs_manager> fft;
-    const QVector<scope_measure_info_t> samples = noisy_sine(fft_length);
+    const QVector<scope_measure_info_t> samples = noisy_sine(fft_length, sine_volts);
     for (auto _ : state) {
         state.PauseTiming();
         fft.window->sample_data_append(samples);
@@ -133,7 +113,7 @@ void fft_compute(benchmark::State &state)
 {
     docked<frequency_spectrum_hs_manager> fft;
     QVector<double> block;
-    for (const scope_measure_info_t &s : noisy_sine(fft_length))
+    for (const scope_measure_info_t &s : noisy_sine(fft_length, sine_volts))
         block.append(s.first);
     for (auto _ : state)
         benchmark::DoNotOptimize(fft.window->ui_manager()->fft_compute(block, fft_length, 8, 1));
@@ -192,7 +172,7 @@ void bare_fftw(benchmark::State &state)
 
 void bare_memcpy(benchmark::State &state)
 {
-    const QVector<scope_measure_info_t> samples = noisy_sine(fft_length);
+    const QVector<scope_measure_info_t> samples = noisy_sine(fft_length, sine_volts);
     QVector<scope_measure_info_t> copy(samples.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), samples.constData(), size_t(samples.size()) * sizeof(scope_measure_info_t));
@@ -211,11 +191,5 @@ BENCHMARK(bare_memcpy)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    describe_instrument();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_gui_benchmarks(argc, argv, describe_instrument);
 }

@@ -54,3 +54,12 @@ bool help_note_store::set_note_tooltip(const QString &note, const QString &objec
     widget->setToolTip(lock_in_component_tools::note_tooltip_html(note));
     return true;
 }
+
+void help_note_store::set_note_tooltips(const QJsonObject &notes, const QString &section,
+                                        std::initializer_list<note_tip> tips, QWidget *root)
+{
+    if (notes.isEmpty())
+        return;
+    for (const note_tip &tip : tips)
+        set_note_tooltip(note(notes, section, QString::fromLatin1(tip.key)), QString::fromLatin1(tip.control), root);
+}

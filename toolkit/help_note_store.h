@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <initializer_list>
+
 class QWidget;
 
 // The help notes of the panels: six JSON resources, one per tool area, each an
@@ -30,4 +32,14 @@ public:
     // Sets the note, wrapped in the tool-tip template, as the tool tip of the
     // widget named object_name below root. False when there is no such widget.
     static bool set_note_tooltip(const QString &note, const QString &object_name, QWidget *root);
+
+    // A control key of a section and the object name of the control it explains.
+    struct note_tip {
+        const char *key;
+        const char *control;
+    };
+    // Each named control below root takes its key's note of the section as its
+    // tool tip; nothing changes when the notes are empty.
+    static void set_note_tooltips(const QJsonObject &notes, const QString &section,
+                                  std::initializer_list<note_tip> tips, QWidget *root);
 };

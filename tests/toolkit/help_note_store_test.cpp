@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
@@ -199,6 +200,31 @@ TEST(help_notes, set_note_tooltip_finds_the_widget_by_object_name)
     EXPECT_TRUE(help_note_store::set_note_tooltip(note, "demodulator_row", &panel));
     EXPECT_EQ(panel.toolTip(), lock_in_component_tools::note_tooltip_html(note));
     EXPECT_FALSE(help_note_store::set_note_tooltip(note, "demod_input_source_combobox_9", &panel));
+}
+
+TEST(help_notes, set_note_tooltips_sets_each_named_control_and_nothing_without_notes)
+{
+    QWidget panel;
+    auto *rate = new QComboBox(&panel);
+    rate->setObjectName("sample_rate_value_tab_combobox");
+    auto *length = new QComboBox(&panel);
+    length->setObjectName("sample_length_value_tab_combobox");
+    length->setToolTip("kept");
+    const QJsonObject notes =
+        QJsonDocument::fromJson(R"({"Scope": {"Sample Rate": "rate note", "Sample Length": "length note"}})")
+            .object();
+
+    help_note_store::set_note_tooltips(QJsonObject(), "Scope", {{"Sample Length", "sample_length_value_tab_combobox"}},
+                                       &panel);
+    EXPECT_EQ(length->toolTip(), "kept");
+
+    help_note_store::set_note_tooltips(notes, "Scope",
+                                       {{"Sample Rate", "sample_rate_value_tab_combobox"},
+                                        {"Sample Length", "sample_length_value_tab_combobox"},
+                                        {"Sample Rate", "absent_control"}},
+                                       &panel);
+    EXPECT_EQ(rate->toolTip(), lock_in_component_tools::note_tooltip_html("rate note"));
+    EXPECT_EQ(length->toolTip(), lock_in_component_tools::note_tooltip_html("length note"));
 }
 
 } // namespace

@@ -41,7 +41,8 @@ class analyser_window_form;
 // length and source boxes of a raw-sample panel; analyser_input_kind tells
 // current inputs; raw_sample_rate turns dividers into rates;
 // spectrum_window_form and spectrum_panel_form are the forms of the FFT and
-// spectrum windows and of their side panels.
+// spectrum windows and of their side panels; spectrum_analyser_window is
+// what those two windows do alike around the chart.
 class analyser_chart_interaction : public QObject
 {
     Q_OBJECT

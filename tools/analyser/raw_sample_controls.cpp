@@ -170,3 +170,14 @@ void raw_sample_controls::select_rate_row(double rate_hz)
         }
     }
 }
+
+QString raw_sample_controls::page_command(const QString &prefix, const QString &key, const QString &value)
+{
+    const QString name = key.startsWith(prefix) ? key.mid(prefix.size()) : QString();
+    const int code = name == QLatin1String("rate")     ? rate_code
+                     : name == QLatin1String("length") ? length_code
+                     : name == QLatin1String("source") ? source_code
+                                                       : -1;
+    const QString command = code < 0 ? QString() : make_scope_command(code, value);
+    return command.isEmpty() ? QString() : command + QLatin1Char(';');
+}

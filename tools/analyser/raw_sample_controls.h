@@ -74,6 +74,9 @@ public:
     // <prefix>"length": a source index of the list, a divider of 32 bits,
     // and a length the instrument counts for a listed length.
     QMap<QString, page_value_rule> page_rules(const QString &prefix) const;
+    // The command of a checked page value of one of those keys, followed by
+    // ";"; empty for any other key or a value that makes no command.
+    static QString page_command(const QString &prefix, const QString &key, const QString &value);
 
 private:
     enum read_back_kind { divider_kind, length_kind, source_kind, input_kind_kind };

@@ -1,5 +1,7 @@
 #include "tools/analyser/spectrum_panel_form.h"
 
+#include "tools/analyser/analyser_panel_parts.h"
+
 #include "toolkit/toolkit_resources.h"
 
 #include <QComboBox>
@@ -40,13 +42,7 @@ const char *const panel_style =
     "#save_file_button_tab{background-color: rgb(240, 240, 240);border:1px solid rgb(225, 225, 225);"
     "border-radius:5px;}";
 
-template <typename widget_type>
-widget_type *make(QWidget *parent, const QString &name)
-{
-    auto *widget = new widget_type(parent);
-    widget->setObjectName(name);
-    return widget;
-}
+using parts = analyser_panel_parts;
 
 // Lays the rows of page 0 out from the top.
 class row_cursor
@@ -54,32 +50,19 @@ class row_cursor
 public:
     explicit row_cursor(QWidget *page) : page(page) {}
 
-    // A section heading: a coloured 9 x 9 marker, the title and a rule under it.
     void heading(const QString &name, const char *title, const char *colour)
     {
-        auto *marker = make<QLabel>(page, name + QLatin1String("_sign"));
-        marker->setGeometry(10, y + 6, 9, 9);
-        marker->setStyleSheet(QStringLiteral("background-color: %1;border-radius:4px;").arg(QLatin1String(colour)));
-        auto *label = make<QLabel>(page, name);
-        label->setText(QString::fromLatin1(title));
-        label->setGeometry(25, y, 180, 20);
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        auto *rule = make<QFrame>(page, name + QLatin1String("_line"));
-        rule->setFrameShape(QFrame::HLine);
-        rule->setGeometry(10, y + 22, 200, 1);
-        rule->setStyleSheet(QStringLiteral("color: rgb(225, 225, 225);"));
+        parts::heading(page, name, title, colour, y);
         y += row_step;
     }
 
     template <typename widget_type>
     widget_type *row(const char *label_name, const char *caption, const char *control_name)
     {
-        auto *label = make<QLabel>(page, QString::fromLatin1(label_name));
+        auto *label = parts::make<QLabel>(page, QString::fromLatin1(label_name));
         label->setText(QString::fromLatin1(caption));
         label->setGeometry(label_x, y, label_width, row_height);
-        auto *control = make<widget_type>(page, QString::fromLatin1(control_name));
+        auto *control = parts::make<widget_type>(page, QString::fromLatin1(control_name));
         control->setGeometry(control_x, y, control_width, row_height);
         y += row_step;
         return control;
@@ -128,22 +111,16 @@ void spectrum_panel_form::setup_ui(QWidget *panel, const options &choice)
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    tool_bar_function_tab_widget = make<QTabWidget>(panel, QStringLiteral("tool_bar_function_tab_widget"));
+    tool_bar_function_tab_widget = parts::make<QTabWidget>(panel, QStringLiteral("tool_bar_function_tab_widget"));
     tool_bar_function_tab_widget->setMinimumSize(width, height);
     tool_bar_function_tab_widget->setBaseSize(width, height);
     grid->addWidget(tool_bar_function_tab_widget, 0, 0);
 
-    tool_bar_trigger_function_widget = make<QWidget>(nullptr, QStringLiteral("tool_bar_trigger_function_widget"));
-    tool_bar_oscilloscope_function_scroll_area =
-        make<QScrollArea>(tool_bar_trigger_function_widget, QStringLiteral("tool_bar_oscilloscope_function_scroll_area"));
-    tool_bar_oscilloscope_function_scroll_area->setFrameShape(QFrame::NoFrame);
-    tool_bar_oscilloscope_function_scroll_area->setWidgetResizable(true);
-    tool_bar_oscilloscope_function_scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page_0_grid = new QGridLayout(tool_bar_trigger_function_widget);
-    page_0_grid->setContentsMargins(0, 0, 0, 0);
-    page_0_grid->addWidget(tool_bar_oscilloscope_function_scroll_area, 0, 0);
+    tool_bar_trigger_function_widget = parts::make<QWidget>(nullptr, QStringLiteral("tool_bar_trigger_function_widget"));
+    tool_bar_oscilloscope_function_scroll_area = parts::filling_scroll_area(
+        tool_bar_trigger_function_widget, QStringLiteral("tool_bar_oscilloscope_function_scroll_area"));
     QWidget *rows = oscilloscope_scroll_area_widget =
-        make<QWidget>(nullptr, QStringLiteral("oscilloscope_scroll_area_widget"));
+        parts::make<QWidget>(nullptr, QStringLiteral("oscilloscope_scroll_area_widget"));
 
     row_cursor at(rows);
     at.heading(QStringLiteral("sample_segarator_label"), "Sample Configure", "rgb(3, 183, 83)");
@@ -177,16 +154,16 @@ void spectrum_panel_form::setup_ui(QWidget *panel, const options &choice)
     tool_bar_oscilloscope_function_scroll_area->setWidget(rows);
     tool_bar_function_tab_widget->addTab(tool_bar_trigger_function_widget, QString());
 
-    tool_bar_cursor_function_widget = make<QWidget>(nullptr, QStringLiteral("tool_bar_cursor_function_widget"));
+    tool_bar_cursor_function_widget = parts::make<QWidget>(nullptr, QStringLiteral("tool_bar_cursor_function_widget"));
     row_cursor save_rows(tool_bar_cursor_function_widget);
     save_rows.heading(QStringLiteral("save_segarator_label"), "Save", "rgb(3, 183, 83)");
-    auto *path_label = make<QLabel>(tool_bar_cursor_function_widget, QStringLiteral("save_path_label_tab"));
+    auto *path_label = parts::make<QLabel>(tool_bar_cursor_function_widget, QStringLiteral("save_path_label_tab"));
     path_label->setText(QStringLiteral("Save Path\uff1a"));
     path_label->setGeometry(label_x, 45, 200, 20);
-    save_path_text_tab = make<QTextEdit>(tool_bar_cursor_function_widget, QStringLiteral("save_path_text_tab"));
+    save_path_text_tab = parts::make<QTextEdit>(tool_bar_cursor_function_widget, QStringLiteral("save_path_text_tab"));
     save_path_text_tab->setGeometry(label_x - 5, 70, 201, 101);
     save_path_text_tab->setReadOnly(true);
-    save_file_button_tab = make<QPushButton>(tool_bar_cursor_function_widget, QStringLiteral("save_file_button_tab"));
+    save_file_button_tab = parts::make<QPushButton>(tool_bar_cursor_function_widget, QStringLiteral("save_file_button_tab"));
     save_file_button_tab->setText(QStringLiteral("Save Data"));
     save_file_button_tab->setGeometry(label_x - 5, 181, 200, 25);
     save_file_button_tab->setCursor(Qt::PointingHandCursor);

@@ -1,14 +1,11 @@
 #include "tools/fft/frequency_spectrum_hs_manager.h"
 
-#include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/analyser/spectrum_window_form.h"
 #include "tools/fft/fft_menu.h"
 
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
-
-#include <QLabel>
 
 namespace {
 
@@ -19,17 +16,10 @@ const QString last_user = QStringLiteral("last");
 constexpr int light_theme = 0;
 constexpr int dbv_units = 9;
 
-std::unique_ptr<spectrum_window_form> built_form(QWidget *window)
-{
-    auto form = std::make_unique<spectrum_window_form>();
-    form->setup_ui(window, "frequency_spectrum_hs_manager");
-    return form;
-}
-
 } // namespace
 
 frequency_spectrum_hs_manager::frequency_spectrum_hs_manager(QWidget *parent)
-    : QWidget(parent), form(built_form(this))
+    : spectrum_analyser_window(parent, "frequency_spectrum_hs_manager", save_module_fft)
 {
     style_sheet_apply(light_theme);
     model = new frequency_spectrum_ui_manager(this);
@@ -41,20 +31,9 @@ frequency_spectrum_hs_manager::frequency_spectrum_hs_manager(QWidget *parent)
         if (interface_built)
             model->fft_menu_page_switch(page);
     };
-    interaction = std::make_unique<analyser_chart_interaction>(form->chart_side, chart_tools::axis_units(dbv_units),
-                                                               std::move(hooks));
-
-    qRegisterMetaType<QList<qreal>>("QList<qreal>");
-    qRegisterMetaType<QSharedPointer<spectrum_points>>("QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>>");
-    // Drawing, markers, the overload label and the read-back run after the
-    // tick, each as an event of its own, in this order.
+    chart_interaction_create(chart_tools::axis_units(dbv_units), std::move(hooks));
+    // The read-back runs after the overload label.
     using self = frequency_spectrum_hs_manager;
-    connect(this, &self::chart_data_display_flush_signal_send, this, &self::chart_data_display_flush_slot,
-            Qt::QueuedConnection);
-    connect(this, &self::chart_tools_display_flush_signal_send, interaction.get(),
-            &analyser_chart_interaction::chart_tools_display_flush_slot, Qt::QueuedConnection);
-    connect(this, &self::chart_range_overload_signal_send, interaction.get(),
-            &analyser_chart_interaction::chart_range_overload_display_slot, Qt::QueuedConnection);
     connect(this, &self::control_status_parameter_flush_signal_send, this, &self::control_status_parameter_flush_slot,
             Qt::QueuedConnection);
 }
@@ -82,10 +61,14 @@ void frequency_spectrum_hs_manager::display_refresh_tick()
     sample_buffer.clear();
 }
 
-void frequency_spectrum_hs_manager::save_file_write_failed(const QIODevice *file)
+QString frequency_spectrum_hs_manager::instrument_model() const
 {
-    if (snapshot.handed_over(file))
-        model->save_path_show(QString());
+    return model->description().model;
+}
+
+void frequency_spectrum_hs_manager::save_path_show(const QString &path)
+{
+    model->save_path_show(path);
 }
 
 void frequency_spectrum_hs_manager::interface_rebuild_slot(QString)
@@ -119,29 +102,12 @@ void frequency_spectrum_hs_manager::interface_event_run_slot(QList<QPair<app_eve
     }
 }
 
-void frequency_spectrum_hs_manager::chart_data_display_flush_slot(QSharedPointer<spectrum_points> data)
-{
-    chart_context *context = interaction->context();
-    if (!data || data->first.isEmpty()) {
-        chart_tools::auto_range(context);
-        return;
-    }
-    chart_tools::set_graph_data(data->first, data->second, interaction->graph());
-    chart_tools::auto_range(context);
-    interaction->data_drawn();
-}
-
 void frequency_spectrum_hs_manager::control_status_parameter_flush_slot()
 {
     if (!model->menu())
         return;
     model->fft_menu_status_flush();
     page_values_refreshed = true;
-}
-
-void frequency_spectrum_hs_manager::config_command_slot(QString command)
-{
-    emit to_app_config_command_signal(command);
 }
 
 void frequency_spectrum_hs_manager::chart_wave_run_stop_button_clicked_slot(bool status)
@@ -170,30 +136,6 @@ void frequency_spectrum_hs_manager::chart_cursor_line_slot(int index)
 void frequency_spectrum_hs_manager::fft_window_type_slot(int position)
 {
     model->set_fft_value(cfg_fft_window, position);
-}
-
-// A click while a snapshot waits does nothing; a file that could not be
-// created leaves the path empty and nothing waiting.
-void frequency_spectrum_hs_manager::data_save_clicked_slot()
-{
-    if (snapshot.is_pending())
-        return;
-    snapshot.start(model->description().model);
-    model->save_path_show(snapshot.file_path());
-}
-
-bool frequency_spectrum_hs_manager::eventFilter(QObject *watched, QEvent *event)
-{
-    if (interaction && interaction->filter_event(watched, event))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void frequency_spectrum_hs_manager::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (interaction)
-        interaction->window_resized();
 }
 
 void frequency_spectrum_hs_manager::style_sheet_apply(int theme)
@@ -239,15 +181,6 @@ void frequency_spectrum_hs_manager::fft_data_process()
     if (spectrum)
         emit chart_data_display_flush_signal_send(
             QSharedPointer<spectrum_points>::create(spectrum->first, spectrum->second));
-}
-
-void frequency_spectrum_hs_manager::sample_save_process()
-{
-    if (!snapshot.is_pending())
-        return;
-    for (const analyser_snapshot::request &request :
-         snapshot.take_requests(chart_tools::graph_data_map(interaction->graph())))
-        emit to_app_save_sample_data_signal(request);
 }
 
 // Only a built window whose panel was refreshed during this connection

@@ -1,27 +1,16 @@
 #pragma once
 
-#include "tools/analyser/analyser_metatypes.h"
-#include "tools/analyser/analyser_snapshot.h"
+#include "tools/analyser/spectrum_analyser_window.h"
 #include "tools/fft/frequency_spectrum_ui_manager.h"
 
 #include "link/app_config_signal_info_t.h"
-#include "link/save_sample_t.h"
 #include "model/measurement_records.h"
 
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QSharedPointer>
 #include <QString>
 #include <QVector>
-#include <QWidget>
-
-#include <memory>
-
-class QIODevice;
-class QLabel;
-class analyser_chart_interaction;
-struct spectrum_window_form;
 
 // The FFT tool window: the level spectrum in dB of the instrument's raw input
 // samples, with cursors, markers and a snapshot to a measurement file. Its
@@ -29,7 +18,7 @@ struct spectrum_window_form;
 // 200 ms tick; each tick transforms the first N samples that arrived during
 // it, only while the window is built from an instrument description, docked
 // in a tab and running.
-class frequency_spectrum_hs_manager : public QWidget
+class frequency_spectrum_hs_manager : public spectrum_analyser_window
 {
     Q_OBJECT
 
@@ -43,58 +32,37 @@ public:
     // first N samples received; markers, overload label, panel read-back and
     // a waiting snapshot are served. Always: the received samples are dropped.
     void display_refresh_tick();
-    // The recorder could not write a file: when it is this window's snapshot
-    // file, the panel shows no recording path any more.
-    void save_file_write_failed(const QIODevice *file);
 
-    bool is_built() const { return interface_built; }
     bool is_running() const { return chart_running; }
     bool shows_current_input() const { return current_input; }
-    analyser_chart_interaction &chart_interaction() const { return *interaction; }
     frequency_spectrum_ui_manager *ui_manager() const { return model; }
-
-signals:
-    void to_app_save_sample_data_signal(save_sample_t<scope_measure_info_t> save);
-    void to_app_config_command_signal(QString command);
-    void chart_range_overload_signal_send(QLabel *label);
-    void control_status_parameter_flush_signal_send();
-    void chart_data_display_flush_signal_send(QSharedPointer<spectrum_points> data);
-    void chart_tools_display_flush_signal_send();
 
 public slots:
     void interface_rebuild_slot(QString string_data);
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> display_point);
-    void chart_data_display_flush_slot(QSharedPointer<spectrum_points> data);
     void control_status_parameter_flush_slot();
-    void config_command_slot(QString command);
     void chart_wave_run_stop_button_clicked_slot(bool status);
     void chart_trigger_source_slot(QString source);
     void chart_cursor_type_slot(int set_value);
     void chart_cursor_line_slot(int index);
     void fft_window_type_slot(int position);
-    void data_save_clicked_slot();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    QString instrument_model() const override;
+    void save_path_show(const QString &path) override;
 
 private:
     void style_sheet_apply(int theme);
     void connect_menu();
     void fft_data_process();
-    void sample_save_process();
     void page_save(const QString &user);
     void write_readout();
 
-    std::unique_ptr<spectrum_window_form> form;
     QPointer<frequency_spectrum_ui_manager> model;
-    std::unique_ptr<analyser_chart_interaction> interaction;
-    bool interface_built = false;
     bool chart_running = true;
     bool current_input = false;
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
-    analyser_snapshot snapshot{save_module_fft};
     QVector<scope_measure_info_t> sample_buffer;
 };

@@ -1,6 +1,5 @@
 #include "tools/oscilloscope/osci_menu.h"
 
-#include "model/command_builders.h"
 #include "model/component_description.h"
 #include "toolkit/help_note_store.h"
 #include "toolkit/line_edit_commit.h"
@@ -23,21 +22,15 @@ namespace {
 using tools = lock_in_component_tools;
 using tiles = lock_in_numeric_monitor_tools;
 
-// Commands of make_scope_command.
-constexpr int rate_code = 0;
-constexpr int length_code = 1;
-constexpr int source_code = 2;
-
 constexpr int start_points = 16384;
 constexpr int last_measure_kind = 8;
 
 const QString page_name = QStringLiteral("oscillsocpe");
+const QString key_prefix = QStringLiteral("oscillscope_");
 const QString cursor_line_key = QStringLiteral("oscillscope_cursor_line");
 const QString cursor_type_key = QStringLiteral("oscillscope_cursor_type");
 const QString edge_key = QStringLiteral("oscillscope_edge");
-const QString length_key = QStringLiteral("oscillscope_length");
 const QString level_key = QStringLiteral("oscillscope_level");
-const QString rate_key = QStringLiteral("oscillscope_rate");
 const QString source_key = QStringLiteral("oscillscope_source");
 
 // The head of the tile chain stands where the first tile's predecessor
@@ -132,11 +125,6 @@ QString osci_menu::apply_page_settings(const QMap<QString, QString> &page)
 {
     const QMap<QString, QString> checked = page_value_rule::checked_page(page, page_rules(), page_name);
     QString commands;
-    const auto append = [&commands](int code, const QString &value) {
-        const QString command = make_scope_command(code, value);
-        if (!command.isEmpty())
-            commands += command + QLatin1Char(';');
-    };
     for (auto entry = checked.cbegin(); entry != checked.cend(); ++entry) {
         const QString &key = entry.key();
         const QString &value = entry.value();
@@ -146,15 +134,12 @@ QString osci_menu::apply_page_settings(const QMap<QString, QString> &page)
             set_cursor_type(value.toInt());
         } else if (key == edge_key) {
             set_trigger_edge(value.toInt());
-        } else if (key == length_key) {
-            append(length_code, value);
         } else if (key == level_key) {
             set_trigger_level(value.toDouble());
-        } else if (key == rate_key) {
-            append(rate_code, value);
-        } else if (key == source_key) {
-            append(source_code, value);
-            set_trigger_source(value.toInt());
+        } else {
+            commands += raw_sample_controls::page_command(key_prefix, key, value);
+            if (key == source_key)
+                set_trigger_source(value.toInt());
         }
     }
     return commands;
@@ -337,12 +322,8 @@ void osci_menu::connect_controls()
 
 void osci_menu::load_help_notes()
 {
-    const QJsonObject notes = help_note_store::load(QString::fromLatin1(help_note_store::scope_notes));
-    const QString section = QStringLiteral("Oscillscope");
-    const struct {
-        const char *key;
-        const char *control;
-    } tips[] = {
+    help_note_store::set_note_tooltips(help_note_store::load(QString::fromLatin1(help_note_store::scope_notes)),
+                                       QStringLiteral("Oscillscope"), {
         {"Chart Run Stop", "chart_wave_run_stop_button"},
         {"Save", "save_file_button_tab"},
         {"Sample Rate", "sample_rate_value_tab_combobox"},
@@ -353,17 +334,12 @@ void osci_menu::load_help_notes()
         {"Trigger Edge", "trigger_edge_value_tab_combobox"},
         {"Trigger Level", "trigger_level_value_tab_edit"},
         {"Measure New", "new_button"},
-    };
-    if (notes.isEmpty())
-        return;
-    for (const auto &tip : tips)
-        help_note_store::set_note_tooltip(help_note_store::note(notes, section, QString::fromLatin1(tip.key)),
-                                          QString::fromLatin1(tip.control), this);
+    }, this);
 }
 
 QMap<QString, page_value_rule> osci_menu::page_rules() const
 {
-    QMap<QString, page_value_rule> rules = controls.page_rules(QStringLiteral("oscillscope_"));
+    QMap<QString, page_value_rule> rules = controls.page_rules(key_prefix);
     rules.insert(cursor_line_key, page_value_rule::integer(0, 1));
     rules.insert(cursor_type_key, page_value_rule::integer(0, 3));
     rules.insert(edge_key, page_value_rule::integer(0, 1));

@@ -1,5 +1,7 @@
 #include "tools/oscilloscope/osci_menu_form.h"
 
+#include "tools/analyser/analyser_panel_parts.h"
+
 #include "toolkit/toolkit_resources.h"
 
 #include <QComboBox>
@@ -42,12 +44,12 @@ const char *const panel_style =
     "#new_button, #save_file_button_tab{background-color: rgb(240, 240, 240);border:1px solid rgb(225, 225, 225);"
     "border-radius:5px;}";
 
+using parts = analyser_panel_parts;
+
 template <typename widget_type>
 widget_type *make(QWidget *parent, const char *name)
 {
-    auto *widget = new widget_type(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+    return parts::make<widget_type>(parent, QString::fromLatin1(name));
 }
 
 void caption(QWidget *page, const char *name, const char *text, int y)
@@ -57,22 +59,9 @@ void caption(QWidget *page, const char *name, const char *text, int y)
     label->setGeometry(label_x, y, label_width, row_height);
 }
 
-// A section heading: a coloured 9 x 9 marker, the title and a rule under it.
 void heading(QWidget *page, const char *name, const char *title, const char *colour, int y)
 {
-    auto *marker = make<QLabel>(page, (QByteArray(name) + "_sign").constData());
-    marker->setGeometry(10, y + 6, 9, 9);
-    marker->setStyleSheet(QStringLiteral("background-color: %1;border-radius:4px;").arg(QLatin1String(colour)));
-    auto *label = make<QLabel>(page, name);
-    label->setText(QString::fromLatin1(title));
-    label->setGeometry(25, y, 180, 20);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    auto *rule = make<QFrame>(page, (QByteArray(name) + "_line").constData());
-    rule->setFrameShape(QFrame::HLine);
-    rule->setGeometry(10, y + 22, 200, 1);
-    rule->setStyleSheet(QStringLiteral("color: rgb(225, 225, 225);"));
+    parts::heading(page, QString::fromLatin1(name), title, colour, y);
 }
 
 template <typename widget_type>
@@ -106,14 +95,8 @@ void osci_menu_form::setup_ui(QWidget *panel)
     grid->addWidget(tool_bar_function_tab_widget, 0, 0);
 
     tool_bar_trigger_function_widget = make<QWidget>(nullptr, "tool_bar_trigger_function_widget");
-    tool_bar_oscilloscope_function_scroll_area =
-        make<QScrollArea>(tool_bar_trigger_function_widget, "tool_bar_oscilloscope_function_scroll_area");
-    tool_bar_oscilloscope_function_scroll_area->setFrameShape(QFrame::NoFrame);
-    tool_bar_oscilloscope_function_scroll_area->setWidgetResizable(true);
-    tool_bar_oscilloscope_function_scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page_0_grid = new QGridLayout(tool_bar_trigger_function_widget);
-    page_0_grid->setContentsMargins(0, 0, 0, 0);
-    page_0_grid->addWidget(tool_bar_oscilloscope_function_scroll_area, 0, 0);
+    tool_bar_oscilloscope_function_scroll_area = parts::filling_scroll_area(
+        tool_bar_trigger_function_widget, QStringLiteral("tool_bar_oscilloscope_function_scroll_area"));
     QWidget *rows = oscilloscope_scroll_area_widget = make<QWidget>(nullptr, "oscilloscope_scroll_area_widget");
     rows->setMinimumHeight(page_0_height);
 
@@ -155,14 +138,8 @@ void osci_menu_form::setup_ui(QWidget *panel)
     tool_bar_function_tab_widget->addTab(tool_bar_trigger_function_widget, QString());
 
     tool_bar_measure_function_widget = make<QWidget>(nullptr, "tool_bar_measure_function_widget");
-    tool_bar_measure_function_scroll_area =
-        make<QScrollArea>(tool_bar_measure_function_widget, "tool_bar_measure_function_scroll_area");
-    tool_bar_measure_function_scroll_area->setFrameShape(QFrame::NoFrame);
-    tool_bar_measure_function_scroll_area->setWidgetResizable(true);
-    tool_bar_measure_function_scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *page_1_grid = new QGridLayout(tool_bar_measure_function_widget);
-    page_1_grid->setContentsMargins(0, 0, 0, 0);
-    page_1_grid->addWidget(tool_bar_measure_function_scroll_area, 0, 0);
+    tool_bar_measure_function_scroll_area = parts::filling_scroll_area(
+        tool_bar_measure_function_widget, QStringLiteral("tool_bar_measure_function_scroll_area"));
     measure_widget = make<QWidget>(nullptr, "measure_widget");
     auto *measure_column = new QVBoxLayout(measure_widget);
     measure_column->setContentsMargins(10, 9, 10, 0);

@@ -1,14 +1,11 @@
 #include "tools/spectrum/spectrum_interface_manager.h"
 
-#include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/analyser/spectrum_window_form.h"
 #include "tools/spectrum/spectrum_menu.h"
 
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
-
-#include <QLabel>
 
 namespace {
 
@@ -18,16 +15,10 @@ using tools = lock_in_component_tools;
 const QString last_user = QStringLiteral("last");
 constexpr int volts_units = 5;
 
-std::unique_ptr<spectrum_window_form> built_form(QWidget *window)
-{
-    auto form = std::make_unique<spectrum_window_form>();
-    form->setup_ui(window, "spectrum_interface_manager");
-    return form;
-}
-
 } // namespace
 
-spectrum_interface_manager::spectrum_interface_manager(QWidget *parent) : QWidget(parent), form(built_form(this))
+spectrum_interface_manager::spectrum_interface_manager(QWidget *parent)
+    : spectrum_analyser_window(parent, "spectrum_interface_manager", save_module_spectrum)
 {
     setStyleSheet(tools::read_text_file(QStringLiteral(":/qss/qss/frequency_spectrum_interface_light_style.qss")));
     model = new spectrum_ui_manager(this);
@@ -39,20 +30,7 @@ spectrum_interface_manager::spectrum_interface_manager(QWidget *parent) : QWidge
         if (interface_built)
             model->spectrum_menu_page_switch(page);
     };
-    interaction = std::make_unique<analyser_chart_interaction>(form->chart_side, chart_tools::axis_units(volts_units),
-                                                               std::move(hooks));
-
-    qRegisterMetaType<QList<qreal>>("QList<qreal>");
-    qRegisterMetaType<QSharedPointer<spectrum_points>>("QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>>");
-    // Drawing, markers and the overload label run after the tick, each as an
-    // event of its own, in this order.
-    using self = spectrum_interface_manager;
-    connect(this, &self::chart_data_display_flush_signal_send, this, &self::chart_data_display_flush_slot,
-            Qt::QueuedConnection);
-    connect(this, &self::chart_tools_display_flush_signal_send, interaction.get(),
-            &analyser_chart_interaction::chart_tools_display_flush_slot, Qt::QueuedConnection);
-    connect(this, &self::chart_range_overload_signal_send, interaction.get(),
-            &analyser_chart_interaction::chart_range_overload_display_slot, Qt::QueuedConnection);
+    chart_interaction_create(chart_tools::axis_units(volts_units), std::move(hooks));
 }
 
 spectrum_interface_manager::~spectrum_interface_manager()
@@ -77,10 +55,19 @@ void spectrum_interface_manager::display_refresh_tick()
     sample_buffer.clear();
 }
 
-void spectrum_interface_manager::save_file_write_failed(const QIODevice *file)
+QString spectrum_interface_manager::instrument_model() const
 {
-    if (snapshot.handed_over(file))
-        model->save_path_show(QString());
+    return model->description().model;
+}
+
+void spectrum_interface_manager::save_path_show(const QString &path)
+{
+    model->save_path_show(path);
+}
+
+void spectrum_interface_manager::graph_units_refresh()
+{
+    model->graph_units_update(interaction->graph());
 }
 
 void spectrum_interface_manager::interface_rebuild_slot(QString)
@@ -115,25 +102,7 @@ void spectrum_interface_manager::interface_event_run_slot(QList<QPair<app_event_
     }
 }
 
-void spectrum_interface_manager::chart_data_display_flush_slot(QSharedPointer<spectrum_points> data)
-{
-    chart_context *context = interaction->context();
-    model->graph_units_update(interaction->graph());
-    if (!data || data->first.isEmpty()) {
-        chart_tools::auto_range(context);
-        return;
-    }
-    chart_tools::set_graph_data(data->first, data->second, interaction->graph());
-    chart_tools::auto_range(context);
-    interaction->data_drawn();
-}
-
 void spectrum_interface_manager::control_status_parameter_flush_slot() {}
-
-void spectrum_interface_manager::config_command_slot(QString command)
-{
-    emit to_app_config_command_signal(command);
-}
 
 void spectrum_interface_manager::chart_wave_run_stop_button_clicked_slot(bool status)
 {
@@ -149,30 +118,6 @@ void spectrum_interface_manager::chart_cursor_type_slot(int set_value)
 void spectrum_interface_manager::chart_cursor_line_slot(int index)
 {
     model->set_cursor_line(index);
-}
-
-// A click while a snapshot waits does nothing; a file that could not be
-// created leaves the path empty and nothing waiting.
-void spectrum_interface_manager::data_save_clicked_slot()
-{
-    if (snapshot.is_pending())
-        return;
-    snapshot.start(model->description().model);
-    model->save_path_show(snapshot.file_path());
-}
-
-bool spectrum_interface_manager::eventFilter(QObject *watched, QEvent *event)
-{
-    if (interaction && interaction->filter_event(watched, event))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void spectrum_interface_manager::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (interaction)
-        interaction->window_resized();
 }
 
 void spectrum_interface_manager::connect_menu()
@@ -198,15 +143,6 @@ void spectrum_interface_manager::spectrum_data_process()
     if (spectrum)
         emit chart_data_display_flush_signal_send(
             QSharedPointer<spectrum_points>::create(spectrum->first, spectrum->second));
-}
-
-void spectrum_interface_manager::sample_save_process()
-{
-    if (!snapshot.is_pending())
-        return;
-    for (const analyser_snapshot::request &request :
-         snapshot.take_requests(chart_tools::graph_data_map(interaction->graph())))
-        emit to_app_save_sample_data_signal(request);
 }
 
 // Only the settings of a panel that took the user's page during this

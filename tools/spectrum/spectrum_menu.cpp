@@ -1,12 +1,8 @@
 #include "tools/spectrum/spectrum_menu.h"
 
-#include "toolkit/help_note_store.h"
 #include "toolkit/lock_in_component_tools.h"
 
 #include <QComboBox>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTextEdit>
 
 #include <limits>
@@ -22,32 +18,21 @@ const QString length_key = QStringLiteral("spectrum_length");
 const QString source_key = QStringLiteral("spectrum_source");
 const QString window_key = QStringLiteral("spectrum_window");
 
-std::unique_ptr<spectrum_panel_form> built_form(QWidget *panel)
-{
-    auto form = std::make_unique<spectrum_panel_form>();
-    form->setup_ui(panel, {"spectrum_menu", false,
-                           {QStringLiteral("Off"), QStringLiteral("Voltage"), QStringLiteral("Frequency"),
-                            QStringLiteral("Both")}});
-    return form;
-}
+const spectrum_panel_form::options form_options{
+    "spectrum_menu", false,
+    {QStringLiteral("Off"), QStringLiteral("Voltage"), QStringLiteral("Frequency"), QStringLiteral("Both")}};
 
 } // namespace
 
 spectrum_menu::spectrum_menu(QWidget *parent, const panel_description &description)
-    : QWidget(parent), form(built_form(this)), lists(description), source_map(description.wave_sources)
+    : spectrum_panel(parent, form_options), lists(description), source_map(description.wave_sources)
 {
-    hide_function_tab_bar();
     init_from_description();
     connect_controls();
     load_help_notes();
 }
 
 spectrum_menu::~spectrum_menu() = default;
-
-void spectrum_menu::set_function_page(int page)
-{
-    form->tool_bar_function_tab_widget->setCurrentIndex(page);
-}
 
 void spectrum_menu::set_parameter_value(const QString &text, int kind)
 {
@@ -102,13 +87,6 @@ void spectrum_menu::apply_page_settings(const QMap<QString, QString> &page)
     }
 }
 
-void spectrum_menu::set_run_state(int state)
-{
-    run = state;
-    tools::set_checked_quiet(state != 0, form->chart_wave_run_stop_button);
-    emit chart_active_signal(state != 0);
-}
-
 void spectrum_menu::set_sample_length(int shown_points)
 {
     if (shown_points < 1 || shown_points > std::numeric_limits<int>::max() / 2)
@@ -128,29 +106,6 @@ void spectrum_menu::set_wave_source(int index)
     emit chart_display_source_signal(lists.wave_sources.at(index));
 }
 
-void spectrum_menu::set_cursor_type(int index)
-{
-    cursor_type_index = index;
-    tools::set_combobox_index_quiet(index, form->cursor_type_value_tab_combobox);
-    emit chart_cursor_type_signal(index);
-}
-
-void spectrum_menu::set_cursor_line(int index)
-{
-    cursor_line_index = index;
-    tools::set_combobox_index_quiet(index, form->cursor_line_value_tab_combobox);
-    emit chart_cursor_line_signal(index);
-}
-
-void spectrum_menu::set_fft_window(int position)
-{
-    if (position < 0 || position >= window_positions)
-        return;
-    window_position = position;
-    tools::set_combobox_index_quiet(position, form->fft_window_value_combobox);
-    emit fft_windows_type_signal(position);
-}
-
 QString spectrum_menu::wave_source_text() const
 {
     return source_map.row_of_index(source) < 0 ? QString() : lists.wave_sources.at(source);
@@ -166,28 +121,9 @@ void spectrum_menu::combobox_handle_slot(int set_value)
             set_sample_length(shown_points);
     } else if (box == form->trigger_source_value_tab_combobox) {
         set_wave_source(source_map.index_of_row(set_value));
-    } else if (box == form->cursor_type_value_tab_combobox) {
-        set_cursor_type(set_value);
-    } else if (box == form->cursor_line_value_tab_combobox) {
-        set_cursor_line(set_value);
-    } else if (box == form->fft_window_value_combobox) {
-        set_fft_window(set_value);
+    } else {
+        shared_box_changed(box, set_value);
     }
-}
-
-void spectrum_menu::button_handle_slot(bool)
-{
-    const QObject *button = sender();
-    if (button == form->chart_wave_run_stop_button)
-        set_run_state(form->chart_wave_run_stop_button->isChecked() ? 1 : 0);
-    else if (button == form->save_file_button_tab)
-        emit save_data_signal();
-}
-
-void spectrum_menu::hide_function_tab_bar()
-{
-    form->tool_bar_function_tab_widget->tabBar()->hide();
-    form->tool_bar_function_tab_widget->setCurrentIndex(0);
 }
 
 void spectrum_menu::init_from_description()
@@ -207,30 +143,19 @@ void spectrum_menu::connect_controls()
                            form->cursor_type_value_tab_combobox, form->cursor_line_value_tab_combobox,
                            form->fft_window_value_combobox})
         connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, &spectrum_menu::combobox_handle_slot);
-    for (QPushButton *button : {form->chart_wave_run_stop_button, form->save_file_button_tab})
-        connect(button, &QPushButton::clicked, this, &spectrum_menu::button_handle_slot);
+    connect_buttons();
 }
 
 void spectrum_menu::load_help_notes()
 {
-    const QJsonObject notes = help_note_store::load(QString::fromLatin1(help_note_store::scope_notes));
-    const QString section = QStringLiteral("Spectrum");
-    const struct {
-        const char *key;
-        const char *control;
-    } tips[] = {
+    show_help_notes(QStringLiteral("Spectrum"), {
         {"Save", "save_file_button_tab"},
         {"Sample Length", "sample_length_value_tab_combobox"},
         {"Wave Source", "trigger_source_value_tab_combobox"},
         {"Cursor Type", "cursor_type_value_tab_combobox"},
         {"Cursor Line", "cursor_line_value_tab_combobox"},
         {"Fft Window", "fft_window_value_combobox"},
-    };
-    if (notes.isEmpty())
-        return;
-    for (const auto &tip : tips)
-        help_note_store::set_note_tooltip(help_note_store::note(notes, section, QString::fromLatin1(tip.key)),
-                                          QString::fromLatin1(tip.control), this);
+    });
 }
 
 QMap<QString, page_value_rule> spectrum_menu::page_rules() const

@@ -170,4 +170,26 @@ TEST_F(raw_sample_controls_test, page_values_pass_only_by_their_keys_rules)
     }
 }
 
+TEST(raw_sample_page_command, a_page_value_of_a_stream_key_becomes_its_command_and_others_none)
+{
+    const struct {
+        const char *key;
+        const char *value;
+        const char *command;
+    } cases[] = {
+        {"scope_rate", "8", "OSSI8;"},
+        {"scope_length", "8192", "OSDL8192;"},
+        {"scope_source", "2", "OSRC2;"},
+        {"scope_cursor_type", "1", ""},
+        {"fft_rate", "8", ""},
+        {"scope_rate", "1;OSON0", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.value);
+        EXPECT_EQ(raw_sample_controls::page_command(QStringLiteral("scope_"), QString::fromLatin1(c.key),
+                                                    QString::fromLatin1(c.value)),
+                  QString::fromLatin1(c.command));
+    }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "tools/fft/fft_menu.h"
 
+#include "tests/tools/analyser/da2011_raw_sample_lists.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -18,11 +20,8 @@ namespace {
 fft_menu::panel_description da2011_panel()
 {
     fft_menu::panel_description record;
-    record.adc_clock_hz = 4e6;
-    record.options = {{"4 MHz", "2 MHz", "1 MHz", "500 kHz", "250 kHz"},
-                      {"312.5 kHz", "156.25 kHz", "78.125 kHz"},
-                      {"16384", "8192", "4096"},
-                      {"Sigin1", "Sigin2", "Auxin1", "Auxin2"}};
+    record.adc_clock_hz = da2011_adc_clock_hz;
+    record.options = da2011_raw_sample_lists();
     return record;
 }
 

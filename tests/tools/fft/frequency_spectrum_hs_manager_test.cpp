@@ -5,7 +5,7 @@
 // process-wide one; each test sets the FFT values it relies on.
 
 #include "tools/fft/frequency_spectrum_hs_manager.h"
-#include "tests/common/edited_instrument.h"
+#include "tests/tools/analyser/docked_analyser_window.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/fft/fft_menu.h"
 
@@ -107,7 +107,7 @@ QVector<QVector<double>> numpy_db_spectra(const QVector<QPair<int, QVector<doubl
     return spectra;
 }
 
-class fft_window_test : public ::testing::Test
+class fft_window_test : public docked_analyser_window<frequency_spectrum_hs_manager>
 {
 protected:
     void SetUp() override
@@ -123,50 +123,16 @@ protected:
             set_input_setting(channel, 0);
         build();
     }
-    void build()
-    {
-        window = new frequency_spectrum_hs_manager(nullptr);
-        window->interface_rebuild_slot(QString());
-        ASSERT_TRUE(window->is_built());
-        tabs.addTab(window, QStringLiteral("FFT"));
-        tabs.resize(1345, 335);
-        tabs.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
-    }
+    void build() { dock(QStringLiteral("FFT")); }
 
     void set_fft(int code, int32_t value) { store.set_fft_parameter(&value, code); }
     int fft_value(int code) const { return window->ui_manager()->fft_value(code); }
-    void set_input_setting(int channel, int32_t setting)
-    {
-        store.set_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, channel);
-    }
-    void tick()
-    {
-        window->display_refresh_tick();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    void feed(const QVector<scope_measure_info_t> &samples)
-    {
-        window->sample_data_append(samples);
-        tick();
-    }
-    fft_menu *menu() const { return window->ui_manager()->menu(); }
     template <typename widget_type>
     widget_type *panel_child(const char *name) const
     {
         return menu()->findChild<widget_type *>(QString::fromLatin1(name));
     }
-    QCPGraph *graph() const { return window->chart_interaction().graph(); }
-    QMap<double, double> drawn() const { return lock_in_chart_tools::graph_data_map(graph()); }
     QVector<double> drawn_levels() const { return drawn().values().toVector(); }
-    QString value_unit() const { return qobject_cast<lock_in_axis *>(graph()->valueAxis())->unit(); }
-    using request_type = save_sample_t<scope_measure_info_t>;
-
-    edited_instrument da2011{"da2011_capability.json"};
-    device_state_store store;
-    QTabWidget tabs;
-    frequency_spectrum_hs_manager *window = nullptr;
 };
 
 // The panel's positions are Rectangular, Hanning, Blackman, Hamming; the
@@ -331,13 +297,7 @@ TEST_F(fft_window_test, save_data_writes_a_data_fft_file_of_the_spectrum_shown)
     EXPECT_EQ(requests[0].module, save_module_fft);
     EXPECT_EQ(requests[1].action, save_action_close);
 
-    data_save_load_file_app recorder;
-    for (const request_type &request : requests)
-        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
-    recorder.process_save_queue();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = recorded_lines(requests, path);
     ASSERT_EQ(lines.size(), 5 + N / 2);
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: FFT", "FFT 1", "Device: DA2011"}));
     EXPECT_TRUE(lines[3].startsWith("Time: "));

@@ -7,14 +7,8 @@
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/fft/fft_menu.h"
 
-#include "link/communication_app.h"
-#include "link/communication_device_manager.h"
-#include "shell/instrument_type_widget.h"
-#include "shell/main_windos_widget_manager.h"
-#include "shell/main_window.h"
-#include "shell/system_initializations.h"
+#include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
-#include "tests/sim/sim_test_peer.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
 
@@ -40,22 +34,6 @@ constexpr double fs = 62500;
 constexpr double tone_hz = 1000;
 const double two_vpp_level_db = 20 * std::log10(2 / 2.8284271247461903);
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
-void choose(QComboBox *box, const QString &text)
-{
-    const int row = box->findText(text);
-    ASSERT_GE(row, 0) << text.toStdString();
-    box->setCurrentIndex(row);
-}
-
 // A spectrum of this length whose strongest bin is the tone's, at its level.
 bool shows_the_tone(const QCPGraph *graph)
 {
@@ -71,16 +49,10 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--amplitude", "1", "--max-adc-rate", "100000"}));
-    auto window = std::make_unique<main_window>();
+    auto window = shown_main_window_listing(da2011);
     system_initializations *init = window->initializations();
-    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
-    auto *fft = qobject_cast<frequency_spectrum_app *>(init->window_table()[display_application_manager::fft_slot].data());
+    auto *fft = connected_tool<frequency_spectrum_app>(*window, display_application_manager::fft_slot, wait_ms);
     ASSERT_NE(fft, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fft->is_built(); }, wait_ms));
 
     // Opening it switches the raw-sample stream on; its page "last" goes out.
     init->display_manager()->open_function_window(7);
@@ -112,17 +84,8 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
     menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
     const QString path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_fft_"))) << path.toStdString();
-    QStringList lines;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            return lines.size() == 5 + N / 2;
-        },
-        wait_ms))
-        << lines.size();
+    const QStringList lines = file_lines_once(path, 5 + N / 2, wait_ms);
+    ASSERT_EQ(lines.size(), 5 + N / 2);
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: FFT", "FFT 1", "Device: DA2011"}));
     EXPECT_EQ(lines[4], "X,Y");
     EXPECT_NEAR(lines[6].section(QLatin1Char(','), 0, 0).toDouble(), fs / N, 1e-8); // 10 digits

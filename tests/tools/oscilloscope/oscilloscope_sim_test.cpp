@@ -8,14 +8,8 @@
 #include "tools/oscilloscope/measure_menu.h"
 #include "tools/oscilloscope/osci_menu.h"
 
-#include "link/communication_app.h"
-#include "link/communication_device_manager.h"
-#include "shell/instrument_type_widget.h"
-#include "shell/main_windos_widget_manager.h"
-#include "shell/main_window.h"
-#include "shell/system_initializations.h"
+#include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
-#include "tests/sim/sim_test_peer.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
 
@@ -41,22 +35,6 @@ constexpr int wait_ms = 30000;
 constexpr double dt_500_khz = 2e-6;
 constexpr int shown_points = 4096; // the length row "4096": the instrument captures 8192
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
-void choose(QComboBox *box, const QString &text)
-{
-    const int row = box->findText(text);
-    ASSERT_GE(row, 0) << text.toStdString();
-    box->setCurrentIndex(row);
-}
-
 // Whether the drawn capture crosses the trigger level 0 at time 0 in the edge's direction.
 bool crosses_at_time_0(const QCPGraph *graph, bool rising)
 {
@@ -73,17 +51,10 @@ TEST(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_curs
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--max-adc-rate", "100000"}));
-    auto window = std::make_unique<main_window>();
+    auto window = shown_main_window_listing(da2011);
     system_initializations *init = window->initializations();
-    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
-    auto *scope = qobject_cast<oscilloscope_display_app *>(
-        init->window_table()[display_application_manager::oscilloscope_slot].data());
+    auto *scope = connected_tool<oscilloscope_display_app>(*window, display_application_manager::oscilloscope_slot, wait_ms);
     ASSERT_NE(scope, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->is_built(); }, wait_ms));
 
     // Opening it switches the raw-sample stream on.
     init->display_manager()->open_function_window(6);
@@ -152,17 +123,8 @@ TEST(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_curs
     menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
     const QString path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_oscilloscope_")));
-    QStringList lines;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            return lines.size() == 5 + shown_points;
-        },
-        wait_ms))
-        << lines.size();
+    const QStringList lines = file_lines_once(path, 5 + shown_points, wait_ms);
+    ASSERT_EQ(lines.size(), 5 + shown_points);
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: Oscilloscope", "Osci 1", "Device: DA2011"}));
     EXPECT_EQ(lines[4], "X,Y");
     ASSERT_EQ(saved_rows.size(), shown_points);

@@ -5,6 +5,8 @@
 
 #include "tools/oscilloscope/osci_menu.h"
 
+#include "tests/tools/analyser/da2011_raw_sample_lists.h"
+
 #include "model/measurement_records.h"
 
 #include <QVector>
@@ -14,11 +16,8 @@
 inline osci_menu::description_record da2011_panel_record()
 {
     osci_menu::description_record record;
-    record.adc_clock_hz = 4e6;
-    record.options = {{"4 MHz", "2 MHz", "1 MHz", "500 kHz", "250 kHz"},
-                      {"312.5 kHz", "156.25 kHz", "78.125 kHz"},
-                      {"16384", "8192", "4096"},
-                      {"Sigin1", "Sigin2", "Auxin1", "Auxin2"}};
+    record.adc_clock_hz = da2011_adc_clock_hz;
+    record.options = da2011_raw_sample_lists();
     return record;
 }
 

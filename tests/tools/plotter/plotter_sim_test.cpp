@@ -5,18 +5,11 @@
 
 #include "tools/plotter/plotter_display_app.h"
 
-#include "link/communication_app.h"
-#include "link/communication_device_manager.h"
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
 #include "shell/display_application_manager.h"
-#include "shell/instrument_type_widget.h"
-#include "shell/main_windos_widget_manager.h"
-#include "shell/main_window.h"
-#include "shell/system_initializations.h"
-#include "tests/common/connect_over_usb.h"
+#include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
-#include "tests/sim/sim_test_peer.h"
 #include "toolkit/chart_series.h"
 #include "toolkit/lock_in_axis.h"
 
@@ -60,14 +53,10 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = main_window_listing(da2011.pty_path);
+    auto window = shown_main_window_listing(da2011);
     system_initializations *init = window->initializations();
-    window->show();
-    ASSERT_TRUE(connect_over_usb(*window, wait_ms));
-    auto *plotter = qobject_cast<plotter_display_app *>(
-        init->window_table()[display_application_manager::plotter_slot].data());
+    auto *plotter = connected_tool<plotter_display_app>(*window, display_application_manager::plotter_slot, wait_ms);
     ASSERT_NE(plotter, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plotter->is_built(); }, wait_ms));
 
     // The windows opened at the connect go, so the plotter is the stream's only user.
     auto *upper = upper_pane(*window);

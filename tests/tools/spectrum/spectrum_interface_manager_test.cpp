@@ -5,7 +5,7 @@
 // store is the process-wide one; each test sets the values it relies on.
 
 #include "tools/spectrum/spectrum_interface_manager.h"
-#include "tests/common/edited_instrument.h"
+#include "tests/tools/analyser/docked_analyser_window.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/spectrum/spectrum_menu.h"
 
@@ -56,7 +56,7 @@ QVector<rxy_measure_info_t> turning(int n, int d, double f_hz, double a = 1.0, i
     return records;
 }
 
-class spectrum_window_test : public ::testing::Test
+class spectrum_window_test : public docked_analyser_window<spectrum_interface_manager>
 {
 protected:
     void SetUp() override
@@ -65,32 +65,11 @@ protected:
         set_divider(divider_1_khz);
         for (int channel = 0; channel < 2; ++channel)
             set_input_setting(channel, 0);
-        window = new spectrum_interface_manager(nullptr);
-        window->interface_rebuild_slot(QString());
-        ASSERT_TRUE(window->is_built());
-        tabs.addTab(window, QStringLiteral("Spectrum"));
-        tabs.resize(1345, 335);
-        tabs.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+        ASSERT_NO_FATAL_FAILURE(dock(QStringLiteral("Spectrum")));
         menu()->set_run_state(1);
     }
 
     void set_divider(int32_t divider) { store.set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0); }
-    void set_input_setting(int channel, int32_t setting)
-    {
-        store.set_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, channel);
-    }
-    void tick()
-    {
-        window->display_refresh_tick();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    void feed(const QVector<rxy_measure_info_t> &records)
-    {
-        window->sample_data_append(records);
-        tick();
-    }
     // Source by its text, N as records per spectrum (the panel shows half).
     void choose(const char *source, int records, int window_position = 1)
     {
@@ -100,17 +79,7 @@ protected:
         menu()->set_sample_length(records / 2);
         menu()->set_fft_window(window_position);
     }
-    spectrum_menu *menu() const { return window->ui_manager()->menu(); }
     spectrum_ui_manager *model() const { return window->ui_manager(); }
-    QCPGraph *graph() const { return window->chart_interaction().graph(); }
-    QMap<double, double> drawn() const { return lock_in_chart_tools::graph_data_map(graph()); }
-    QString value_unit() const { return qobject_cast<lock_in_axis *>(graph()->valueAxis())->unit(); }
-    using request_type = save_sample_t<scope_measure_info_t>;
-
-    edited_instrument da2011{"da2011_capability.json"};
-    device_state_store store;
-    QTabWidget tabs;
-    spectrum_interface_manager *window = nullptr;
 };
 
 TEST_F(spectrum_window_test, x_plus_iy_peaks_at_the_offset_frequency_of_the_demodulators_turning)
@@ -268,13 +237,7 @@ TEST_F(spectrum_window_test, save_data_writes_a_data_spectrum_file_of_the_spectr
     tick();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].module, save_module_spectrum);
-    data_save_load_file_app recorder;
-    for (const request_type &request : requests)
-        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
-    recorder.process_save_queue();
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = recorded_lines(requests, path);
     ASSERT_EQ(lines.size(), 5 + 16);
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: spectrum", "Spectrum 1", "Device: DA2011"}));
     EXPECT_EQ(lines[4], "X,Y");

@@ -6,14 +6,8 @@
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/spectrum/spectrum_menu.h"
 
-#include "link/communication_app.h"
-#include "link/communication_device_manager.h"
-#include "shell/instrument_type_widget.h"
-#include "shell/main_windos_widget_manager.h"
-#include "shell/main_window.h"
-#include "shell/system_initializations.h"
+#include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
-#include "tests/sim/sim_test_peer.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
 
@@ -33,31 +27,15 @@ namespace {
 constexpr int wait_ms = 30000;
 constexpr int N = 2048; // the length row "1024"
 
-instrument_type_widget *usb_card(main_window &window)
-{
-    for (instrument_type_widget *card : window.page_manager()->cards()) {
-        if (!card->usb_port().isEmpty())
-            return card;
-    }
-    return nullptr;
-}
-
 TEST(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
 {
     keep_link_on_loopback();
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = std::make_unique<main_window>();
+    auto window = shown_main_window_listing(da2011);
     system_initializations *init = window->initializations();
-    init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(da2011.pty_path);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
-    QTest::mouseClick(usb_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
-    auto *spectrum =
-        qobject_cast<spectrum_app *>(init->window_table()[display_application_manager::spectrum_slot].data());
+    auto *spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
     ASSERT_NE(spectrum, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->is_built(); }, wait_ms));
 
     init->display_manager()->open_function_window(8);
     spectrum_menu *menu = spectrum->ui_manager()->menu();
@@ -82,17 +60,8 @@ TEST(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
     menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
     const QString path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_spectrum_"))) << path.toStdString();
-    QStringList lines;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            return lines.size() == 5 + N / 2;
-        },
-        wait_ms))
-        << lines.size();
+    const QStringList lines = file_lines_once(path, 5 + N / 2, wait_ms);
+    ASSERT_EQ(lines.size(), 5 + N / 2);
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: spectrum", "Spectrum 1", "Device: DA2011"}));
     EXPECT_EQ(lines[4], "X,Y");
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+// The steps end-to-end tests of the tool windows share: the application with
+// the simulated instrument's port listed, connected over USB until a tool
+// window is built, a box set as the user sets it, and a written file read back.
+
+#include "tests/common/connect_over_usb.h"
+#include "tests/sim/sim_test_peer.h"
+
+#include "shell/system_initializations.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+// The main window, shown, with the instrument's port on the USB list.
+inline std::unique_ptr<main_window> shown_main_window_listing(const sim_test_peer &instrument)
+{
+    auto window = main_window_listing(instrument.pty_path);
+    window->show();
+    return window;
+}
+
+// Connects over USB and waits up to wait_ms for the display app in the window
+// table's slot to be built; null when the card or the built app did not come.
+template <typename app_type>
+app_type *connected_tool(main_window &window, int slot, int wait_ms)
+{
+    if (!connect_over_usb(window, wait_ms))
+        return nullptr;
+    auto *app = qobject_cast<app_type *>(window.initializations()->window_table()[slot].data());
+    if (!app || !QTest::qWaitFor([&] { return app->is_built(); }, wait_ms))
+        return nullptr;
+    return app;
+}
+
+// Selects the box's row of that text, as a user picks it.
+inline void choose(QComboBox *box, const QString &text)
+{
+    const int row = box->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    box->setCurrentIndex(row);
+}
+
+// The file's non-empty lines once it holds `count` of them, waiting up to
+// wait_ms; what it held last when it never did.
+inline QStringList file_lines_once(const QString &path, int count, int wait_ms)
+{
+    QStringList lines;
+    QTest::qWaitFor(
+        [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return lines.size() == count;
+        },
+        wait_ms);
+    return lines;
+}
