@@ -78,6 +78,24 @@ TEST_F(app_test, no_data_means_no_parse_and_no_signal)
     EXPECT_EQ(lose.count(), 0);
 }
 
+// The analysis thread's timer sleeps while the app is idle and wakes on work_queued.
+TEST_F(app_test, idle_until_bytes_arrive_and_again_once_their_batches_are_out)
+{
+    QSignalSpy queued(&app, &analysis_packet_app::work_queued);
+    EXPECT_TRUE(app.idle());
+    app.analysis_packet_app_receive_data_packet_slot(frames({1000}) + frames({2000}).left(40));
+    EXPECT_EQ(queued.count(), 1);
+    EXPECT_FALSE(app.idle());
+    app.step(); // parse
+    EXPECT_FALSE(app.idle());
+    app.step(); // emit
+    // The unfinished record left behind waits for more bytes, not for steps.
+    EXPECT_TRUE(app.idle());
+    app.analysis_packet_app_receive_data_packet_slot(frames({3000}));
+    EXPECT_EQ(queued.count(), 2);
+    EXPECT_FALSE(app.idle());
+}
+
 TEST_F(app_test, parse_and_emit_alternate_and_emit_one_batch_per_kind)
 {
     QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
