@@ -44,11 +44,12 @@ void analysis_packet_app::step()
     }
 }
 
-// An unfinished record left in the parse buffer needs more bytes first.
+// An unfinished record left in the parse buffer keeps the steps going: a
+// record that stalls there is given up after a while, even with no new bytes.
 bool analysis_packet_app::idle() const
 {
     QMutexLocker lock(&mutex);
-    return phase == 0 && receive_queue.isEmpty();
+    return phase == 0 && receive_queue.isEmpty() && parse_buffer.isEmpty();
 }
 
 void analysis_packet_app::clear_outputs()

@@ -83,17 +83,20 @@ TEST_F(app_test, idle_until_bytes_arrive_and_again_once_their_batches_are_out)
 {
     QSignalSpy queued(&app, &analysis_packet_app::work_queued);
     EXPECT_TRUE(app.idle());
-    app.analysis_packet_app_receive_data_packet_slot(frames({1000}) + frames({2000}).left(40));
+    const QByteArray second = frames({2000});
+    app.analysis_packet_app_receive_data_packet_slot(frames({1000}) + second.left(40));
     EXPECT_EQ(queued.count(), 1);
     EXPECT_FALSE(app.idle());
     app.step(); // parse
     EXPECT_FALSE(app.idle());
     app.step(); // emit
-    // The unfinished record left behind waits for more bytes, not for steps.
-    EXPECT_TRUE(app.idle());
-    app.analysis_packet_app_receive_data_packet_slot(frames({3000}));
-    EXPECT_EQ(queued.count(), 2);
+    // An unfinished record keeps the steps going, so a stalled one can be given up.
     EXPECT_FALSE(app.idle());
+    app.analysis_packet_app_receive_data_packet_slot(second.mid(40));
+    EXPECT_EQ(queued.count(), 2);
+    app.step();
+    app.step();
+    EXPECT_TRUE(app.idle());
 }
 
 TEST_F(app_test, parse_and_emit_alternate_and_emit_one_batch_per_kind)
