@@ -16,9 +16,12 @@ analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_byte
 
 void analysis_packet_app::analysis_packet_app_receive_data_packet_slot(QByteArray set_value)
 {
-    QMutexLocker lock(&mutex);
-    if (receive_queue.append(set_value) > 0)
-        receive_overflowed = true;
+    {
+        QMutexLocker lock(&mutex);
+        if (receive_queue.append(set_value) > 0)
+            receive_overflowed = true;
+    }
+    emit work_queued();
 }
 
 void analysis_packet_app::interface_build_slot(QString json_string_data)
@@ -39,6 +42,14 @@ void analysis_packet_app::step()
         parse();
         phase = 1;
     }
+}
+
+// An unfinished record left in the parse buffer keeps the steps going: a
+// record that stalls there is given up after a while, even with no new bytes.
+bool analysis_packet_app::idle() const
+{
+    QMutexLocker lock(&mutex);
+    return phase == 0 && receive_queue.isEmpty() && parse_buffer.isEmpty();
 }
 
 void analysis_packet_app::clear_outputs()

@@ -44,10 +44,14 @@ public:
 
     // The 50 ms tick: emit when a parse ran last, else parse when data waits.
     void step();
+    // Nothing to emit and no stream bytes waiting: the step can sleep.
+    bool idle() const;
     // Back to "parse next" with an empty receive buffer.
     void reset();
 
 signals:
+    // Stream bytes were queued: a sleeping step is woken.
+    void work_queued();
     void xy_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
@@ -73,7 +77,7 @@ private:
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
-    QMutex mutex;
+    mutable QMutex mutex;
     // The receive buffer: the pieces not yet parsed, then, in parse_buffer,
     // what the last pass took and left (an unfinished record).
     stream_receive_queue receive_queue;

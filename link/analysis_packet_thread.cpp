@@ -17,5 +17,5 @@ analysis_packet_thread::~analysis_packet_thread()
 
 void analysis_packet_thread::run()
 {
-    run_steps(&analysis_packet_app::step);
+    run_steps(&analysis_packet_app::step, &analysis_packet_app::idle, &analysis_packet_app::work_queued);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// Runs the packet analysis step on a 50 ms timer in its own event loop.
+// Runs the packet analysis step on a 50 ms timer in its own event loop while
+// stream bytes wait or batches are due.
 
 #include "link/timer_step_thread.h"
 

@@ -13,8 +13,11 @@ config_update_app::config_update_app(QObject *parent, const QString &ini_path)
 void config_update_app::config_update_app_receive_data_packet_slot(
     QVector<config_data_struct::config_packet_struct_info> set_value)
 {
-    QMutexLocker locker(&mutex);
-    queue += set_value;
+    {
+        QMutexLocker locker(&mutex);
+        queue += set_value;
+    }
+    emit work_queued();
 }
 
 void config_update_app::step()
@@ -27,6 +30,12 @@ void config_update_app::step()
     // Name and number of a record are not looked at.
     for (const config_data_struct::config_packet_struct_info &packet : qAsConst(pending))
         apply_config_block(packet.payload);
+}
+
+bool config_update_app::idle() const
+{
+    QMutexLocker locker(&mutex);
+    return queue.isEmpty();
 }
 
 void config_update_app::clear_queue()

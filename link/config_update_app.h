@@ -19,12 +19,18 @@ public:
 
     // The 100 ms step: applies the queued blocks in arrival order.
     void step();
+    // No block queued: the step can sleep.
+    bool idle() const;
     void clear_queue();
+
+signals:
+    // Blocks were queued: a sleeping step is woken.
+    void work_queued();
 
 public slots:
     void config_update_app_receive_data_packet_slot(QVector<config_data_struct::config_packet_struct_info> set_value);
 
 private:
-    QMutex mutex;
+    mutable QMutex mutex;
     QVector<config_data_struct::config_packet_struct_info> queue;
 };

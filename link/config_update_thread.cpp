@@ -19,5 +19,5 @@ config_update_thread::~config_update_thread()
 
 void config_update_thread::run()
 {
-    run_steps(&config_update_app::step);
+    run_steps(&config_update_app::step, &config_update_app::idle, &config_update_app::work_queued);
 }

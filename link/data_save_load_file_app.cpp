@@ -27,8 +27,11 @@ data_save_load_file_app::~data_save_load_file_app() = default;
 
 void data_save_load_file_app::save_load_file_app_receive_data_packet_slot(app_save_signal_info_t receive_value)
 {
-    QMutexLocker locker(&mutex);
-    queue.append(receive_value);
+    {
+        QMutexLocker locker(&mutex);
+        queue.append(receive_value);
+    }
+    emit work_queued();
 }
 
 void data_save_load_file_app::interface_build_slot(QString json_string_data)
@@ -46,6 +49,12 @@ void data_save_load_file_app::process_save_queue()
     }
     for (const app_save_signal_info_t &request : qAsConst(pending))
         handle_request(request);
+}
+
+bool data_save_load_file_app::idle() const
+{
+    QMutexLocker locker(&mutex);
+    return queue.isEmpty();
 }
 
 void data_save_load_file_app::shut_down()

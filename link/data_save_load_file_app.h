@@ -26,11 +26,15 @@ public:
     // The timer step: handles every queued request. A file that refuses a
     // write is closed, which stops that recording, and the failure is logged.
     void process_save_queue();
+    // No request queued: the step can sleep.
+    bool idle() const;
     // End of the thread: handles what is still queued, then closes every
     // file still open. Closed files stay with their windows' handles.
     void shut_down();
 
 signals:
+    // A request was queued: a sleeping step is woken.
+    void work_queued();
     // A write to this file failed: its recording has stopped and the file
     // holds the rows written before. The window that records to it turns its
     // record state off.
@@ -52,7 +56,7 @@ private:
     lock_in_math::series_list series_lists;
     QVector<scope_measure_info_t> sample_pairs;
     QVector<sweep_measure_info_t> sweep_records;
-    QMutex mutex;
+    mutable QMutex mutex;
     QVector<app_save_signal_info_t> queue;
     // Files named by requests and not yet closed by a close request.
     QSet<QIODevice *> handed_files;

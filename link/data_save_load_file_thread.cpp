@@ -21,7 +21,8 @@ data_save_load_file_thread::~data_save_load_file_thread()
 
 void data_save_load_file_thread::run()
 {
-    run_steps(&data_save_load_file_app::process_save_queue);
+    run_steps(&data_save_load_file_app::process_save_queue, &data_save_load_file_app::idle,
+              &data_save_load_file_app::work_queued);
 
     // Requests still posted to the app when the loop ended are delivered and
     // written, so nothing queued is lost.

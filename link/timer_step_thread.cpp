@@ -21,11 +21,20 @@ void timer_step_thread::watch_app()
     }, Qt::DirectConnection);
 }
 
-void timer_step_thread::run_timer_loop(const std::function<void()> &tick)
+void timer_step_thread::run_timer_loop(QTimer &timer, const std::function<bool()> &step)
 {
-    // Created here so that it lives, and fires, in this thread.
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, &timer, tick, Qt::DirectConnection);
+    connect(&timer, &QTimer::timeout, &timer, [&timer, step] {
+        if (step())
+            timer.stop();
+    }, Qt::DirectConnection);
+    // The first step finds out whether there is work.
     timer.start(timer_interval_ms);
     exec();
+}
+
+// A running timer keeps its phase, so a steady stream is stepped as before.
+void timer_step_thread::wake(QTimer &timer) const
+{
+    if (!timer.isActive())
+        timer.start(timer_interval_ms);
 }

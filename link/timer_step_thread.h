@@ -2,6 +2,8 @@
 
 // Base of the threads that run an app's step on a timer in their own event
 // loop. The app lives in the thread, so its queued slots run between steps.
+// The timer sleeps while the app has nothing to do (no instrument linked, no
+// data coming) and the app's signal that work was queued starts it again.
 // A derived class runs run_steps() from run() and joins in its own
 // destructor, while its run() can still finish.
 
@@ -24,19 +26,29 @@ protected:
     {
         return static_cast<App *>(app.load());
     }
-    // Runs the event loop, calling `step` on the attached app every period,
-    // until the loop quits.
+    // Runs the event loop until it quits, calling `step` on the attached app
+    // every period while the app is busy; once `idle` holds after a step the
+    // timer stops until the app emits `work_queued`. A detached app is idle.
     template <typename App>
-    void run_steps(void (App::*step)())
+    void run_steps(void (App::*step)(), bool (App::*idle)() const, void (App::*work_queued)())
     {
-        run_timer_loop([this, step] {
-            if (App *target = attached_app<App>())
-                (target->*step)();
+        // Created here so that it lives, and fires, in this thread.
+        QTimer timer;
+        if (App *target = attached_app<App>())
+            connect(target, work_queued, &timer, [this, &timer] { wake(timer); });
+        run_timer_loop(timer, [this, step, idle] {
+            App *target = attached_app<App>();
+            if (target == nullptr)
+                return true;
+            (target->*step)();
+            return (target->*idle)();
         });
     }
 
 private:
-    void run_timer_loop(const std::function<void()> &tick);
+    // Runs `step` on each timeout; it answers whether the app is idle now.
+    void run_timer_loop(QTimer &timer, const std::function<bool()> &step);
+    void wake(QTimer &timer) const;
 
     int timer_interval_ms;
     std::atomic<QObject *> app;

@@ -75,6 +75,15 @@ void display_app_core::receive_events(const app_config_signal_info_t &record)
         wake_tick();
 }
 
+bool display_app_core::accept_batch()
+{
+    if (!takes_batches())
+        return false;
+    batch_waiting = true;
+    wake_tick();
+    return true;
+}
+
 void display_app_core::send_events(const app_event_list &events)
 {
     emit event_record_signal(signal_converter.make_event_record(events));
@@ -105,14 +114,15 @@ void display_app_core::tick()
 
 // Window ticks act only for a window on screen or docked (a docked window in
 // a background tab still refreshes and records); undocked, they drop what
-// came and need not run again until something does.
+// came and need not run again until something more does. A stream user
+// (shown, though perhaps minimised) ticks on.
 bool display_app_core::tick_has_work() const
 {
     if (app->isVisible())
         return true;
     if (!tool.ticks_while_hidden)
         return false;
-    return !event_queue.isEmpty() || takes_batches() || lock_in_component_tools::is_in_tab_widget(app);
+    return shown || !event_queue.isEmpty() || batch_waiting || lock_in_component_tools::is_in_tab_widget(app);
 }
 
 void display_app_core::wake_tick()
@@ -123,6 +133,7 @@ void display_app_core::wake_tick()
 
 void display_app_core::run_tick()
 {
+    batch_waiting = false;
     if (!event_queue.isEmpty()) {
         const app_event_list events = event_queue;
         event_queue.clear();

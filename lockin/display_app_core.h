@@ -28,7 +28,7 @@
 //      signal -> converter().make_save_request() ->
 //      app_sample_data_save_signal_send); showEvent -> show(), closeEvent ->
 //      close(), the event slot -> receive_events(), the batch slot ->
-//      takes_batches() and batch_records<record>() into the window. A tool
+//      accept_batch() and batch_records<record>() into the window. A tool
 //      that records also gives its app a slot for the recorder's
 //      save_load_file_app_write_fail_signal, passed on to the window.
 //   4. Replace the tool's placeholder in shell/system_initializations.cpp
@@ -59,9 +59,10 @@ public:
     // run on every tick after the queued events have been handed over. The
     // tick runs while it can have work: while the app is visible, and for a
     // tool that ticks while hidden also while the app is docked in a tab
-    // pane, events wait or batches come. Otherwise it sleeps, so a window
-    // tick must have nothing to do for an app that is neither on screen nor
-    // docked; an event, a show or a docking wakes it.
+    // pane or events or a batch wait. Otherwise it sleeps, so a window tick
+    // must have nothing to do for an app that is neither on screen nor
+    // docked but what came since the last tick; an event, a batch, a show or
+    // a docking wakes it.
     display_app_core(tool_window_kind kind, QWidget *app, std::function<void()> window_tick);
 
     const tool_window_figures &figures() const { return tool; }
@@ -69,6 +70,9 @@ public:
     bool is_shown() const { return shown; }
     // Whether a measurement batch arriving now goes to the window.
     bool takes_batches() const { return shown || tool.batches_while_hidden; }
+    // The app's batch slot: whether the batch arriving now goes to the
+    // window; if so, the tick wakes to take it.
+    bool accept_batch();
 
     // The app's showEvent: a window shown again without a close between
     // changes nothing. Otherwise the settings pages of the page user are
@@ -134,5 +138,6 @@ private:
     bool shown = false;
     QString page_user_name;
     app_event_list event_queue;
+    bool batch_waiting = false;
     QTimer tick_timer;
 };

@@ -18,7 +18,7 @@ lock_in_interface_app::~lock_in_interface_app()
 
 void lock_in_interface_app::app_receive_measure_data_slot(QSharedPointer<app_measure_signal_info_t> set_value)
 {
-    if (core.takes_batches())
+    if (core.accept_batch())
         append_save_samples(batch_records<rxy_measure_info_t>(set_value));
 }
 

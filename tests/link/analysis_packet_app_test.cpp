@@ -78,6 +78,27 @@ TEST_F(app_test, no_data_means_no_parse_and_no_signal)
     EXPECT_EQ(lose.count(), 0);
 }
 
+// The analysis thread's timer sleeps while the app is idle and wakes on work_queued.
+TEST_F(app_test, idle_until_bytes_arrive_and_again_once_their_batches_are_out)
+{
+    QSignalSpy queued(&app, &analysis_packet_app::work_queued);
+    EXPECT_TRUE(app.idle());
+    const QByteArray second = frames({2000});
+    app.analysis_packet_app_receive_data_packet_slot(frames({1000}) + second.left(40));
+    EXPECT_EQ(queued.count(), 1);
+    EXPECT_FALSE(app.idle());
+    app.step(); // parse
+    EXPECT_FALSE(app.idle());
+    app.step(); // emit
+    // An unfinished record keeps the steps going, so a stalled one can be given up.
+    EXPECT_FALSE(app.idle());
+    app.analysis_packet_app_receive_data_packet_slot(second.mid(40));
+    EXPECT_EQ(queued.count(), 2);
+    app.step();
+    app.step();
+    EXPECT_TRUE(app.idle());
+}
+
 TEST_F(app_test, parse_and_emit_alternate_and_emit_one_batch_per_kind)
 {
     QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);

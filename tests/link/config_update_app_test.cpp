@@ -8,6 +8,7 @@
 #include "tests/common/hang_watchdog.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,9 +42,14 @@ protected:
 
 TEST_F(config_update_test, a_step_applies_the_queued_blocks_in_arrival_order)
 {
+    QSignalSpy queued(&app, &config_update_app::work_queued);
+    EXPECT_TRUE(app.idle());
     app.config_update_app_receive_data_packet_slot({packet(1, 0, 10.0), packet(2, 1, 20.0)});
     app.config_update_app_receive_data_packet_slot({packet(3, 2, 30.0)});
+    EXPECT_EQ(queued.count(), 2);
+    EXPECT_FALSE(app.idle());
     app.step();
+    EXPECT_TRUE(app.idle());
     EXPECT_EQ(trigger_count(), 3);
     // Each block is whole, so only the last block's phase is left standing.
     EXPECT_EQ(phase(0), 0.0);

@@ -354,7 +354,9 @@ TEST_F(recorder_test, one_step_writes_every_queued_request_in_order)
         queue_samples(file, save_module_spectrum, QVector<scope_measure_info_t>{{double(batch), 0.0}});
     QPointer<QFile> watched(file);
     queue_close(file);
+    EXPECT_FALSE(app.idle());
     app.process_save_queue();
+    EXPECT_TRUE(app.idle());
 
     const QStringList rows = rows_of(name);
     ASSERT_EQ(rows.size(), 5);

@@ -185,6 +185,28 @@ TEST(display_app_core, the_tick_sleeps_while_an_undocked_hidden_tool_has_no_work
     lock_in.app.hide();
 }
 
+// Tools that take batches while hidden tick once per batch there (to drop
+// it), not on every period; one that does not take them is not woken.
+TEST(display_app_core, a_batch_wakes_the_tick_of_an_undocked_hidden_tool_once)
+{
+    const struct {
+        tool_window_kind kind;
+        bool accepted;
+    } cases[] = {{tool_window_kind::fft, true}, {tool_window_kind::sweeper, true}, {tool_window_kind::lock_in, false}};
+    for (const auto &c : cases) {
+        tool_core tool(c.kind);
+        const int period = tool.core.figures().tick_period_ms;
+        ASSERT_TRUE(tool.wait_for_ticks(1));
+        QTest::qWait(3 * period);
+        const int asleep = tool.ticks;
+        EXPECT_EQ(tool.core.accept_batch(), c.accepted);
+        if (c.accepted)
+            ASSERT_TRUE(tool.wait_for_ticks(1));
+        QTest::qWait(3 * period);
+        EXPECT_EQ(tool.ticks, asleep + (c.accepted ? 1 : 0)) << tool.core.figures().app_class;
+    }
+}
+
 TEST(display_app_core, events_and_batches_follow_the_tool_row)
 {
     tool_core fft(tool_window_kind::fft);
@@ -237,6 +259,7 @@ TEST(display_app_core, a_guarded_tick_writes_the_exception_and_goes_on)
     const QtMessageHandler previous = qInstallMessageHandler(capture_debug);
     {
         tool_core sweeper(tool_window_kind::sweeper, [] { throw std::runtime_error("no sweep source"); });
+        sweeper.app.show(); // on screen, so it ticks every period
         EXPECT_TRUE(sweeper.wait_for_ticks(2));
     }
     qInstallMessageHandler(previous);

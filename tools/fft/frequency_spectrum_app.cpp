@@ -12,7 +12,7 @@ frequency_spectrum_app::frequency_spectrum_app(QWidget *parent, const QString &/
 void frequency_spectrum_app::frequency_spectrum_display_app_receive_packet_slot(
     QSharedPointer<app_measure_signal_info_t> set_value)
 {
-    if (core.takes_batches())
+    if (core.accept_batch())
         sample_data_append(batch_records<scope_measure_info_t>(set_value));
 }
 

@@ -15,7 +15,7 @@ numeric_display_app::numeric_display_app(QWidget *parent, const QString &/*setti
 void numeric_display_app::numeric_display_app_receive_xy_data_packet_slot(
     QSharedPointer<app_measure_signal_info_t> set_value)
 {
-    if (core.takes_batches())
+    if (core.accept_batch())
         append_records(batch_records<rxy_measure_info_t>(set_value));
 }
 

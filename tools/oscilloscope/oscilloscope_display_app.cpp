@@ -12,7 +12,7 @@ oscilloscope_display_app::oscilloscope_display_app(QWidget *parent, const QStrin
 void oscilloscope_display_app::oscilloscope_display_app_receive_packet_slot(
     QSharedPointer<app_measure_signal_info_t> set_value)
 {
-    if (core.takes_batches())
+    if (core.accept_batch())
         sample_data_append(batch_records<scope_measure_info_t>(set_value));
 }
 

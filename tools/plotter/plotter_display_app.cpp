@@ -17,7 +17,7 @@ plotter_display_app::plotter_display_app(QWidget *parent, const QString &/*setti
 void plotter_display_app::plotter_display_app_receive_xy_data_packet_slot(
     QSharedPointer<app_measure_signal_info_t> set_value)
 {
-    if (core.takes_batches())
+    if (core.accept_batch())
         sample_data_append(batch_records<rxy_measure_info_t>(set_value));
 }
 

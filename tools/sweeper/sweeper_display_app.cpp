@@ -11,7 +11,7 @@ sweeper_display_app::sweeper_display_app(QWidget *parent, double tick_period, co
 
 void sweeper_display_app::sweeper_display_app_receive_packet_slot(QSharedPointer<app_measure_signal_info_t> set_value)
 {
-    if (core.takes_batches())
+    if (core.accept_batch())
         sample_data_append(batch_records<sweep_measure_info_t>(set_value));
 }
 
