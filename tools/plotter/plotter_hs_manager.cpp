@@ -532,16 +532,10 @@ void plotter_hs_manager::series_buffer_update()
 // One list of (time stamp, value) per graph, oldest first, then the close.
 void plotter_hs_manager::sample_save_process()
 {
-    QIODevice *file = export_file.hand_over();
-    if (!file)
+    if (!export_file.is_pending())
         return;
-    save_sample_t<plotter_series_points> rows;
-    rows.save_enable = 0;
-    rows.action = save_action_write;
-    rows.file = file;
-    rows.reserved = 0;
-    rows.module = save_module_plotter;
-    rows.samples.reserve(int(series_list.size()));
+    QVector<plotter_series_points> rows;
+    rows.reserve(int(series_list.size()));
     for (const auto &record : series_list) {
         const std::size_t count = std::min(record->keys.size(), record->values.size());
         plotter_series_points points;
@@ -549,13 +543,10 @@ void plotter_hs_manager::sample_save_process()
         auto value = record->values.cbegin();
         for (auto key = record->keys.cbegin(); points.size() < int(count); ++key, ++value)
             points.append({*key, *value});
-        rows.samples.append(points);
+        rows.append(points);
     }
-    emit to_app_save_sample_data_signal(rows);
-    save_sample_t<plotter_series_points> close = rows;
-    close.action = save_action_close;
-    close.samples.clear();
-    emit to_app_save_sample_data_signal(close);
+    for (const auto &request : export_file.hand_over_rows(rows))
+        emit to_app_save_sample_data_signal(request);
 }
 
 void plotter_hs_manager::save_path_show(const QString &path)

@@ -635,20 +635,10 @@ void sweep_manager::tools_flush()
 // The current run's points as rows, then the close.
 void sweep_manager::flush_sweep_save()
 {
-    QIODevice *file = export_file.hand_over();
-    if (!file)
+    if (!export_file.is_pending())
         return;
-    save_sample_t<sweep_measure_info_t> rows;
-    rows.save_enable = 0;
-    rows.action = save_action_write;
-    rows.file = file;
-    rows.reserved = 0;
-    rows.module = save_module_sweep;
     const int g = chart_ctx->current_index;
-    if (g >= 0 && g < sweep_runs.size())
-        rows.samples = sweep_runs[g];
-    emit to_app_save_sample_data_signal(rows);
-    rows.samples.clear();
-    rows.action = save_action_close;
-    emit to_app_save_sample_data_signal(rows);
+    const bool has_run = g >= 0 && g < sweep_runs.size();
+    for (const auto &request : export_file.hand_over_rows(has_run ? sweep_runs[g] : QVector<sweep_measure_info_t>{}))
+        emit to_app_save_sample_data_signal(request);
 }
