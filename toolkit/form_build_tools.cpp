@@ -15,21 +15,21 @@ QGridLayout *form_build_tools::bare_grid(QWidget *widget, const QString &name)
     return grid;
 }
 
-QLabel *form_build_tools::caption(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
+QLabel *form_build_tools::label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
 {
-    auto *label = make<QLabel>(parent, name, geometry);
-    label->setText(text);
-    return label;
+    auto *made = make<QLabel>(parent, name, geometry);
+    made->setText(text);
+    return made;
 }
 
-QLabel *form_build_tools::bold_caption(QWidget *parent, const QString &name, const QString &text,
-                                       const QRect &geometry)
+QLabel *form_build_tools::bold_label(QWidget *parent, const QString &name, const QString &text,
+                                     const QRect &geometry)
 {
-    QLabel *label = caption(parent, name, text, geometry);
-    QFont bold = label->font();
+    QLabel *made = label(parent, name, text, geometry);
+    QFont bold = made->font();
     bold.setBold(true);
-    label->setFont(bold);
-    return label;
+    made->setFont(bold);
+    return made;
 }
 
 QPushButton *form_build_tools::text_button(QWidget *parent, const QString &name, const QString &text,

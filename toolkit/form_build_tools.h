@@ -32,8 +32,8 @@ public:
     static QGridLayout *bare_grid(QWidget *widget, const QString &name = QString());
 
     // A label showing the text; bold for a section title.
-    static QLabel *caption(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
-    static QLabel *bold_caption(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
+    static QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
+    static QLabel *bold_label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
     // A push button with the text and the pointing-hand cursor.
     static QPushButton *text_button(QWidget *parent, const QString &name, const QString &text,
                                     const QRect &geometry);

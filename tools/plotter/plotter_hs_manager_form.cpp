@@ -39,12 +39,12 @@ constexpr int initial_time_span = 3; // "10 s"
 
 QLabel *caption(QWidget *page, const char *name, const char *text, const QRect &geometry)
 {
-    return build::caption(page, QString::fromLatin1(name), QString::fromUtf8(text), geometry);
+    return build::label(page, QString::fromLatin1(name), QString::fromUtf8(text), geometry);
 }
 
 QLabel *section_title(QWidget *page, const char *name, const char *text)
 {
-    return build::bold_caption(page, QString::fromLatin1(name), QString::fromUtf8(text),
+    return build::bold_label(page, QString::fromLatin1(name), QString::fromUtf8(text),
                                QRect(left_x, 10, wide_width, 20));
 }
 

@@ -40,7 +40,7 @@ public:
 
     void section(const char *name, const char *text)
     {
-        build::bold_caption(page, QString::fromLatin1(name), QString::fromUtf8(text),
+        build::bold_label(page, QString::fromLatin1(name), QString::fromUtf8(text),
                             QRect(left_x, y + 5, wide_width, 20));
         y += row_pitch;
     }
@@ -78,7 +78,7 @@ public:
     }
     QLabel *caption(const char *name, const char *text, const QRect &geometry)
     {
-        return build::caption(page, QString::fromLatin1(name), QString::fromUtf8(text), geometry);
+        return build::label(page, QString::fromLatin1(name), QString::fromUtf8(text), geometry);
     }
     int next_y() const { return y; }
     void skip(int pixels) { y += pixels; }
