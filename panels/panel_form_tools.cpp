@@ -10,7 +10,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,13 +23,6 @@ void panel_form_tools::setup_root(QWidget *root, const QString &name, const QSiz
     static const QString style_sheet =
         lock_in_component_tools::read_text_file(QStringLiteral(":/qss/qss/parameter_panels.qss"));
     root->setStyleSheet(style_sheet);
-}
-
-QLabel *panel_form_tools::label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry)
-{
-    auto *label = make<QLabel>(parent, name, geometry);
-    label->setText(text);
-    return label;
 }
 
 QLineEdit *panel_form_tools::centred_edit(QWidget *parent, const QString &name, const QString &text,

@@ -8,21 +8,19 @@
 class QBoxLayout;
 class QComboBox;
 class QFrame;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
 
 // Widget makers for the panels' forms, built in code: each widget gets its
-// object name, its place and the state the forms give it; `make` and
-// `bare_grid` are the toolkit's.
+// object name, its place and the state the forms give it; `make`,
+// `bare_grid` and `label` are the toolkit's.
 class panel_form_tools : public form_build_tools
 {
 public:
     // The form's root: object name, window title "Form", size and the
     // panels' style sheet.
     static void setup_root(QWidget *root, const QString &name, const QSize &size);
-    static QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
     static QLineEdit *centred_edit(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
     static QComboBox *combobox(QWidget *parent, const QString &name, const QRect &geometry);
     // A checkable 25 x 25 icon button showing `off_icon` unchecked and

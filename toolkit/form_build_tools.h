@@ -4,10 +4,14 @@
 #include <QString>
 
 class QGridLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
 class QWidget;
 
-// The two steps every form built in code repeats: a named child widget at a
-// fixed place, and a grid layout that adds no room of its own.
+// The steps forms built in code repeat: a named child widget at a fixed
+// place, a grid layout that adds no room of its own, and the captions,
+// buttons and scrolling pages of the tool windows' side menus.
 class form_build_tools
 {
 public:
@@ -26,4 +30,14 @@ public:
     // A grid layout on the widget with no spacing and no margins, named
     // when the form names its layouts.
     static QGridLayout *bare_grid(QWidget *widget, const QString &name = QString());
+
+    // A label showing the text; bold for a section title.
+    static QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
+    static QLabel *bold_label(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
+    // A push button with the text and the pointing-hand cursor.
+    static QPushButton *text_button(QWidget *parent, const QString &name, const QString &text,
+                                    const QRect &geometry);
+    // A frameless scroll area filling the page, scrolling only vertically:
+    // the page's rows scroll when the pane is lower than they are.
+    static QScrollArea *page_scroll_area(QWidget *page, const QString &name);
 };

@@ -36,7 +36,8 @@ class analyser_window_form;
 // The other shared pieces of an analyser window (see oscilloscope_hs_manager):
 // analyser_window_form builds the chart and side menu from the window's page
 // table; analyser_side_menu opens, collapses and pages the side menu (the
-// plotter uses it with the form, without this class); cursor_readout_writer writes the read-out in the window's units;
+// plotter and the sweeper use it with the form and analyser_graph_chart,
+// without this class); cursor_readout_writer writes the read-out in the window's units;
 // analyser_snapshot serves "Save Data"; raw_sample_controls drives the rate,
 // length and source boxes of a raw-sample panel; analyser_input_kind tells
 // current inputs; raw_sample_rate turns dividers into rates;

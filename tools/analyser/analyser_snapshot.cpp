@@ -70,11 +70,5 @@ QIODevice *analyser_snapshot::hand_over()
 
 analyser_snapshot::request analyser_snapshot::make_request(save_action_type action) const
 {
-    request made;
-    made.save_enable = 0;
-    made.action = action;
-    made.file = pending_file;
-    made.reserved = 0;
-    made.module = module;
-    return made;
+    return request_to<scope_measure_info_t>(pending_file, action);
 }

@@ -46,6 +46,10 @@ public:
     // The waiting file, for a window that makes its own requests (the rows,
     // then the close); null when nothing waits. From now on it is handed over.
     QIODevice *hand_over();
+    // The requests of a window that makes its own rows: the write of the
+    // rows, then the close; none when nothing waits. The file is handed over.
+    template <class T>
+    QVector<save_sample_t<T>> hand_over_rows(const QVector<T> &rows);
 
     // Whether the recorder's failing file is the one whose path this snapshot
     // shows: handed over by the last take_requests(), no start since.
@@ -53,9 +57,34 @@ public:
 
 private:
     request make_request(save_action_type action) const;
+    template <class T>
+    save_sample_t<T> request_to(QIODevice *file, save_action_type action) const;
 
     const save_module_type module;
     QFile *pending_file = nullptr;
     const QIODevice *last_handed = nullptr;
     QString path;
 };
+
+template <class T>
+QVector<save_sample_t<T>> analyser_snapshot::hand_over_rows(const QVector<T> &rows)
+{
+    QIODevice *file = hand_over();
+    if (!file)
+        return {};
+    save_sample_t<T> write = request_to<T>(file, save_action_write);
+    write.samples = rows;
+    return {write, request_to<T>(file, save_action_close)};
+}
+
+template <class T>
+save_sample_t<T> analyser_snapshot::request_to(QIODevice *file, save_action_type action) const
+{
+    save_sample_t<T> made;
+    made.save_enable = 0;
+    made.action = action;
+    made.file = file;
+    made.reserved = 0;
+    made.module = module;
+    return made;
+}

@@ -21,9 +21,7 @@ QVBoxLayout *modulation_form_tools::framed_column(QWidget *panel, QWidget *frame
 
 QLabel *modulation_form_tools::label(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
 {
-    auto *label = make<QLabel>(parent, name, geometry);
-    label->setText(text);
-    return label;
+    return form_build_tools::label(parent, QString::fromUtf8(name), text, geometry);
 }
 
 QLineEdit *modulation_form_tools::edit(QWidget *parent, const char *name, const QString &text, const QRect &geometry)

@@ -1,5 +1,6 @@
 #include "tools/plotter/plotter_hs_manager.h"
 
+#include "tools/analyser/analyser_graph_chart.h"
 #include "tools/analyser/analyser_side_menu.h"
 #include "tools/plotter/plotter_hs_manager_form.h"
 #include "tools/plotter/plotter_signal.h"
@@ -45,12 +46,7 @@ plotter_hs_manager::plotter_hs_manager(QWidget *parent)
     side_menu = std::make_unique<analyser_side_menu>(
         form->chart_side, [this](int page) { form->tool_bar_function_tab_widget->setCurrentIndex(page); });
     chart_create();
-
-    QCustomPlot *chart = form->chart_side.chart;
-    trace_marker = chart_tools::create_point_marker(chart_ctx->graphs.value(0), chart);
-    chart_tools::show_point_marker(false, trace_marker, chart);
-    peaks = chart_tools::create_peak_markers(chart_ctx->graphs.value(0), chart);
-    chart_tools::show_peak_markers(false, peaks, chart);
+    chart_graphs->markers_create();
     // The description is still empty: the first limit is provisional, the
     // running ticks set it again.
     plotter_series_buffer::add_series(time_span, record_rate_hz().value_or(0.0), series_list);
@@ -142,19 +138,13 @@ void plotter_hs_manager::chart_data_display_flush_slot(uint channel,
 
 void plotter_hs_manager::chart_tools_display_flush_slot()
 {
-    QCPGraph *graph = selected_graph_pointer();
-    if (!graph)
-        return;
-    if (trace_marker_on)
-        chart_tools::move_point_marker(trace_key, trace_marker, graph, form->chart_side.chart);
-    if (peak_markers_on)
-        chart_tools::update_peak_markers(graph, peaks, form->chart_side.chart);
+    chart_graphs->markers_flush();
 }
 
 void plotter_hs_manager::on_chart_auto_scale_display_button_clicked()
 {
-    if (selected_graph_pointer()) {
-        zoom_mode_apply(auto_range_mode);
+    if (chart_graphs->selected()) {
+        chart_graphs->apply_zoom_mode(auto_range_mode);
         chart_tools::auto_range(chart_ctx.get());
     }
 }
@@ -169,7 +159,7 @@ void plotter_hs_manager::on_class_add_list_clear_all_button_clicked()
         signal_graph_remove(signal_model->index(0).data().toString());
         plotter_series_buffer::remove_series(0, series_list);
     }
-    markers_off();
+    chart_graphs->markers_off();
 }
 
 void plotter_hs_manager::on_class_add_list_clear_button_clicked()
@@ -181,59 +171,40 @@ void plotter_hs_manager::on_class_add_list_clear_button_clicked()
         return;
     signal_graph_remove(signal_model->index(row).data().toString());
     plotter_series_buffer::remove_series(std::size_t(row), series_list);
-    markers_off();
+    chart_graphs->markers_off();
 }
 
 void plotter_hs_manager::chart_move_event_handle_slot(QMouseEvent *event)
 {
-    QCPGraph *graph = selected_graph_pointer();
-    if (!event || !graph || !trace_marker_on)
-        return;
-    trace_key = graph->keyAxis()->pixelToCoord(event->pos().x());
-    chart_tools::move_point_marker(trace_key, trace_marker, graph, form->chart_side.chart);
+    chart_graphs->trace_follow_mouse(event);
 }
 
 // The list's current row and the markers stay as they are.
 void plotter_hs_manager::chart_graph_select_slot(QCPAbstractPlottable *plottable, int, QMouseEvent *)
 {
-    auto *graph = qobject_cast<QCPGraph *>(plottable);
-    if (!graph)
-        return;
-    analyser_window_form &chart_side = form->chart_side;
-    chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, chart_side.chart);
-    chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph, chart_side.chart, chart_side.chart_vertical_button,
-                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
+    if (auto *graph = qobject_cast<QCPGraph *>(plottable))
+        chart_graphs->graph_select(graph);
 }
 
 void plotter_hs_manager::chart_range_overload_display_slot(QLabel *label_text)
 {
-    if (QCPGraph *graph = selected_graph_pointer())
+    if (QCPGraph *graph = chart_graphs->selected())
         chart_tools::set_shown(chart_tools::is_out_of_range(graph), label_text);
 }
 
 void plotter_hs_manager::on_chart_trace_cursor_display_button_clicked()
 {
-    QCPGraph *graph = selected_graph_pointer();
-    trace_marker_on = graph && !trace_marker_on;
-    if (graph)
-        chart_tools::set_point_marker_graph(graph, trace_marker);
-    chart_tools::show_point_marker(trace_marker_on, trace_marker, form->chart_side.chart);
-    tools::set_checked_quiet(trace_marker_on, form->chart_side.chart_trace_cursor_display_button);
+    chart_graphs->toggle_trace();
 }
 
 void plotter_hs_manager::on_chart_limit_cursor_display_button_clicked()
 {
-    QCPGraph *graph = selected_graph_pointer();
-    peak_markers_on = graph && !peak_markers_on;
-    if (graph)
-        chart_tools::set_peak_markers_graph(graph, peaks);
-    chart_tools::show_peak_markers(peak_markers_on, peaks, form->chart_side.chart);
-    tools::set_checked_quiet(peak_markers_on, form->chart_side.chart_limit_cursor_display_button);
+    chart_graphs->toggle_peaks();
 }
 
 void plotter_hs_manager::on_chart_vertical_button_clicked()
 {
-    zoom_mode_apply(0);
+    chart_graphs->apply_zoom_mode(0);
 }
 
 void plotter_hs_manager::on_add_signal_button_clicked()
@@ -248,14 +219,8 @@ void plotter_hs_manager::on_class_add_list_view_clicked(const QModelIndex &index
     QCPGraph *graph = chart_ctx->graphs.value(index.row());
     if (!graph)
         return;
-    analyser_window_form &chart_side = form->chart_side;
-    chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, chart_side.chart);
-    chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph, chart_side.chart, chart_side.chart_vertical_button,
-                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
-    if (trace_marker_on)
-        chart_tools::set_point_marker_graph(graph, trace_marker);
-    if (peak_markers_on)
-        chart_tools::set_peak_markers_graph(graph, peaks);
+    chart_graphs->graph_select(graph);
+    chart_graphs->markers_follow(graph);
 }
 
 // The next running tick sets the point limits and the next drawing trims
@@ -270,7 +235,7 @@ void plotter_hs_manager::on_chart_wave_sample_length_combobox_currentIndexChange
 // does nothing, and a file that could not be made shows no path.
 void plotter_hs_manager::on_save_file_button_tab_clicked()
 {
-    if (!interface_built || !selected_graph_pointer() || export_file.is_pending())
+    if (!interface_built || !chart_graphs->selected() || export_file.is_pending())
         return;
     const QStringList names = tools::model_texts(signal_model);
     QString graph_numbers;
@@ -285,21 +250,17 @@ void plotter_hs_manager::on_save_file_button_tab_clicked()
 
 void plotter_hs_manager::on_chart_horizontal_zoom_button_clicked()
 {
-    zoom_mode_apply(1);
+    chart_graphs->apply_zoom_mode(1);
 }
 
 void plotter_hs_manager::on_chart_xaxis_log_display_button_clicked()
 {
-    chart_ctx->key_log = !chart_ctx->key_log;
-    chart_tools::set_log_axes(chart_ctx->key_log, chart_ctx->value_log, form->chart_side.chart_xaxis_log_display_button,
-                              form->chart_side.chart_yaxis_log_display_button, form->chart_side.chart);
+    chart_graphs->toggle_key_log();
 }
 
 void plotter_hs_manager::on_chart_yaxis_log_display_button_clicked()
 {
-    chart_ctx->value_log = !chart_ctx->value_log;
-    chart_tools::set_log_axes(chart_ctx->key_log, chart_ctx->value_log, form->chart_side.chart_xaxis_log_display_button,
-                              form->chart_side.chart_yaxis_log_display_button, form->chart_side.chart);
+    chart_graphs->toggle_value_log();
 }
 
 // The graphs keep their last drawing until the next one, which starts each
@@ -341,14 +302,13 @@ void plotter_hs_manager::chart_create()
 {
     analyser_window_form &chart_side = form->chart_side;
     chart_ctx.reset(chart_tools::init_chart(chart_side.chart));
+    chart_graphs = std::make_unique<analyser_graph_chart>(chart_side, *chart_ctx);
     chart_side.chart->setPlottingHint(QCP::phFastPolylines, true);
     chart_side.chart->setNotAntialiasedElements(QCP::aePlottables);
     QCPGraph *graph_0 = graph_create(volts_unit_kind);
     chart_tools::set_value_axis_visible(true, graph_0);
     chart_ctx->graphs.append(graph_0);
-    chart_ctx->current_index = chart_tools::select_graph(graph_0, chart_ctx->graphs, chart_side.chart);
-    chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph_0, chart_side.chart, chart_side.chart_vertical_button,
-                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
+    chart_graphs->graph_select(graph_0);
     chart_ctx->series.append(chart_tools::new_series(thinning_step_s, false));
     connect(chart_side.chart, &QCustomPlot::plottableClick, this, &plotter_hs_manager::chart_graph_select_slot);
 }
@@ -357,11 +317,8 @@ void plotter_hs_manager::chart_create()
 // adaptive sampling, a graph costs about its width in pixels, not its length.
 QCPGraph *plotter_hs_manager::graph_create(int unit_kind)
 {
-    QCustomPlot *chart = form->chart_side.chart;
-    QCPGraph *graph = chart_tools::add_graph(1, chart_tools::pick_graph_colors(chart_ctx->graphs),
-                                             chart_tools::axis_units(unit_kind), chart);
+    QCPGraph *graph = chart_graphs->graph_add(chart_tools::axis_units(unit_kind));
     graph->setAdaptiveSampling(true);
-    chart_tools::set_item_visible(true, graph);
     return graph;
 }
 
@@ -455,10 +412,7 @@ bool plotter_hs_manager::signal_graph_add(const QString &name,
         chart_ctx->current_index = 0;
         return true;
     }
-    QCPGraph *graph = graph_create(unit_kind);
-    chart_tools::set_value_axis_visible(false, graph);
-    chart_ctx->graphs.append(graph);
-    chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, form->chart_side.chart);
+    chart_graphs->graph_append(graph_create(unit_kind));
     chart_ctx->series.append(chart_tools::new_series(thinning_step_s, false));
     return true;
 }
@@ -472,7 +426,7 @@ void plotter_hs_manager::signal_graph_remove(const QString &name)
         return;
     QCustomPlot *chart = form->chart_side.chart;
     if (chart_ctx->graphs.size() > 1)
-        markers_release(chart_ctx->graphs.value(row));
+        chart_graphs->markers_release(chart_ctx->graphs.value(row));
     if (chart_tools::remove_graph(quint16(row), chart_ctx->graphs, chart)) {
         chart_series_remove(row);
         chart_ctx->current_index = chart_tools::select_graph(chart_ctx->graphs.value(0), chart_ctx->graphs, chart);
@@ -491,43 +445,6 @@ void plotter_hs_manager::chart_series_remove(int index)
     graph_clocks.remove(series);
     chart_tools::delete_series(series);
     chart_ctx->series.removeAt(index);
-}
-
-// Through the buttons, as a user would switch them off.
-void plotter_hs_manager::markers_off()
-{
-    if (trace_marker_on)
-        form->chart_side.chart_trace_cursor_display_button->click();
-    if (peak_markers_on)
-        form->chart_side.chart_limit_cursor_display_button->click();
-}
-
-// A marker keeps a plain pointer to the graph it follows: it lets go of a
-// graph that is about to be destroyed.
-void plotter_hs_manager::markers_release(const QCPGraph *graph)
-{
-    if (!graph)
-        return;
-    if (trace_marker.tracer && trace_marker.tracer->graph() == graph)
-        chart_tools::set_point_marker_graph(nullptr, trace_marker);
-    if (peaks.max_tracer && peaks.max_tracer->graph() == graph)
-        chart_tools::set_peak_markers_graph(nullptr, peaks);
-}
-
-QCPGraph *plotter_hs_manager::selected_graph_pointer() const
-{
-    return chart_ctx->current_index >= 0 ? chart_ctx->graphs.value(chart_ctx->current_index) : nullptr;
-}
-
-void plotter_hs_manager::zoom_mode_apply(int mode)
-{
-    QCPGraph *graph = selected_graph_pointer();
-    if (!graph)
-        return;
-    chart_ctx->zoom_mode = mode;
-    analyser_window_form &chart_side = form->chart_side;
-    chart_tools::set_zoom_mode(mode, graph, chart_side.chart, chart_side.chart_vertical_button,
-                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
 }
 
 int plotter_hs_manager::input_count() const
@@ -615,16 +532,10 @@ void plotter_hs_manager::series_buffer_update()
 // One list of (time stamp, value) per graph, oldest first, then the close.
 void plotter_hs_manager::sample_save_process()
 {
-    QIODevice *file = export_file.hand_over();
-    if (!file)
+    if (!export_file.is_pending())
         return;
-    save_sample_t<plotter_series_points> rows;
-    rows.save_enable = 0;
-    rows.action = save_action_write;
-    rows.file = file;
-    rows.reserved = 0;
-    rows.module = save_module_plotter;
-    rows.samples.reserve(int(series_list.size()));
+    QVector<plotter_series_points> rows;
+    rows.reserve(int(series_list.size()));
     for (const auto &record : series_list) {
         const std::size_t count = std::min(record->keys.size(), record->values.size());
         plotter_series_points points;
@@ -632,13 +543,10 @@ void plotter_hs_manager::sample_save_process()
         auto value = record->values.cbegin();
         for (auto key = record->keys.cbegin(); points.size() < int(count); ++key, ++value)
             points.append({*key, *value});
-        rows.samples.append(points);
+        rows.append(points);
     }
-    emit to_app_save_sample_data_signal(rows);
-    save_sample_t<plotter_series_points> close = rows;
-    close.action = save_action_close;
-    close.samples.clear();
-    emit to_app_save_sample_data_signal(close);
+    for (const auto &request : export_file.hand_over_rows(rows))
+        emit to_app_save_sample_data_signal(request);
 }
 
 void plotter_hs_manager::save_path_show(const QString &path)

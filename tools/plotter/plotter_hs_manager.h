@@ -11,7 +11,6 @@
 #include "model/instrument_description.h"
 #include "model/measurement_records.h"
 #include "toolkit/chart_context.h"
-#include "toolkit/chart_markers.h"
 
 #include <QHash>
 #include <QModelIndex>
@@ -30,6 +29,7 @@ class QIODevice;
 class QLabel;
 class QMouseEvent;
 class QStringListModel;
+class analyser_graph_chart;
 class analyser_side_menu;
 struct chart_series;
 struct plotter_hs_manager_form;
@@ -123,10 +123,6 @@ private:
     bool signal_graph_add(const QString &name, const std::array<int, plotter_input_sources::stored_inputs> &sources);
     void signal_graph_remove(const QString &name);
     void chart_series_remove(int index);
-    void markers_off();
-    void markers_release(const QCPGraph *graph);
-    QCPGraph *selected_graph_pointer() const;
-    void zoom_mode_apply(int mode);
 
     int input_count() const;
     std::optional<double> record_rate_hz() const;
@@ -142,16 +138,13 @@ private:
     device_state_store store;
     instrument_description description_copy;
     std::unique_ptr<chart_context> chart_ctx;
+    // Declared after the context it refers to.
+    std::unique_ptr<analyser_graph_chart> chart_graphs;
     plotter_series_buffer::series_list series_list;
     QStringListModel *signal_model = nullptr;
     bool interface_built = false;
     bool chart_running = true;
     double time_span = 10.0;
-    bool trace_marker_on = false;
-    double trace_key = 0.0;
-    point_marker trace_marker;
-    bool peak_markers_on = false;
-    peak_markers peaks;
     plotter_input_sources input_sources;
     // Instrument time of each graph, by its chart series.
     QHash<const chart_series *, plotter_data_path::graph_clock> graph_clocks;

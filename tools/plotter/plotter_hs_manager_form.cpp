@@ -7,7 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFrame>
 #include <QIcon>
 #include <QLayout>
 #include <QLabel>
@@ -40,26 +39,18 @@ constexpr int initial_time_span = 3; // "10 s"
 
 QLabel *caption(QWidget *page, const char *name, const char *text, const QRect &geometry)
 {
-    auto *label = build::make<QLabel>(page, QString::fromLatin1(name), geometry);
-    label->setText(QString::fromUtf8(text));
-    return label;
+    return build::label(page, QString::fromLatin1(name), QString::fromUtf8(text), geometry);
 }
 
 QLabel *section_title(QWidget *page, const char *name, const char *text)
 {
-    QLabel *label = caption(page, name, text, QRect(left_x, 10, wide_width, 20));
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
+    return build::bold_label(page, QString::fromLatin1(name), QString::fromUtf8(text),
+                               QRect(left_x, 10, wide_width, 20));
 }
 
 QPushButton *list_button(QWidget *page, const char *name, const char *text, const QRect &geometry)
 {
-    auto *button = build::make<QPushButton>(page, QString::fromLatin1(name), geometry);
-    button->setText(QString::fromLatin1(text));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    return build::text_button(page, QString::fromLatin1(name), QString::fromLatin1(text), geometry);
 }
 
 } // namespace
@@ -85,11 +76,8 @@ void plotter_hs_manager_form::setup_ui(QWidget *window)
 
     // The configure page scrolls when the pane is lower than its rows.
     config_function_widget = build::make<QWidget>(nullptr, QStringLiteral("config_function_widget"));
-    auto *scroll = build::make<QScrollArea>(config_function_widget, QStringLiteral("config_function_scroll_area"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    build::bare_grid(config_function_widget)->addWidget(scroll, 0, 0);
+    QScrollArea *scroll =
+        build::page_scroll_area(config_function_widget, QStringLiteral("config_function_scroll_area"));
     auto *rows = build::make<QWidget>(nullptr, QStringLiteral("config_function_rows_widget"));
     rows->setMinimumHeight(config_page_height);
 

@@ -59,6 +59,9 @@ public:
     state current_state() const { return engine_state; }
     // Run mode of the store: 0 stopped, 1 single, 2 loop.
     int run_mode() const;
+    // The swept parameter of the store, and one of its values.
+    int swept_parameter() const;
+    double sweeper_value(int code, int p) const;
     double current_value() const { return value; }
     int outstanding_queries() const { return int(queried_values.size()); }
     // True once a loop with start at or above stop was turned into one pass.
@@ -67,8 +70,6 @@ public:
     static QString query_text();
 
 private:
-    int swept_parameter() const;
-    double sweeper_value(int code, int p) const;
     bool step_time_elapsed();
     bool end_reached() const;
     QString advance();

@@ -1,5 +1,6 @@
 #include "tools/sweeper/sweep_manager.h"
 
+#include "tools/analyser/analyser_graph_chart.h"
 #include "tools/analyser/analyser_side_menu.h"
 #include "tools/sweeper/sweep_manager_form.h"
 
@@ -141,7 +142,7 @@ void sweep_manager::interface_rebuild_slot(QString)
     tools::set_combobox_items_quiet(model.description().sweeper.wave_source, form->sweeper_chart_display_class);
     tools::set_combobox_items_quiet(model.description().sweeper.sweep_source, form->sweeper_parameters_combox);
     disable_placeholder_items(form->sweeper_parameters_combox);
-    tools::set_combobox_index_quiet(stored_parameter(), form->sweeper_parameters_combox);
+    tools::set_combobox_index_quiet(stepper.swept_parameter(), form->sweeper_parameters_combox);
     built = true;
 }
 
@@ -160,13 +161,7 @@ void sweep_manager::interface_event_run_slot(QList<QPair<app_event_type_t, QStri
 
 void sweep_manager::chart_tools_display_flush_slot()
 {
-    QCPGraph *graph = current_graph();
-    if (!graph)
-        return;
-    if (trace_shown)
-        chart_tools::move_point_marker(trace_x, trace_marker, graph, form->chart_side.chart);
-    if (peaks_shown)
-        chart_tools::update_peak_markers(graph, peaks, form->chart_side.chart);
+    chart_graphs->markers_flush();
 }
 
 // A finished sweep ends as if Stop had been pressed, unless a start came
@@ -193,7 +188,7 @@ void sweep_manager::on_sweeper_step_type_combox_currentIndexChanged(int index)
 {
     const int32_t step_type = index;
     store.set_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
-    show_step(stored_parameter(), step_type);
+    show_step(stepper.swept_parameter(), step_type);
     setup_known = true;
 }
 
@@ -240,17 +235,17 @@ void sweep_manager::on_sweeper_chart_display_class_currentIndexChanged(const QSt
 
 void sweep_manager::on_chart_vertical_button_clicked()
 {
-    apply_zoom_mode(0);
+    chart_graphs->apply_zoom_mode(0);
 }
 
 void sweep_manager::on_chart_horizontal_zoom_button_clicked()
 {
-    apply_zoom_mode(1);
+    chart_graphs->apply_zoom_mode(1);
 }
 
 void sweep_manager::on_chart_auto_button_clicked()
 {
-    apply_zoom_mode(auto_range_mode);
+    chart_graphs->apply_zoom_mode(auto_range_mode);
     chart_tools::auto_range(chart_ctx.get());
 }
 
@@ -258,7 +253,7 @@ void sweep_manager::on_chart_auto_button_clicked()
 // writes the run's points and closes it.
 void sweep_manager::on_save_save_file_button_clicked()
 {
-    if (!current_graph() || export_file.is_pending())
+    if (!chart_graphs->selected() || export_file.is_pending())
         return;
     export_file.start(model.description().model, QString::number(chart_ctx->current_index + 1),
                       model.run_file_columns());
@@ -272,31 +267,17 @@ void sweep_manager::on_history_list_view_clicked(const QModelIndex &index)
 
 void sweep_manager::on_chart_limit_cursor_display_button_clicked()
 {
-    QCPGraph *graph = current_graph();
-    peaks_shown = graph && !peaks_shown;
-    if (graph)
-        chart_tools::set_peak_markers_graph(graph, peaks);
-    chart_tools::show_peak_markers(peaks_shown, peaks, form->chart_side.chart);
-    tools::set_checked_quiet(peaks_shown, form->chart_side.chart_limit_cursor_display_button);
+    chart_graphs->toggle_peaks();
 }
 
 void sweep_manager::on_chart_trace_cursor_display_button_clicked()
 {
-    QCPGraph *graph = current_graph();
-    trace_shown = graph && !trace_shown;
-    if (graph)
-        chart_tools::set_point_marker_graph(graph, trace_marker);
-    chart_tools::show_point_marker(trace_shown, trace_marker, form->chart_side.chart);
-    tools::set_checked_quiet(trace_shown, form->chart_side.chart_trace_cursor_display_button);
+    chart_graphs->toggle_trace();
 }
 
 void sweep_manager::chart_move_event_handle_slot(QMouseEvent *event)
 {
-    QCPGraph *graph = current_graph();
-    if (!event || !graph || !trace_shown)
-        return;
-    trace_x = graph->keyAxis()->pixelToCoord(event->pos().x());
-    chart_tools::move_point_marker(trace_x, trace_marker, graph, form->chart_side.chart);
+    chart_graphs->trace_follow_mouse(event);
 }
 
 void sweep_manager::chart_graph_select_slot(QCPAbstractPlottable *plottable, int, QMouseEvent *)
@@ -307,13 +288,13 @@ void sweep_manager::chart_graph_select_slot(QCPAbstractPlottable *plottable, int
 
 void sweep_manager::chart_range_overload_display_slot(QLabel *label_text)
 {
-    QCPGraph *graph = current_graph();
+    QCPGraph *graph = chart_graphs->selected();
     chart_tools::set_shown(graph && chart_tools::is_out_of_range(graph), label_text);
 }
 
 void sweep_manager::on_history_clear_all_button_clicked()
 {
-    markers_off();
+    chart_graphs->markers_off();
     for (int rows = history_model->rowCount(); rows > 0; --rows)
         remove_run(0);
 }
@@ -326,27 +307,23 @@ void sweep_manager::on_history_clear_button_clicked()
         return;
     remove_run(index.row());
     if (history_model->rowCount() == 0)
-        markers_off();
+        chart_graphs->markers_off();
 }
 
 void sweep_manager::on_bw_mode_combox_currentIndexChanged(int index)
 {
     const int32_t mode = index;
-    store.set_sweeper_parameter(&mode, cfg_sweep_bandwidth_mode, stored_parameter());
+    store.set_sweeper_parameter(&mode, cfg_sweep_bandwidth_mode, stepper.swept_parameter());
 }
 
 void sweep_manager::on_chart_xaxis_log_display_button_clicked()
 {
-    chart_ctx->key_log = !chart_ctx->key_log;
-    chart_tools::set_log_axes(chart_ctx->key_log, chart_ctx->value_log, form->chart_side.chart_xaxis_log_display_button,
-                              form->chart_side.chart_yaxis_log_display_button, form->chart_side.chart);
+    chart_graphs->toggle_key_log();
 }
 
 void sweep_manager::on_chart_yaxis_log_display_button_clicked()
 {
-    chart_ctx->value_log = !chart_ctx->value_log;
-    chart_tools::set_log_axes(chart_ctx->key_log, chart_ctx->value_log, form->chart_side.chart_xaxis_log_display_button,
-                              form->chart_side.chart_yaxis_log_display_button, form->chart_side.chart);
+    chart_graphs->toggle_value_log();
 }
 
 // A start while a run goes on simply begins a new run. A parameter the
@@ -356,13 +333,11 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
 {
     if (active_mode_type == sweep_ui_manager::sweep_stop)
         return;
-    if (built && model.offers_sweep_source(stored_parameter())) {
+    if (built && model.offers_sweep_source(stepper.swept_parameter())) {
         new_run();
         emit to_app_config_command_signal(stepper.start(active_mode_type));
     }
-    int32_t mode = 0;
-    store.get_sweeper_parameter(&mode, cfg_sweep_run_state, 0);
-    set_run_mode_widgets(mode);
+    set_run_mode_widgets(stepper.run_mode());
 }
 
 bool sweep_manager::eventFilter(QObject *watched, QEvent *event)
@@ -385,18 +360,14 @@ void sweep_manager::setup_chart()
     analyser_window_form &chart_side = form->chart_side;
     QCustomPlot *chart = chart_side.chart;
     chart_ctx.reset(chart_tools::init_chart(chart));
-    QCPGraph *graph_0 = chart_tools::add_graph(1, chart_tools::pick_graph_colors(chart_ctx->graphs),
-                                               chart_tools::axis_units(hz_per_volt_units), chart);
-    chart_tools::set_item_visible(true, graph_0);
+    chart_graphs = std::make_unique<analyser_graph_chart>(chart_side, *chart_ctx);
+    QCPGraph *graph_0 = chart_graphs->graph_add(chart_tools::axis_units(hz_per_volt_units));
     chart_tools::set_value_axis_visible(true, graph_0);
     chart_ctx->graphs.append(graph_0);
     chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph_0, chart, chart_side.chart_vertical_button,
                                chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
     chart_ctx->current_index = -1;
-    trace_marker = chart_tools::create_point_marker(graph_0, chart);
-    chart_tools::show_point_marker(false, trace_marker, chart);
-    peaks = chart_tools::create_peak_markers(graph_0, chart);
-    chart_tools::show_peak_markers(false, peaks, chart);
+    chart_graphs->markers_create();
 }
 
 void sweep_manager::connect_form()
@@ -478,26 +449,26 @@ void sweep_manager::load_help_notes()
 void sweep_manager::show_store_parameters()
 {
     set_run_mode_widgets(0);
-    tools::set_combobox_index_quiet(stored_parameter(), form->sweeper_parameters_combox);
+    tools::set_combobox_index_quiet(stepper.swept_parameter(), form->sweeper_parameters_combox);
     tools::set_combobox_index_quiet(stored_step_type(), form->sweeper_step_type_combox);
-    show_sweep_parameters(stored_parameter());
+    show_sweep_parameters(stepper.swept_parameter());
 }
 
 void sweep_manager::show_sweep_parameters(int p)
 {
-    show_swept_value(p, stored_value(cfg_sweep_start, p), form->sweeper_start_value_edit);
-    show_swept_value(p, stored_value(cfg_sweep_stop, p), form->sweeper_stop_value_edit);
+    show_swept_value(p, stepper.sweeper_value(cfg_sweep_start, p), form->sweeper_start_value_edit);
+    show_swept_value(p, stepper.sweeper_value(cfg_sweep_stop, p), form->sweeper_stop_value_edit);
     show_step(p, stored_step_type());
-    tools::show_time(std::max(minimum_step_time_s, stored_value(cfg_sweep_step_time, p)),
+    tools::show_time(std::max(minimum_step_time_s, stepper.sweeper_value(cfg_sweep_step_time, p)),
                      form->sweeper_step_time_value_edit);
 }
 
 void sweep_manager::show_step(int p, int step_type)
 {
     if (step_type != 0)
-        form->sweeper_step_value_edit->setText(percent_text(stored_value(cfg_sweep_step_percent, p)));
+        form->sweeper_step_value_edit->setText(percent_text(stepper.sweeper_value(cfg_sweep_step_percent, p)));
     else
-        show_swept_value(p, stored_value(cfg_sweep_step, p), form->sweeper_step_value_edit);
+        show_swept_value(p, stepper.sweeper_value(cfg_sweep_step, p), form->sweeper_step_value_edit);
 }
 
 void sweep_manager::set_run_mode_widgets(int mode)
@@ -520,7 +491,7 @@ void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
     if (!edit->isModified())
         return;
     edit->setModified(false);
-    const int p = stored_parameter();
+    const int p = stepper.swept_parameter();
     const std::optional<double> typed = tools::parse_value_with_unit(edit->text());
     if (typed) {
         double value = *typed;
@@ -540,25 +511,11 @@ void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
     show_sweep_parameters(p);
 }
 
-int sweep_manager::stored_parameter() const
-{
-    int32_t p = 0;
-    store.get_sweeper_parameter(&p, cfg_sweep_parameter, 0);
-    return p;
-}
-
 int sweep_manager::stored_step_type() const
 {
     int32_t step_type = 0;
     store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
     return step_type;
-}
-
-double sweep_manager::stored_value(int code, int p) const
-{
-    double value = 0.0;
-    store.get_sweeper_parameter(&value, code, p);
-    return value;
 }
 
 void sweep_manager::engine_step()
@@ -577,7 +534,7 @@ void sweep_manager::take_sweep_points()
 {
     const auto paired = stepper.pair_answers(incoming_points);
     const int g = chart_ctx->current_index;
-    QCPGraph *graph = current_graph();
+    QCPGraph *graph = chart_graphs->selected();
     if (paired.isEmpty() || !graph || g >= sweep_runs.size())
         return;
     const QString text = form->sweeper_chart_display_class->currentText();
@@ -591,22 +548,17 @@ void sweep_manager::take_sweep_points()
 void sweep_manager::new_run()
 {
     const QString text = form->sweeper_chart_display_class->currentText();
-    const QStringList units = chart_tools::axis_units(
-        model.chart_type(stored_parameter(), text, plotter_input_sources::stored(store, model.description().instrument_channels)));
-    QCustomPlot *chart = form->chart_side.chart;
+    const auto sources = plotter_input_sources::stored(store, model.description().instrument_channels);
+    const QStringList units = chart_tools::axis_units(model.chart_type(stepper.swept_parameter(), text, sources));
     if (chart_ctx->current_index == -1) {
         chart_tools::set_graph_units(units, chart_ctx->graphs.value(0));
         chart_ctx->current_index = 0;
     } else {
-        QCPGraph *graph = chart_tools::add_graph(1, chart_tools::pick_graph_colors(chart_ctx->graphs), units, chart);
-        chart_tools::set_item_visible(true, graph);
-        chart_tools::set_value_axis_visible(false, graph);
-        chart_ctx->graphs.append(graph);
-        chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, chart);
+        chart_graphs->graph_append(chart_graphs->graph_add(units));
     }
     tools::append_model_row(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history_model);
     sweep_runs.append(QVector<sweep_measure_info_t>());
-    run_parameters.append(stored_parameter());
+    run_parameters.append(stepper.swept_parameter());
     chart_tools::auto_range(chart_ctx.get());
 }
 
@@ -618,7 +570,7 @@ void sweep_manager::remove_run(int row)
         return;
     QCustomPlot *chart = form->chart_side.chart;
     if (chart_ctx->graphs.size() > 1)
-        markers_release(chart_ctx->graphs.value(row));
+        chart_graphs->markers_release(chart_ctx->graphs.value(row));
     if (chart_tools::remove_graph(quint16(row), chart_ctx->graphs, chart))
         chart_ctx->current_index = chart_tools::select_graph(chart_ctx->graphs.value(0), chart_ctx->graphs, chart);
     else
@@ -634,7 +586,7 @@ void sweep_manager::remove_run(int row)
 
 void sweep_manager::replot_current_run()
 {
-    QCPGraph *graph = current_graph();
+    QCPGraph *graph = chart_graphs->selected();
     const int g = chart_ctx->current_index;
     if (!graph || g >= sweep_runs.size() || sweep_runs[g].isEmpty())
         return;
@@ -665,48 +617,9 @@ void sweep_manager::select_run(int index)
         return;
     chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, form->chart_side.chart);
     show_run_units(index);
-    apply_zoom_mode(chart_ctx->zoom_mode);
-    if (trace_shown)
-        chart_tools::set_point_marker_graph(graph, trace_marker);
-    if (peaks_shown)
-        chart_tools::set_peak_markers_graph(graph, peaks);
+    chart_graphs->apply_zoom_mode(chart_ctx->zoom_mode);
+    chart_graphs->markers_follow(graph);
     chart_tools::auto_range(chart_ctx.get());
-}
-
-QCPGraph *sweep_manager::current_graph() const
-{
-    return chart_ctx->current_index >= 0 ? chart_ctx->graphs.value(chart_ctx->current_index) : nullptr;
-}
-
-void sweep_manager::apply_zoom_mode(int mode)
-{
-    QCPGraph *graph = current_graph();
-    if (!graph)
-        return;
-    chart_ctx->zoom_mode = mode;
-    analyser_window_form &chart_side = form->chart_side;
-    chart_tools::set_zoom_mode(mode, graph, chart_side.chart, chart_side.chart_vertical_button,
-                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
-}
-
-// Through the buttons, as a user would switch them off.
-void sweep_manager::markers_off()
-{
-    if (trace_shown)
-        form->chart_side.chart_trace_cursor_display_button->click();
-    if (peaks_shown)
-        form->chart_side.chart_limit_cursor_display_button->click();
-}
-
-// A marker keeps a plain pointer to its graph: it lets go of one about to go.
-void sweep_manager::markers_release(const QCPGraph *graph)
-{
-    if (!graph)
-        return;
-    if (trace_marker.tracer && trace_marker.tracer->graph() == graph)
-        chart_tools::set_point_marker_graph(nullptr, trace_marker);
-    if (peaks.max_tracer && peaks.max_tracer->graph() == graph)
-        chart_tools::set_peak_markers_graph(nullptr, peaks);
 }
 
 void sweep_manager::tools_flush()
@@ -722,20 +635,10 @@ void sweep_manager::tools_flush()
 // The current run's points as rows, then the close.
 void sweep_manager::flush_sweep_save()
 {
-    QIODevice *file = export_file.hand_over();
-    if (!file)
+    if (!export_file.is_pending())
         return;
-    save_sample_t<sweep_measure_info_t> rows;
-    rows.save_enable = 0;
-    rows.action = save_action_write;
-    rows.file = file;
-    rows.reserved = 0;
-    rows.module = save_module_sweep;
     const int g = chart_ctx->current_index;
-    if (g >= 0 && g < sweep_runs.size())
-        rows.samples = sweep_runs[g];
-    emit to_app_save_sample_data_signal(rows);
-    rows.samples.clear();
-    rows.action = save_action_close;
-    emit to_app_save_sample_data_signal(rows);
+    const bool has_run = g >= 0 && g < sweep_runs.size();
+    for (const auto &request : export_file.hand_over_rows(has_run ? sweep_runs[g] : QVector<sweep_measure_info_t>{}))
+        emit to_app_save_sample_data_signal(request);
 }

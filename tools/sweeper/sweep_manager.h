@@ -10,7 +10,6 @@
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
 #include "toolkit/chart_context.h"
-#include "toolkit/chart_markers.h"
 
 #include <QList>
 #include <QModelIndex>
@@ -28,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QMouseEvent;
 class QStringListModel;
+class analyser_graph_chart;
 class analyser_side_menu;
 struct sweep_manager_form;
 
@@ -122,9 +122,7 @@ private:
     void show_step(int p, int step_type);
     void set_run_mode_widgets(int mode);
     void value_edited(edit_kind kind, QLineEdit *edit);
-    int stored_parameter() const;
     int stored_step_type() const;
-    double stored_value(int code, int p) const;
 
     void engine_step();
     void take_sweep_points();
@@ -133,10 +131,6 @@ private:
     void replot_current_run();
     void select_run(int index);
     void show_run_units(int index);
-    QCPGraph *current_graph() const;
-    void apply_zoom_mode(int mode);
-    void markers_off();
-    void markers_release(const QCPGraph *graph);
     void tools_flush();
     void flush_sweep_save();
 
@@ -150,17 +144,14 @@ private:
     // made since the rebuild. Only then is the page saved.
     bool setup_known = false;
     std::unique_ptr<chart_context> chart_ctx;
+    // Declared after the context it refers to.
+    std::unique_ptr<analyser_graph_chart> chart_graphs;
     QStringListModel *history_model = nullptr;
     QVector<QVector<sweep_measure_info_t>> sweep_runs;
     // The swept parameter of each run: its graph's key unit.
     QVector<int> run_parameters;
     QVector<sweep_measure_info_t> incoming_points;
     int tools_flush_count = 0;
-    bool trace_shown = false;
-    double trace_x = 0.0;
-    point_marker trace_marker;
-    bool peaks_shown = false;
-    peak_markers peaks;
     plotter_input_sources input_sources;
     analyser_snapshot export_file{save_module_sweep};
 };

@@ -7,7 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -41,10 +40,8 @@ public:
 
     void section(const char *name, const char *text)
     {
-        QLabel *label = caption(name, text, QRect(left_x, y + 5, wide_width, 20));
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
+        build::bold_label(page, QString::fromLatin1(name), QString::fromUtf8(text),
+                            QRect(left_x, y + 5, wide_width, 20));
         y += row_pitch;
     }
     template <typename control_type>
@@ -77,16 +74,11 @@ public:
     }
     QPushButton *button(const char *name, const char *text, const QRect &geometry)
     {
-        auto *b = build::make<QPushButton>(page, QString::fromLatin1(name), geometry);
-        b->setText(QString::fromLatin1(text));
-        b->setCursor(Qt::PointingHandCursor);
-        return b;
+        return build::text_button(page, QString::fromLatin1(name), QString::fromLatin1(text), geometry);
     }
     QLabel *caption(const char *name, const char *text, const QRect &geometry)
     {
-        auto *label = build::make<QLabel>(page, QString::fromLatin1(name), geometry);
-        label->setText(QString::fromUtf8(text));
-        return label;
+        return build::label(page, QString::fromLatin1(name), QString::fromUtf8(text), geometry);
     }
     int next_y() const { return y; }
     void skip(int pixels) { y += pixels; }
@@ -100,11 +92,7 @@ private:
 QWidget *scrolled_page(const char *name, QWidget *&rows)
 {
     auto *page = build::make<QWidget>(nullptr, QString::fromLatin1(name));
-    auto *scroll = build::make<QScrollArea>(page, QString::fromLatin1(name) + QStringLiteral("_scroll_area"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    build::bare_grid(page)->addWidget(scroll, 0, 0);
+    QScrollArea *scroll = build::page_scroll_area(page, QString::fromLatin1(name) + QStringLiteral("_scroll_area"));
     rows = build::make<QWidget>(nullptr, QString::fromLatin1(name) + QStringLiteral("_rows"));
     scroll->setWidget(rows);
     return page;

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSet>
@@ -155,17 +154,8 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     int longest = 0;
     for (const plotter_series_points &points : qAsConst(exported))
         longest = std::max(longest, int(points.size()));
-    QStringList lines;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            return lines.size() == 5 + longest;
-        },
-        wait_ms))
-        << lines.size() << " lines for " << longest << " points";
+    const QStringList lines = file_lines_once(path, 5 + longest, wait_ms);
+    ASSERT_EQ(lines.size(), 5 + longest) << lines.size() << " lines for " << longest << " points";
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: Plotter", "Graph,1,2,3,4,", "Device: DA2011"}));
     EXPECT_EQ(lines[4], "Timestamp,R Demod1,Timestamp,X Demod2,Timestamp,Theta Demod1,Timestamp,Osc1 Freq,");
     for (int h = 0; h < longest; ++h) {

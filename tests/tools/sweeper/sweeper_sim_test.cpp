@@ -14,6 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/qcustomplot_header.h"
@@ -62,16 +63,11 @@ protected:
     {
         keep_link_on_loopback();
         ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-        window = std::make_unique<main_window>();
+        window = shown_main_window_listing(da2011);
         init = window->initializations();
-        init->link_controller()->device_manager()->transport().serial_driver().add_listed_port_for_tests(
-            da2011.pty_path);
-        window->show();
-        ASSERT_TRUE(connect_over_usb(*window, wait_ms));
-        sweeper = qobject_cast<sweeper_display_app *>(
-            init->window_table()[display_application_manager::sweeper_slot].data());
+        // Connected, with the sweeper built.
+        sweeper = connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot, wait_ms);
         ASSERT_NE(sweeper, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->is_built(); }, wait_ms));
         // Shown, it has loaded its page "last" and shows it.
         init->display_manager()->open_function_window(sweeper_window_index);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
@@ -144,16 +140,8 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     child<QPushButton>("save_save_file_button")->click();
     const QString path = child<QTextEdit>("save_save_path_edit")->toPlainText();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_sweep_")));
-    QStringList lines;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return false;
-            lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            return lines.size() == 5 + 100;
-        },
-        wait_ms));
+    const QStringList lines = file_lines_once(path, 5 + 100, wait_ms);
+    ASSERT_EQ(lines.size(), 5 + 100);
     EXPECT_EQ(lines[1], "Sweep 1");
     EXPECT_EQ(lines[4].split(QLatin1Char(',')).size(), 39);
     for (int row = 0; row < 100; ++row) {
