@@ -164,11 +164,14 @@ TEST_F(device_sim, burn_of_100_kb_reaches_100_percent_and_done_resets_the_instru
 
 TEST_F(device_sim, cancel_during_a_burn_stops_it_at_the_instrument)
 {
-    update_upgrade_window *dialog = open_firmware_dialog_with_image(1000000);
+    // Large enough that the burn is still running when a busy machine gets
+    // round to the click on Cancel.
+    constexpr int image_size = 8000000;
+    update_upgrade_window *dialog = open_firmware_dialog_with_image(image_size);
     ASSERT_NE(dialog, nullptr);
     QSignalSpy stops(dialog, &update_upgrade_window::update_data_stop_signal_send);
     start_button(dialog)->click();
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OPUP1000000"), command_wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OPUP%1").arg(image_size), command_wait_ms));
     auto *progress = dialog->findChild<QProgressBar *>(QStringLiteral("update_upgrade_progress_bar"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() > 0; }, burn_wait_ms));
     EXPECT_EQ(start_button(dialog)->text(), "Cancel");
@@ -180,7 +183,7 @@ TEST_F(device_sim, cancel_during_a_burn_stops_it_at_the_instrument)
     EXPECT_TRUE(QTest::qWaitFor([&] { return link()->current_link_state() != communication_app::link_burning; },
                                 command_wait_ms));
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), command_wait_ms));
-    EXPECT_LT(progress->value(), 1000000);
+    EXPECT_LT(progress->value(), image_size);
     EXPECT_TRUE(dialog->close());
 }
 
