@@ -31,9 +31,9 @@
 //      accept_batch() and batch_records<record>() into the window. A tool
 //      that records also gives its app a slot for the recorder's
 //      save_load_file_app_write_fail_signal, passed on to the window.
-//   4. Replace the tool's placeholder in shell/system_initializations.cpp
-//      and shell/CMakeLists.txt (link the tool's library); the wiring there
-//      already uses the tool's signal and slot names.
+//   4. Create the app in its slot in shell/system_initializations.cpp and
+//      link the tool's library in shell/CMakeLists.txt; wire its signals
+//      there as the other tools' are.
 // Panels use the shared helpers: read_back_filter and line_edit_commit
 // (toolkit/), option_index_map and page_value_rule (model/).
 

@@ -66,7 +66,7 @@ TEST_F(system_initializations_test, window_table_holds_every_app_hidden_but_the_
     EXPECT_EQ(init->display_manager()->parent(), owner.get());
 }
 
-TEST_F(system_initializations_test, placeholder_windows_dock_close_and_dock_again)
+TEST_F(system_initializations_test, tool_windows_dock_close_and_dock_again)
 {
     dm *area = init->display_manager();
     auto *upper = area->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
