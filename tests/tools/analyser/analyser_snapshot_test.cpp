@@ -1,7 +1,6 @@
 #include "tools/analyser/analyser_snapshot.h"
 
-#include "link/app_save_signal_info_t.h"
-#include "link/data_save_load_file_app.h"
+#include "tests/common/serve_save_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +61,7 @@ TEST_F(analyser_snapshot_test, a_click_creates_the_file_and_the_next_tick_writes
     EXPECT_TRUE(snapshot.take_requests({{0, 0}}).isEmpty());
 
     // Through the recorder: the header, then one "X,Y" row per point in key order.
-    data_save_load_file_app recorder;
-    for (const analyser_snapshot::request &request : requests)
-        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
-    recorder.process_save_queue();
+    serve_save_requests(requests);
     const QStringList lines = lines_of(snapshot.file_path());
     ASSERT_EQ(lines.size(), 9) << lines.join('|').toStdString();
     EXPECT_EQ(lines[0], "Module: Oscilloscope");
@@ -89,10 +85,7 @@ TEST_F(analyser_snapshot_test, a_second_click_while_one_waits_makes_no_file)
     EXPECT_EQ(snapshot.file_path(), first);
     const QVector<analyser_snapshot::request> requests = snapshot.take_requests({{1, 2}});
     EXPECT_EQ(requests.size(), 2);
-    data_save_load_file_app recorder; // owns the file from its requests on
-    for (const analyser_snapshot::request &request : requests)
-        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
-    recorder.process_save_queue();
+    serve_save_requests(requests); // the recorder owns the file from its requests on
 
     // Served, the next click makes a file of its own beside it, never over it.
     ASSERT_TRUE(snapshot.start(QStringLiteral("DA2011")));
@@ -128,10 +121,7 @@ TEST_F(analyser_snapshot_test, only_the_file_handed_over_last_is_its_own)
     EXPECT_FALSE(snapshot.handed_over(nullptr));
 
     // The recorder owns the files once it has their close requests.
-    data_save_load_file_app recorder;
-    for (const auto &request : first + second)
-        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
-    recorder.process_save_queue();
+    serve_save_requests(first + second);
 }
 
 } // namespace

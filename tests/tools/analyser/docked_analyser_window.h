@@ -6,6 +6,7 @@
 // painting, and what the chart shows.
 
 #include "tests/common/edited_instrument.h"
+#include "tests/common/serve_save_requests.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 
 #include "link/app_save_signal_info_t.h"
@@ -68,10 +69,7 @@ protected:
     // window's save requests; none when the file cannot be read.
     static QStringList recorded_lines(const QVector<request_type> &requests, const QString &path)
     {
-        data_save_load_file_app recorder;
-        for (const request_type &request : requests)
-            recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
-        recorder.process_save_queue();
+        serve_save_requests(requests);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};

@@ -3,6 +3,7 @@
 // rows. What every display app shares is tested with display_app_core.
 
 #include "tools/oscilloscope/oscilloscope_display_app.h"
+#include "tests/common/serve_save_requests.h"
 #include "tests/common/edited_instrument.h"
 #include "tests/tools/oscilloscope/oscilloscope_test_support.h"
 #include "tools/analyser/analyser_chart_interaction.h"
@@ -58,10 +59,7 @@ protected:
     void TearDown() override
     {
         // The recorder owns the snapshot files it was sent.
-        data_save_load_file_app recorder;
-        for (const app_save_signal_info_t &request : qAsConst(saved))
-            recorder.save_load_file_app_receive_data_packet_slot(request);
-        recorder.process_save_queue();
+        serve_save_requests(saved);
     }
     void dock_and_show()
     {

@@ -4,6 +4,7 @@
 // each test sets the oscilloscope values it relies on.
 
 #include "tools/oscilloscope/oscilloscope_hs_manager.h"
+#include "tests/common/serve_save_requests.h"
 #include "tests/common/edited_instrument.h"
 #include "tests/tools/oscilloscope/oscilloscope_test_support.h"
 #include "tools/analyser/analyser_chart_interaction.h"
@@ -302,10 +303,7 @@ TEST_F(oscilloscope_window_test, save_data_writes_the_waveform_shown_at_the_next
     EXPECT_EQ(close.file, rows.file);
     EXPECT_TRUE(close.samples.isEmpty());
 
-    data_save_load_file_app recorder; // takes the file over
-    recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(rows));
-    recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(close));
-    recorder.process_save_queue();
+    serve_save_requests(QVector<request_type>{rows, close}); // the recorder takes the file over
 
     // The recorder's report of another file leaves the path; of this one, clears it.
     const QString path = save_path();
@@ -325,10 +323,7 @@ TEST_F(oscilloscope_window_test, a_snapshot_before_the_first_waveform_holds_the_
     ASSERT_EQ(requests[0].samples.size(), 1);
     EXPECT_EQ(requests[0].samples[0].first, 0.0);
     EXPECT_EQ(requests[0].samples[0].second, 0.0);
-    data_save_load_file_app recorder;
-    for (const request_type &request : requests)
-        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
-    recorder.process_save_queue();
+    serve_save_requests(requests);
 }
 
 TEST_F(oscilloscope_window_test, a_snapshot_file_that_cannot_be_created_shows_no_path_and_sends_nothing)
