@@ -60,7 +60,7 @@ public:
 signals:
     // The panel's command_signal is never emitted: it sends no command.
     void chart_display_source_signal(QString source);
-    // Twice the points shown: the records per spectrum.
+    // Records each transform takes: twice the length the box lists.
     void chart_display_length_signal(int records);
 
 public slots:

@@ -70,7 +70,8 @@ protected:
     }
 
     void set_divider(int32_t divider) { store.set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0); }
-    // Source by its text, N as records per spectrum (the panel shows half).
+    // Picks the source by its text and the number of records each transform
+    // takes; the length box lists half that number.
     void choose(const char *source, int records, int window_position = 1)
     {
         menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))
