@@ -1,6 +1,7 @@
 #include "shell/main_window_form.h"
 
 #include "shell/lock_in_menu_bar_manager.h"
+#include "shell/logo_dot.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -37,7 +38,7 @@ const char *const console_name_html =
     "<p align=\"center\" style=\"margin:0;\"><span style=\"font-size:24pt; color:#005326;\">"
     "Instrument Control &amp; Measurement Platform</span></p>";
 
-const char *const logo_point_style = "background-color: rgb(0 , 88 , 38);\nborder-radius:4px;";
+const QColor logo_point_color(0, 88, 38);
 
 QWidget *named_widget(const char *name, QWidget *parent)
 {
@@ -220,10 +221,9 @@ void main_window_form::setup_bottom_logo_strip()
         {&logo_point_3, "logo_point_3", 7, 50},
     };
     for (const auto &dot : dots) {
-        *dot.dot = named_widget(dot.name, logo_animation_widget);
+        *dot.dot = new logo_dot(logo_point_color, logo_animation_widget);
+        (*dot.dot)->setObjectName(QString::fromLatin1(dot.name));
         (*dot.dot)->setGeometry(dot.x, dot.y, 8, 8);
-        (*dot.dot)->setAttribute(Qt::WA_StyledBackground);
-        (*dot.dot)->setStyleSheet(QString::fromLatin1(logo_point_style));
     }
     Logo_label_4 = new QLabel(logo_animation_widget);
     Logo_label_4->setObjectName(QStringLiteral("Logo_label_4"));

@@ -20,11 +20,11 @@ class lock_in_animation : public QWidget
 public:
     static constexpr int pos_animation_count = 3;
     static constexpr int slide_duration_ms = 500;
-    // The moved widgets are small and slow (the logo's dots, under 50 px a
-    // second): at 25 frames a second they move as smoothly to the eye as at
-    // the 60 of a property animation, for less than half the wakeups and
-    // repaints.
-    static constexpr int pos_frame_ms = 40;
+    // The moved widgets are small and slow (the logo's dots, about 50 px a
+    // second), and each frame costs a paint and a flush to the display: about
+    // 16 frames a second (3 px steps) keep them moving evenly while the idle
+    // start page stays under 1 % of a core.
+    static constexpr int pos_frame_ms = 63;
 
     explicit lock_in_animation(QWidget *parent = nullptr);
 

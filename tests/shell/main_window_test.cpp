@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -74,6 +75,24 @@ TEST_F(main_window_test, frameless_window_with_title_size_and_instrument_page)
     }
     EXPECT_FALSE(window->styleSheet().isEmpty());
     EXPECT_TRUE(window->initializations()->isHidden()); // covers no part of the title bar
+}
+
+// What the user sees of each logo dot: a dark green circle whose corners
+// show the strip behind it.
+TEST_F(main_window_test, logo_dots_are_green_circles_on_the_strip_background)
+{
+    auto *strip = window->findChild<QWidget *>(QStringLiteral("logo_animation_widget"));
+    ASSERT_NE(strip, nullptr);
+    const QImage behind = strip->grab(QRect(195, 30, 1, 1)).toImage();
+    for (const char *name : {"logo_point_1", "logo_point_2", "logo_point_3"}) {
+        auto *dot = window->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(dot, nullptr) << name;
+        EXPECT_EQ(dot->size(), QSize(8, 8)) << name;
+        const QImage image = dot->grab().toImage();
+        EXPECT_EQ(QColor(image.pixel(4, 4)), QColor(0, 88, 38)) << name;
+        EXPECT_EQ(image.pixel(0, 0), behind.pixel(0, 0)) << name;
+        EXPECT_EQ(image.pixel(7, 7), behind.pixel(0, 0)) << name;
+    }
 }
 
 TEST_F(main_window_test, title_bar_buttons_keep_their_clicks)
