@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QVector>
+#include "toolkit/series_column.h"
+
 #include <QtGlobal>
 
 #include <limits>
@@ -19,8 +20,8 @@ struct chart_series {
     };
 
     double step = 0.01;
-    QVector<double> keys;
-    QVector<double> values;
+    series_column keys;
+    series_column values;
     // Counts the changes of keys and values. The helpers of
     // lock_in_chart_tools that change them bump it; code that writes them
     // itself must bump it too, or the next relative plot may be skipped.

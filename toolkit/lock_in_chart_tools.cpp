@@ -246,12 +246,12 @@ bool rewrite_relative_points(const chart_series &series, QCPGraphDataContainer &
     return data.size() == count;
 }
 
-// Whether the keys from `from` on are finite and none lies below the one
-// before it, the first counted against `previous`.
-bool keys_rise(double previous, const QVector<double> &keys, int from)
+// Whether the keys are finite and none lies below the one before it, the
+// first counted against `previous`.
+bool keys_rise(double previous, const double *keys, int count)
 {
-    for (int i = from; i < keys.size(); ++i) {
-        const double key = keys.at(i);
+    for (int i = 0; i < count; ++i) {
+        const double key = keys[i];
         if (!std::isfinite(key) || !(key >= previous))
             return false;
         previous = key;
@@ -262,7 +262,7 @@ bool keys_rise(double previous, const QVector<double> &keys, int from)
 // How many of the oldest points go: the summed key steps back from the
 // newest reach the limit at the step into the first kept point; a step back
 // in time counts as the largest double.
-int summed_step_cut(const QVector<double> &keys, double limit)
+int summed_step_cut(const series_column &keys, double limit)
 {
     double sum = 0.0;
     for (int i = keys.size() - 1; i >= 1; --i) {
@@ -279,7 +279,7 @@ int summed_step_cut(const QVector<double> &keys, double limit)
 // distance from each key: the points at the limit or beyond are a prefix.
 // One subtraction per key also keeps the sums of an hour of steps from
 // drifting.
-int rising_cut(const QVector<double> &keys, double limit)
+int rising_cut(const series_column &keys, double limit)
 {
     const double newest = keys.last();
     int cut = 0;
@@ -504,17 +504,16 @@ void lock_in_chart_tools::append_points_in_span(const QPair<QVector<double>, QVe
     if (!series)
         return;
     const bool rising = series->keys_rising && series->rising_revision == series->revision &&
-                        keys_rise(series->keys.isEmpty() ? -infinity : series->keys.last(), points.first, 0);
+                        keys_rise(series->keys.isEmpty() ? -infinity : series->keys.last(), points.first.constData(),
+                                  points.first.size());
     series->keys.append(points.first);
     series->values.append(points.second);
     ++series->revision;
     const double limit = std::fabs(span);
     const int cut = rising ? rising_cut(series->keys, limit) : summed_step_cut(series->keys, limit);
-    if (cut > 0) {
-        series->keys.remove(0, cut);
-        series->values.remove(0, cut);
-    }
-    series->keys_rising = rising || keys_rise(-infinity, series->keys, 0);
+    series->keys.remove_front(cut);
+    series->values.remove_front(cut);
+    series->keys_rising = rising || keys_rise(-infinity, series->keys.constData(), series->keys.size());
     series->rising_revision = series->revision;
 }
 
@@ -532,13 +531,14 @@ void lock_in_chart_tools::plot_series_relative(int index, chart_context *context
     chart_series::value_scan scan;
     if (!rewrite_relative_points(*series, *graph->data(), scan)) {
         QVector<double> keys(count);
+        const QVector<double> values(series->values.begin(), series->values.end());
         double back = 0.0;
         keys[count - 1] = 0.0;
         for (int i = count - 1; i >= 1; --i) {
             back += std::fabs(series->keys.at(i) - series->keys.at(i - 1));
             keys[i - 1] = -back;
         }
-        graph->setData(keys, series->values, true);
+        graph->setData(keys, values, true);
         scan = scan_points(*graph->data());
     }
     series->plotted_graph = graph;
@@ -551,13 +551,14 @@ void lock_in_chart_tools::plot_evenly_spaced(const QVector<double> &values, doub
 {
     if (values.isEmpty() || !valid_index(index, context))
         return;
-    chart_series *series = context->series.at(index);
-    series->keys.resize(values.size());
+    QVector<double> keys(values.size());
     for (int j = 0; j < values.size(); ++j)
-        series->keys[j] = j * step + start;
+        keys[j] = j * step + start;
+    chart_series *series = context->series.at(index);
+    series->keys = keys;
     series->values = values;
     ++series->revision;
-    context->graphs.at(index)->setData(series->keys, series->values);
+    context->graphs.at(index)->setData(keys, values);
 }
 
 QStringList lock_in_chart_tools::axis_units(int unit_type)
