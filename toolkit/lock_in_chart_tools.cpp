@@ -193,29 +193,22 @@ bool plot_is_current(const chart_series &series, const QCPGraph *graph)
 // stack and the loop ran at a third of its speed. Writes the points before
 // `end` from the newest back; returns the oldest key, minus the summed key
 // steps back from the newest point.
-Q_NEVER_INLINE double write_relative_points(const double *keys, const double *values, int count, QCPGraphData *end,
-                             chart_series::value_scan &scan)
+Q_NEVER_INLINE double write_relative_points(const double *keys, const double *values, int count,
+                                            QCPGraphData *end, chart_series::value_scan &scan)
 {
-    double low = infinity;
-    double high = -infinity;
-    double positive_low = infinity;
+    chart_series::value_scan local;
     QCPGraphData *point = end;
-    double key = -0.0;
+    double key = -0.0; // the newest point: minus an empty sum of steps
     for (int i = count - 1;; --i) {
-        const double value = values[i];
         --point;
         point->key = key;
-        point->value = value;
-        // Free of branches: values around 0 would defeat branch prediction.
-        const double positive = value > 0 ? value : infinity;
-        low = value < low ? value : low;
-        high = value > high ? value : high;
-        positive_low = positive < positive_low ? positive : positive_low;
+        point->value = values[i];
+        take_value(values[i], local);
         if (i == 0)
             break;
         key -= std::fabs(keys[i] - keys[i - 1]);
     }
-    scan = {low, high, positive_low};
+    scan = local;
     return key;
 }
 
