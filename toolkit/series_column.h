@@ -8,16 +8,15 @@
 // first, whose oldest entries go from the front without moving the rest.
 // A strip chart drops a few of an hour's points at every tick; the dropped
 // entries stay allocated until they reach a quarter of the kept ones, which
-// then move down once, so a drop costs the dropped entries only.
+// then move down at once: at most four moves per dropped entry, not a move
+// of the whole column per tick.
 class series_column
 {
 public:
-    using value_type = double;
     using const_iterator = const double *;
-    using iterator = const_iterator;
 
     series_column() = default;
-    // Implicit, so that a column is set and compared like the vector it was.
+    // Implicit: a column is set from, and compared with, a vector of doubles.
     series_column(const QVector<double> &entries);
     series_column(std::initializer_list<double> entries);
 
