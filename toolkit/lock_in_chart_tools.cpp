@@ -109,25 +109,57 @@ bool valid_index(int index, const chart_context *context)
            context->graphs.at(index) && context->series.at(index);
 }
 
-// The smallest and largest finite value (above 0 when logarithmic); false
-// when there is none. A first pass of bare comparisons (which pass over NaN)
-// settles it when its extremes are finite and in the domain: then no value
-// had to be left out. Otherwise a second pass tests every value.
-bool value_extremes(const QCPGraphDataContainer &data, bool logarithmic, double &min, double &max)
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Free of branches: values around 0 would defeat branch prediction.
+inline void take_value(double value, chart_series::value_scan &scan)
 {
-    constexpr double infinity = std::numeric_limits<double>::infinity();
-    double low = infinity;
-    double high = -infinity;
-    for (auto point = data.constBegin(); point != data.constEnd(); ++point) {
-        low = point->value < low ? point->value : low;
-        high = point->value > high ? point->value : high;
-    }
-    if (std::isfinite(low) && std::isfinite(high) && (!logarithmic || low > 0)) {
-        min = low;
-        max = high;
+    const double positive = value > 0 ? value : infinity;
+    scan.low = value < scan.low ? value : scan.low;
+    scan.high = value > scan.high ? value : scan.high;
+    scan.positive_low = positive < scan.positive_low ? positive : scan.positive_low;
+}
+
+chart_series::value_scan scan_points(const QCPGraphDataContainer &data)
+{
+    chart_series::value_scan scan;
+    for (auto point = data.constBegin(); point != data.constEnd(); ++point)
+        take_value(point->value, scan);
+    return scan;
+}
+
+// Whether the scan settles the smallest and largest finite value (above 0
+// when logarithmic); found tells whether there is one. An infinite extreme
+// may hide finite values behind it: then only testing every value settles it.
+bool scan_settles(const chart_series::value_scan &scan, bool logarithmic, bool &found, double &min, double &max)
+{
+    if (logarithmic) {
+        if (scan.high == infinity)
+            return false;
+        found = scan.high > 0;
+        min = scan.positive_low;
+        max = scan.high;
         return true;
     }
+    if (scan.low == infinity && scan.high == -infinity) { // no value, or NaN alone
+        found = false;
+        return true;
+    }
+    if (!std::isfinite(scan.low) || !std::isfinite(scan.high))
+        return false;
+    found = true;
+    min = scan.low;
+    max = scan.high;
+    return true;
+}
+
+// The smallest and largest finite value (above 0 when logarithmic), testing
+// every value; false when there is none.
+bool finite_extremes(const QCPGraphDataContainer &data, bool logarithmic, double &min, double &max)
+{
     bool found = false;
+    min = DBL_MAX;
+    max = -DBL_MAX;
     for (auto point = data.constBegin(); point != data.constEnd(); ++point) {
         const double v = point->value;
         if (!std::isfinite(v) || (logarithmic && v <= 0))
@@ -139,37 +171,114 @@ bool value_extremes(const QCPGraphDataContainer &data, bool logarithmic, double 
     return found;
 }
 
+// The extremes of the graph's values, from their scan when that settles them.
+bool value_extremes(const chart_series::value_scan &scan, const QCPGraphDataContainer &data, bool logarithmic,
+                    double &min, double &max)
+{
+    bool found = false;
+    if (scan_settles(scan, logarithmic, found, min, max))
+        return found;
+    return finite_extremes(data, logarithmic, min, max);
+}
+
+// The graph holds the series' last relative plot: neither has changed since.
+bool plot_is_current(const chart_series &series, const QCPGraph *graph)
+{
+    return series.plotted_graph == graph && series.plotted_revision == series.revision &&
+           graph->dataCount() == series.keys.size();
+}
+
+// The loop of rewrite_relative_points, kept apart so that its running sum
+// and extremes stay in registers: inlined, the compiler kept them on the
+// stack and the loop ran at a third of its speed. Writes the points before
+// `end` from the newest back; returns the oldest key, minus the summed key
+// steps back from the newest point.
+Q_NEVER_INLINE double write_relative_points(const double *keys, const double *values, int count,
+                                            QCPGraphData *end, chart_series::value_scan &scan)
+{
+    chart_series::value_scan local;
+    QCPGraphData *point = end;
+    double key = -0.0; // the newest point: minus an empty sum of steps
+    for (int i = count - 1;; --i) {
+        --point;
+        point->key = key;
+        point->value = values[i];
+        take_value(values[i], local);
+        if (i == 0)
+            break;
+        key -= std::fabs(keys[i] - keys[i - 1]);
+    }
+    scan = local;
+    return key;
+}
+
 // Writes the series as plot_series_relative plots it (the newest point at
 // key 0, older ones back by the summed key steps) into the graph's points in
 // place, so that a strip chart's tick neither allocates nor copies a second
-// time. False, with the points in any state, when keys that are not finite
-// leave the container unable to shed its surplus points by key.
-bool rewrite_relative_points(const chart_series &series, QCPGraphDataContainer &data)
+// time; the values' extremes are scanned on the way. False, with the points
+// in any state, when keys that are not finite leave the container unable to
+// shed its surplus points by key.
+bool rewrite_relative_points(const chart_series &series, QCPGraphDataContainer &data,
+                             chart_series::value_scan &scan)
 {
     const int count = series.keys.size();
     const int had = data.size();
-    constexpr double infinity = std::numeric_limits<double>::infinity();
     if (had < count) // appended behind every key, to be overwritten below
         data.add(QVector<QCPGraphData>(count - had, QCPGraphData(infinity, 0.0)), true);
-    auto point = data.end();
-    double back = 0.0;
-    for (int i = count - 1; i >= 0; --i) {
-        --point;
-        point->key = -back;
-        point->value = series.values.at(i);
-        if (i > 0)
-            back += std::fabs(series.keys.at(i) - series.keys.at(i - 1));
-    }
-    if (!std::isfinite(back))
+    const double key = write_relative_points(series.keys.constData(), series.values.constData(), count,
+                                             data.end(), scan);
+    if (!std::isfinite(key))
         return false;
     const int surplus = data.size() - count;
     if (surplus > 0) {
         // The surplus points stand first; keyed below every kept key, they go by key.
         for (auto old = data.begin(); old != data.begin() + surplus; ++old)
             old->key = -infinity;
-        data.removeBefore(-back);
+        data.removeBefore(key);
     }
     return data.size() == count;
+}
+
+// Whether the keys are finite and none lies below the one before it, the
+// first counted against `previous`.
+bool keys_rise(double previous, const double *keys, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const double key = keys[i];
+        if (!std::isfinite(key) || !(key >= previous))
+            return false;
+        previous = key;
+    }
+    return true;
+}
+
+// How many of the oldest points go: the summed key steps back from the
+// newest reach the limit at the step into the first kept point; a step back
+// in time counts as the largest double.
+int summed_step_cut(const series_column &keys, double limit)
+{
+    double sum = 0.0;
+    for (int i = keys.size() - 1; i >= 1; --i) {
+        const double newer = keys.at(i);
+        const double older = keys.at(i - 1);
+        sum += newer >= older ? newer - older : DBL_MAX - older + newer;
+        if (sum >= limit)
+            return i;
+    }
+    return 0;
+}
+
+// The same for rising keys, whose summed steps back from the newest are its
+// distance from each key: the points at the limit or beyond are a prefix.
+// One subtraction per key also keeps the sums of an hour of steps from
+// drifting.
+int rising_cut(const series_column &keys, double limit)
+{
+    const double newest = keys.last();
+    int cut = 0;
+    while (cut < keys.size() - 1 && newest - keys.at(cut) >= limit)
+        ++cut;
+    return cut;
 }
 
 } // namespace
@@ -375,7 +484,9 @@ void lock_in_chart_tools::delete_series(chart_series *series)
 
 // The kept points cover less than the span, counted as summed key steps back
 // from the newest point; a step back in time (a key below its predecessor)
-// counts as the largest double, so everything older is cut.
+// counts as the largest double, so everything older is cut. A series whose
+// kept keys rose, and that goes on rising, is cut from the front alone: a
+// tick costs its new and its dropped points, not the whole series.
 void lock_in_chart_tools::append_points_in_span(const QPair<QVector<double>, QVector<double>> &points,
                                                 double span, chart_series *series)
 {
@@ -385,22 +496,18 @@ void lock_in_chart_tools::append_points_in_span(const QPair<QVector<double>, QVe
     }
     if (!series)
         return;
+    const bool rising = series->keys_rising && series->rising_revision == series->revision &&
+                        keys_rise(series->keys.isEmpty() ? -infinity : series->keys.last(), points.first.constData(),
+                                  points.first.size());
     series->keys.append(points.first);
     series->values.append(points.second);
     ++series->revision;
-    const QVector<double> &keys = series->keys;
     const double limit = std::fabs(span);
-    double sum = 0.0;
-    for (int i = keys.size() - 1; i >= 1; --i) {
-        const double newer = keys.at(i);
-        const double older = keys.at(i - 1);
-        sum += newer >= older ? newer - older : DBL_MAX - older + newer;
-        if (sum >= limit) {
-            series->keys.remove(0, i);
-            series->values.remove(0, i);
-            return;
-        }
-    }
+    const int cut = rising ? rising_cut(series->keys, limit) : summed_step_cut(series->keys, limit);
+    series->keys.remove_front(cut);
+    series->values.remove_front(cut);
+    series->keys_rising = rising || keys_rise(-infinity, series->keys.constData(), series->keys.size());
+    series->rising_revision = series->revision;
 }
 
 void lock_in_chart_tools::plot_series_relative(int index, chart_context *context)
@@ -412,21 +519,24 @@ void lock_in_chart_tools::plot_series_relative(int index, chart_context *context
     const int count = series->keys.size();
     if (count == 0)
         return;
-    if (series->plotted_graph == graph && series->plotted_revision == series->revision
-        && graph->dataCount() == count)
+    if (plot_is_current(*series, graph))
         return;
-    if (!rewrite_relative_points(*series, *graph->data())) {
+    chart_series::value_scan scan;
+    if (!rewrite_relative_points(*series, *graph->data(), scan)) {
         QVector<double> keys(count);
+        const QVector<double> values(series->values.begin(), series->values.end());
         double back = 0.0;
         keys[count - 1] = 0.0;
         for (int i = count - 1; i >= 1; --i) {
             back += std::fabs(series->keys.at(i) - series->keys.at(i - 1));
             keys[i - 1] = -back;
         }
-        graph->setData(keys, series->values, true);
+        graph->setData(keys, values, true);
+        scan = scan_points(*graph->data());
     }
     series->plotted_graph = graph;
     series->plotted_revision = series->revision;
+    series->plotted_extremes = scan;
 }
 
 void lock_in_chart_tools::plot_evenly_spaced(const QVector<double> &values, double start, double step, int index,
@@ -434,13 +544,14 @@ void lock_in_chart_tools::plot_evenly_spaced(const QVector<double> &values, doub
 {
     if (values.isEmpty() || !valid_index(index, context))
         return;
-    chart_series *series = context->series.at(index);
-    series->keys.resize(values.size());
+    QVector<double> keys(values.size());
     for (int j = 0; j < values.size(); ++j)
-        series->keys[j] = j * step + start;
+        keys[j] = j * step + start;
+    chart_series *series = context->series.at(index);
+    series->keys = keys;
     series->values = values;
     ++series->revision;
-    context->graphs.at(index)->setData(series->keys, series->values);
+    context->graphs.at(index)->setData(keys, values);
 }
 
 QStringList lock_in_chart_tools::axis_units(int unit_type)
@@ -500,12 +611,13 @@ void lock_in_chart_tools::auto_range(chart_context *context)
     if (!context)
         return;
     bool any_graph = false;
-    for (QCPGraph *graph : qAsConst(context->graphs)) {
+    for (int i = 0; i < context->graphs.size(); ++i) {
+        QCPGraph *graph = context->graphs.at(i);
         if (!graph)
             continue;
         any_graph = true;
         if (context->zoom_mode == 2 || context->zoom_mode == 3)
-            fit_value_axis(context->value_log, graph);
+            fit_value_axis(context->value_log, graph, context->series.value(i));
     }
     // The key fit covers every graph of the chart, so once is enough.
     if (context->zoom_mode == 3 && any_graph)
@@ -516,6 +628,13 @@ void lock_in_chart_tools::auto_range(chart_context *context)
 
 void lock_in_chart_tools::fit_value_axis(bool logarithmic, QCPGraph *graph)
 {
+    fit_value_axis(logarithmic, graph, nullptr);
+}
+
+// The extremes come from the series' last relative plot while the graph
+// still holds it, else from a scan of the graph's points.
+void lock_in_chart_tools::fit_value_axis(bool logarithmic, QCPGraph *graph, const chart_series *series)
+{
     if (!graph || !graph->valueAxis() || graph->data()->isEmpty())
         return;
     QCPAxis *axis = graph->valueAxis();
@@ -523,9 +642,11 @@ void lock_in_chart_tools::fit_value_axis(bool logarithmic, QCPGraph *graph)
     const double upper = axis->range().upper;
     if (!std::isfinite(lower) || !std::isfinite(upper) || lower >= upper)
         return;
-    double min = DBL_MAX;
-    double max = -DBL_MAX;
-    if (!value_extremes(*graph->data(), logarithmic, min, max))
+    const chart_series::value_scan scan =
+        series && plot_is_current(*series, graph) ? series->plotted_extremes : scan_points(*graph->data());
+    double min = 0;
+    double max = 0;
+    if (!value_extremes(scan, *graph->data(), logarithmic, min, max))
         return;
     double new_lower = 0;
     double new_upper = 0;

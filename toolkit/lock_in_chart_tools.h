@@ -107,5 +107,6 @@ public:
                               QAbstractButton *horizontal, QAbstractButton *auto_range);
 
 private:
+    static void fit_value_axis(bool logarithmic, QCPGraph *graph, const chart_series *series);
     static void apply_value_axis_unit(int type, QCPGraph *graph, const QCPRange *range);
 };

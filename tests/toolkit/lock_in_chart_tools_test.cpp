@@ -375,6 +375,74 @@ TEST(chart_series, an_unchanged_series_is_not_plotted_again)
     EXPECT_EQ(points_of(graph), (QVector<QPair<double, double>>{{-3, 7}, {-2, 8}, {-1, 9}, {0, 10}}));
 }
 
+// A series that keeps rising is cut from the front alone; whatever breaks
+// the rise (a step back in a batch, at its join, or in keys written by hand)
+// must still cut everything before the step, and the cut by span resumes.
+TEST(chart_series, a_rising_series_is_still_cut_at_a_step_back_in_time)
+{
+    struct step {
+        const char *name;
+        QVector<double> keys;     // appended, unless written
+        QVector<double> written;  // set by hand (with a new revision) before the append
+        double span;
+        QVector<double> kept;
+    };
+    const step steps[] = {
+        {"rising", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, 100, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"still rising, cut by span", {10, 11}, {}, 5, {7, 8, 9, 10, 11}},
+        {"step back inside the batch", {12, 13, 5, 6}, {}, 100, {5, 6}},
+        {"step back at the join", {3, 4}, {}, 100, {3, 4}},
+        {"rising again, cut by span", {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}, 10, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"repeated keys still rise", {15, 15}, {}, 10, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15}},
+        {"written with a step back", {4}, {1, 2, 0.5, 3}, 100, {0.5, 3, 4}},
+    };
+    std::unique_ptr<chart_series> series(tools::new_series(0.01, false));
+    for (const step &s : steps) {
+        if (!s.written.isEmpty()) {
+            series->keys = s.written;
+            series->values = s.written;
+            ++series->revision;
+        }
+        tools::append_points_in_span({s.keys, s.keys}, s.span, series.get());
+        EXPECT_EQ(series->keys, s.kept) << s.name;
+        EXPECT_EQ(series->values, series->keys) << s.name;
+    }
+}
+
+// Batch after batch over many minutes of uneven steps, the series keeps
+// exactly what one scan of its points and the batch would keep.
+TEST(chart_series, a_long_run_keeps_the_cut_of_a_fresh_scan)
+{
+    constexpr double span_s = 120;
+    std::unique_ptr<chart_series> series(tools::new_series(0.01, false));
+    quint32 random = 3;
+    double key = 1000;
+    for (int batch = 0; batch < 10000; ++batch) {
+        QVector<double> keys(10);
+        for (double &k : keys) {
+            random = random * 1664525u + 1013904223u;
+            key += 0.01 * (0.75 + 0.5 * double(random >> 8) / (1 << 24));
+            k = key;
+        }
+        QVector<double> values(keys.size());
+        std::transform(keys.cbegin(), keys.cend(), values.begin(), [](double k) { return -k; });
+        std::unique_ptr<chart_series> fresh(tools::new_series(0.01, false));
+        if (batch % 500 == 499) {
+            const QVector<double> held(series->keys.begin(), series->keys.end());
+            tools::append_points_in_span({held + keys, held + keys}, span_s, fresh.get());
+        }
+        tools::append_points_in_span({keys, values}, span_s, series.get());
+        if (!fresh->keys.isEmpty()) {
+            ASSERT_EQ(series->keys, fresh->keys) << "batch " << batch;
+        }
+    }
+    for (int i = 0; i < series->keys.size(); ++i)
+        ASSERT_EQ(series->values[i], -series->keys[i]) << i;
+    // About 12,000 points of the 100,000 are kept: the span cut all along.
+    EXPECT_LT(series->keys.last() - series->keys.first(), span_s);
+    EXPECT_GT(series->keys.last() - series->keys.first(), span_s - 0.02);
+}
+
 // Vertical extent (top, bottom) of the graph's colour in each pixel column
 // of a rendered chart; (-1, -1) where the column has none.
 QVector<QPair<int, int>> drawn_extents(lock_in_custom_plot &chart, const QColor &pen)
@@ -494,6 +562,90 @@ TEST(chart_ranges, fit_value_axis_adds_the_margins_and_refits_only_when_needed)
     }
     EXPECT_NEAR(std::exp(-0.3), 0.741, 1e-3);
     EXPECT_NEAR(std::exp(std::log(100) + 0.3), 135.0, 0.1);
+}
+
+// The tick's value fit takes the extremes of the series' last relative plot
+// while the graph still holds that plot, and reads the graph's points when
+// it does not: either way each axis must come out as a fit of every point
+// the graph holds now.
+TEST(chart_ranges, auto_range_fits_each_value_axis_to_the_points_its_graph_holds_now)
+{
+    enum change { none, graph_data_replaced, series_appended, series_swapped, last_graph_removed };
+    struct fit_case {
+        const char *name;
+        bool logarithmic;
+        QVector<double> values;
+        change after_plot;
+        bool fitted; // the axis leaves the range it had
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const fit_case cases[] = {
+        {"plain values", false, {0.2, 0.5, 0.8}, none, true},
+        {"negative values", false, {-3, -0.5, -1}, none, true},
+        {"NaN passed over", false, {nan, 0.2, 0.8, nan}, none, true},
+        {"infinite values left out", false, {-inf, 0.5, inf, 1}, none, true},
+        {"only NaN", false, {nan, nan}, none, false},
+        {"log leaves out values at or below 0", true, {-5, 0, 1, 100}, none, true},
+        {"log leaves out infinity", true, {inf, 2, 50}, none, true},
+        {"log without a positive value", true, {-1, -2}, none, false},
+        {"graph given other points", false, {0.2, 0.5, 0.8}, graph_data_replaced, true},
+        {"log graph given other points", true, {1, 10}, graph_data_replaced, true},
+        {"series grew, not plotted again", false, {0.2, 0.5, 0.8}, series_appended, true},
+        {"series now feeds the other graph", false, {0.2, 0.5, 0.8}, series_swapped, true},
+        {"log series now feeds the other graph", true, {3, 4}, series_swapped, true},
+        {"last graph removed", false, {0.2, 0.5, 0.8}, last_graph_removed, false},
+    };
+    for (const fit_case &c : cases) {
+        chart_fixture f;
+        QVector<double> keys;
+        for (int i = 0; i < c.values.size(); ++i)
+            keys << i;
+        const int graphs = c.after_plot == series_swapped ? 2 : 1;
+        for (int g = 0; g < graphs; ++g) {
+            f.add();
+            QVector<double> values = c.values;
+            for (double &v : values)
+                v *= 1 + 9 * g; // the other graph's values lie elsewhere
+            tools::append_points_in_span({keys, values}, 100, f.context->series[g]);
+            tools::plot_series_relative(g, f.context.get());
+        }
+        QCPGraph *graph = f.context->graphs[0];
+        switch (c.after_plot) {
+        case graph_data_replaced: // a point count the plot did not leave
+            tools::set_graph_data({-4, -3, -2, -1}, {40, 70, 50, 60}, graph);
+            break;
+        case series_appended:
+            tools::append_points_in_span({{10}, {90}}, 100, f.context->series[0]);
+            break;
+        case series_swapped:
+            f.context->series.swapItemsAt(0, 1);
+            break;
+        case last_graph_removed:
+            tools::remove_graph(0, f.context->graphs, &f.chart);
+            break;
+        case none:
+            break;
+        }
+        const QCPRange before = c.logarithmic ? QCPRange(0.01, 1e6) : QCPRange(-1, 1);
+        f.context->value_log = c.logarithmic;
+        for (QCPGraph *g : qAsConst(f.context->graphs)) {
+            g->valueAxis()->setScaleType(c.logarithmic ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+            g->valueAxis()->setRange(before);
+        }
+        tools::auto_range(f.context.get());
+
+        for (QCPGraph *shown : qAsConst(f.context->graphs)) {
+            chart_fixture reference;
+            QCPGraph *copy = reference.add();
+            copy->data()->set(*shown->data());
+            copy->valueAxis()->setScaleType(shown->valueAxis()->scaleType());
+            copy->valueAxis()->setRange(before);
+            tools::fit_value_axis(c.logarithmic, copy);
+            EXPECT_EQ(shown->valueAxis()->range(), copy->valueAxis()->range()) << c.name;
+            EXPECT_EQ(shown->valueAxis()->range() != before, c.fitted) << c.name;
+        }
+    }
 }
 
 TEST(chart_ranges, fit_key_axis_spans_all_graphs_with_a_fifth_as_margin)
