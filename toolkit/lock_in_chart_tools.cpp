@@ -188,11 +188,11 @@ bool plot_is_current(const chart_series &series, const QCPGraph *graph)
            graph->dataCount() == series.keys.size();
 }
 
-// The loop of rewrite_relative_points, kept apart so that its running sum
-// and extremes stay in registers: inlined, the compiler kept them on the
-// stack and the loop ran at a third of its speed. Writes the points before
-// `end` from the newest back; returns the oldest key, minus the summed key
-// steps back from the newest point.
+// The loops of rewrite_relative_points, kept apart so that their running
+// values and extremes stay in registers: inlined, the compiler kept them on
+// the stack and the loop ran at a third of its speed. Each writes the points
+// before `end` from the newest back and returns the oldest key, minus the
+// summed key steps back from the newest point.
 Q_NEVER_INLINE double write_relative_points(const double *keys, const double *values, int count,
                                             QCPGraphData *end, chart_series::value_scan &scan)
 {
@@ -212,6 +212,24 @@ Q_NEVER_INLINE double write_relative_points(const double *keys, const double *va
     return key;
 }
 
+// For finite keys that never step back the summed steps are the distance
+// from the newest key: no running sum chains one point to the next, and the
+// key carries no rounding summed over an hour of steps.
+Q_NEVER_INLINE double write_rising_points(const double *keys, const double *values, int count,
+                                          QCPGraphData *end, chart_series::value_scan &scan)
+{
+    chart_series::value_scan local;
+    QCPGraphData *points = end - count;
+    const double newest = keys[count - 1];
+    for (int i = 0; i < count; ++i) {
+        points[i].key = keys[i] - newest;
+        points[i].value = values[i];
+        take_value(values[i], local);
+    }
+    scan = local;
+    return keys[0] - newest;
+}
+
 // Writes the series as plot_series_relative plots it (the newest point at
 // key 0, older ones back by the summed key steps) into the graph's points in
 // place, so that a strip chart's tick neither allocates nor copies a second
@@ -221,12 +239,13 @@ Q_NEVER_INLINE double write_relative_points(const double *keys, const double *va
 bool rewrite_relative_points(const chart_series &series, QCPGraphDataContainer &data,
                              chart_series::value_scan &scan)
 {
+    const bool rising = series.keys_rising && series.rising_revision == series.revision;
     const int count = series.keys.size();
     const int had = data.size();
     if (had < count) // appended behind every key, to be overwritten below
         data.add(QVector<QCPGraphData>(count - had, QCPGraphData(infinity, 0.0)), true);
-    const double key = write_relative_points(series.keys.constData(), series.values.constData(), count,
-                                             data.end(), scan);
+    const auto write = rising ? write_rising_points : write_relative_points;
+    const double key = write(series.keys.constData(), series.values.constData(), count, data.end(), scan);
     if (!std::isfinite(key))
         return false;
     const int surplus = data.size() - count;

@@ -359,6 +359,26 @@ TEST(chart_series, relative_plot_follows_the_series_as_it_grows_trims_and_shrink
     }
 }
 
+// Keys that rise are plotted at their distance from the newest one, with no
+// rounding summed step by step over the series.
+TEST(chart_series, rising_keys_plot_at_their_distance_from_the_newest)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    chart_series *series = f.context->series[0];
+    QVector<double> keys;
+    QVector<double> values;
+    for (int i = 0; i < 1000; ++i) {
+        keys.append(0.01 * (i + 1));
+        values.append(i);
+    }
+    tools::append_points_in_span({keys, values}, 1e6, series);
+    tools::plot_series_relative(0, f.context.get());
+    ASSERT_EQ(graph->dataCount(), 1000);
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ((graph->data()->constBegin() + i)->key, keys.at(i) - keys.last()) << i;
+}
+
 // A tick whose series did not change leaves its graph alone; a change plots again.
 TEST(chart_series, an_unchanged_series_is_not_plotted_again)
 {
