@@ -1,7 +1,9 @@
 // Replot cost of one chart window with 8 graphs of 360,000 points each (an
 // hour of a 100 Hz demodulator stream per graph), built by the chart helper
-// and drawn with the library's adaptive sampling (the helper's setting, /1)
-// and without it (/0). Run with QT_QPA_PLATFORM=offscreen.
+// and drawn with the library's adaptive sampling (the helper's setting, /1/0)
+// and without it (/0/0); /1/1 draws as the plotter, the window that holds
+// such hours, sets its chart up (aliased lines). Run with
+// QT_QPA_PLATFORM=offscreen.
 
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
@@ -27,9 +29,15 @@ struct strip_chart {
     lock_in_custom_plot chart;
     std::unique_ptr<chart_context> context{tools::init_chart(&chart)};
 
-    explicit strip_chart(bool adaptive_sampling)
+    // `as_plotter` draws as the plotter window sets its chart up: aliased
+    // graph lines, each segment drawn on its own.
+    explicit strip_chart(bool adaptive_sampling, bool as_plotter = false)
     {
         chart.resize(1200, 600);
+        if (as_plotter) {
+            chart.setPlottingHint(QCP::phFastPolylines, true);
+            chart.setNotAntialiasedElements(QCP::aePlottables);
+        }
         std::mt19937 random(12);
         std::normal_distribution<double> noise(0.0, 0.02);
         for (int g = 0; g < graph_count; ++g) {
@@ -61,10 +69,13 @@ struct strip_chart {
 
 void replot(benchmark::State &state)
 {
-    strip_chart strip(state.range(0) != 0);
+    strip_chart strip(state.range(0) != 0, state.range(1) != 0);
     for (auto _ : state)
         strip.chart.replot(QCustomPlot::rpImmediateRefresh);
-    state.SetLabel(state.range(0) ? "adaptive sampling" : "adaptive sampling off");
+    state.SetLabel(QString::fromLatin1("%1%2")
+                       .arg(state.range(0) ? "adaptive sampling" : "adaptive sampling off")
+                       .arg(state.range(1) ? ", as the plotter draws (aliased)" : "")
+                       .toStdString());
 }
 
 // One plotter tick of a full strip chart: every graph gets the 10 points of
@@ -93,7 +104,7 @@ void plotter_tick(benchmark::State &state)
     state.SetLabel(state.range(0) ? "adaptive sampling" : "adaptive sampling off");
 }
 
-BENCHMARK(replot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(replot)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(plotter_tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
