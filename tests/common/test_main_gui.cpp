@@ -7,7 +7,6 @@
 #include <QSGRendererInterface>
 
 #include "common/lsan_suppressions.h"
-#include "settled_leak_check.h"
 
 extern "C" const char *__lsan_default_suppressions()
 {
@@ -21,13 +20,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        lock_in_font_tools::install_font_substitutes();
-        ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    check_leaks_once_threads_settle();
-    return result;
+    QApplication app(argc, argv);
+    lock_in_font_tools::install_font_substitutes();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
