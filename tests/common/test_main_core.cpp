@@ -9,6 +9,15 @@ extern "C" const char *__lsan_default_suppressions()
     return lsan_suppressions;
 }
 
+// The leak check finds the dynamic TLS blocks through the blocks the loader
+// allocated, not by following __tls_get_addr: the block list it kept that way
+// held a stale entry after tests that drove the simulated instrument, and the
+// check crashed scanning it after every test had passed.
+extern "C" const char *__asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 // Tests that use signals, timers or threads need an application object.
 int main(int argc, char **argv)
 {
