@@ -230,6 +230,12 @@ Q_NEVER_INLINE double write_rising_points(const double *keys, const double *valu
     return keys[0] - newest;
 }
 
+// The last span trim found the keys rising, and nothing changed them since.
+bool keys_known_rising(const chart_series &series)
+{
+    return series.keys_rising && series.rising_revision == series.revision;
+}
+
 // Writes the series as plot_series_relative plots it (the newest point at
 // key 0, older ones back by the summed key steps) into the graph's points in
 // place, so that a strip chart's tick neither allocates nor copies a second
@@ -239,7 +245,7 @@ Q_NEVER_INLINE double write_rising_points(const double *keys, const double *valu
 bool rewrite_relative_points(const chart_series &series, QCPGraphDataContainer &data,
                              chart_series::value_scan &scan)
 {
-    const bool rising = series.keys_rising && series.rising_revision == series.revision;
+    const bool rising = keys_known_rising(series);
     const int count = series.keys.size();
     const int had = data.size();
     if (had < count) // appended behind every key, to be overwritten below
@@ -515,7 +521,7 @@ void lock_in_chart_tools::append_points_in_span(const QPair<QVector<double>, QVe
     }
     if (!series)
         return;
-    const bool rising = series->keys_rising && series->rising_revision == series->revision &&
+    const bool rising = keys_known_rising(*series) &&
                         keys_rise(series->keys.isEmpty() ? -infinity : series->keys.last(), points.first.constData(),
                                   points.first.size());
     series->keys.append(points.first);
@@ -542,16 +548,10 @@ void lock_in_chart_tools::plot_series_relative(int index, chart_context *context
         return;
     chart_series::value_scan scan;
     if (!rewrite_relative_points(*series, *graph->data(), scan)) {
-        QVector<double> keys(count);
-        const QVector<double> values(series->values.begin(), series->values.end());
-        double back = 0.0;
-        keys[count - 1] = 0.0;
-        for (int i = count - 1; i >= 1; --i) {
-            back += std::fabs(series->keys.at(i) - series->keys.at(i - 1));
-            keys[i - 1] = -back;
-        }
-        graph->setData(keys, values, true);
-        scan = scan_points(*graph->data());
+        // Keys that are not finite: the points are set anew, in the same order.
+        QVector<QCPGraphData> points(count);
+        write_relative_points(series->keys.constData(), series->values.constData(), count, points.end(), scan);
+        graph->data()->set(points, true);
     }
     series->plotted_graph = graph;
     series->plotted_revision = series->revision;
