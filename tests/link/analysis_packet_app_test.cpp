@@ -99,6 +99,21 @@ TEST_F(app_test, idle_until_bytes_arrive_and_again_once_their_batches_are_out)
     EXPECT_TRUE(app.idle());
 }
 
+// A stream that stops a few bytes into a header: the leftover bytes cannot
+// start a record, and once they have waited the stall limit the steps rest.
+TEST_F(app_test, a_stream_that_stops_inside_a_header_lets_the_steps_rest_again)
+{
+    QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    app.analysis_packet_app_receive_data_packet_slot(frames({1000}) + "0000000");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            app.step();
+            return app.idle();
+        },
+        watchdog_ms));
+    EXPECT_EQ(xy.count(), 1);
+}
+
 TEST_F(app_test, parse_and_emit_alternate_and_emit_one_batch_per_kind)
 {
     QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
