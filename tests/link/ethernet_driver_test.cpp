@@ -229,22 +229,30 @@ TEST_F(ethernet_driver_test, untaken_bytes_past_the_bound_leave_the_newest_and_o
         link_peer->send(stream);
         sent = true;
     });
-    // Nothing is taken until the peer's write has returned: the kernel holds
-    // no more than its socket buffers, the rest went through the driver.
-    const bool all_sent = wait_until([&] { return sent.load(); }, 60000);
-    sender.join();
-    ASSERT_TRUE(all_sent);
+    // Nothing is taken until the driver has dropped bytes: it reads all the
+    // while and more than the bound is on its way, so the drop must come,
+    // however the kernel's buffers and the two threads are timed.
+    QFile log(dir.filePath(QStringLiteral("log/ktx.log")));
+    const auto logged_drops = [&log] {
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        const int drops = log.readAll().count("ethernet receive buffer full");
+        log.close();
+        return drops;
+    };
+    const bool dropped = wait_until([&] { return logged_drops() > 0; }, 60000);
     QByteArray taken;
-    ASSERT_TRUE(wait_until([&] {
+    const bool all_taken = wait_until([&] {
         taken += driver->take_received();
-        return taken.endsWith(stream.right(4));
-    }, 30000));
+        return sent && taken.endsWith(stream.right(4));
+    }, 60000);
+    sender.join();
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(all_taken);
 
     EXPECT_LT(taken.size(), stream.size());
     EXPECT_TRUE(stream.endsWith(taken));
-    QFile log(dir.filePath(QStringLiteral("log/ktx.log")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count("ethernet receive buffer full"), 1);
+    EXPECT_EQ(logged_drops(), 1);
 }
 
 } // namespace
