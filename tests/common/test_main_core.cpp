@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 
 #include "common/lsan_suppressions.h"
+#include "common/tsan_suppressions.h"
 
 extern "C" const char *__lsan_default_suppressions()
 {
     return lsan_suppressions;
+}
+
+extern "C" const char *__tsan_default_suppressions()
+{
+    return tsan_suppressions;
 }
 
 // The leak check finds the dynamic TLS blocks through the blocks the loader
