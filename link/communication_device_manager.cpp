@@ -42,10 +42,11 @@ void communication_device_manager::interrupt_operations()
     link.interrupt_reads();
 }
 
-bool communication_device_manager::wait_until_ready(int type, int polls)
+bool communication_device_manager::wait_until_ready(int type, int polls,
+                                                    bool (communication_device_manager::*pause)(int))
 {
     for (int i = 0; i < polls; ++i) {
-        if (!pause_ms(100))
+        if (!(this->*pause)(100))
             return false;
         if (link.link_ready(type))
             return true;
@@ -167,17 +168,6 @@ bool communication_device_manager::probe_pause(int ms)
     return !enumeration_ends();
 }
 
-bool communication_device_manager::probe_ready(int type, int polls)
-{
-    for (int i = 0; i < polls; ++i) {
-        if (!probe_pause(100))
-            return false;
-        if (link.link_ready(type))
-            return true;
-    }
-    return false;
-}
-
 QString communication_device_manager::probe_serial(const QString &port)
 {
     if (!link.open_link({port}, communication::link_usb))
@@ -197,7 +187,7 @@ QString communication_device_manager::probe_serial(const QString &port)
 QString communication_device_manager::probe_ethernet(const QString &address)
 {
     link.open_link({address}, communication::link_ethernet);
-    if (!probe_ready(communication::link_ethernet, probe_ready_polls)) {
+    if (!wait_until_ready(communication::link_ethernet, probe_ready_polls, &communication_device_manager::probe_pause)) {
         if (!enumeration_ends()) {
             qDebug() << "broadcast eth connect fail\r";
             log_warn(QStringLiteral("instrument at %1 answered discovery but did not connect").arg(address));

@@ -66,10 +66,11 @@ public:
 private:
     // Sleeps ms; false when interrupted.
     bool pause_ms(int ms);
-    bool wait_until_ready(int type, int polls);
+    // Polls every 100 ms, waiting with `pause`.
+    bool wait_until_ready(int type, int polls,
+                          bool (communication_device_manager::*pause)(int) = &communication_device_manager::pause_ms);
     // The waits of a probe: in short steps, false once the run must end.
     bool probe_pause(int ms);
-    bool probe_ready(int type, int polls);
     bool enumeration_ends() const;
     QString probe_serial(const QString &port);
     QString probe_ethernet(const QString &address);
