@@ -9,6 +9,14 @@ if(LOCKIN_SANITIZE)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(LOCKIN_TSAN)
+  if(LOCKIN_SANITIZE OR LOCKIN_FUZZ)
+    message(FATAL_ERROR "LOCKIN_TSAN goes alone: ThreadSanitizer does not mix with AddressSanitizer")
+  endif()
+  target_compile_options(project_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -g -O1)
+  target_link_options(project_options INTERFACE -fsanitize=thread)
+endif()
+
 # Fuzz builds instrument every library for coverage; only the fuzz targets
 # themselves link the libFuzzer driver.
 if(LOCKIN_FUZZ)

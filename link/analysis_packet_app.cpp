@@ -44,8 +44,9 @@ void analysis_packet_app::step()
     }
 }
 
-// An unfinished record left in the parse buffer keeps the steps going: a
-// record that stalls there is given up after a while, even with no new bytes.
+// An unfinished record left in the parse buffer keeps the steps going until
+// it completes or is given up, even with no new bytes; bytes that cannot
+// start a record go the same way, so the steps always come to rest.
 bool analysis_packet_app::idle() const
 {
     QMutexLocker lock(&mutex);
@@ -125,4 +126,5 @@ void analysis_packet_app::reset()
     phase = 0;
     receive_queue.clear();
     parse_buffer.resize(0);
+    manager.restart_stream();
 }

@@ -34,6 +34,8 @@ public:
     // Cuts the buffer's complete records into the parser's lists. Returns 1
     // when stream bytes were discarded in this pass.
     int parse_packets(QByteArray &buffer);
+    // The stream buffer was emptied: its next bytes start a new stream.
+    void restart_stream() { parser.restart_stream(); }
 
     // Demodulator frames waiting for decode_xy_packets.
     size_t xy_frames_pending() const;

@@ -7,6 +7,7 @@ analysis_packet_thread::analysis_packet_thread(QObject *parent, QSemaphore *sema
     : timer_step_thread(parent, timer_interval_ms, app)
     , semaphore(semaphore)
 {
+    watch_app();
 }
 
 analysis_packet_thread::~analysis_packet_thread()

@@ -171,9 +171,10 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
 {
     const char *const data = buffer.constData();
     const qsizetype size = buffer.size();
+    const qint64 now = clock_ms();
+    note_arrivals(size, now);
     qsizetype pos = 0;
     int result = 0;
-    bool waiting = false;
     while (pos < size) {
         const char *front = data + pos;
         qsizetype rest = size - pos;
@@ -186,13 +187,13 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
             continue;
         }
         if (header_length(front, rest) < 0) {
-            if (rest < 2)
-                break;
-            const qsizetype header = find_header(front, rest, 1);
+            const qsizetype header = rest < 2 ? -1 : find_header(front, rest, 1);
             if (header < 0) {
-                // Keep a tail that may still grow into a header.
-                if (rest > header_bytes - 1) {
-                    pos = size - (header_bytes - 1);
+                // Keep a tail that may still grow into a header, for as long
+                // as a record may take to come.
+                const qsizetype keep = waited_too_long(pos, now) ? 0 : qMin<qsizetype>(rest, header_bytes - 1);
+                if (keep < rest) {
+                    pos = size - keep;
                     result = 1;
                 }
                 break;
@@ -204,10 +205,14 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         }
         qsizetype used = 0;
         qsizetype failed_at = 0;
-        const chunk_parse_result record = read_record(front, rest, used, failed_at);
-        if (record == chunk_incomplete && !record_stalled(pos == 0, front, rest, failed_at)) {
-            waiting = true;
-            break;
+        chunk_parse_result record = read_record(front, rest, used, failed_at);
+        qsizetype next = -1;
+        if (record == chunk_incomplete) {
+            next = record_after_damaged_length(front, rest, failed_at);
+            if (next >= 0)
+                record = chunk_bad_header;
+            else if (!waited_too_long(pos, now))
+                break;
         }
         if (record == chunk_ok) {
             on_record();
@@ -219,34 +224,84 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         // itself, or the search would take it for a header again.
         qDebug() << "chunk analysis fail" << rest << "error:" << int(record);
         log_error(QStringLiteral("chunk analysis fail %1 error: %2").arg(rest).arg(int(record)));
-        const bool damaged_length =
-            record == chunk_incomplete
-            || (record == chunk_bad_header && header_length(front + failed_at, rest - failed_at) >= 0);
-        const qsizetype skip_from = damaged_length ? failed_at + 1 : 1;
-        const qsizetype next = find_header(front, rest, skip_from);
-        pos += next < 0 ? skip_from : next;
+        if (next < 0) {
+            const bool damaged_length =
+                record == chunk_incomplete
+                || (record == chunk_bad_header && header_length(front + failed_at, rest - failed_at) >= 0);
+            const qsizetype skip_from = damaged_length ? failed_at + 1 : 1;
+            next = find_header(front, rest, skip_from);
+            if (next < 0)
+                next = skip_from;
+        }
+        pos += next;
         result = 1;
     }
-    if (!waiting)
-        stall.since_ms = -1;
     buffer.remove(0, int(pos));
+    forget_arrivals(pos, buffer.size());
     return result;
 }
 
-bool chunk_response_parser::record_stalled(bool at_buffer_start, const char *front, qsizetype rest,
-                                           qsizetype failed_at)
+void chunk_response_parser::note_arrivals(qsizetype size, qint64 now)
 {
-    const qint64 now = clock_ms();
-    const QByteArray chunk_header(front + failed_at, int(qMin<qsizetype>(rest - failed_at, header_bytes)));
-    // Only the parser takes bytes from the front: the same chunk header at the
-    // same place in a buffer that did not shrink is the same record.
-    const bool same_record = at_buffer_start && stall.since_ms >= 0 && stall.chunk_offset == failed_at
-                             && stall.chunk_header == chunk_header && rest >= stall.size;
-    stall.size = rest;
-    if (same_record)
-        return now - stall.since_ms >= stall_limit_ms;
-    stall = {now, failed_at, chunk_header, rest};
+    // A buffer that lost bytes the parser did not take was emptied by its owner.
+    if (size < carried_bytes)
+        arrivals.clear();
+    const qsizetype marked = arrivals.empty() ? 0 : arrivals.back().end;
+    if (size > marked)
+        arrivals.push_back({size, now});
+    if (arrivals.size() > max_arrival_marks)
+        arrivals.erase(arrivals.begin());
+}
+
+void chunk_response_parser::forget_arrivals(qsizetype removed, qsizetype size_left)
+{
+    auto gone = arrivals.begin();
+    while (gone != arrivals.end() && gone->end <= removed)
+        ++gone;
+    arrivals.erase(arrivals.begin(), gone);
+    for (arrival_mark &mark : arrivals)
+        mark.end -= removed;
+    carried_bytes = size_left;
+}
+
+bool chunk_response_parser::waited_too_long(qsizetype offset, qint64 now) const
+{
+    for (const arrival_mark &mark : arrivals) {
+        if (offset < mark.end)
+            return now - mark.seen_ms >= stall_limit_ms;
+    }
     return false;
+}
+
+qsizetype chunk_response_parser::record_after_damaged_length(const char *front, qsizetype rest,
+                                                             qsizetype chunk_at)
+{
+    // A chunk's own line end, then the record end: a record closed here.
+    static constexpr char closed[] = "\r\n0\r\n\r\n";
+    constexpr qsizetype closed_bytes = sizeof closed - 1;
+    qsizetype at = chunk_at + header_bytes;
+    while (at < rest) {
+        const void *hit = std::memchr(front + at, '\r', size_t(rest - at));
+        if (!hit)
+            return -1;
+        at = static_cast<const char *>(hit) - front;
+        const qsizetype after = at + closed_bytes;
+        // Only a record end that the next record or a status line follows
+        // counts, so a payload that merely holds these bytes is not given up.
+        if (starts_with(front + at, rest - at, closed, closed_bytes)
+            && (header_length(front + after, rest - after) >= 0
+                || starts_with(front + after, rest - after, status_success, sizeof status_success - 1)
+                || starts_with(front + after, rest - after, status_fail, sizeof status_fail - 1)))
+            return after;
+        ++at;
+    }
+    return -1;
+}
+
+void chunk_response_parser::restart_stream()
+{
+    arrivals.clear();
+    carried_bytes = 0;
 }
 
 int chunk_response_parser::parse_and_sort(QByteArray &buffer, int frame_variant)

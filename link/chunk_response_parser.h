@@ -51,9 +51,13 @@ public:
     // A chunk alone within that bound: its length, CR LF and the trailer.
     static constexpr qint32 max_chunk_length = max_record_bytes - 12;
     // A damaged length below that bound would still hold back everything
-    // behind it until the stream had filled it. A record that stays
-    // incomplete this long at the front is given up instead; the largest
-    // record crosses even a full-speed USB link in about two seconds.
+    // behind it until the stream had filled it. A length that a record end
+    // inside its claimed payload disproves is given up at once; bytes that
+    // still cannot make a record once they have waited this long at the
+    // front are given up too. The limit counts from when the bytes came, so
+    // damaged lengths in a row never hold delivery longer than it in total;
+    // the largest record crosses even a full-speed USB link in about two
+    // seconds.
     static constexpr qint64 stall_limit_ms = 3000;
     static constexpr int header_bytes = 10;
     static constexpr int frame_128_bytes = 128;
@@ -93,6 +97,8 @@ public:
     qsizetype adc_word_count() const { return qsizetype(adc_words.size()); }
 
     void reset_lists();
+    // The caller emptied its buffer: what comes next is a new stream.
+    void restart_stream();
 
     // Test seam: the milliseconds clock that times an incomplete record.
     void set_clock_for_tests(std::function<qint64()> clock_ms);
@@ -103,23 +109,30 @@ private:
         qint32 length;
     };
 
-    // The incomplete record at the front of the buffer: since when it has
-    // stood there, and the chunk it waits for.
-    struct stall_state {
-        qint64 since_ms = -1;
-        qsizetype chunk_offset = 0;
-        QByteArray chunk_header;
-        qsizetype size = 0;
+    // Bytes of the buffer before `end` had come by `seen_ms`.
+    struct arrival_mark {
+        qsizetype end;
+        qint64 seen_ms;
     };
+    // Enough marks for a stall limit of parse passes; past it the oldest
+    // two merge, which only makes bytes look younger.
+    static constexpr size_t max_arrival_marks = 128;
 
     template <typename Sink>
     int cut_stream(QByteArray &buffer, Sink &&on_record);
     // `failed_at` is the offset of the chunk that failed or has not fully arrived.
     chunk_parse_result read_record(const char *data, qsizetype size, qsizetype &used,
                                    qsizetype &failed_at);
-    // True when the record that starts the buffer has been incomplete for
-    // stall_limit_ms; starts or restarts the timing otherwise.
-    bool record_stalled(bool at_buffer_start, const char *front, qsizetype rest, qsizetype failed_at);
+    // Marks the bytes the buffer gained since the last call as come now.
+    void note_arrivals(qsizetype size, qint64 now);
+    // Forgets the marks of the `removed` bytes taken from the front.
+    void forget_arrivals(qsizetype removed, qsizetype size_left);
+    // True when the byte at `offset` has waited stall_limit_ms.
+    bool waited_too_long(qsizetype offset, qint64 now) const;
+    // Offset of the record that follows a record end inside the claimed
+    // payload of the incomplete chunk at `chunk_at`, or -1: that record end
+    // shows the chunk's length to be damaged.
+    static qsizetype record_after_damaged_length(const char *front, qsizetype rest, qsizetype chunk_at);
     // `room`: bytes left for this chunk within the largest record.
     static chunk_parse_result read_chunk(const char *data, qsizetype size, qsizetype room,
                                          chunk_view &chunk, qsizetype &used);
@@ -136,5 +149,7 @@ private:
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;
     std::function<qint64()> clock_ms;
-    stall_state stall;
+    std::vector<arrival_mark> arrivals;
+    // The buffer's size when the last call returned.
+    qsizetype carried_bytes = 0;
 };

@@ -138,6 +138,11 @@ QStringList communication::list_devices(int type) const
     return QStringList();
 }
 
+QList<ethernet_driver::discovery_answer> communication::discovery_answers() const
+{
+    return ethernet ? ethernet->discovered_answers() : QList<ethernet_driver::discovery_answer>();
+}
+
 bool communication::link_lost(int type) const
 {
     if (type == link_usb)

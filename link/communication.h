@@ -6,6 +6,7 @@
 // Operations block the calling link thread; the Ethernet driver's own work
 // runs in the thread that constructed the transport (the GUI thread).
 
+#include "link/ethernet_driver.h"
 #include "link/usb_driver.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <QStringList>
 
 class eth_thread;
-class ethernet_driver;
 
 class communication : public QObject {
     Q_OBJECT
@@ -44,6 +44,8 @@ public:
     void clear_input(int type);
     void reopen_serial(bool synchronous);
     QStringList list_devices(int type) const;
+    // The addresses that answered discovery, each with its answer.
+    QList<ethernet_driver::discovery_answer> discovery_answers() const;
     // The open link broke under it: the device hung up or the peer closed.
     bool link_lost(int type) const;
     // Wakes a serial read in progress and ends later waits at once.

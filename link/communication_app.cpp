@@ -319,7 +319,9 @@ void communication_app::device_list_poll()
     if (--device_poll_countdown != 0)
         return;
     device_poll_countdown = device_poll_passes;
-    const QList<QStringList> devices = operations->enumerate_devices();
+    // Any request (a connect above all) ends the probing at once.
+    const QList<QStringList> devices =
+        operations->enumerate_devices([this] { return current_link_state() != link_idle_poll; });
     if (!devices.isEmpty())
         emit communication_app_device_list_signal(devices);
 }

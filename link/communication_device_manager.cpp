@@ -42,10 +42,11 @@ void communication_device_manager::interrupt_operations()
     link.interrupt_reads();
 }
 
-bool communication_device_manager::wait_until_ready(int type, int polls)
+bool communication_device_manager::wait_until_ready(int type, int polls,
+                                                    bool (communication_device_manager::*pause)(int))
 {
     for (int i = 0; i < polls; ++i) {
-        if (!pause_ms(100))
+        if (!(this->*pause)(100))
             return false;
         if (link.link_ready(type))
             return true;
@@ -152,59 +153,92 @@ bool communication_device_manager::link_lost(int type) const
     return link.link_lost(type);
 }
 
+bool communication_device_manager::enumeration_ends() const
+{
+    return interrupted || (give_way && give_way());
+}
+
+bool communication_device_manager::probe_pause(int ms)
+{
+    constexpr int step_ms = 20;
+    for (int left = ms; left > 0; left -= step_ms) {
+        if (enumeration_ends() || !pause_ms(qMin(left, step_ms)))
+            return false;
+    }
+    return !enumeration_ends();
+}
+
 QString communication_device_manager::probe_serial(const QString &port)
 {
     if (!link.open_link({port}, communication::link_usb))
         return QString();
     link.clear_input(communication::link_usb);
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_usb);
-    pause_ms(10);
-    const QString reply = link.receive_limited(identity_read_limit, communication::link_usb);
-    qDebug() << reply;
+    QString reply;
+    if (probe_pause(10)) {
+        reply = link.receive_limited(identity_read_limit, communication::link_usb);
+        qDebug() << reply;
+    }
     link.close_link(communication::link_usb);
-    pause_ms(500);
+    probe_pause(500);
     return reply;
 }
 
 QString communication_device_manager::probe_ethernet(const QString &address)
 {
     link.open_link({address}, communication::link_ethernet);
-    if (!wait_until_ready(communication::link_ethernet, probe_ready_polls)) {
-        qDebug() << "broadcast eth connect fail\r";
-        log_warn(QStringLiteral("instrument at %1 answered discovery but did not connect").arg(address));
+    if (!wait_until_ready(communication::link_ethernet, probe_ready_polls, &communication_device_manager::probe_pause)) {
+        if (!enumeration_ends()) {
+            qDebug() << "broadcast eth connect fail\r";
+            log_warn(QStringLiteral("instrument at %1 answered discovery but did not connect").arg(address));
+        }
         link.close_link(communication::link_ethernet);
         return QString();
     }
     link.clear_input(communication::link_ethernet);
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_ethernet);
-    pause_ms(500);
-    const QString reply = link.receive_limited(identity_read_limit, communication::link_ethernet);
-    qDebug() << reply;
+    QString reply;
+    if (probe_pause(500)) {
+        reply = link.receive_limited(identity_read_limit, communication::link_ethernet);
+        qDebug() << reply;
+    }
     link.close_link(communication::link_ethernet);
-    pause_ms(500);
+    probe_pause(500);
     return reply;
 }
 
-QList<QStringList> communication_device_manager::enumerate_devices()
+QList<QStringList> communication_device_manager::enumerate_devices(const std::function<bool()> &give_way_to)
 {
     const QStringList ports = link.list_devices(communication::link_usb);
-    const bool serial_changed = ports != serial_port_cache;
-    serial_port_cache = ports;
-    const QStringList addresses = link.list_devices(communication::link_ethernet);
-    if (addresses == address_cache && !serial_changed)
+    const QList<ethernet_driver::discovery_answer> answers = link.discovery_answers();
+    if (ports == serial_port_cache && answers == answer_cache)
         return {};
-    address_cache = addresses;
-
+    give_way = give_way_to;
     QList<QStringList> entries;
-    for (const QString &port : qAsConst(serial_port_cache)) {
-        if (interrupted)
+    for (const QString &port : ports) {
+        const QString reply = probe_serial(port);
+        if (enumeration_ends())
             return {};
-        entries.append({usb_kind, port, probe_serial(port)});
+        entries.append({usb_kind, port, reply});
     }
-    for (const QString &address : qAsConst(address_cache)) {
-        if (interrupted)
-            return {};
-        entries.append({ethernet_kind, address, probe_ethernet(address)});
+    QHash<QString, probed_address> listed;
+    for (const ethernet_driver::discovery_answer &answer : answers) {
+        const auto known = probed_addresses.constFind(answer.address);
+        QString reply;
+        if (known != probed_addresses.constEnd() && known->answer == answer.answer) {
+            reply = known->reply;
+        } else {
+            reply = probe_ethernet(answer.address);
+            if (enumeration_ends())
+                return {};
+            // Kept at once, so a run that ends early does not probe it again.
+            probed_addresses.insert(answer.address, {answer.answer, reply});
+        }
+        listed.insert(answer.address, {answer.answer, reply});
+        entries.append({ethernet_kind, answer.address, reply});
     }
+    probed_addresses = listed;
+    serial_port_cache = ports;
+    answer_cache = answers;
     return entries;
 }

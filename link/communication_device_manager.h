@@ -9,6 +9,7 @@
 #include "link/communication.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -17,6 +18,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 class communication_device_manager : public QObject {
     Q_OBJECT
@@ -48,8 +50,12 @@ public:
     void disconnect_device(int type);
     bool link_lost(int type) const;
     // Entries ["usb", port, reply] and ["ethernet", address, reply]; empty
-    // when neither the port list nor the address list changed since the last run.
-    QList<QStringList> enumerate_devices();
+    // when neither the port list nor the discovery answers changed since the
+    // last run. An address whose answer is unchanged keeps the reply of its
+    // last probe. As soon as `give_way` holds, the run ends (empty) so that
+    // the link is free for the caller; what it had not probed is probed by
+    // a later run.
+    QList<QStringList> enumerate_devices(const std::function<bool()> &give_way = {});
 
     // Ends every wait in progress and every later one at once (shut-down,
     // before the link threads are joined).
@@ -60,13 +66,25 @@ public:
 private:
     // Sleeps ms; false when interrupted.
     bool pause_ms(int ms);
-    bool wait_until_ready(int type, int polls);
+    // Polls every 100 ms, waiting with `pause`.
+    bool wait_until_ready(int type, int polls,
+                          bool (communication_device_manager::*pause)(int) = &communication_device_manager::pause_ms);
+    // The waits of a probe: in short steps, false once the run must end.
+    bool probe_pause(int ms);
+    bool enumeration_ends() const;
     QString probe_serial(const QString &port);
     QString probe_ethernet(const QString &address);
 
+    struct probed_address {
+        QByteArray answer;
+        QString reply;
+    };
+
     communication link;
     QStringList serial_port_cache;
-    QStringList address_cache;
+    QList<ethernet_driver::discovery_answer> answer_cache;
+    QHash<QString, probed_address> probed_addresses;
+    std::function<bool()> give_way;
     std::atomic<bool> interrupted{false};
     QMutex pause_lock;
     QWaitCondition pause_wake;

@@ -1,6 +1,7 @@
 #include "link/ethernet_driver.h"
 
 #include "model/app_log.h"
+#include "model/instrument_identity.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -134,8 +135,31 @@ QByteArray ethernet_driver::take_received()
 
 QStringList ethernet_driver::discovered_list() const
 {
+    QStringList addresses;
+    for (const discovery_answer &answer : discovered_answers())
+        addresses.append(answer.address);
+    return addresses;
+}
+
+QList<ethernet_driver::discovery_answer> ethernet_driver::discovered_answers() const
+{
     QMutexLocker locker(&receive_lock);
     return discovered_addresses;
+}
+
+bool ethernet_driver::is_discovery_answer(const QByteArray &datagram)
+{
+    if (datagram.isEmpty() || datagram.size() > discovery_answer_max_bytes)
+        return false;
+    // One line of printable text, with or without its line end.
+    QByteArray line = datagram;
+    while (line.endsWith('\r') || line.endsWith('\n'))
+        line.chop(1);
+    for (const char c : qAsConst(line)) {
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    }
+    return instrument_model_id(QString::fromLatin1(line)) != QLatin1String("No Instrument");
 }
 
 bool ethernet_driver::connection_lost() const
@@ -176,37 +200,40 @@ void ethernet_driver::send_find()
 
 void ethernet_driver::udp_discover_recv_slot()
 {
-    bool added = false;
+    bool changed = false;
     while (udp_socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = udp_socket->receiveDatagram();
+        // One byte more than an answer may have shows an oversized datagram.
+        const QNetworkDatagram datagram = udp_socket->receiveDatagram(discovery_answer_max_bytes + 1);
         bool is_ipv4 = false;
         const quint32 ipv4 = datagram.senderAddress().toIPv4Address(&is_ipv4);
-        if (!is_ipv4)
+        if (!is_ipv4 || !is_discovery_answer(datagram.data()))
             continue;
         const QString address = QHostAddress(ipv4).toString();
         qDebug() << "IP:" << address;
         qDebug() << "PORT:" << datagram.senderPort();
         qDebug() << "DATA:" << datagram.data();
         const auto known = std::find_if(discovered.begin(), discovered.end(),
-                                         [&](const discovered_entry &e) { return e.address == address; });
+                                         [&](const discovered_entry &e) { return e.answer.address == address; });
         if (known != discovered.end()) {
             known->missed = 0;
-        } else {
-            discovered.push_back({address, 0});
-            added = true;
+            changed = changed || known->answer.answer != datagram.data();
+            known->answer.answer = datagram.data();
+        } else if (int(discovered.size()) < discovery_address_limit) {
+            discovered.push_back({{address, datagram.data()}, 0});
+            changed = true;
         }
     }
-    if (added)
+    if (changed)
         publish_addresses();
 }
 
 void ethernet_driver::publish_addresses()
 {
-    QStringList addresses;
+    QList<discovery_answer> answers;
     for (const discovered_entry &entry : discovered)
-        addresses.append(entry.address);
+        answers.append(entry.answer);
     QMutexLocker locker(&receive_lock);
-    discovered_addresses = addresses;
+    discovered_addresses = answers;
 }
 
 void ethernet_driver::set_settled_state(qint32 state)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -31,10 +32,25 @@ public:
     static constexpr int drain_after_connect_ms = 100;
     // An address is dropped after this many broadcasts without its answer.
     static constexpr int discovery_missed_limit = 3;
+    // Any sender on the network can answer: only a short line of text that
+    // names an instrument model counts, and at most this many addresses are
+    // listed (those that answered first).
+    static constexpr int discovery_answer_max_bytes = 256;
+    static constexpr int discovery_address_limit = 32;
     // Past this many untaken bytes the oldest are dropped (all of them at once).
     static constexpr int receive_bound = 32 * 1024 * 1024;
     // take_received waits this long so the GUI thread can deliver what arrived.
     static constexpr int take_pause_ms = 20;
+
+    // An address that answered discovery, and what it answered.
+    struct discovery_answer {
+        QString address;
+        QByteArray answer;
+        bool operator==(const discovery_answer &other) const
+        {
+            return address == other.address && answer == other.answer;
+        }
+    };
 
     // Values of tcp_state().
     enum : qint32 { tcp_connecting = 0, tcp_unconnected = 1, tcp_connected = 2 };
@@ -63,6 +79,10 @@ public:
     bool queue_bytes(const QByteArray &bytes);
     QByteArray take_received();
     QStringList discovered_list() const;
+    // The same addresses with their latest answers.
+    QList<discovery_answer> discovered_answers() const;
+    // True for a datagram that looks like an instrument's discovery answer.
+    static bool is_discovery_answer(const QByteArray &datagram);
     // True once the peer closed or broke the connected link; cleared by the
     // next connect request.
     bool connection_lost() const;
@@ -87,7 +107,7 @@ private:
     enum class socket_phase { idle, connecting, draining, connected };
 
     struct discovered_entry {
-        QString address;
+        discovery_answer answer;
         int missed = 0;
     };
 
@@ -111,7 +131,7 @@ private:
     bool receive_overflowed = false;
     QUdpSocket *udp_socket = nullptr;
     QTimer discovery_timer;
-    QStringList discovered_addresses;
+    QList<discovery_answer> discovered_addresses;
 
     // GUI thread only.
     endpoints targets;

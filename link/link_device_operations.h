@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class link_device_operations {
 public:
     virtual ~link_device_operations() = default;
@@ -31,7 +33,8 @@ public:
     virtual void disconnect_device(int type) = 0;
     // The open link broke under it (read error, hang-up, peer closed).
     virtual bool link_lost(int type) = 0;
-    virtual QList<QStringList> enumerate_devices() = 0;
+    // Lists the instruments; ends early (empty) once `give_way` holds.
+    virtual QList<QStringList> enumerate_devices(const std::function<bool()> &give_way) = 0;
     // Sleeps ms; false (at once) when interrupted.
     virtual bool pause_ms(int ms) = 0;
     // Ends every wait in progress and every later one (shut-down).

@@ -96,7 +96,7 @@ QFile *measurement_file_writer::create_measurement_file(const QString &device, c
     const QStringList lines = {
         module_line,
         channel_line,
-        QStringLiteral("Device: ") + without_control_characters(device),
+        header_field(QStringLiteral("Device: ") + device),
         QStringLiteral("Time: ") + created.toString(QStringLiteral("yyyy-MM-dd,hh:mm:ss")),
         columns,
     };
@@ -120,6 +120,17 @@ QFile *measurement_file_writer::open_measurement_file(const QStringList &lines, 
         file->remove();
     }
     return file;
+}
+
+QString measurement_file_writer::header_field(const QString &text)
+{
+    QString field = without_control_characters(text);
+    // A spreadsheet reads a field that starts so as a formula.
+    if (!field.isEmpty() && QStringLiteral("=+-@").contains(field.front()))
+        field.prepend(QLatin1Char('\''));
+    if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')))
+        field = QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return field;
 }
 
 bool measurement_file_writer::write_latin1(const QString &text, QIODevice *device)

@@ -18,14 +18,20 @@ public:
     // writes the five header lines at once. An existing file is never
     // touched: the name then gets "_1", "_2", ... before ".csv". The file is
     // returned without a parent; it is open only when it could be created and
-    // its header written (otherwise a warning is logged). Control characters
-    // of the instrument's device text are dropped.
+    // its header written (otherwise a warning is logged). The device line is
+    // written as one header field (see header_field).
     static QFile *create_measurement_file(const QString &device, const QString &channel,
                                           const QString &columns, unsigned module);
     // Same, at the given local time instead of now.
     static QFile *create_measurement_file(const QString &device, const QString &channel,
                                           const QString &columns, unsigned module,
                                           const QDateTime &created);
+
+    // Text from the instrument as one CSV header field that a spreadsheet
+    // shows as text: control characters dropped (so no line break is added),
+    // a leading "=", "+", "-" or "@" preceded by "'", and the field quoted
+    // (RFC 4180) when it holds a comma or a double quote.
+    static QString header_field(const QString &text);
 
     // type 0 appends ".csv" to the name, type 1 ".txt", any other nothing;
     // `name` receives the name actually created.

@@ -6,7 +6,11 @@
 
 // Built with -fno-trapping-math -fno-math-errno (see model/CMakeLists.txt):
 // without them the selects below stay branches and nothing vectorises.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+// No clones under ThreadSanitizer: their resolver, instrumented like the
+// rest, runs while the program is loaded, before the sanitizer's runtime is
+// set up, and crashes it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) \
+    && !defined(__SANITIZE_THREAD__)
 #define SPECTRUM_KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define SPECTRUM_KERNEL

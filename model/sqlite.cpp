@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 #include <QSqlError>
@@ -60,6 +61,11 @@ void store_warning(const QString &text)
 }
 
 sqlite *store_instance = nullptr;
+
+QString database_path(const QString &family)
+{
+    return QDir::current().absoluteFilePath(family + "_configs.db");
+}
 
 // Closes the databases while the SQL driver plugin is still loaded.
 void delete_store_instance()
@@ -213,7 +219,8 @@ bool sqlite::is_model_opened(const QString &model)
 bool sqlite::select_database(const QString &family)
 {
     const auto known = model_databases.constFind(family);
-    if (known != model_databases.constEnd() && known->isOpen()) {
+    if (known != model_databases.constEnd() && known->isOpen()
+        && opened_paths.value(family) == database_path(family)) {
         current_database = *known;
         current_model = family;
         return true;
@@ -228,7 +235,10 @@ bool sqlite::open_database(const QString &family)
                                 ? QSqlDatabase::database(name, false)
                                 : QSqlDatabase::addDatabase("QSQLITE", name);
     // Relative on purpose: the file lies in the working directory of the moment.
+    if (database.isOpen())
+        database.close();
     database.setDatabaseName(family + "_configs.db");
+    opened_paths[family] = database_path(family);
     model_databases[family] = database;
     current_database = database;
     current_model = family;

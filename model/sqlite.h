@@ -70,6 +70,9 @@ private:
     QMutex store_mutex;
     QSqlDatabase current_database;
     QMap<QString, QSqlDatabase> model_databases;
+    // Where each family's file was opened: a family is opened again once the
+    // working directory is another.
+    QMap<QString, QString> opened_paths;
     QMap<QString, bool> model_opened;
     QString current_model;
     QSet<QString> unopenable_reported;

@@ -45,3 +45,15 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+# TSAN=1 then builds the tests of model/, link/ and the simulator once more
+# with ThreadSanitizer and runs them. It stays a separate step: Debian's Qt
+# is not built with ThreadSanitizer, so a hand-over through Qt's event queue
+# or a contended QMutex is invisible to it and shows as a race in our code.
+if [ "${TSAN:-0}" = 1 ]; then
+  tsan_build=${TSAN_BUILD_DIR:-build-tsan}
+  cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DLOCKIN_TESTS=ON -DLOCKIN_TSAN=ON
+  cmake --build "$tsan_build" -j "$jobs" --target model_tests link_tests sim_tests
+  ctest --test-dir "$tsan_build" --output-on-failure -j "$jobs" --timeout 300
+fi

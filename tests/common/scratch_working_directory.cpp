@@ -1,6 +1,7 @@
-// Linked into a test program, runs the whole program in an empty temporary
-// working directory: the settings databases and the application log are
-// created there and go with it.
+// Linked into a test program, runs each of its tests in an empty temporary
+// working directory of its own: the settings databases and the application
+// log a test creates there go with it, so no test meets what another one
+// left when several run in one process.
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,31 @@
 
 namespace {
 
-class scratch_working_directory : public ::testing::Environment
+class scratch_working_directory : public ::testing::EmptyTestEventListener
 {
 public:
-    void SetUp() override
+    void OnTestStart(const ::testing::TestInfo &) override
     {
         directory = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(directory->isValid());
         previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(directory->path()));
+        if (!directory->isValid() || !QDir::setCurrent(directory->path()))
+            ADD_FAILURE() << "no scratch working directory";
     }
 
-    void TearDown() override { QDir::setCurrent(previous); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QDir::setCurrent(previous);
+        directory.reset();
+    }
 
 private:
     std::unique_ptr<QTemporaryDir> directory;
     QString previous;
 };
 
-::testing::Environment *const working_directory =
-    ::testing::AddGlobalTestEnvironment(new scratch_working_directory);
+const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new scratch_working_directory);
+    return true;
+}();
 
 } // namespace

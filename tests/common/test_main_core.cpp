@@ -3,16 +3,25 @@
 #include <QCoreApplication>
 
 #include "common/lsan_suppressions.h"
+#include "common/tsan_suppressions.h"
 
 extern "C" const char *__lsan_default_suppressions()
 {
     return lsan_suppressions;
 }
 
-// The leak check finds the dynamic TLS blocks through the blocks the loader
-// allocated, not by following __tls_get_addr: the block list it kept that way
-// held a stale entry after tests that drove the simulated instrument, and the
-// check crashed scanning it after every test had passed.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return tsan_suppressions;
+}
+
+// No interception of __tls_get_addr. With it, this compiler's sanitizer
+// runtime guesses each dynamic TLS block's bounds from a header it expects
+// just before the block; current glibc writes none there (the block is a
+// heap block), so it reads the allocator's own chunk header, keeps a bogus
+// range, and the leak check's tracer crashes scanning it, at random, after
+// every test has passed. Without it, dynamic TLS blocks are heap blocks that
+// the check reaches through each thread's block table, as any other.
 extern "C" const char *__asan_default_options()
 {
     return "intercept_tls_get_addr=0";

@@ -9,7 +9,7 @@
 //
 // A second parser sees the same pieces on a clock that moves half a second
 // per piece, so records are given up as they would be on a slow link; once
-// the stream stops, no record may hold its bytes for ever.
+// the stream stops, no byte may stay for ever.
 
 #include "link/analysis_packet_manager.h"
 #include "link/chunk_response_parser.h"
@@ -44,12 +44,13 @@ void check_tail(const QByteArray &buffer, const char *stream, size_t fed)
 }
 
 // Piece by piece on a clock of its own, then stall periods until the
-// stream's rest is given up: what is left then can still grow into a header.
+// stream's rest is given up, to the last byte.
 void check_timed_parser(const char *stream, size_t stream_size, size_t piece)
 {
     static chunk_response_parser parser;
     static qint64 now_ms = 0;
     parser.set_clock_for_tests([] { return now_ms; });
+    parser.restart_stream();
     QByteArray buffer;
     for (size_t fed = 0; fed < stream_size;) {
         const size_t n = std::min(piece, stream_size - fed);
@@ -59,13 +60,12 @@ void check_timed_parser(const char *stream, size_t stream_size, size_t piece)
         parser.parse_and_sort(buffer, 2);
         check_tail(buffer, stream, fed);
     }
-    for (size_t round = 0; round <= 2 * stream_size + 2 && buffer.size() >= chunk_response_parser::header_bytes;
-         ++round) {
+    for (size_t round = 0; round <= 2 * stream_size + 2 && !buffer.isEmpty(); ++round) {
         now_ms += chunk_response_parser::stall_limit_ms;
         parser.parse_and_sort(buffer, 2);
         check_tail(buffer, stream, stream_size);
     }
-    if (buffer.size() >= chunk_response_parser::header_bytes)
+    if (!buffer.isEmpty())
         fail("a stopped stream holds its bytes");
     parser.reset_lists();
     parser.take_rall_packets();

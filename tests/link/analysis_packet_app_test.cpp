@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -97,6 +99,21 @@ TEST_F(app_test, idle_until_bytes_arrive_and_again_once_their_batches_are_out)
     app.step();
     app.step();
     EXPECT_TRUE(app.idle());
+}
+
+// A stream that stops a few bytes into a header: the leftover bytes cannot
+// start a record, and once they have waited the stall limit the steps rest.
+TEST_F(app_test, a_stream_that_stops_inside_a_header_lets_the_steps_rest_again)
+{
+    QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    app.analysis_packet_app_receive_data_packet_slot(frames({1000}) + "0000000");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] {
+            app.step();
+            return app.idle();
+        },
+        watchdog_ms));
+    EXPECT_EQ(xy.count(), 1);
 }
 
 TEST_F(app_test, parse_and_emit_alternate_and_emit_one_batch_per_kind)
@@ -275,6 +292,34 @@ TEST_F(app_test, analysis_thread_runs_the_step_and_stops_by_joining)
     EXPECT_EQ(uint32_t(batches[0]->count), 2u);
     thread.reset(); // quits and joins; never forced
     delete worker;
+}
+
+// The app may go first (deleted in its own thread while bytes still wait):
+// the thread's next step must not reach it.
+TEST_F(app_test, an_app_deleted_before_its_thread_ends_gets_no_further_steps)
+{
+    auto *worker = new analysis_packet_app;
+    worker->interface_build_slot(QString());
+    auto thread = std::make_unique<analysis_packet_thread>(nullptr, nullptr, 5, worker);
+    worker->moveToThread(thread.get());
+    QObject in_thread;
+    in_thread.moveToThread(thread.get());
+    thread->start();
+    // An unfinished record keeps the steps going.
+    QMetaObject::invokeMethod(worker, "analysis_packet_app_receive_data_packet_slot", Qt::QueuedConnection,
+                              Q_ARG(QByteArray, frames({1000}).left(40)));
+    std::atomic<bool> stepped_after{false};
+    QMetaObject::invokeMethod(
+        &in_thread,
+        [worker, &in_thread, &stepped_after] {
+            delete worker;
+            // Timers of one thread fire in the order they are due: the step
+            // timer's next period ends before this one does.
+            QTimer::singleShot(20, &in_thread, [&stepped_after] { stepped_after = true; });
+        },
+        Qt::QueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor([&stepped_after] { return stepped_after.load(); }, watchdog_ms));
+    thread.reset();
 }
 
 } // namespace

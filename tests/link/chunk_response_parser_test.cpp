@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace stream_bytes;
 
 namespace {
@@ -140,32 +142,29 @@ TEST_F(parser_test, length_that_would_carry_a_record_past_the_largest_fails_it_a
     EXPECT_TRUE(lines[1].endsWith("error: 1'")) << lines[1].toStdString();
 }
 
-// One damaged hex digit: a 128-byte frame chunk whose header claims 1 MiB.
-// The record is given up once it has stood incomplete for the stall limit,
-// the records behind it arrive, and the loss is reported and logged once.
+// One damaged hex digit: a 128-byte frame chunk whose header claims 1 MiB,
+// and the stream stops inside it, so nothing behind it shows the length
+// wrong. The record is given up once it has waited the stall limit, even
+// with no new bytes, and the loss is reported and logged once.
 TEST_F(parser_test, record_with_a_damaged_length_is_given_up_after_the_stall_limit)
 {
     qint64 now_ms = 1000;
     parser.set_clock_for_tests([&now_ms] { return now_ms; });
-    const QByteArray damaged = chunk("0") + "00100000\r\n" + QByteArray(128, '\x11') + "\r\n0\r\n\r\n";
-    QByteArray buffer = adc_record({1}) + damaged + adc_record({2});
+    const QByteArray damaged = chunk("0") + "00100000\r\n" + QByteArray(128, '\x11');
+    QByteArray buffer = adc_record({1}) + damaged;
 
     EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
     EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{1}));
-    const QByteArray held = buffer;
+    EXPECT_EQ(buffer, damaged);
 
-    // More stream arrives behind it; just short of the limit it still waits.
     now_ms += chunk_response_parser::stall_limit_ms - 1;
-    buffer += adc_record({3});
     EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
-    EXPECT_EQ(buffer, held + adc_record({3}));
-    EXPECT_TRUE(parser.adc_words_empty());
+    EXPECT_EQ(buffer, damaged);
     EXPECT_TRUE(log_lines().isEmpty());
 
     now_ms += 1;
     EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
     EXPECT_TRUE(buffer.isEmpty());
-    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{2, 3}));
     const QStringList lines = log_lines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains("ERROR : 'chunk analysis fail ") && lines[0].endsWith("error: 4'"))
@@ -175,6 +174,96 @@ TEST_F(parser_test, record_with_a_damaged_length_is_given_up_after_the_stall_lim
     EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
     EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{4}));
     EXPECT_EQ(log_lines().size(), 1);
+}
+
+// A damaged length whose claimed payload already holds the end of its
+// record and the start of the next one cannot be right: the record is given
+// up at once, and the records behind it go out in the same pass.
+TEST_F(parser_test, a_record_end_inside_a_damaged_length_gives_the_record_up_at_once)
+{
+    const QByteArray frame_record = chunk("0") + "00100080\r\n" + QByteArray(128, '\x11') + "\r\n0\r\n\r\n";
+    const QByteArray config_record = chunk("2") + "0010000B\r\nmult-config\r\n" + chunk("7")
+                                     + chunk(QByteArray(64, '\x22')) + "0\r\n\r\n";
+    QByteArray twenty_in_a_row;
+    std::vector<quint64> twenty_words;
+    for (quint64 n = 0; n < 20; ++n) {
+        twenty_in_a_row += frame_record + adc_record({n});
+        twenty_words.push_back(n);
+    }
+    twenty_words.push_back(99);
+    struct damage_case {
+        const char *name;
+        QByteArray stream;
+        std::vector<quint64> words;
+        int losses;
+    };
+    const damage_case cases[] = {
+        {"frame chunk", adc_record({1}) + frame_record + adc_record({2}), {1, 2}, 1},
+        {"name chunk of a configuration block", config_record + adc_record({3}), {3}, 1},
+        {"status line after the record end", frame_record + "success\r" + adc_record({4}), {4}, 1},
+        {"twenty in a row", twenty_in_a_row + adc_record({99}), twenty_words, 20},
+    };
+    for (const damage_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chunk_response_parser fresh;
+        fresh.set_clock_for_tests([] { return qint64(0); });
+        const int logged_before = log_lines().size();
+        QByteArray buffer = c.stream;
+        EXPECT_EQ(fresh.parse_and_sort(buffer, 2), 1);
+        EXPECT_TRUE(buffer.isEmpty());
+        EXPECT_EQ(fresh.take_adc_words(), c.words);
+        EXPECT_TRUE(fresh.config_packets_empty());
+        EXPECT_EQ(log_lines().size() - logged_before, c.losses);
+    }
+}
+
+// Damaged lengths that nothing disproves, one behind the other (the stream
+// broke off inside each record): each is given up once its own bytes have
+// waited the stall limit, not the limit again after the one before, so the
+// record behind them waits no longer than one stall limit.
+TEST_F(parser_test, damaged_lengths_in_a_row_hold_delivery_no_longer_than_one_stall_limit)
+{
+    qint64 now_ms = 0;
+    parser.set_clock_for_tests([&now_ms] { return now_ms; });
+    const QByteArray broken_off = chunk("1") + "00100000\r\n" + words({7});
+    const std::map<qint64, QByteArray> arrivals = {
+        {0, broken_off}, {1000, broken_off}, {2000, broken_off}, {2500, adc_record({9})}};
+    QByteArray buffer;
+    qint64 delivered_at = -1;
+    for (; now_ms <= 10000 && delivered_at < 0; now_ms += 500) {
+        const auto arrival = arrivals.find(now_ms);
+        if (arrival != arrivals.end())
+            buffer += arrival->second;
+        parser.parse_and_sort(buffer, 2);
+        if (!parser.adc_words_empty())
+            delivered_at = now_ms;
+    }
+    ASSERT_GE(delivered_at, 0);
+    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{9}));
+    EXPECT_LE(delivered_at - 2500, chunk_response_parser::stall_limit_ms);
+    EXPECT_EQ(log_lines().size(), 3);
+}
+
+// A stream that stops a few bytes into the next header leaves bytes that
+// cannot start a record: once they have waited the stall limit they go, so
+// the buffer empties and the analysis can rest.
+TEST_F(parser_test, a_partial_header_left_behind_goes_after_the_stall_limit)
+{
+    qint64 now_ms = 0;
+    parser.set_clock_for_tests([&now_ms] { return now_ms; });
+    for (const QByteArray &tail : {QByteArray("0"), QByteArray("000000"), QByteArray("00000001\r")}) {
+        SCOPED_TRACE(tail.toStdString());
+        QByteArray buffer = adc_record({1}) + tail;
+        EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+        EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{1}));
+        EXPECT_EQ(buffer, tail);
+        now_ms += chunk_response_parser::stall_limit_ms - 1;
+        EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+        EXPECT_EQ(buffer, tail);
+        now_ms += 1;
+        EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+        EXPECT_TRUE(buffer.isEmpty());
+    }
 }
 
 // A record that arrives slowly is timed only while it stands unfinished at

@@ -373,6 +373,23 @@ TEST_F(communication_app_test, enumerates_every_200th_idle_pass_and_emits_only_f
     EXPECT_EQ(spy.count(), 1);
 }
 
+// A connect requested while the instrument list is being probed ends the
+// probing, so the connect never waits for the rest of the list.
+TEST_F(communication_app_test, an_enumeration_gives_way_as_soon_as_a_connect_is_requested)
+{
+    std::vector<bool> give_way_seen;
+    fake.on_enumerate = [&](const std::function<bool()> &give_way) {
+        give_way_seen.push_back(give_way());
+        app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+        give_way_seen.push_back(give_way());
+    };
+    for (int i = 0; i < communication_app::device_poll_passes; ++i)
+        pass();
+    EXPECT_EQ(give_way_seen, (std::vector<bool>{false, true}));
+    pass();
+    EXPECT_EQ(fake.calls().filter("connect").value(0), QStringLiteral("connect ttyACM0 0"));
+}
+
 // ---- sample step -----------------------------------------------------------
 
 TEST_F(communication_app_test, sample_step_reads_only_while_a_link_is_up)

@@ -1,5 +1,8 @@
 #include "link/communication_device_manager.h"
 
+#include "link/communication_app.h"
+#include "link/communication_response_thread.h"
+
 #include "link/ethernet_driver.h"
 #include "link/json_value_cut.h"
 #include "model/json_document.h"
@@ -14,6 +17,7 @@
 #include <QUdpSocket>
 
 #include <future>
+#include <mutex>
 #include <memory>
 
 namespace {
@@ -194,8 +198,8 @@ TEST_P(device_manager_ethernet_test, a_json_that_never_ends_gives_an_empty_text)
 INSTANTIATE_TEST_SUITE_P(links, device_manager_ethernet_test,
                          ::testing::Values(int(communication::link_ethernet)));
 
-// Counts the "FIND" datagrams that reach it and answers each one, also
-// from 127.0.0.2 when asked to.
+// Counts the "FIND" datagrams that reach it and answers each one with
+// `answer`, also from 127.0.0.2 when asked to.
 class discovery_counter {
 public:
     explicit discovery_counter(bool second_answers = false)
@@ -207,14 +211,15 @@ public:
                 const QNetworkDatagram find = socket.receiveDatagram();
                 ++finds;
                 const quint16 port = static_cast<quint16>(find.senderPort());
-                socket.writeDatagram("LOCKIN", find.senderAddress(), port);
+                socket.writeDatagram(answer, find.senderAddress(), port);
                 if (second_answers)
-                    second.writeDatagram("LOCKIN", find.senderAddress(), port);
+                    second.writeDatagram(answer, find.senderAddress(), port);
             }
         });
     }
     quint16 port() const { return socket.localPort(); }
     int finds = 0;
+    QByteArray answer = identity;
 
 private:
     QUdpSocket socket;
@@ -281,6 +286,93 @@ TEST(device_manager_enumeration, lists_every_port_and_address_and_probes_again_o
     EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).isEmpty());
     EXPECT_EQ(answering->received(), answered);
     EXPECT_EQ(network->connection_count(), 1);
+}
+
+// A probe costs seconds: an address whose discovery answer stays the same
+// keeps the reply of its probe, also when the port list changes; a changed
+// answer is probed again.
+TEST(device_manager_enumeration, a_known_address_is_probed_again_only_when_its_answer_changes)
+{
+    const QByteArray network_identity = "Lockin VA2041 Ver:2.0 SN:VA20410007\r";
+    auto network = scripted_peer::on_tcp("127.0.0.1", 0, instrument_handler(network_identity));
+    auto silent = scripted_peer::on_pty([](const QByteArray &) { return std::vector<peer_action>{}; });
+    ASSERT_TRUE(network && silent);
+    discovery_counter discovery;
+    discovery.answer = network_identity;
+    endpoints_scope scope(loopback_endpoints(network->port(), discovery.port()));
+    communication_device_manager manager;
+    ASSERT_TRUE(wait_until([&] { return !manager.transport().list_devices(1).isEmpty(); }, watchdog_ms));
+    const QStringList entry{QStringLiteral("ethernet"), QStringLiteral("127.0.0.1"), QString::fromUtf8(network_identity)};
+    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).contains(entry));
+    EXPECT_EQ(network->connection_count(), 1);
+
+    manager.transport().serial_driver().add_listed_port_for_tests(silent->slave_path());
+    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).contains(entry));
+    EXPECT_EQ(network->connection_count(), 1);
+
+    discovery.answer = "Lockin VA2041 Ver:2.1 SN:VA20410007\r";
+    const int finds = discovery.finds;
+    ASSERT_TRUE(wait_until([&] { return discovery.finds > finds + 1; }, watchdog_ms));
+    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).contains(entry));
+    EXPECT_EQ(network->connection_count(), 2);
+}
+
+// Instruments at 127.0.0.2..4 answer discovery and take the probe's
+// connection but never answer it; the one at 127.0.0.1 is the user's
+// choice. A connect requested while the first of them is probed reaches the
+// chosen instrument before any further probe starts.
+TEST(device_manager_enumeration, a_connect_request_does_not_wait_behind_probing)
+{
+    std::mutex order_lock;
+    QStringList order;
+    const auto note = [&](const QString &what) {
+        std::lock_guard<std::mutex> locker(order_lock);
+        order.append(what);
+    };
+    auto chosen = scripted_peer::on_tcp("127.0.0.1", 0, [&](const QByteArray &command) {
+        note(QString::fromLatin1("127.0.0.1 " + command));
+        return std::vector<peer_action>{};
+    });
+    ASSERT_NE(chosen, nullptr);
+    std::vector<std::unique_ptr<scripted_peer>> others;
+    std::vector<std::unique_ptr<QUdpSocket>> answerers;
+    for (const char *address : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        others.push_back(scripted_peer::on_tcp(address, chosen->port(), [&, address](const QByteArray &command) {
+            note(QLatin1String(address) + QLatin1Char(' ') + QString::fromLatin1(command));
+            return std::vector<peer_action>{};
+        }));
+        ASSERT_NE(others.back(), nullptr);
+        answerers.push_back(std::make_unique<QUdpSocket>());
+        ASSERT_TRUE(answerers.back()->bind(QHostAddress(QLatin1String(address)), 0));
+    }
+    // The hub answers every "FIND" from each address, 127.0.0.1 last.
+    QUdpSocket hub;
+    ASSERT_TRUE(hub.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QObject::connect(&hub, &QUdpSocket::readyRead, [&] {
+        while (hub.hasPendingDatagrams()) {
+            const QNetworkDatagram find = hub.receiveDatagram();
+            const quint16 port = static_cast<quint16>(find.senderPort());
+            for (const auto &answerer : answerers)
+                answerer->writeDatagram(identity, find.senderAddress(), port);
+            hub.writeDatagram(identity, find.senderAddress(), port);
+        }
+    });
+    endpoints_scope scope(loopback_endpoints(chosen->port(), hub.localPort()));
+
+    communication_app app;
+    communication_response_thread response(nullptr, communication_response_thread::default_sleep_interval_ms, &app);
+    response.start();
+    ASSERT_TRUE(wait_until([&] { return others[0]->connection_count() > 0; }, watchdog_ms));
+    app.communication_app_connect_device_set_slot(QStringLiteral("127.0.0.1"), 1);
+    ASSERT_TRUE(wait_until([&] { return chosen->received().contains("HSBI1\r"); }, watchdog_ms));
+
+    QStringList before_connect;
+    {
+        std::lock_guard<std::mutex> locker(order_lock);
+        before_connect = order.mid(0, order.indexOf(QStringLiteral("127.0.0.1 HSBI1")));
+    }
+    EXPECT_TRUE(before_connect.filter(QStringLiteral("127.0.0.3")).isEmpty()) << before_connect.join(", ").toStdString();
+    EXPECT_TRUE(before_connect.filter(QStringLiteral("127.0.0.4")).isEmpty()) << before_connect.join(", ").toStdString();
 }
 
 struct cut_case {

@@ -22,8 +22,9 @@ namespace {
 
 constexpr int tick_ms = 100;
 
-// Instruments on loopback answering the driver's "FIND": `answer` decides,
-// for the n-th datagram, which of the sockets (127.0.0.1, 127.0.0.2) answer.
+// Instruments on loopback answering the driver's "FIND" with `text`: `answer`
+// decides, for the n-th datagram, which of the sockets (127.0.0.1,
+// 127.0.0.2) answer.
 class discovery_peers {
 public:
     discovery_peers()
@@ -37,7 +38,7 @@ public:
                     continue;
                 ++finds;
                 for (QUdpSocket *socket : answer(finds, first, second))
-                    socket->writeDatagram("LOCKIN", find.senderAddress(), static_cast<quint16>(find.senderPort()));
+                    socket->writeDatagram(text, find.senderAddress(), static_cast<quint16>(find.senderPort()));
             }
         });
     }
@@ -47,6 +48,7 @@ public:
     std::function<std::vector<QUdpSocket *>(int, QUdpSocket &, QUdpSocket &)> answer =
         [](int, QUdpSocket &a, QUdpSocket &) { return std::vector<QUdpSocket *>{&a}; };
     int finds = 0;
+    QByteArray text = "Lockin DA2011 Ver:1.2.3 SN:DA20110042\r";
 
 private:
     QUdpSocket first;
@@ -135,6 +137,70 @@ TEST_F(ethernet_driver_test, an_instrument_that_stops_answering_drops_out_after_
     EXPECT_EQ(driver->discovered_list(), QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_TRUE(wait_until([&] { return driver->discovered_list().isEmpty(); },
                            (ethernet_driver::discovery_missed_limit + 3) * tick_ms));
+}
+
+// Anyone on the network may answer "FIND": only one short line of text that
+// names an instrument model is taken for an instrument's answer.
+TEST(discovery_answer, only_a_short_line_naming_an_instrument_counts)
+{
+    struct answer_case {
+        QByteArray datagram;
+        bool counts;
+    };
+    const QByteArray model_line = "Lockin DA2011 Ver:1.2.3 SN:DA20110042";
+    const answer_case cases[] = {
+        {model_line + "\r", true},
+        {model_line + "\r\n", true},
+        {"Simulated VA2041 Ver:2.0 SN:VA20410007", true},
+        {"Tavik LX20 Ver:1.0", true},
+        {"DA2011" + QByteArray(250, 'x'), true},
+        {"DA2011" + QByteArray(251, 'x'), false},
+        {"LOCKIN", false},
+        {"FIND", false},
+        {"", false},
+        {"da2011", false},
+        {QByteArray("DA2011\0x", 8), false},
+        {"DA2011\nsecond line", false},
+        {"\x1b[2JDA2011", false},
+        {"DA2011 \xe9", false},
+    };
+    for (const answer_case &c : cases)
+        EXPECT_EQ(ethernet_driver::is_discovery_answer(c.datagram), c.counts) << c.datagram.toStdString();
+}
+
+TEST_F(ethernet_driver_test, datagrams_that_are_no_instruments_answer_list_nothing)
+{
+    peers.answer = [](int, QUdpSocket &a, QUdpSocket &b) { return std::vector<QUdpSocket *>{&a, &b}; };
+    peers.text = "LOCKIN";
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= 3; }, watchdog_ms));
+    serve_events(20);
+    EXPECT_TRUE(driver->discovered_list().isEmpty());
+    peers.text = "Lockin DA2011 Ver:1.2.3 SN:DA20110042\r";
+    const QStringList both{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")};
+    EXPECT_TRUE(wait_until([&] { return driver->discovered_list() == both; }, watchdog_ms));
+}
+
+// Answers from more addresses than the list holds: the first ones stay.
+TEST_F(ethernet_driver_test, the_address_list_is_bounded)
+{
+    std::vector<std::unique_ptr<QUdpSocket>> crowd;
+    for (int host = 2; host < 2 + ethernet_driver::discovery_address_limit + 8; ++host) {
+        crowd.push_back(std::make_unique<QUdpSocket>());
+        ASSERT_TRUE(crowd.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(host)), 0));
+    }
+    peers.answer = [&crowd](int, QUdpSocket &, QUdpSocket &) {
+        std::vector<QUdpSocket *> all;
+        for (const auto &socket : crowd)
+            all.push_back(socket.get());
+        return all;
+    };
+    ASSERT_TRUE(wait_until([&] { return driver->discovered_list().size() == ethernet_driver::discovery_address_limit; },
+                           watchdog_ms));
+    const int finds = peers.finds;
+    ASSERT_TRUE(wait_until([&] { return peers.finds > finds + 2; }, watchdog_ms));
+    const QStringList listed = driver->discovered_list();
+    EXPECT_EQ(listed.size(), ethernet_driver::discovery_address_limit);
+    EXPECT_EQ(listed.value(0), QStringLiteral("127.0.0.2"));
 }
 
 TEST_F(ethernet_driver_test, no_find_goes_out_while_broadcasts_are_off_or_a_link_is_up)
@@ -229,22 +295,30 @@ TEST_F(ethernet_driver_test, untaken_bytes_past_the_bound_leave_the_newest_and_o
         link_peer->send(stream);
         sent = true;
     });
-    // Nothing is taken until the peer's write has returned: the kernel holds
-    // no more than its socket buffers, the rest went through the driver.
-    const bool all_sent = wait_until([&] { return sent.load(); }, 60000);
-    sender.join();
-    ASSERT_TRUE(all_sent);
+    // Nothing is taken until the driver has dropped bytes: it reads all the
+    // while and more than the bound is on its way, so the drop must come,
+    // however the kernel's buffers and the two threads are timed.
+    QFile log(dir.filePath(QStringLiteral("log/ktx.log")));
+    const auto logged_drops = [&log] {
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        const int drops = log.readAll().count("ethernet receive buffer full");
+        log.close();
+        return drops;
+    };
+    const bool dropped = wait_until([&] { return logged_drops() > 0; }, 60000);
     QByteArray taken;
-    ASSERT_TRUE(wait_until([&] {
+    const bool all_taken = wait_until([&] {
         taken += driver->take_received();
-        return taken.endsWith(stream.right(4));
-    }, 30000));
+        return sent && taken.endsWith(stream.right(4));
+    }, 60000);
+    sender.join();
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(all_taken);
 
     EXPECT_LT(taken.size(), stream.size());
     EXPECT_TRUE(stream.endsWith(taken));
-    QFile log(dir.filePath(QStringLiteral("log/ktx.log")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count("ethernet receive buffer full"), 1);
+    EXPECT_EQ(logged_drops(), 1);
 }
 
 } // namespace

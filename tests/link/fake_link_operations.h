@@ -27,6 +27,8 @@ public:
     // Called after every write_bytes with the total of raw bytes written.
     std::function<void(qint64)> on_bytes;
     std::function<void()> on_connect;
+    // Called inside every enumeration with the caller's give-way test.
+    std::function<void(const std::function<bool()> &)> on_enumerate;
     // A write that these refuse reaches nothing and reports failure.
     std::function<bool(const QString &)> refuse_command;
     std::function<bool(int piece)> refuse_bytes;
@@ -90,9 +92,11 @@ public:
         QMutexLocker locker(&lock);
         return lost;
     }
-    QList<QStringList> enumerate_devices() override
+    QList<QStringList> enumerate_devices(const std::function<bool()> &give_way) override
     {
         log(QStringLiteral("enumerate"));
+        if (on_enumerate)
+            on_enumerate(give_way);
         return devices;
     }
     bool pause_ms(int ms) override

@@ -119,6 +119,39 @@ TEST_F(measurement_file_test, instrument_text_loses_control_characters_and_heade
     EXPECT_TRUE(text.contains("\nDemod 1~8 \xe9?\n"));
 }
 
+// Names from the instrument stay one field each in a spreadsheet and never
+// become a formula there; the header keeps its five lines.
+TEST_F(measurement_file_test, instrument_text_in_the_header_stays_one_field_and_never_a_formula)
+{
+    struct field_case {
+        const char *text;
+        const char *field;
+    };
+    const field_case cases[] = {
+        {"R Demod1", "R Demod1"},
+        {"R\nDemod1\r", "RDemod1"},
+        {"X,Y", "\"X,Y\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"=1+1", "'=1+1"},
+        {"+SUM(A1)", "'+SUM(A1)"},
+        {"-2", "'-2"},
+        {"@cmd", "'@cmd"},
+        {"\t=1", "'=1"},
+        {"=HYPERLINK(\"x\"),\r\n", "\"'=HYPERLINK(\"\"x\"\"),\""},
+        {"", ""},
+    };
+    for (const field_case &c : cases)
+        EXPECT_EQ(measurement_file_writer::header_field(QString::fromLatin1(c.text)), QString::fromLatin1(c.field))
+            << c.text;
+
+    file_ptr file = create(QStringLiteral("DA2011,\n=HYPERLINK(\"x\")"), "1", "X,Y", 2);
+    ASSERT_TRUE(file->isOpen());
+    file->close();
+    EXPECT_EQ(file_bytes(file->fileName()).toStdString(),
+              "Module: Oscilloscope\nOsci 1\n\"Device: DA2011,=HYPERLINK(\"\"x\"\")\"\n"
+              "Time: 2024-03-02,14:05:09\nX,Y\n");
+}
+
 TEST_F(measurement_file_test, file_that_cannot_be_created_is_returned_closed_and_logged)
 {
     QString name = QStringLiteral("no_such_directory/data");

@@ -18,22 +18,42 @@
 #include <QTabWidget>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using page = QMap<QString, QString>;
 
+// The parameter store is process-wide: what a test puts there is put back
+// at its end, so a test that runs after it in the same process meets only
+// what its instrument reports.
+std::vector<std::function<void()>> &store_restores()
+{
+    static std::vector<std::function<void()>> restores;
+    return restores;
+}
+
+template <typename T>
+void store_value(int code, int index, int block, T value)
+{
+    T old{};
+    device_state_store_instance().get_lock_in_parameter(&old, code, index, block);
+    store_restores().push_back([=] { device_state_store_instance().set_lock_in_parameter(&old, code, index, block); });
+    ASSERT_TRUE(device_state_store_instance().set_lock_in_parameter(&value, code, index, block)) << code;
+}
+
 void store_int(int code, int index, int block, qint32 value)
 {
-    ASSERT_TRUE(device_state_store_instance().set_lock_in_parameter(&value, code, index, block)) << code;
+    store_value(code, index, block, value);
 }
 
 void store_real(int code, int index, int block, double value)
 {
-    ASSERT_TRUE(device_state_store_instance().set_lock_in_parameter(&value, code, index, block)) << code;
+    store_value(code, index, block, value);
 }
 
 page stored_page(const QString &model, int channel, const char *function, const char *user)
@@ -60,6 +80,14 @@ std::string keys_of(const page &values)
 class lock_in_pages_test : public ::testing::Test
 {
 protected:
+    void TearDown() override
+    {
+        while (!store_restores().empty()) {
+            store_restores().back()();
+            store_restores().pop_back();
+        }
+    }
+
     // The DA2011's description, under another model identifier when given.
     void build(const char *model = nullptr)
     {

@@ -159,7 +159,7 @@ TEST_F(device_sim, burn_of_100_kb_reaches_100_percent_and_done_resets_the_instru
     QPointer<update_upgrade_window> watched = dialog;
     start_button(dialog)->click();
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("*RST"), command_wait_ms));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, command_wait_ms));
 }
 
 TEST_F(device_sim, cancel_during_a_burn_stops_it_at_the_instrument)
@@ -202,7 +202,7 @@ TEST_F(device_sim, failed_burn_leaves_a_closable_dialog_that_can_start_again)
                                 command_wait_ms));
     QPointer<update_upgrade_window> watched = dialog;
     EXPECT_TRUE(dialog->close());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, command_wait_ms));
 }
 
 } // namespace

@@ -53,13 +53,13 @@ namespace {
 
 constexpr int discovery_wait_ms = 20000;
 constexpr int connect_wait_ms = 20000;
-constexpr int settle_wait_ms = 5000;
+constexpr int settle_wait_ms = 20000;
 
 // The check every form goes through: no text wider than the room its widget gives it.
 void expect_texts_fit(QWidget *tree)
 {
     ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tree->window(), settle_wait_ms));
     EXPECT_FALSE(shown_texts(tree).isEmpty());
     const QString clipped = clipped_texts(tree);
     EXPECT_TRUE(clipped.isEmpty()) << clipped.toStdString();

@@ -299,7 +299,8 @@ TEST(user_presets_wiring, save_and_load_reach_every_window_with_pages_and_a_load
     dialog->findChild<QPushButton *>(QStringLiteral("confirm_button"))->click();
     for (std::size_t i = 0; i < spies.size(); ++i) {
         if (spies[i]) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return spied_event(*spies[i], app_event_config_save, "p9"); }))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return spied_event(*spies[i], app_event_config_save, "p9"); },
+                                        reload_wait_ms))
                 << page_windows[i];
         }
     }

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUdpSocket>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -623,16 +624,31 @@ TEST_F(sim_link_test, stall_holds_all_output_then_resumes_without_loss)
         ASSERT_EQ(((frames[i].status_word - frames[i - 1].status_word) & mask_40), 200000u);
 }
 
+// Under a cap of 10 records a second each 10 ms tick is due one record's
+// frame, or a few after the simulator was held up: a record of 500 frames
+// would take it 50 s. A flood fills whole records at once, however slowly
+// this machine runs.
 TEST_F(sim_link_test, flood_lifts_the_output_cap)
 {
-    ASSERT_TRUE(connect_to(da2011, {"--max-rate", "100"}));
+    ASSERT_TRUE(connect_to(da2011, {"--max-rate", "10"}));
     link.write("HTON1\r");
-    link.read_for(200);
-    const int capped = link.read_for(1000).size();
-    EXPECT_LT(capped, 200 * 160);
+    QByteArray buffer;
+    sim_stream_decoder d;
+    read_frames(d, buffer, 8, 2);
     ASSERT_TRUE(peer.control("flood on"));
-    const int flooded = link.read_for(1000).size();
-    EXPECT_GT(flooded, 5 * capped); // loose: a busy machine slows the flood
+    const auto largest_record = [&d] {
+        int frames = 0;
+        for (const QByteArray &payload : qAsConst(d.frame_payloads))
+            frames = std::max(frames, int(payload.size() / (8 * 16 + 32)));
+        return frames;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (largest_record() < 500 && !link.closed() && t.elapsed() < watchdog_ms) {
+        buffer += link.read_for(50);
+        d.decode(buffer);
+    }
+    EXPECT_GE(largest_record(), 500);
 }
 
 // Records that find the simulator's send FIFO full are dropped, and their

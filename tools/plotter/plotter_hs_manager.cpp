@@ -5,6 +5,7 @@
 #include "tools/plotter/plotter_hs_manager_form.h"
 #include "tools/plotter/plotter_signal.h"
 
+#include "link/measurement_file_writer.h"
 #include "model/lock_in_math.h"
 #include "toolkit/help_note_store.h"
 #include "toolkit/lock_in_chart_tools.h"
@@ -242,7 +243,7 @@ void plotter_hs_manager::on_save_file_button_tab_clicked()
     QString columns;
     for (int i = 0; i < chart_ctx->graphs.size(); ++i) {
         graph_numbers += QString::number(i + 1) + QLatin1Char(',');
-        columns += QStringLiteral("Timestamp,") + names.value(i) + QLatin1Char(',');
+        columns += QStringLiteral("Timestamp,") + measurement_file_writer::header_field(names.value(i)) + QLatin1Char(',');
     }
     export_file.start(description_copy.model, graph_numbers, columns);
     save_path_show(export_file.file_path());

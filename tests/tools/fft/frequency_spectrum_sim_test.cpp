@@ -67,13 +67,18 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
     choose(menu->findChild<QComboBox *>(QStringLiteral("fft_window_value_combobox")), "Hanning");
 
     const QCPGraph *graph = fft->chart_interaction().graph();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shows_the_tone(graph); }, wait_ms));
-    EXPECT_EQ(qobject_cast<lock_in_axis *>(graph->valueAxis())->unit(), "dBV");
-
-    // Another window: the peak stays where it is, the skirt changes.
     const auto level_10_bins_off = [&] {
         return lock_in_chart_tools::graph_data_map(graph).value(std::round(tone_hz / (fs / N) + 10) * (fs / N), 0.0);
     };
+    // A spectrum taken before the Hanning window was chosen may show first:
+    // the Hanning one has its skirt 10 bins off far below the tone (a
+    // rectangular window leaves it about 30 dB below).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shows_the_tone(graph) && level_10_bins_off() < two_vpp_level_db - 60; }, wait_ms))
+        << level_10_bins_off();
+    EXPECT_EQ(qobject_cast<lock_in_axis *>(graph->valueAxis())->unit(), "dBV");
+
+    // Another window: the peak stays where it is, the skirt changes.
     const double hanning_skirt = level_10_bins_off();
     choose(menu->findChild<QComboBox *>(QStringLiteral("fft_window_value_combobox")), "Rectangular");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows_the_tone(graph) && level_10_bins_off() > hanning_skirt + 10; },

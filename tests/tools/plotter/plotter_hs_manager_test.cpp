@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -535,6 +537,32 @@ TEST_F(plotter_window_test, save_data_writes_each_graphs_buffer_as_its_own_list_
     // Row 3 of graph 0 is the record of 2 ms; graph 1 has no row 3.
     EXPECT_EQ(lines[8].split(QLatin1Char(',')),
               QStringList({QString::number(0.002, 'e', 9), QString::number(2.0, 'e', 9), "", ""}));
+    remove_export_files();
+}
+
+// The graphs' names come from the instrument: in the file's column line each
+// stays one field that a spreadsheet shows as text, and adds no line.
+TEST_F(plotter_window_test, instrument_signal_names_stay_one_header_field_each)
+{
+    edited_instrument hostile("da2011_capability.json", [](QJsonObject &json) {
+        QJsonObject plotter = json.value(QStringLiteral("Plotter")).toObject();
+        QJsonObject descriptions = plotter.value(QStringLiteral("Descriptions")).toObject();
+        descriptions.insert(QStringLiteral("Wave Source"), QJsonArray{QStringLiteral("=R,\nDemod1")});
+        plotter.insert(QStringLiteral("Descriptions"), descriptions);
+        json.insert(QStringLiteral("Plotter"), plotter);
+    });
+    window->interface_rebuild_slot(QString());
+    add_signal("=R,\nDemod1");
+    remove_export_files();
+    click("save_file_button_tab");
+    const QStringList files = export_files();
+    ASSERT_EQ(files.size(), 1);
+    QFile file(files.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6); // five lines and the empty rest after the last LF
+    EXPECT_EQ(lines[4].toStdString(), "Timestamp,R Demod1,Timestamp,\"'=R,Demod1\",");
+    file.close();
     remove_export_files();
 }
 
