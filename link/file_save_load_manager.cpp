@@ -14,10 +14,11 @@
 
 namespace {
 
-// Numbers are written exactly as QString::number(value, 'e', 9) and
-// QString::number(value, 'f', 9) write them, without the detour through
-// QString: Qt writes every NaN as "nan" and negative zero as zero.
-template <std::chars_format format>
+// Numbers are written exactly as QString::number(value, 'e', 9),
+// QString::number(value, 'f', 9) and QString::number(value, 'g', 15) write
+// them, without the detour through QString: Qt writes every NaN as "nan"
+// and negative zero as zero.
+template <std::chars_format format, int precision = 9>
 void append_number(QByteArray &out, double value)
 {
     if (std::isnan(value)) {
@@ -28,7 +29,7 @@ void append_number(QByteArray &out, double value)
         value = 0.0;
     // The longest fixed form of a double: 309 integer digits, sign, point, 9 decimals.
     char text[330];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, format, 9);
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, format, precision);
     out.append(text, int(result.ptr - text));
 }
 
@@ -41,6 +42,13 @@ void append_e9(QByteArray &out, double value)
 void append_f9(QByteArray &out, double value)
 {
     append_number<std::chars_format::fixed>(out, value);
+    out.append(',');
+}
+
+// Noise densities lie far below 1e-9: nine fixed decimals would write 0.
+void append_g15(QByteArray &out, double value)
+{
+    append_number<std::chars_format::general, 15>(out, value);
     out.append(',');
 }
 
@@ -208,11 +216,11 @@ QByteArray file_save_load_manager::format_sweep_rows(const QVector<sweep_measure
         }
         // Noise pairs 1 and 2 of the sweep line sit in slots 1 and 5; the
         // column line names the second pair for every count but 6.
-        append_f9(rows, record.x_noise[0]);
-        append_f9(rows, record.y_noise[0]);
+        append_g15(rows, record.x_noise[0]);
+        append_g15(rows, record.y_noise[0]);
         if (demodulators != 6) {
-            append_f9(rows, record.x_noise[4]);
-            append_f9(rows, record.y_noise[4]);
+            append_g15(rows, record.x_noise[4]);
+            append_g15(rows, record.y_noise[4]);
         }
         append_f9(rows, record.osc_freq[0]);
         append_f9(rows, record.osc_freq[1]);

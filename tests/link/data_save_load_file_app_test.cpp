@@ -273,6 +273,9 @@ TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of
         point.x_noise[j] = 100 + j;
         point.y_noise[j] = 200 + j;
     }
+    // Noise densities far below 1e-9 keep their significant digits.
+    point.y_noise[0] = 3.25e-12;
+    point.x_noise[4] = 1.23456789012345e-15;
     point.osc_freq[0] = 1e3;
     point.osc_freq[1] = 2e3;
     point.timestamp = 1234567890123ULL;
@@ -282,8 +285,8 @@ TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of
         int demodulators;
         const char *noise;
     };
-    for (const model_case c : {model_case{"DA2011", 8, "100.000000000,200.000000000,104.000000000,204.000000000"},
-                               model_case{"ZA2042", 6, "100.000000000,200.000000000"}}) {
+    for (const model_case c : {model_case{"DA2011", 8, "100,3.25e-12,1.23456789012345e-15,204"},
+                               model_case{"ZA2042", 6, "100,3.25e-12"}}) {
         use_instrument(c.model, 1e6);
         QFile *file = start(save_module_sweep);
         const QString name = file->fileName();
