@@ -61,6 +61,23 @@ void end_line(QByteArray &out)
 // A row of demodulator groups is about 16 characters per field.
 constexpr int characters_per_field = 17;
 
+// The first tick of the series whose first sample came first; the 40-bit
+// counter may wrap between them, so the shorter way round decides.
+bool earliest_first_tick(const lock_in_math::series_list &series, uint64_t &tick)
+{
+    bool found = false;
+    for (const plotter_series_points &one : series) {
+        if (one.isEmpty())
+            continue;
+        const double first = double(one.first().first);
+        if (!found || lock_in_math::clock_delta_ticks(first, double(tick)) <
+                          lock_in_math::clock_delta_ticks(double(tick), first))
+            tick = uint64_t(one.first().first);
+        found = true;
+    }
+    return found;
+}
+
 } // namespace
 
 void file_save_load_manager::refresh_description()
@@ -79,6 +96,7 @@ void file_save_load_manager::select_file(QIODevice *file, int module)
         lock_in_seconds = 0.0;
     } else if (module == save_module_plotter && file != plotter_file) {
         plotter_file = file;
+        plotter_origin_known = false;
         plotter_started.clear();
         plotter_previous_tick.clear();
         plotter_seconds.clear();
@@ -151,13 +169,16 @@ QByteArray file_save_load_manager::format_plotter_rows(const lock_in_math::serie
         plotter_seconds.resize(graphs);
     }
 
+    if (!plotter_origin_known)
+        plotter_origin_known = earliest_first_tick(series, plotter_origin_tick);
     const double clock_hz = timestamp_clock();
     QVector<QVector<double>> times(graphs);
     for (int f = 0; f < graphs; ++f) {
         times[f].reserve(series[f].size());
         for (const QPair<qint64, double> &pair : series[f]) {
             if (!plotter_started[f]) {
-                plotter_seconds[f] = 0.0;
+                plotter_seconds[f] =
+                    lock_in_math::clock_delta_seconds(plotter_origin_tick, uint64_t(pair.first), clock_hz);
                 plotter_started[f] = true;
             } else {
                 plotter_seconds[f] += lock_in_math::clock_delta_seconds(
