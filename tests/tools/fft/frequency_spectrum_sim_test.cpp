@@ -74,6 +74,10 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
     const auto level_10_bins_off = [&] {
         return lock_in_chart_tools::graph_data_map(graph).value(std::round(tone_hz / (fs / N) + 10) * (fs / N), 0.0);
     };
+    // On a loaded machine the link may lose samples, and a block with a gap
+    // has no clean skirt: the Hanning skirt is read from a clean block.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows_the_tone(graph) && level_10_bins_off() < -60; }, wait_ms))
+        << level_10_bins_off();
     const double hanning_skirt = level_10_bins_off();
     choose(menu->findChild<QComboBox *>(QStringLiteral("fft_window_value_combobox")), "Rectangular");
     EXPECT_TRUE(QTest::qWaitFor([&] { return shows_the_tone(graph) && level_10_bins_off() > hanning_skirt + 10; },
