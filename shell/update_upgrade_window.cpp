@@ -92,6 +92,25 @@ void update_upgrade_window::set_upgrade_status(int status)
         button = tr("Start");
         emit update_data_stop_signal_send();
         break;
+    case status_refused_no_link:
+    case status_refused_busy:
+        // No transfer started: nothing to stop, and Start may be pressed again.
+        if (state != state_burning)
+            return;
+        state = state_idle;
+        tips = status == status_refused_no_link
+                   ? tr("No Instrument Is Connected: The Burn Did Not Start")
+                   : tr("The Instrument Is Busy: The Burn Did Not Start, Please Press Start Again");
+        button = tr("Start");
+        break;
+    case status_disconnected:
+        // The link ended the transfer with the connection.
+        if (state != state_burning)
+            return;
+        state = state_failed;
+        tips = tr("The Instrument Was Disconnected: The Burn Has Stopped");
+        button = tr("Start");
+        break;
     default:
         return;
     }
