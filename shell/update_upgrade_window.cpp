@@ -99,8 +99,8 @@ void update_upgrade_window::set_upgrade_status(int status)
             return;
         state = state_idle;
         tips = status == status_refused_no_link
-                   ? tr("No Instrument Is Connected: The Burn Did Not Start")
-                   : tr("The Instrument Is Busy: The Burn Did Not Start, Please Press Start Again");
+                   ? tr("The Burn Did Not Start: No Instrument Connected")
+                   : tr("The Burn Did Not Start: The Instrument Is Busy");
         button = tr("Start");
         break;
     case status_disconnected:
@@ -108,7 +108,7 @@ void update_upgrade_window::set_upgrade_status(int status)
         if (state != state_burning)
             return;
         state = state_failed;
-        tips = tr("The Instrument Was Disconnected: The Burn Has Stopped");
+        tips = tr("The Burn Stopped: The Instrument Was Disconnected");
         button = tr("Start");
         break;
     default:

@@ -314,7 +314,7 @@ TEST_F(device_sim, start_while_a_cancelled_burn_still_ends_is_refused_and_said_s
     start_button(dialog)->click(); // Cancel
     start_button(dialog)->click(); // Start at once
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return tips(dialog) == QLatin1String("The Instrument Is Busy: The Burn Did Not Start, Please Press Start Again"); },
+        [&] { return tips(dialog) == QLatin1String("The Burn Did Not Start: The Instrument Is Busy"); },
         command_wait_ms))
         << tips(dialog).toStdString();
     EXPECT_EQ(start_button(dialog)->text(), "Start");

@@ -381,11 +381,11 @@ TEST_F(menu_bar, refused_starts_disconnects_and_missing_streams_reach_the_user)
         const char *tips;
     } cases[] = {
         {"no link", [this] { bar->update_upgrade_refused_slot(false); },
-         "No Instrument Is Connected: The Burn Did Not Start"},
+         "The Burn Did Not Start: No Instrument Connected"},
         {"busy", [this] { bar->update_upgrade_refused_slot(true); },
-         "The Instrument Is Busy: The Burn Did Not Start, Please Press Start Again"},
+         "The Burn Did Not Start: The Instrument Is Busy"},
         {"disconnect", [this] { emit bar->connect_dialog_window()->device_window_disconnet_send(); },
-         "The Instrument Was Disconnected: The Burn Has Stopped"},
+         "The Burn Stopped: The Instrument Was Disconnected"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -202,10 +202,10 @@ TEST_F(firmware_dialog, a_burn_that_never_started_or_lost_its_instrument_leaves_
         update_upgrade_window::upgrade_status_t status;
         const char *tips;
     } cases[] = {
-        {update_upgrade_window::status_refused_no_link, "No Instrument Is Connected: The Burn Did Not Start"},
+        {update_upgrade_window::status_refused_no_link, "The Burn Did Not Start: No Instrument Connected"},
         {update_upgrade_window::status_refused_busy,
-         "The Instrument Is Busy: The Burn Did Not Start, Please Press Start Again"},
-        {update_upgrade_window::status_disconnected, "The Instrument Was Disconnected: The Burn Has Stopped"},
+         "The Burn Did Not Start: The Instrument Is Busy"},
+        {update_upgrade_window::status_disconnected, "The Burn Stopped: The Instrument Was Disconnected"},
     };
     const QByteArray image(3000, '\x44');
     browse(write_file("image.bin", image));
