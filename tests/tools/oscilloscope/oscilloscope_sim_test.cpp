@@ -47,35 +47,58 @@ bool crosses_at_time_0(const QCPGraph *graph, bool rising, int count = shown_poi
     return rising ? before < 0 && at_0.value() >= 0 : before > 0 && at_0.value() <= 0;
 }
 
-TEST(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_cursors_and_saves_it)
+// The application connected to the simulated DA2011, its oscilloscope open.
+class oscilloscope_sim : public ::testing::Test
 {
-    keep_link_on_loopback();
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--max-adc-rate", "100000"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *scope = connected_tool<oscilloscope_display_app>(*window, display_application_manager::oscilloscope_slot, wait_ms);
-    ASSERT_NE(scope, nullptr);
+protected:
+    // Starts the instrument with `options`, connects and opens the
+    // oscilloscope, which switches the raw-sample stream on.
+    void open_scope(const QStringList &options)
+    {
+        keep_link_on_loopback();
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), options));
+        window = shown_main_window_listing(da2011);
+        scope = connected_tool<oscilloscope_display_app>(*window, display_application_manager::oscilloscope_slot,
+                                                         wait_ms);
+        ASSERT_NE(scope, nullptr);
+        window->initializations()->display_manager()->open_function_window(6);
+        EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
+        // The Lock_in window's settings page, loaded on the connect, reached the
+        // instrument before; oscillator 1 and the sine run at 1 kHz again.
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
+        menu = scope->ui_manager()->menu();
+        ASSERT_NE(menu, nullptr);
+    }
 
-    // Opening it switches the raw-sample stream on.
-    init->display_manager()->open_function_window(6);
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
-    // The Lock_in window's settings page, loaded on the connect, reached the
-    // instrument before; oscillator 1 and the sine run at 1 kHz again.
-    ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
-    osci_menu *menu = scope->ui_manager()->menu();
-    ASSERT_NE(menu, nullptr);
-    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "500 kHz");
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI8"), wait_ms));
-    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox")), "4096");
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSDL8192"), wait_ms));
+    void choose_length(const char *points, const QString &command)
+    {
+        choose(menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox")), points);
+        EXPECT_TRUE(da2011.wait_for_command(command, wait_ms));
+    }
 
     // Trigger on the rising edge through 0 V, whatever the page "last" held.
-    choose(menu->findChild<QComboBox *>(QStringLiteral("trigger_edge_value_tab_combobox")), "Rising");
-    QLineEdit *level = menu->findChild<QLineEdit *>(QStringLiteral("trigger_level_value_tab_edit"));
-    level->setText(QStringLiteral("0 mV"));
-    level->setModified(true);
-    emit level->editingFinished();
+    void trigger_rising_through_0()
+    {
+        choose(menu->findChild<QComboBox *>(QStringLiteral("trigger_edge_value_tab_combobox")), "Rising");
+        QLineEdit *level = menu->findChild<QLineEdit *>(QStringLiteral("trigger_level_value_tab_edit"));
+        level->setText(QStringLiteral("0 mV"));
+        level->setModified(true);
+        emit level->editingFinished();
+    }
+
+    sim_test_peer da2011;
+    std::unique_ptr<main_window> window;
+    oscilloscope_display_app *scope = nullptr;
+    osci_menu *menu = nullptr;
+};
+
+TEST_F(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_cursors_and_saves_it)
+{
+    ASSERT_NO_FATAL_FAILURE(open_scope({"--echo-commands", "--max-adc-rate", "100000"}));
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "500 kHz");
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI8"), wait_ms));
+    choose_length("4096", QStringLiteral("OSDL8192"));
+    trigger_rising_through_0();
 
     // A stable trace: capture after capture the rising crossing sits at t = 0.
     const QCPGraph *graph = scope->chart_interaction().graph();
@@ -148,27 +171,11 @@ TEST(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_curs
 // At 10 kHz a 200 ms tick brings 2000 samples, an eighth of the 16384 that
 // the length row "8192" captures: the ticks gather them, the chart says so
 // meanwhile, and then the sine is drawn on its own time scale.
-TEST(oscilloscope_sim, a_sine_at_a_low_rate_is_drawn_once_its_capture_is_gathered)
+TEST_F(oscilloscope_sim, a_sine_at_a_low_rate_is_drawn_once_its_capture_is_gathered)
 {
-    keep_link_on_loopback();
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *scope = connected_tool<oscilloscope_display_app>(*window, display_application_manager::oscilloscope_slot, wait_ms);
-    ASSERT_NE(scope, nullptr);
-    init->display_manager()->open_function_window(6);
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
-    ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
-    osci_menu *menu = scope->ui_manager()->menu();
-    ASSERT_NE(menu, nullptr);
-    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox")), "8192");
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("OSDL16384"), wait_ms));
-    choose(menu->findChild<QComboBox *>(QStringLiteral("trigger_edge_value_tab_combobox")), "Rising");
-    QLineEdit *level = menu->findChild<QLineEdit *>(QStringLiteral("trigger_level_value_tab_edit"));
-    level->setText(QStringLiteral("0 mV"));
-    level->setModified(true);
-    emit level->editingFinished();
+    ASSERT_NO_FATAL_FAILURE(open_scope({"--echo-commands"}));
+    choose_length("8192", QStringLiteral("OSDL16384"));
+    trigger_rising_through_0();
     // 4 MHz / 400: the rate is set at the instrument, as its own panel would.
     ASSERT_TRUE(da2011.control(QStringLiteral("apply OSSI400")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scope->ui_manager()->scope_value(cfg_scope_rate_divider) == 400; },

@@ -72,6 +72,16 @@ protected:
 
     bool stopped() { return child<QPushButton>("sweeper_stop_button")->isChecked(); }
 
+    // Text typed into a set-up edit and confirmed, as a user does it.
+    QLineEdit *type_into(const char *name, const char *text)
+    {
+        auto *edit = child<QLineEdit>(name);
+        edit->setText(QString::fromLatin1(text));
+        edit->setModified(true);
+        emit edit->editingFinished();
+        return edit;
+    }
+
     // A single run from start to stop, all its answers in.
     void single_run(const sweep_setup &setup)
     {
@@ -255,10 +265,7 @@ TEST_P(sweep_window_da2011, set_up_edits_store_what_they_show)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
         child<QComboBox>("sweeper_step_type_combox")->setCurrentIndex(c.step_type);
-        auto *edit = child<QLineEdit>(c.edit);
-        edit->setText(QString::fromLatin1(c.typed));
-        edit->setModified(true);
-        emit edit->editingFinished();
+        QLineEdit *edit = type_into(c.edit, c.typed);
         double stored = 0;
         device_state_store().get_sweeper_parameter(&stored, c.code, 0);
         EXPECT_DOUBLE_EQ(stored, c.stored);
@@ -381,10 +388,7 @@ TEST_P(sweep_window_da2011, start_and_stop_are_clamped_to_the_swept_parameter_ra
         setup.stop = c.p < 2 ? 1000 : 0.5;
         setup.store();
         child<QComboBox>("sweeper_parameters_combox")->setCurrentIndex(c.p);
-        auto *edit = child<QLineEdit>(c.edit);
-        edit->setText(QString::fromLatin1(c.typed));
-        edit->setModified(true);
-        emit edit->editingFinished();
+        QLineEdit *edit = type_into(c.edit, c.typed);
         double stored = 0;
         store.get_sweeper_parameter(&stored, c.code, c.p);
         EXPECT_DOUBLE_EQ(stored, c.stored);
@@ -435,12 +439,8 @@ TEST_P(sweep_window_da2011, a_level_sweep_shows_the_level_at_the_load)
         } typed[] = {{"sweeper_start_value_edit", c.typed_start},
                      {"sweeper_stop_value_edit", c.typed_stop},
                      {"sweeper_step_value_edit", "50 mV"}};
-        for (const auto &t : typed) {
-            auto *edit = child<QLineEdit>(t.edit);
-            edit->setText(QString::fromLatin1(t.text));
-            edit->setModified(true);
-            emit edit->editingFinished();
-        }
+        for (const auto &t : typed)
+            type_into(t.edit, t.text);
         EXPECT_EQ(child<QLineEdit>("sweeper_start_value_edit")->text().toStdString(), "50.000mVrms");
         instrument.received.clear();
         child<QPushButton>("sweeper_singal_button")->click();
@@ -467,12 +467,9 @@ TEST_P(sweep_window_da2011, the_step_time_shows_the_time_the_steps_take)
         {"0.3 s", 0.3, "300.000ms"},
     };
     sweep_setup{}.store();
-    auto *edit = child<QLineEdit>("sweeper_step_time_value_edit");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        edit->setText(QString::fromLatin1(c.typed));
-        edit->setModified(true);
-        emit edit->editingFinished();
+        QLineEdit *edit = type_into("sweeper_step_time_value_edit", c.typed);
         double stored = 0;
         device_state_store().get_sweeper_parameter(&stored, cfg_sweep_step_time, 0);
         EXPECT_NEAR(stored, c.stored, 1e-12);
