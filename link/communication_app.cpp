@@ -89,6 +89,12 @@ void communication_app::set_burn_reply_timeout_for_tests(int timeout_ms)
     burn_reply_timeout_ms = timeout_ms;
 }
 
+void communication_app::set_stream_return_limit_for_tests(int limit_ms)
+{
+    QMutexLocker locker(&request_lock);
+    stream_return_ms = limit_ms;
+}
+
 void communication_app::interrupt_link_operations()
 {
     operations->interrupt_operations();
@@ -198,16 +204,25 @@ void communication_app::communication_app_tranfser_write_slot(app_config_signal_
 
 void communication_app::communication_app_burn_flash_start_slot(QByteArray set_value)
 {
-    QMutexLocker locker(&request_lock);
-    // The transfer runs over an open link and ends in state 4; started from
-    // any other state it would take the link out of a connect or disconnect.
-    if (link_state != link_connected_idle && link_state != link_send_pending)
-        return;
-    burn_step = 0;
-    burn_image = set_value;
-    burn_image_size = set_value.size();
-    link_state = link_burning;
-    wake_link_threads_locked();
+    bool link_open = true;
+    {
+        QMutexLocker locker(&request_lock);
+        // The transfer runs over an open link and ends in state 4; started from
+        // any other state it would take the link out of a connect or disconnect,
+        // or into a transfer that is still ending. The dialog hears of it.
+        if (link_state == link_connected_idle || link_state == link_send_pending) {
+            burn_step = 0;
+            burn_image = set_value;
+            burn_image_size = set_value.size();
+            link_state = link_burning;
+            wake_link_threads_locked();
+            return;
+        }
+        link_open = link_state != link_idle_poll && link_state != link_disconnect_pending;
+    }
+    log_warn(QStringLiteral("firmware update: start refused, %1")
+                 .arg(link_open ? QStringLiteral("the link is busy") : QStringLiteral("no link is open")));
+    emit communication_app_burn_refused_signal(link_open);
 }
 
 void communication_app::communication_app_burn_flash_close_slot()
@@ -222,6 +237,7 @@ void communication_app::communication_app_reset_instrument_slot()
     if (link_state == link_idle_poll)
         return;
     pending_command_text = QStringList{reset_text};
+    reset_waiting = true;
     request_send_locked();
 }
 
@@ -253,6 +269,27 @@ void communication_app::stream_start_locked(quint16 &users, const QString &text)
         ++users;
     pending_command_text.append(text);
     request_send_locked();
+}
+
+void communication_app::streams_again_locked()
+{
+    if (xy_stream_users > 0)
+        pending_command_text.append(xy_stream_on);
+    if (adc_stream_users > 0)
+        pending_command_text.append(adc_stream_on);
+    streams_watched = xy_stream_users > 0 || adc_stream_users > 0;
+    streams_deadline.setRemainingTime(stream_return_ms);
+    if (!pending_command_text.isEmpty())
+        request_send_locked();
+}
+
+bool communication_app::streams_overdue(bool data_arrived)
+{
+    QMutexLocker locker(&request_lock);
+    if (!streams_watched || (!data_arrived && !streams_deadline.hasExpired()))
+        return false;
+    streams_watched = false;
+    return !data_arrived;
 }
 
 void communication_app::stream_stop_locked(quint16 &users, const QString &text)
@@ -366,6 +403,7 @@ void communication_app::send_step()
 {
     QString text;
     qint32 type;
+    bool reset = false;
     {
         QMutexLocker locker(&request_lock);
         // Everything queued goes out as one line; a send with nothing queued
@@ -373,11 +411,20 @@ void communication_app::send_step()
         text = pending_command_text.join(QString());
         pending_command_text.clear();
         type = link_type;
+        std::swap(reset, reset_waiting);
     }
     if (!operations->write_command(text, type)) {
         qWarning().noquote() << "command write failed:" << text;
         log_error(QStringLiteral("command write failed: %1").arg(text));
     }
+    if (!reset)
+        return;
+    // The reset stopped the streams with the rest of the instrument's state;
+    // the open windows still want theirs.
+    operations->pause_ms(reset_settle_ms);
+    QMutexLocker locker(&request_lock);
+    if (link_state == link_connected_idle || link_state == link_send_pending)
+        streams_again_locked();
 }
 
 void communication_app::disconnect_step()
@@ -388,6 +435,8 @@ void communication_app::disconnect_step()
         pending_command_text = QStringList{streams_off_on_disconnect};
         xy_stream_users = 0;
         adc_stream_users = 0;
+        reset_waiting = false;
+        streams_watched = false;
         type = link_type;
     }
     send_step();
@@ -416,6 +465,11 @@ bool communication_app::sample_step()
     operations->read_samples(data, type);
     if (!data.isEmpty())
         emit communication_app_sample_data_signal(data);
+    if (streams_overdue(!data.isEmpty())) {
+        qWarning() << "the instrument's streams did not come back";
+        log_warn(QStringLiteral("the instrument's streams did not come back"));
+        emit communication_app_streams_not_restored_signal();
+    }
     return true;
 }
 
@@ -658,6 +712,7 @@ void communication_app::burn_finish(int type)
     // A connect or disconnect requested during the transfer stands.
     if (link_state != link_burning)
         return;
+    // The streams went off for the transfer; the open windows still want theirs.
     link_state = link_connected_idle;
-    stream_start_locked(xy_stream_users, xy_stream_on);
+    streams_again_locked();
 }

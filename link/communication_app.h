@@ -56,6 +56,12 @@ public:
     static constexpr int burn_busy_pass_limit = 10;
     // A burn step that waits for an answer fails after this long.
     static constexpr int default_burn_reply_timeout_ms = 30000;
+    // After a reset the instrument is given this long before the streams are
+    // asked for again.
+    static constexpr int reset_settle_ms = 1000;
+    // Streams asked for again after a reset or a transfer must bring data
+    // within this long, or the user is told.
+    static constexpr int stream_return_limit_ms = 5000;
 
     // Creates the device manager (and with it the transport) as a child.
     explicit communication_app(QObject *parent = nullptr);
@@ -88,6 +94,8 @@ public:
     communication_device_manager *device_manager() const;
     // Test seam: how long the burn waits for each answer of the instrument.
     void set_burn_reply_timeout_for_tests(int timeout_ms);
+    // Test seam: how long streams asked for again may take to bring data.
+    void set_stream_return_limit_for_tests(int limit_ms);
 
 signals:
     // Entries ["usb" or "ethernet", port or address, identity reply].
@@ -102,6 +110,12 @@ signals:
     void communication_app_burn_signal(int set_value);
     // The open link broke; sent once per connection.
     void communication_app_transfer_anomaly_send();
+    // A transfer start was not taken: with no link open (`link_open` false),
+    // or while the link was busy (a transfer still ending, a connect).
+    void communication_app_burn_refused_signal(bool link_open);
+    // The streams asked for again after a reset or a transfer brought no
+    // data in time: what the windows show is no longer the instrument's.
+    void communication_app_streams_not_restored_signal();
 
 public slots:
     void communication_app_connect_device_set_slot(QString value, uchar set_value);
@@ -132,6 +146,11 @@ private:
     void append_command_locked(const QString &text);
     void stream_start_locked(quint16 &users, const QString &text);
     void stream_stop_locked(quint16 &users, const QString &text);
+    // Asks for the streams the windows use, no more, after the instrument
+    // stopped them (a reset, a transfer), and watches that they come.
+    void streams_again_locked();
+    // True once when streams asked for again brought no data in time.
+    bool streams_overdue(bool data_arrived);
 
     // Firmware transfer steps 0 to 6.
     void burn_streams_off(int type);
@@ -162,11 +181,17 @@ private:
     QStringList pending_command_text;
     quint16 xy_stream_users = 0;
     quint16 adc_stream_users = 0;
+    // The reset is in the text waiting to be sent.
+    bool reset_waiting = false;
+    // Streams were asked for again and have not brought data yet.
+    bool streams_watched = false;
+    QDeadlineTimer streams_deadline;
     qint32 burn_step = 0;
     QByteArray burn_image;
     qint32 burn_image_size = 0;
     bool link_lost_reported = false;
     int burn_reply_timeout_ms = default_burn_reply_timeout_ms;
+    int stream_return_ms = stream_return_limit_ms;
     bool waits_interrupted = false;
     mutable QMutex request_lock;
     QWaitCondition state_changed; // with request_lock

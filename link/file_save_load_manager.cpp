@@ -14,10 +14,11 @@
 
 namespace {
 
-// Numbers are written exactly as QString::number(value, 'e', 9) and
-// QString::number(value, 'f', 9) write them, without the detour through
-// QString: Qt writes every NaN as "nan" and negative zero as zero.
-template <std::chars_format format>
+// Numbers are written exactly as QString::number(value, 'e', 9),
+// QString::number(value, 'f', 9) and QString::number(value, 'g', 15) write
+// them, without the detour through QString: Qt writes every NaN as "nan"
+// and negative zero as zero.
+template <std::chars_format format, int precision = 9>
 void append_number(QByteArray &out, double value)
 {
     if (std::isnan(value)) {
@@ -28,7 +29,7 @@ void append_number(QByteArray &out, double value)
         value = 0.0;
     // The longest fixed form of a double: 309 integer digits, sign, point, 9 decimals.
     char text[330];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, format, 9);
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, format, precision);
     out.append(text, int(result.ptr - text));
 }
 
@@ -44,6 +45,13 @@ void append_f9(QByteArray &out, double value)
     out.append(',');
 }
 
+// Noise densities lie far below 1e-9: nine fixed decimals would write 0.
+void append_g15(QByteArray &out, double value)
+{
+    append_number<std::chars_format::general, 15>(out, value);
+    out.append(',');
+}
+
 // Replaces the trailing "," of the last field by the line end.
 void end_line(QByteArray &out)
 {
@@ -52,6 +60,23 @@ void end_line(QByteArray &out)
 
 // A row of demodulator groups is about 16 characters per field.
 constexpr int characters_per_field = 17;
+
+// The first tick of the series whose first sample came first; the 40-bit
+// counter may wrap between them, so the shorter way round decides.
+bool earliest_first_tick(const lock_in_math::series_list &series, uint64_t &tick)
+{
+    bool found = false;
+    for (const plotter_series_points &one : series) {
+        if (one.isEmpty())
+            continue;
+        const double first = double(one.first().first);
+        if (!found || lock_in_math::clock_delta_ticks(first, double(tick)) <
+                          lock_in_math::clock_delta_ticks(double(tick), first))
+            tick = uint64_t(one.first().first);
+        found = true;
+    }
+    return found;
+}
 
 } // namespace
 
@@ -71,6 +96,7 @@ void file_save_load_manager::select_file(QIODevice *file, int module)
         lock_in_seconds = 0.0;
     } else if (module == save_module_plotter && file != plotter_file) {
         plotter_file = file;
+        plotter_origin_known = false;
         plotter_started.clear();
         plotter_previous_tick.clear();
         plotter_seconds.clear();
@@ -143,13 +169,16 @@ QByteArray file_save_load_manager::format_plotter_rows(const lock_in_math::serie
         plotter_seconds.resize(graphs);
     }
 
+    if (!plotter_origin_known)
+        plotter_origin_known = earliest_first_tick(series, plotter_origin_tick);
     const double clock_hz = timestamp_clock();
     QVector<QVector<double>> times(graphs);
     for (int f = 0; f < graphs; ++f) {
         times[f].reserve(series[f].size());
         for (const QPair<qint64, double> &pair : series[f]) {
             if (!plotter_started[f]) {
-                plotter_seconds[f] = 0.0;
+                plotter_seconds[f] =
+                    lock_in_math::clock_delta_seconds(plotter_origin_tick, uint64_t(pair.first), clock_hz);
                 plotter_started[f] = true;
             } else {
                 plotter_seconds[f] += lock_in_math::clock_delta_seconds(
@@ -208,11 +237,11 @@ QByteArray file_save_load_manager::format_sweep_rows(const QVector<sweep_measure
         }
         // Noise pairs 1 and 2 of the sweep line sit in slots 1 and 5; the
         // column line names the second pair for every count but 6.
-        append_f9(rows, record.x_noise[0]);
-        append_f9(rows, record.y_noise[0]);
+        append_g15(rows, record.x_noise[0]);
+        append_g15(rows, record.y_noise[0]);
         if (demodulators != 6) {
-            append_f9(rows, record.x_noise[4]);
-            append_f9(rows, record.y_noise[4]);
+            append_g15(rows, record.x_noise[4]);
+            append_g15(rows, record.y_noise[4]);
         }
         append_f9(rows, record.osc_freq[0]);
         append_f9(rows, record.osc_freq[1]);

@@ -3,8 +3,9 @@
 // Turns recorded samples into the text rows of the measurement files and
 // keeps the time bases of the lock-in and plotter recordings. Lock-in and
 // plotter times are seconds since the file's first sample, counted from the
-// instrument's 40-bit tick words and its DDS clock. Used on the file-saving
-// thread only.
+// instrument's 40-bit tick words and its DDS clock; every column of a
+// plotter file counts from the earliest sample of its first rows, so one
+// instant reads alike in every column. Used on the file-saving thread only.
 
 #include "link/measurement_file_writer.h"
 #include "link/save_sample_t.h"
@@ -60,6 +61,8 @@ private:
     bool lock_in_started = false;
     uint64_t lock_in_previous_tick = 0;
     double lock_in_seconds = 0.0;
+    bool plotter_origin_known = false;
+    uint64_t plotter_origin_tick = 0;
     QVector<bool> plotter_started;
     QVector<int64_t> plotter_previous_tick;
     QVector<double> plotter_seconds;

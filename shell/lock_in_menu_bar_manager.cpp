@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QUrl>
 
@@ -54,6 +55,8 @@ lock_in_menu_bar_manager::lock_in_menu_bar_manager(QWidget *parent)
     // The instrument is gone: no window may show its identity any more.
     connect(connect_dialog, &device_connect_dialog::device_window_disconnet_send, this, [this]() {
         device_connect_fail_slot();
+        if (update_window)
+            update_window->set_upgrade_status(update_upgrade_window::status_disconnected);
         emit comm_disconnect_signal();
     });
     install_hover_images();
@@ -191,6 +194,27 @@ void lock_in_menu_bar_manager::update_upgrade_status_update_slot(int set_value)
     }
     if (update_window->set_upgrade_progress(set_value))
         update_window->set_upgrade_status(update_upgrade_window::status_finished);
+}
+
+void lock_in_menu_bar_manager::update_upgrade_refused_slot(bool link_open)
+{
+    if (update_window)
+        update_window->set_upgrade_status(link_open ? update_upgrade_window::status_refused_busy
+                                                    : update_upgrade_window::status_refused_no_link);
+}
+
+// One box at a time: a second report while it is open says nothing new.
+void lock_in_menu_bar_manager::streams_not_restored_slot()
+{
+    if (streams_box)
+        return;
+    streams_box = new QMessageBox(QMessageBox::Warning, tr("Instrument Data"),
+                                  tr("The instrument did not send its data again after the reset or the firmware "
+                                     "update, so the values shown may be out of date. Please disconnect and connect "
+                                     "the instrument again."),
+                                  QMessageBox::Ok, window());
+    streams_box->setAttribute(Qt::WA_DeleteOnClose);
+    streams_box->open();
 }
 
 void lock_in_menu_bar_manager::menu_bar_state_set(int state)

@@ -13,6 +13,7 @@ class QAction;
 class QMenu;
 class QToolButton;
 class device_connect_dialog;
+class QMessageBox;
 class update_upgrade_window;
 class lock_in_menu_bar_manager_form;
 
@@ -69,6 +70,10 @@ public slots:
     void lock_in_menu_layout_slot(QString json_data);
     // A burn report of the link controller for the firmware-update dialog.
     void update_upgrade_status_update_slot(int set_value);
+    // The link controller took no burn start: no link open, or busy.
+    void update_upgrade_refused_slot(bool link_open);
+    // The instrument did not stream again after a reset or a transfer.
+    void streams_not_restored_slot();
     void device_connect_slot(ushort comm_mode, QString set_value);
     void device_disconnect_slot();
     void device_connect_process_slot(uchar set_value, QString information_value);
@@ -85,6 +90,7 @@ private:
     lock_in_menu_bar_manager_form *ui;
     QPointer<device_connect_dialog> connect_dialog;
     QPointer<update_upgrade_window> update_window;
+    QPointer<QMessageBox> streams_box;
     device_state_store store;
     QMenu *help_menu = nullptr;
     QAction *website_action = nullptr;

@@ -139,6 +139,10 @@ void main_window::signal_connect_init()
             Qt::QueuedConnection);
     connect(link, SIGNAL(communication_app_burn_signal(int)), bar, SLOT(update_upgrade_status_update_slot(int)),
             Qt::QueuedConnection);
+    connect(link, SIGNAL(communication_app_burn_refused_signal(bool)), bar, SLOT(update_upgrade_refused_slot(bool)),
+            Qt::QueuedConnection);
+    connect(link, SIGNAL(communication_app_streams_not_restored_signal()), bar, SLOT(streams_not_restored_slot()),
+            Qt::QueuedConnection);
     connect(bar, SIGNAL(update_data_signal(QByteArray)), link, SLOT(communication_app_burn_flash_start_slot(QByteArray)));
     connect(bar, SIGNAL(update_stop_signal()), link, SLOT(communication_app_burn_flash_close_slot()));
     connect(bar, SIGNAL(update_reset_signal()), link, SLOT(communication_app_reset_instrument_slot()));

@@ -92,6 +92,25 @@ void update_upgrade_window::set_upgrade_status(int status)
         button = tr("Start");
         emit update_data_stop_signal_send();
         break;
+    case status_refused_no_link:
+    case status_refused_busy:
+        // No transfer started: nothing to stop, and Start may be pressed again.
+        if (state != state_burning)
+            return;
+        state = state_idle;
+        tips = status == status_refused_no_link
+                   ? tr("The Burn Did Not Start: No Instrument Connected")
+                   : tr("The Burn Did Not Start: The Instrument Is Busy");
+        button = tr("Start");
+        break;
+    case status_disconnected:
+        // The link ended the transfer with the connection.
+        if (state != state_burning)
+            return;
+        state = state_failed;
+        tips = tr("The Burn Stopped: The Instrument Was Disconnected");
+        button = tr("Start");
+        break;
     default:
         return;
     }

@@ -19,8 +19,17 @@ class update_upgrade_window : public QDialog
 
 public:
     enum upgrade_state_t { state_burning = 0, state_idle = 1, state_cancelled = 2, state_failed = 3 };
-    // Looks of set_upgrade_status.
-    enum upgrade_status_t { status_burning = 0, status_finished = 1, status_cancelled = 2, status_failed = 3 };
+    // Looks of set_upgrade_status. The refusals and the disconnect end a
+    // burn the dialog started: the link took no start, or lost the instrument.
+    enum upgrade_status_t {
+        status_burning = 0,
+        status_finished = 1,
+        status_cancelled = 2,
+        status_failed = 3,
+        status_refused_no_link = 4,
+        status_refused_busy = 5,
+        status_disconnected = 6,
+    };
 
     explicit update_upgrade_window(QWidget *parent);
     ~update_upgrade_window() override;

@@ -345,6 +345,9 @@ TEST_P(communication_app_sim_test, pulled_link_is_reported_once_without_a_busy_l
 TEST_P(communication_app_sim_test, firmware_image_burns_with_progress_and_final_size)
 {
     ASSERT_TRUE(connect_instrument());
+    // A window uses the demodulator stream.
+    app->communication_app_xy_tranfser_start_slot();
+    ASSERT_TRUE(wait_for([this] { return frames() > 0; }, watchdog_ms));
     app->communication_app_burn_flash_start_slot(QByteArray(100000, '\x3c'));
     ASSERT_TRUE(wait_for([this] { return !burn_reports.empty() && burn_reports.back() == 100000; }, watchdog_ms));
     std::vector<int> expected;
@@ -352,14 +355,20 @@ TEST_P(communication_app_sim_test, firmware_image_burns_with_progress_and_final_
         expected.push_back(sent);
     expected.push_back(100000);
     EXPECT_EQ(burn_reports, expected);
-    // The transfer ends by switching the demodulator stream back on.
-    EXPECT_TRUE(wait_for([this] { return frames() > 0; }, watchdog_ms));
+    // The transfer ends by switching the window's stream back on, and adds
+    // no user of its own: the window's close switches the stream off.
+    const int before = frames();
+    EXPECT_TRUE(wait_for([&] { return frames() > before; }, watchdog_ms));
     EXPECT_EQ(app->current_link_state(), communication_app::link_connected_idle);
+    const int answers = decoder.status_lines.size();
+    app->communication_app_xy_tranfser_stop_slot();
+    EXPECT_TRUE(stream_stops_at_answer(answers));
 }
 
 TEST_P(communication_app_sim_test, abort_mid_image_ends_the_update_and_keeps_the_link)
 {
     ASSERT_TRUE(connect_instrument());
+    app->communication_app_xy_tranfser_start_slot();
     app->communication_app_burn_flash_start_slot(QByteArray(1000000, '\x3c'));
     ASSERT_TRUE(wait_for([this] { return burn_reports.size() >= 2; }, watchdog_ms));
     app->communication_app_burn_flash_close_slot();

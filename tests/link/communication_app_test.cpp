@@ -467,15 +467,17 @@ protected:
         return reports;
     }
 
+    // The port is back in its normal mode and the link idle: with no window
+    // using a stream, no stream is asked for.
     void expect_port_restored_and_stream_restarted()
     {
-        EXPECT_EQ(app.current_link_state(), communication_app::link_send_pending);
+        EXPECT_EQ(app.current_link_state(), communication_app::link_connected_idle);
         EXPECT_EQ(fake.commands.last(), QStringLiteral("ABUP"));
         EXPECT_EQ(fake.calls().filter("reopen").last(), QStringLiteral("reopen 0"));
         EXPECT_TRUE(fake.pauses.contains(1000));
         fake.take_wire();
         pass();
-        EXPECT_EQ(fake.take_wire(), QByteArray("HTON1;\r"));
+        EXPECT_EQ(fake.take_wire(), QByteArray());
     }
 };
 
@@ -627,13 +629,122 @@ TEST_F(firmware_transfer_test, chatty_instrument_does_not_hold_the_burn_before_t
     EXPECT_EQ(fake.pieces, QList<int>({512, 88}));
 }
 
+// A start that is not taken is said to be, so the dialog does not wait for
+// a transfer that never began.
 TEST_F(firmware_transfer_test, starts_only_over_an_open_link)
 {
+    QSignalSpy refused(&app, &communication_app::communication_app_burn_refused_signal);
     app.communication_app_burn_flash_start_slot(QByteArray(100, 'x'));
     EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_FALSE(refused.at(0).at(0).toBool());
     connect_link();
     app.communication_app_burn_flash_start_slot(QByteArray(100, 'x'));
     EXPECT_EQ(app.current_link_state(), communication_app::link_burning);
+    EXPECT_EQ(refused.size(), 1);
+
+    // Cancelled, the transfer ends over the next passes; a start meanwhile
+    // finds the link busy.
+    app.communication_app_burn_flash_close_slot();
+    app.communication_app_burn_flash_start_slot(QByteArray(100, 'x'));
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_TRUE(refused.at(1).at(0).toBool());
+    pass();
+    EXPECT_EQ(app.current_link_state(), communication_app::link_connected_idle);
+    app.communication_app_burn_flash_start_slot(QByteArray(100, 'x'));
+    EXPECT_EQ(app.current_link_state(), communication_app::link_burning);
+    EXPECT_EQ(refused.size(), 2);
+}
+
+// The streams stopped for a transfer or by a reset come back exactly as the
+// open windows use them: a window closed afterwards takes its user away,
+// and the last one switches its stream off.
+enum class stream_break { transfer_done, transfer_cancelled, reset };
+
+struct stream_return_case {
+    const char *name;
+    stream_break what;
+    bool xy_user;
+    bool adc_user;
+    QByteArray asked_again;
+};
+
+class stream_return_test : public firmware_transfer_test,
+                           public ::testing::WithParamInterface<stream_return_case> {};
+
+TEST_P(stream_return_test, asks_for_the_windows_streams_only_and_their_last_close_stops_them)
+{
+    const stream_return_case &c = GetParam();
+    connect_link();
+    if (c.xy_user)
+        app.communication_app_xy_tranfser_start_slot();
+    if (c.adc_user)
+        app.communication_app_adc_tranfser_start_slot();
+    pass();
+    fake.take_wire();
+    switch (c.what) {
+    case stream_break::transfer_done:
+        script({}, 600);
+        burn(QByteArray(600, '\x01'));
+        break;
+    case stream_break::transfer_cancelled:
+        script({"", "", ""}, 600);
+        burn(QByteArray(600, '\x01'), 5);
+        break;
+    case stream_break::reset:
+        app.communication_app_reset_instrument_slot();
+        pass();
+        EXPECT_EQ(fake.take_wire(), QByteArray("*RST\r\r"));
+        EXPECT_EQ(fake.pauses.last(), communication_app::reset_settle_ms);
+        break;
+    }
+    fake.take_wire();
+    pass();
+    EXPECT_EQ(fake.take_wire(), c.asked_again);
+
+    app.communication_app_xy_tranfser_stop_slot();
+    app.communication_app_adc_tranfser_stop_slot();
+    pass();
+    QByteArray stopped;
+    if (c.xy_user)
+        stopped += "HTON0;";
+    if (c.adc_user)
+        stopped += "OSON0;";
+    EXPECT_EQ(fake.take_wire(), stopped.isEmpty() ? QByteArray() : stopped + "\r");
+}
+
+const stream_return_case stream_return_cases[] = {
+    {"done_without_windows", stream_break::transfer_done, false, false, ""},
+    {"done_with_a_record_window", stream_break::transfer_done, true, false, "HTON1;\r"},
+    {"cancelled_with_a_scope", stream_break::transfer_cancelled, false, true, "OSON1;\r"},
+    {"reset_with_both", stream_break::reset, true, true, "HTON1;OSON1;\r"},
+    {"reset_without_windows", stream_break::reset, false, false, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(cases, stream_return_test, ::testing::ValuesIn(stream_return_cases),
+                         [](const ::testing::TestParamInfo<stream_return_case> &info) { return info.param.name; });
+
+// Streams asked for again must bring data; when none comes in time the
+// console says so once, and not at all when it comes.
+TEST_F(firmware_transfer_test, streams_that_do_not_come_back_are_reported_once)
+{
+    QSignalSpy overdue(&app, &communication_app::communication_app_streams_not_restored_signal);
+    app.set_stream_return_limit_for_tests(0);
+    connect_link();
+    app.communication_app_xy_tranfser_start_slot();
+    pass();
+    for (bool data_comes : {true, false}) {
+        SCOPED_TRACE(data_comes);
+        overdue.clear();
+        app.communication_app_reset_instrument_slot();
+        pass();
+        pass();
+        if (data_comes)
+            fake.set_samples("00000010\r\n");
+        for (int step = 0; step < 3; ++step)
+            EXPECT_TRUE(app.sample_step());
+        EXPECT_EQ(overdue.size(), data_comes ? 0 : 1);
+    }
 }
 
 TEST_F(firmware_transfer_test, disconnect_during_the_burn_stands)

@@ -232,33 +232,37 @@ TEST_F(recorder_test, without_a_dds_clock_times_stay_zero_and_each_batch_warns_o
         EXPECT_EQ(row.section(',', 0, 0), e9(0.0));
 }
 
-TEST_F(recorder_test, plotter_rows_pair_each_graph_with_its_own_time)
+// Every column counts from the file's earliest sample: one instant reads
+// alike in all of them.
+TEST_F(recorder_test, plotter_rows_give_every_graph_the_files_one_time_base)
 {
     QFile *file = start(save_module_plotter);
     const QString name = file->fileName();
     const plotter_series_points long_graph = {{1000, 1.0}, {3000, 2.0}, {4000, 3.0}};
     queue_samples(file, save_module_plotter, QVector<plotter_series_points>{long_graph, {{50000, -1.0}}});
-    // Next batch: both graphs go on; a third graph appears and starts at 0.
+    // Next batch: both graphs go on; a third graph appears on the same time base.
     queue_samples(file, save_module_plotter,
                   QVector<plotter_series_points>{{{5000, 4.0}}, {{51000, -2.0}}, {{70000, 9.0}}});
     app.process_save_queue();
 
     const QStringList rows = rows_of(name);
     const QStringList expected = {
-        "0.000000000e+00,1.000000000e+00,0.000000000e+00,-1.000000000e+00",
+        "0.000000000e+00,1.000000000e+00,4.900000000e-02,-1.000000000e+00",
         "2.000000000e-03,2.000000000e+00,,",
         "3.000000000e-03,3.000000000e+00,,",
-        "4.000000000e-03,4.000000000e+00,1.000000000e-03,-2.000000000e+00,0.000000000e+00,9.000000000e+00",
+        "4.000000000e-03,4.000000000e+00,5.000000000e-02,-2.000000000e+00,6.900000000e-02,9.000000000e+00",
     };
     EXPECT_EQ(rows, expected);
 
-    // A new plotter file starts every graph again.
+    // A new plotter file starts its time base again, at its earliest sample
+    // whichever graph holds it, across the wrap of the 40-bit counter.
     QFile *next = start(save_module_plotter);
     const QString next_name = next->fileName();
-    queue_samples(next, save_module_plotter, QVector<plotter_series_points>{{{6000, 5.0}}, {{52000, -3.0}}});
+    const qint64 before_wrap = (qint64(1) << 40) - 1000;
+    queue_samples(next, save_module_plotter, QVector<plotter_series_points>{{{2000, 5.0}}, {{before_wrap, -3.0}}});
     app.process_save_queue();
     EXPECT_EQ(rows_of(next_name),
-              QStringList{"0.000000000e+00,5.000000000e+00,0.000000000e+00,-3.000000000e+00"});
+              QStringList{"3.000000000e-03,5.000000000e+00,0.000000000e+00,-3.000000000e+00"});
 }
 
 TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of_the_model)
@@ -273,6 +277,9 @@ TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of
         point.x_noise[j] = 100 + j;
         point.y_noise[j] = 200 + j;
     }
+    // Noise densities far below 1e-9 keep their significant digits.
+    point.y_noise[0] = 3.25e-12;
+    point.x_noise[4] = 1.23456789012345e-15;
     point.osc_freq[0] = 1e3;
     point.osc_freq[1] = 2e3;
     point.timestamp = 1234567890123ULL;
@@ -282,8 +289,8 @@ TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of
         int demodulators;
         const char *noise;
     };
-    for (const model_case c : {model_case{"DA2011", 8, "100.000000000,200.000000000,104.000000000,204.000000000"},
-                               model_case{"ZA2042", 6, "100.000000000,200.000000000"}}) {
+    for (const model_case c : {model_case{"DA2011", 8, "100,3.25e-12,1.23456789012345e-15,204"},
+                               model_case{"ZA2042", 6, "100,3.25e-12"}}) {
         use_instrument(c.model, 1e6);
         QFile *file = start(save_module_sweep);
         const QString name = file->fileName();

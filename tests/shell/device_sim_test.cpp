@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "shell/update_upgrade_window.h"
+#include "tools/numeric/numeric_display_app.h"
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -92,6 +94,46 @@ protected:
         chooser->selectFile(path);
         QMetaObject::invokeMethod(chooser, "accept");
         return dialog;
+    }
+
+    // A burn of `size` bytes run to its "Done" and to the end of the
+    // transfer, the open windows' stream asked for again; null when it did
+    // not get there.
+    update_upgrade_window *burn_to_done(int size)
+    {
+        update_upgrade_window *dialog = open_firmware_dialog_with_image(size);
+        if (!dialog)
+            return nullptr;
+        start_button(dialog)->click();
+        const bool done = QTest::qWaitFor([&] { return start_button(dialog)->text() == QLatin1String("Done"); },
+                                          burn_wait_ms) &&
+                          da2011.wait_for_command(QStringLiteral("ABUP"), command_wait_ms) &&
+                          da2011.wait_for_command(QStringLiteral("HTON1"), command_wait_ms);
+        return done ? dialog : nullptr;
+    }
+
+    numeric_display_app *numeric() const
+    {
+        return qobject_cast<numeric_display_app *>(lower->widget(0));
+    }
+
+    // Every value label of the numeric tiles.
+    QStringList tile_values() const
+    {
+        QStringList values;
+        for (const numeric_unit_t *unit = numeric()->last_unit(); unit && unit->index >= 0; unit = unit->previous)
+            values.prepend(unit->value_label ? unit->value_label->text() : QString());
+        return values;
+    }
+
+    // The box that says the streams did not come back, when it is on screen.
+    QMessageBox *streams_box() const
+    {
+        for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
+            if (box->isVisible() && box->windowTitle() == QLatin1String("Instrument Data"))
+                return box;
+        }
+        return nullptr;
     }
 
     static QPushButton *start_button(update_upgrade_window *dialog)
@@ -203,6 +245,89 @@ TEST_F(device_sim, failed_burn_leaves_a_closable_dialog_that_can_start_again)
     QPointer<update_upgrade_window> watched = dialog;
     EXPECT_TRUE(dialog->close());
     EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, command_wait_ms));
+}
+
+// The transfer switched the streams off; afterwards the open windows have
+// them again, and closing the windows switches the stream off: the transfer
+// left no stream user behind.
+TEST_F(device_sim, after_a_burn_the_windows_have_their_stream_and_closing_them_ends_it)
+{
+    update_upgrade_window *dialog = burn_to_done(4000);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->close());
+    for (QTabWidget *pane : {upper, lower}) {
+        while (pane->count() > 0)
+            emit pane->tabCloseRequested(0);
+    }
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
+}
+
+// "Done" resets the instrument, which stops its streams: the open windows
+// ask for theirs again and the numeric tiles go on with live values.
+TEST_F(device_sim, done_resets_the_instrument_and_the_numeric_window_updates_again)
+{
+    ASSERT_NE(numeric(), nullptr);
+    update_upgrade_window *dialog = burn_to_done(4000);
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy overdue(link(), &communication_app::communication_app_streams_not_restored_signal);
+    start_button(dialog)->click();
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("*RST"), command_wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), command_wait_ms));
+    for (int change = 0; change < 2; ++change) {
+        const QStringList shown = tile_values();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tile_values() != shown; }, command_wait_ms)) << change;
+    }
+    EXPECT_TRUE(overdue.isEmpty());
+    EXPECT_EQ(streams_box(), nullptr);
+}
+
+// An instrument that stays silent after the reset: the console says that
+// what it shows may be out of date.
+TEST_F(device_sim, silence_after_the_reset_is_told_in_a_message_box)
+{
+    update_upgrade_window *dialog = burn_to_done(4000);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(da2011.control(QStringLiteral("stall 600000")));
+    start_button(dialog)->click();
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("*RST"), command_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return streams_box() != nullptr; }, burn_wait_ms));
+    QMessageBox *box = streams_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("disconnect and connect the instrument again")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("stall 0")));
+    box->close();
+}
+
+// Start pressed while the cancelled transfer still ends: no burn starts,
+// the dialog says so and stays closable, and a later Start burns.
+TEST_F(device_sim, start_while_a_cancelled_burn_still_ends_is_refused_and_said_so)
+{
+    constexpr int image_size = 8000000;
+    update_upgrade_window *dialog = open_firmware_dialog_with_image(image_size);
+    ASSERT_NE(dialog, nullptr);
+    start_button(dialog)->click();
+    const QString announce = QStringLiteral("OPUP%1").arg(image_size);
+    ASSERT_TRUE(da2011.wait_for_command(announce, command_wait_ms));
+    auto *progress = dialog->findChild<QProgressBar *>(QStringLiteral("update_upgrade_progress_bar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() > 0; }, burn_wait_ms));
+
+    start_button(dialog)->click(); // Cancel
+    start_button(dialog)->click(); // Start at once
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return tips(dialog) == QLatin1String("The Burn Did Not Start: The Instrument Is Busy"); },
+        command_wait_ms))
+        << tips(dialog).toStdString();
+    EXPECT_EQ(start_button(dialog)->text(), "Start");
+    EXPECT_FALSE(dialog->findChild<QLabel *>(QStringLiteral("update_upgrade_status_label"))->isVisible());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link()->current_link_state() != communication_app::link_burning; },
+                                command_wait_ms));
+    start_button(dialog)->click();
+    EXPECT_TRUE(da2011.wait_for_command(announce, command_wait_ms));
+    start_button(dialog)->click(); // Cancel
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link()->current_link_state() != communication_app::link_burning; },
+                                command_wait_ms));
+    EXPECT_TRUE(dialog->close());
 }
 
 } // namespace

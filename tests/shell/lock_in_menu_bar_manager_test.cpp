@@ -5,6 +5,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QPointer>
 #include <QLabel>
 #include <QMenu>
 #include <QMutexLocker>
@@ -14,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+
+#include <functional>
 
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
@@ -345,6 +352,61 @@ TEST_F(menu_bar, update_firmware_opens_the_dialog_and_relays_the_burn)
     bar->update_upgrade_status_update_slot(100);
     EXPECT_EQ(first_progress->text(), "0.00%");
     first->close();
+}
+
+// What the link says of a burn reaches the dialog: a start it refused, the
+// instrument gone. Streams that did not come back are told once in a box.
+TEST_F(menu_bar, refused_starts_disconnects_and_missing_streams_reach_the_user)
+{
+    QTemporaryDir files;
+    const QString image = files.filePath("image.bin");
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(100, 'x'));
+    file.close();
+    bar->menu_bar_state_set(1);
+    help_action("Update Firmware")->trigger();
+    QPointer<update_upgrade_window> dialog = bar->update_upgrade_dialog();
+    ASSERT_FALSE(dialog.isNull());
+    dialog->findChild<QPushButton *>("bin_browse_button")->click();
+    auto *chooser = dialog->findChild<QFileDialog *>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->selectFile(image);
+    QMetaObject::invokeMethod(chooser, "accept");
+    auto *start = dialog->findChild<QPushButton *>("update_upgrade_start_button");
+    auto *tips = dialog->findChild<QLabel *>("update_upgrade_tips_label");
+    const struct {
+        const char *name;
+        std::function<void()> report;
+        const char *tips;
+    } cases[] = {
+        {"no link", [this] { bar->update_upgrade_refused_slot(false); },
+         "The Burn Did Not Start: No Instrument Connected"},
+        {"busy", [this] { bar->update_upgrade_refused_slot(true); },
+         "The Burn Did Not Start: The Instrument Is Busy"},
+        {"disconnect", [this] { emit bar->connect_dialog_window()->device_window_disconnet_send(); },
+         "The Burn Stopped: The Instrument Was Disconnected"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        start->click();
+        ASSERT_EQ(start->text(), "Cancel");
+        c.report();
+        EXPECT_EQ(tips->text(), c.tips);
+        EXPECT_EQ(start->text(), "Start");
+    }
+    EXPECT_TRUE(dialog->close());
+
+    bar->streams_not_restored_slot();
+    bar->streams_not_restored_slot();
+    QList<QMessageBox *> boxes;
+    for (QMessageBox *box : top.findChildren<QMessageBox *>()) {
+        if (box->windowTitle() == QLatin1String("Instrument Data"))
+            boxes.append(box);
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first()->text().contains("connect the instrument again"));
+    boxes.first()->close();
 }
 
 TEST_F(menu_bar, help_button_draws_no_menu_arrow_box)

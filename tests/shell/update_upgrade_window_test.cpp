@@ -193,6 +193,43 @@ TEST_F(firmware_dialog, failure_report_ends_the_burn_once)
     EXPECT_TRUE(dialog->close());
 }
 
+// The link took no start, or lost the instrument during the burn: the
+// dialog says so, may close, and Start burns the whole image again. Outside
+// a burn these reports change nothing.
+TEST_F(firmware_dialog, a_burn_that_never_started_or_lost_its_instrument_leaves_a_closable_dialog)
+{
+    const struct {
+        update_upgrade_window::upgrade_status_t status;
+        const char *tips;
+    } cases[] = {
+        {update_upgrade_window::status_refused_no_link, "The Burn Did Not Start: No Instrument Connected"},
+        {update_upgrade_window::status_refused_busy,
+         "The Burn Did Not Start: The Instrument Is Busy"},
+        {update_upgrade_window::status_disconnected, "The Burn Stopped: The Instrument Was Disconnected"},
+    };
+    const QByteArray image(3000, '\x44');
+    browse(write_file("image.bin", image));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tips);
+        const int started = starts->size();
+        button("update_upgrade_start_button")->click();
+        ASSERT_EQ(starts->size(), started + 1);
+        dialog->set_upgrade_status(c.status);
+        EXPECT_NE(dialog->upgrade_state(), update_upgrade_window::state_burning);
+        EXPECT_EQ(label("update_upgrade_tips_label")->text(), c.tips);
+        EXPECT_EQ(start_text(), "Start");
+        EXPECT_FALSE(label("update_upgrade_status_label")->isVisible());
+        EXPECT_TRUE(button("bin_browse_button")->isEnabled());
+        EXPECT_EQ(stops->size(), 0);
+        dialog->set_upgrade_status(c.status);
+        EXPECT_EQ(stops->size(), 0);
+    }
+    button("update_upgrade_start_button")->click();
+    EXPECT_EQ(starts->last().at(0).toByteArray(), image);
+    dialog->set_upgrade_status(update_upgrade_window::status_refused_busy);
+    EXPECT_TRUE(dialog->close());
+}
+
 // After an image that cannot be burned, Start must not burn the image chosen
 // before it: the path, the image and its size all go.
 TEST_F(firmware_dialog, unusable_file_after_a_good_one_leaves_no_image)

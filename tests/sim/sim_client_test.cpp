@@ -481,6 +481,43 @@ TEST_F(sim_link_test, mixed_line_answers_fail_and_applies_its_valid_commands)
     EXPECT_EQ(read_le<double>(block, 480), 20.0);
 }
 
+// "*RST" puts every setting back to its power-on value and stops both
+// streams, as an instrument's reset does: nothing streams until asked again.
+TEST_F(sim_link_test, reset_restores_the_power_on_settings_and_stops_the_streams)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--config-interval-ms", "100"}));
+    EXPECT_EQ(link.ask("PHAS2,45;OSSI800\r", "\r"), "success\r");
+    link.write("HTON1;OSON1\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    ASSERT_EQ(read_le<double>(wait_named(d, buffer, "mult-config").payload, 480), 45.0);
+
+    link.write("*RST\r");
+    QElapsedTimer t;
+    t.start();
+    while (d.status_lines.size() < 2 && t.elapsed() < watchdog_ms) {
+        buffer += link.read_for(50);
+        d.decode(buffer);
+    }
+    ASSERT_EQ(d.status_lines.size(), 2);
+    EXPECT_EQ(d.status_lines.last(), "success\r");
+    const int raw = d.adc_payloads.size();
+    const int blocks = d.named_records.size();
+    buffer += link.read_for(500);
+    d.decode(buffer);
+    EXPECT_EQ(d.frame_payloads.size(), d.frames_before_status.last());
+    EXPECT_EQ(d.adc_payloads.size(), raw);
+    EXPECT_EQ(d.named_records.size(), blocks);
+
+    // Asked again, the stream reports the power-on settings.
+    link.write("HTON1\r");
+    sim_stream_decoder after;
+    QByteArray rest;
+    const QByteArray block = wait_named(after, rest, "mult-config").payload;
+    EXPECT_EQ(read_le<double>(block, 480), 0.0);
+    EXPECT_EQ(read_le<int32_t>(block, 1308), 400);
+}
+
 TEST_F(sim_link_test, auto_phase_of_all_demodulators_turns_the_signal_onto_x)
 {
     ASSERT_TRUE(connect_to(da2011, {"--noise", "0", "--signal-phase", "40"}));

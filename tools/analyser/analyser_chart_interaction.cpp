@@ -70,6 +70,16 @@ void analyser_chart_interaction::data_drawn()
         cursors_follow_axes();
 }
 
+void analyser_chart_interaction::clear_drawn(double key_lower, double key_upper)
+{
+    QCPGraph *shown = graph();
+    shown->data()->clear();
+    if (key_lower < key_upper)
+        shown->keyAxis()->setRange(key_lower, key_upper);
+    form.chart->replot();
+    cursors_follow_axes();
+}
+
 void analyser_chart_interaction::cursors_follow_axes()
 {
     chart_tools::update_cursor_values(cursor_set, form.chart);

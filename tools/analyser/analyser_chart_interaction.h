@@ -77,6 +77,10 @@ public:
     // After a data set was drawn and auto-ranged: in the auto mode the axes
     // moved, so the cursor values follow them and the read-out is rewritten.
     void data_drawn();
+    // The data set drawn belongs to settings that changed: graph 0 is emptied
+    // at once and, when the span is known (lower below upper), the key axis
+    // shows the span the next data set takes.
+    void clear_drawn(double key_lower, double key_upper);
     // Cursor values re-read from their pixels, then the read-out.
     void cursors_follow_axes();
     // Shows the cursors and read-out rows of a cursor type, then the read-out.

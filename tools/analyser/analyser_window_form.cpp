@@ -78,6 +78,20 @@ QLabel *overload_label(QWidget *parent)
     return label;
 }
 
+// Laid over the middle of the chart; the chart under it keeps its mouse.
+QLabel *gathering_label(QWidget *chart)
+{
+    auto *label = make<QLabel>(chart, QStringLiteral("chart_gathering_label"));
+    label->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("Microsoft New Tai Lue"));
+    font.setPixelSize(13);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: rgb(70, 80, 98);"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->hide();
+    return label;
+}
+
 } // namespace
 
 void analyser_window_form::setup_ui(QWidget *window, const layout &names)
@@ -100,6 +114,9 @@ void analyser_window_form::setup_ui(QWidget *window, const layout &names)
     auto *strip = new QHBoxLayout;
     strip->setSpacing(6);
     over_chart->addLayout(strip);
+    over_chart->addStretch();
+    chart_gathering_label = gathering_label(chart);
+    over_chart->addWidget(chart_gathering_label, 0, Qt::AlignCenter);
     over_chart->addStretch();
 
     chart_overload_widget = make<QWidget>(chart, QStringLiteral("chart_overload_widget"));

@@ -13,7 +13,7 @@ class lock_in_custom_plot;
 // The part of an analyser window's form that the oscilloscope, FFT and
 // spectrum windows share: the chart at the window's origin with its tool
 // strip laid over its top edge (overload label, the window's own launch
-// buttons, zoom, log axes, markers), and at the right the side menu with the
+// buttons, zoom, log axes, markers) and a caption over its middle, and at the right the side menu with the
 // handle strip, the page buttons and the container of the settings panel.
 // Object names follow the forms; what differs per window is named in `layout`.
 class analyser_window_form
@@ -59,6 +59,8 @@ public:
     QPushButton *chart_limit_cursor_display_button = nullptr;
     QWidget *chart_overload_widget = nullptr;
     QLabel *chart_overload_label = nullptr;
+    // Over the middle of the chart: how far a raw-sample capture has gathered.
+    QLabel *chart_gathering_label = nullptr;
     QWidget *tool_bar_widget = nullptr;
     QWidget *tool_bar_separator_widget = nullptr;
     QWidget *tool_bar_function_tab_widget = nullptr;

@@ -1,6 +1,7 @@
 #include "tools/fft/frequency_spectrum_hs_manager.h"
 
 #include "tools/analyser/spectrum_window_form.h"
+#include "tools/analyser/raw_sample_rate.h"
 #include "tools/fft/fft_menu.h"
 
 #include "model/sys_config_types.h"
@@ -53,10 +54,15 @@ void frequency_spectrum_hs_manager::display_refresh_tick()
     if (interface_built && tools::is_in_tab_widget(this)) {
         if (chart_running)
             fft_data_process();
+        else
+            capture.interrupt();
+        capture.show_progress(form->chart_side.chart_gathering_label, chart_running);
         emit chart_tools_display_flush_signal_send();
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         emit control_status_parameter_flush_signal_send();
         sample_save_process();
+    } else {
+        capture.interrupt();
     }
     sample_buffer.clear();
 }
@@ -159,28 +165,38 @@ void frequency_spectrum_hs_manager::connect_menu()
     connect(menu, &fft_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-// One spectrum of the first N samples of the tick; fewer than N only
-// auto-range the chart, and a length or rate that allows no transform
-// (no valid rate) skips the tick.
+// One spectrum of each whole block of N samples; a length or rate that
+// allows no transform (no valid rate) skips the tick.
 void frequency_spectrum_hs_manager::fft_data_process()
 {
-    if (sample_buffer.isEmpty())
+    const raw_sample_capture::tick_result gathered = capture.tick(capture_setting(), sample_buffer);
+    if (gathered.restarted)
+        capture_restarted();
+    if (gathered.capture.isEmpty())
         return;
-    const int N = model->fft_value(cfg_fft_length);
-    if (sample_buffer.size() < N) {
-        emit chart_data_display_flush_signal_send(QSharedPointer<spectrum_points>::create());
-        return;
-    }
-    if (N < 1)
-        return;
-    QVector<double> block(N);
-    for (int i = 0; i < N; ++i)
-        block[i] = sample_buffer.at(i).first;
     const std::optional<lock_in_math::spectrum_result> spectrum =
-        model->fft_compute(block, N, model->fft_value(cfg_fft_rate_divider), model->fft_value(cfg_fft_window));
+        model->fft_compute(gathered.capture, gathered.capture.size(), model->fft_value(cfg_fft_rate_divider),
+                           model->fft_value(cfg_fft_window));
     if (spectrum)
         emit chart_data_display_flush_signal_send(
             QSharedPointer<spectrum_points>::create(spectrum->first, spectrum->second));
+}
+
+raw_sample_capture::setting frequency_spectrum_hs_manager::capture_setting() const
+{
+    const int divider = model->fft_value(cfg_fft_rate_divider);
+    const bool valid = raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, divider).has_value();
+    return {valid ? divider : capture.current().rate_divider, model->fft_value(cfg_fft_length),
+            model->fft_value(cfg_fft_source)};
+}
+
+// The spectrum shown was taken at another rate, length or source: it goes
+// at once, and the frequency axis shows the span of the one to come.
+void frequency_spectrum_hs_manager::capture_restarted()
+{
+    const std::optional<double> rate =
+        raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, model->fft_value(cfg_fft_rate_divider));
+    interaction->clear_drawn(0, rate ? *rate / 2 : 0);
 }
 
 // Only a built window whose panel was refreshed during this connection

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/analyser/raw_sample_capture.h"
 #include "tools/analyser/spectrum_analyser_window.h"
 #include "tools/fft/frequency_spectrum_ui_manager.h"
 
@@ -15,9 +16,9 @@
 // The FFT tool window: the level spectrum in dB of the instrument's raw input
 // samples, with cursors, markers and a snapshot to a measurement file. Its
 // display app (frequency_spectrum_app) hands it the samples and runs its
-// 200 ms tick; each tick transforms the first N samples that arrived during
-// it, only while the window is built from an instrument description, docked
-// in a tab and running.
+// 200 ms tick; the ticks gather N samples, across ticks where one brings
+// fewer, and the whole block is transformed, only while the window is built
+// from an instrument description, docked in a tab and running.
 class frequency_spectrum_hs_manager : public spectrum_analyser_window
 {
     Q_OBJECT
@@ -28,9 +29,10 @@ public:
 
     // Raw samples received since the last tick.
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
-    // The 200 ms step. Built and docked: a running window transforms the
-    // first N samples received; markers, overload label, panel read-back and
-    // a waiting snapshot are served. Always: the received samples are dropped.
+    // The 200 ms step. Built and docked: a running window gathers the
+    // samples received into a block of N and transforms it once whole;
+    // markers, overload label, panel read-back and a waiting snapshot are
+    // served. Always: the received samples are dropped.
     void display_refresh_tick();
 
     bool is_running() const { return chart_running; }
@@ -55,6 +57,8 @@ private:
     void style_sheet_apply(int theme);
     void connect_menu();
     void fft_data_process();
+    raw_sample_capture::setting capture_setting() const;
+    void capture_restarted();
     void page_save(const QString &user);
     void write_readout();
 
@@ -65,4 +69,5 @@ private:
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
     QVector<scope_measure_info_t> sample_buffer;
+    raw_sample_capture capture;
 };

@@ -3,6 +3,7 @@
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/oscilloscope/osci_menu.h"
 #include "tools/oscilloscope/oscilloscope_hs_manager_form.h"
+#include "tools/oscilloscope/oscilloscope_trigger.h"
 #include "tools/oscilloscope/oscilloscope_ui_manager.h"
 
 #include "model/sys_config_types.h"
@@ -67,10 +68,15 @@ void oscilloscope_hs_manager::display_refresh_tick()
     if (interface_built && tools::is_in_tab_widget(this)) {
         if (chart_running)
             measure_data_process(wave_data_process());
+        else
+            capture.interrupt();
+        capture.show_progress(form->chart_side.chart_gathering_label, chart_running);
         emit chart_tools_display_flush_signal_send();
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         emit control_status_parameter_flush_signal_send();
         sample_save_process();
+    } else {
+        capture.interrupt();
     }
     sample_buffer.clear();
 }
@@ -219,18 +225,35 @@ void oscilloscope_hs_manager::connect_menu()
     connect(menu, &osci_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-// Samples beyond the first L are dropped with the rest of the buffer.
+// The capture goes to the chart once whole; an empty one only auto-ranges.
 QVector<double> oscilloscope_hs_manager::wave_data_process()
 {
+    const raw_sample_capture::tick_result gathered = capture.tick(capture_setting(), sample_buffer);
+    if (gathered.restarted)
+        capture_restarted();
+    emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(gathered.capture));
+    return gathered.capture;
+}
+
+raw_sample_capture::setting oscilloscope_hs_manager::capture_setting() const
+{
+    const int divider = model->scope_value(cfg_scope_rate_divider);
+    return {model->sample_interval(divider) ? divider : capture.current().rate_divider,
+            model->scope_value(cfg_scope_length), model->scope_value(cfg_scope_source)};
+}
+
+// The capture shown was taken at another rate, length or source: it goes
+// at once, and the time axis shows the span of the capture to come.
+void oscilloscope_hs_manager::capture_restarted()
+{
     const int length = model->scope_value(cfg_scope_length);
-    QVector<double> capture;
-    if (length > 0 && sample_buffer.size() >= length) {
-        capture.resize(length);
-        for (int i = 0; i < length; ++i)
-            capture[i] = sample_buffer.at(i).first;
+    const std::optional<double> dt = model->sample_interval(model->scope_value(cfg_scope_rate_divider));
+    if (!dt) {
+        interaction->clear_drawn(0, 0);
+        return;
     }
-    emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(capture));
-    return capture;
+    const oscilloscope_trigger::displayed_window shown = oscilloscope_trigger::window_around(-1, length, length, *dt);
+    interaction->clear_drawn(shown.first_key_s, shown.first_key_s + (shown.count - 1) * *dt);
 }
 
 void oscilloscope_hs_manager::measure_data_process(const QVector<double> &capture)

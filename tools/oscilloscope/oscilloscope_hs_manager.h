@@ -2,6 +2,7 @@
 
 #include "tools/analyser/analyser_metatypes.h"
 #include "tools/analyser/analyser_snapshot.h"
+#include "tools/analyser/raw_sample_capture.h"
 #include "tools/oscilloscope/oscilloscope_ui_manager.h"
 
 #include "link/app_config_signal_info_t.h"
@@ -41,10 +42,10 @@ public:
 
     // Raw samples received since the last tick.
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
-    // The 200 ms step. Built and docked: a running window draws the first
-    // capture of the samples received and measures it; markers, overload
-    // label, panel read-back and a waiting snapshot are served. Always: the
-    // received samples are dropped.
+    // The 200 ms step. Built and docked: a running window gathers the
+    // samples received into a capture of L and, once it is whole, draws and
+    // measures it; markers, overload label, panel read-back and a waiting
+    // snapshot are served. Always: the received samples are dropped.
     void display_refresh_tick();
     // The recorder could not write a file: when it is this window's snapshot
     // file, the panel shows no recording path any more.
@@ -87,6 +88,8 @@ private:
     void style_sheet_apply(int theme);
     void connect_menu();
     QVector<double> wave_data_process();
+    raw_sample_capture::setting capture_setting() const;
+    void capture_restarted();
     void measure_data_process(const QVector<double> &capture);
     void sample_save_process();
     void page_save(const QString &user);
@@ -104,4 +107,5 @@ private:
     bool page_values_refreshed = false;
     analyser_snapshot snapshot{save_module_oscilloscope};
     QVector<scope_measure_info_t> sample_buffer;
+    raw_sample_capture capture;
 };

@@ -530,7 +530,8 @@ void plotter_hs_manager::series_buffer_update()
             series_list.at(i).get());
 }
 
-// One list of (time stamp, value) per graph, oldest first, then the close.
+// One list of (time stamp, value) per graph, oldest first, of the points
+// measured, then the close.
 void plotter_hs_manager::sample_save_process()
 {
     if (!export_file.is_pending())
@@ -539,10 +540,12 @@ void plotter_hs_manager::sample_save_process()
     rows.reserve(int(series_list.size()));
     for (const auto &record : series_list) {
         const std::size_t count = std::min(record->keys.size(), record->values.size());
+        const std::size_t first = std::min(record->unmeasured, count);
         plotter_series_points points;
-        points.reserve(int(count));
-        auto value = record->values.cbegin();
-        for (auto key = record->keys.cbegin(); points.size() < int(count); ++key, ++value)
+        points.reserve(int(count - first));
+        auto value = record->values.cbegin() + std::ptrdiff_t(first);
+        for (auto key = record->keys.cbegin() + std::ptrdiff_t(first); points.size() < int(count - first);
+             ++key, ++value)
             points.append({*key, *value});
         rows.append(points);
     }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
 #include <deque>
 
 // The points of one plotter graph at the full record rate, kept for the
@@ -14,4 +15,7 @@ struct plotter_series {
     qint64 point_limit = 0;
     std::deque<qint64> keys;
     std::deque<double> values;
+    // Leading points that were never measured (the seed point of a new
+    // record): kept for the buffer's rules, left out of every export.
+    std::size_t unmeasured = 0;
 };

@@ -22,6 +22,7 @@ std::unique_ptr<plotter_series> plotter_series_buffer::new_series(qint64 limit)
     record->point_limit = limit;
     record->keys.push_back(0);
     record->values.push_back(0.0);
+    record->unmeasured = 1;
     return record;
 }
 
@@ -48,6 +49,7 @@ void plotter_series_buffer::clear_all(series_list &list)
     for (const auto &record : list) {
         record->keys.clear();
         record->values.clear();
+        record->unmeasured = 0;
     }
 }
 
@@ -62,6 +64,7 @@ void plotter_series_buffer::append_points(const points &batch, plotter_series *r
         return;
     // One block erase per append; the same count keeps keys and values aligned.
     const std::size_t excess = std::size_t(count - record->point_limit);
+    record->unmeasured -= std::min(excess, record->unmeasured);
     record->keys.erase(record->keys.begin(), record->keys.begin() + std::ptrdiff_t(excess));
     record->values.erase(record->values.begin(),
                          record->values.begin() + std::ptrdiff_t(std::min(excess, record->values.size())));

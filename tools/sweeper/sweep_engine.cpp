@@ -7,6 +7,8 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -17,8 +19,9 @@ constexpr int rall_query_code = 49;
 
 } // namespace
 
-sweep_engine::sweep_engine(double tick_period_s, std::function<QString(int, double)> set_command)
-    : tick_period(tick_period_s), set_command(std::move(set_command))
+sweep_engine::sweep_engine(double tick_period_s, std::function<QString(int, double)> set_command,
+                           std::function<bounds(int)> range)
+    : tick_period(tick_period_s), set_command(std::move(set_command)), range(std::move(range))
 {
 }
 
@@ -31,13 +34,13 @@ QString sweep_engine::start(int mode)
 {
     if (mode == mode_stopped)
         return QString();
-    const int p = swept_parameter();
-    const double start_value = sweeper_value(cfg_sweep_start, p);
-    invalid_setup = mode == mode_loop && !(start_value < sweeper_value(cfg_sweep_stop, p));
+    run_p = swept_parameter();
+    const double start_value = bounded(sweeper_value(cfg_sweep_start, run_p));
+    const double stop_value = bounded(sweeper_value(cfg_sweep_stop, run_p));
+    invalid_setup = mode == mode_loop && !(start_value < stop_value);
     if (invalid_setup) {
-        const QString text = QStringLiteral("sweep: loop with start %1 not below stop %2 runs once")
-                                 .arg(start_value)
-                                 .arg(sweeper_value(cfg_sweep_stop, p));
+        const QString text =
+            QStringLiteral("sweep: loop with start %1 not below stop %2 runs once").arg(start_value).arg(stop_value);
         qWarning().noquote() << text;
         log_warn(text);
         mode = 1;
@@ -49,8 +52,9 @@ QString sweep_engine::start(int mode)
     step_tick_count = 0;
     stale_answers += int(queried_values.size());
     queried_values.clear();
+    pass_given_up = false;
     value = start_value;
-    return set_command(p, value);
+    return set_command(run_p, value);
 }
 
 void sweep_engine::stop()
@@ -73,8 +77,11 @@ sweep_engine::tick_result sweep_engine::tick()
                 stale_answers = 0;
             break;
         }
-        if (!step_time_elapsed())
+        if (!queried_values.isEmpty())
+            ++query_age;
+        if (!step_time_elapsed() || waits_for_answer())
             break;
+        step_tick_count = 0;
         result.commands << query();
         if (!end_reached()) {
             const QString command = advance();
@@ -112,9 +119,19 @@ QVector<QPair<double, sweep_measure_info_t>> sweep_engine::pair_answers(const QV
             stale_answers = std::max(0, stale_answers - 1);
             continue;
         }
-        if (queried_values.isEmpty())
+        if (pass_given_up || queried_values.isEmpty())
             continue;
-        paired.append({queried_values.dequeue(), point});
+        if (!answers_name_their_value()) {
+            paired.append({queried_values.dequeue(), point});
+            continue;
+        }
+        const int answered = answered_query(point);
+        if (answered < 0)
+            continue;
+        // The queries before it will not be answered any more.
+        const double measured_at = queried_values.at(answered);
+        queried_values.erase(queried_values.begin(), queried_values.begin() + answered + 1);
+        paired.append({measured_at, point});
     }
     return paired;
 }
@@ -140,40 +157,99 @@ double sweep_engine::sweeper_value(int code, int p) const
     return v;
 }
 
+double sweep_engine::step_time_in_use(double stored_s) const
+{
+    const double ticks = std::ceil(std::max(minimum_step_time_s, stored_s) / tick_period - 1e-9);
+    return std::max(1.0, ticks) * tick_period;
+}
+
+// The tick count stays while a step waits for an answer, so the step goes
+// out on the tick the answer came.
 bool sweep_engine::step_time_elapsed()
 {
     if (run_mode() == mode_stopped)
         return false;
     ++step_tick_count;
-    if (double(step_tick_count) * tick_period < sweeper_value(cfg_sweep_step_time, swept_parameter()))
+    return double(step_tick_count) * tick_period >=
+           step_time_in_use(sweeper_value(cfg_sweep_step_time, run_p)) - 1e-9 * tick_period;
+}
+
+bool sweep_engine::waits_for_answer()
+{
+    if (answers_name_their_value() || pass_given_up || queried_values.isEmpty())
         return false;
-    step_tick_count = 0;
-    return true;
+    if (query_age < drain_ticks)
+        return true;
+    give_up_pass();
+    return false;
+}
+
+void sweep_engine::give_up_pass()
+{
+    const QString text = QStringLiteral("sweep: no answer to the query at %1; the rest of the pass is not charted")
+                             .arg(queried_values.head());
+    qWarning().noquote() << text;
+    log_warn(text);
+    pass_given_up = true;
+    stale_answers += int(queried_values.size());
+    queried_values.clear();
 }
 
 bool sweep_engine::end_reached() const
 {
-    return value >= sweeper_value(cfg_sweep_stop, swept_parameter());
+    return value >= bounded(sweeper_value(cfg_sweep_stop, run_p));
 }
 
 // The next value, cut at the stop value.
 QString sweep_engine::advance()
 {
-    const int p = swept_parameter();
     int32_t step_type = 0;
     store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
     if (step_type == step_linear)
-        value += sweeper_value(cfg_sweep_step, p);
+        value += sweeper_value(cfg_sweep_step, run_p);
     else
-        value += value * sweeper_value(cfg_sweep_step_percent, p) / 100.0;
-    const double stop_value = sweeper_value(cfg_sweep_stop, p);
-    if (value > stop_value)
-        value = stop_value;
-    return set_command(p, value);
+        value += value * sweeper_value(cfg_sweep_step_percent, run_p) / 100.0;
+    value = bounded(std::min(value, sweeper_value(cfg_sweep_stop, run_p)));
+    return set_command(run_p, value);
 }
 
 QString sweep_engine::query()
 {
     queried_values.enqueue(value);
+    query_age = 0;
     return query_text();
+}
+
+double sweep_engine::bounded(double v) const
+{
+    if (!range)
+        return v;
+    const bounds limits = range(run_p);
+    return std::max(limits.first, std::min(v, limits.second));
+}
+
+// The outstanding query nearest to the frequency the answer was measured
+// at, if that lies within half a step of it; -1 when the answer names no
+// value asked for.
+int sweep_engine::answered_query(const sweep_measure_info_t &point) const
+{
+    const double measured = point.osc_freq[run_p];
+    int nearest = -1;
+    double distance = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < queried_values.size(); ++i) {
+        const double d = std::abs(queried_values.at(i) - measured);
+        if (d < distance) {
+            distance = d;
+            nearest = i;
+        }
+    }
+    if (nearest < 0)
+        return -1;
+    const double at = queried_values.at(nearest);
+    int32_t step_type = 0;
+    store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
+    const double step = step_type == step_linear ? sweeper_value(cfg_sweep_step, run_p)
+                                                 : at * sweeper_value(cfg_sweep_step_percent, run_p) / 100.0;
+    const double tolerance = std::max(0.5 * std::abs(step), 1e-9 * std::max(1.0, std::abs(at)));
+    return distance <= tolerance ? nearest : -1;
 }

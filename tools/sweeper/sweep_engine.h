@@ -10,20 +10,28 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 // The stepping of one sweep: the swept value goes from the start value
 // towards the stop value, one "RALL?" query per step time, and every answer
 // is paired with the value it was measured at. The set-up is read from the
 // sweeper group of the parameter store at every step, so an edit made
-// during a run takes effect at the next step.
+// during a run takes effect at the next step; the swept parameter is the
+// one of the start until the run ends or is stopped, whatever the store says
+// meanwhile. No value outside the swept parameter's range is commanded.
 //
 // Pairing: each query remembers the value it measures. A (re)start waits 50
 // ticks before its first query; answers arriving meanwhile belong to
 // queries of the run before and are dropped, and so are late ones still
-// counted outstanding after the wait, so a restart or a lost answer never
-// shifts a run's points. No commanded value lies beyond the stop value:
-// steps are cut at stop, and a loop pass restarts at the end instead of
-// stepping past it.
+// counted outstanding after the wait. Answers come in the order of the
+// queries, but one may never come. A frequency sweep's answer carries the
+// oscillator frequency it was measured at and pairs with the query of that
+// value (the queries before it lost their answers). A level sweep's answer
+// carries nothing of the kind, so one query at a time is in flight: the next
+// step waits for the answer, and when none comes in time the rest of the
+// pass is left uncharted rather than paired with the wrong levels. No
+// commanded value lies beyond the stop value: steps are cut at stop, and a
+// loop pass restarts at the end instead of stepping past it.
 class sweep_engine
 {
 public:
@@ -31,11 +39,16 @@ public:
     enum class outcome { none, finished, restart };
 
     static constexpr int settle_ticks_per_start = 50;
-    // Ticks a loop pass waits at its end for the answer of its last query.
+    // Ticks a loop pass waits at its end for the answer of its last query,
+    // and a level step for the answer of the step before.
     static constexpr int drain_ticks = 20;
+    static constexpr double minimum_step_time_s = 0.1;
 
+    using bounds = std::pair<double, double>;
     // set_command: the text that sets swept parameter p to a value, ";" ended.
-    sweep_engine(double tick_period_s, std::function<QString(int p, double value)> set_command);
+    // range: the lowest and highest value of swept parameter p; none: unbounded.
+    sweep_engine(double tick_period_s, std::function<QString(int p, double value)> set_command,
+                 std::function<bounds(int p)> range = {});
 
     // Mode 1 single, 2 loop (0 does nothing). Returns the start value's
     // command. A loop whose start is not below its stop runs once, as a
@@ -61,6 +74,11 @@ public:
     int run_mode() const;
     // The swept parameter of the store, and one of its values.
     int swept_parameter() const;
+    // The parameter of the run started last.
+    int run_parameter() const { return run_p; }
+    // The time one step takes for a stored step time: at least the minimum,
+    // on whole ticks.
+    double step_time_in_use(double stored_s) const;
     double sweeper_value(int code, int p) const;
     double current_value() const { return value; }
     int outstanding_queries() const { return int(queried_values.size()); }
@@ -71,13 +89,20 @@ public:
 
 private:
     bool step_time_elapsed();
+    bool waits_for_answer();
+    void give_up_pass();
     bool end_reached() const;
     QString advance();
     QString query();
+    double bounded(double v) const;
+    bool answers_name_their_value() const { return run_p < 2; }
+    int answered_query(const sweep_measure_info_t &point) const;
 
     const double tick_period;
     const std::function<QString(int, double)> set_command;
+    const std::function<bounds(int)> range;
     device_state_store store;
+    int run_p = 0;
     state engine_state = state::finishing;
     double value = 0.0;
     int settle_ticks = 0;
@@ -86,6 +111,11 @@ private:
     bool invalid_setup = false;
     // Values of the queries sent in this run and not yet answered, oldest first.
     QQueue<double> queried_values;
+    // Ticks since the last query went out.
+    int query_age = 0;
+    // An answer of this pass was lost where answers do not name their value:
+    // the pass's later answers are dropped.
+    bool pass_given_up = false;
     // Answers still to come for queries of earlier runs.
     int stale_answers = 0;
 };

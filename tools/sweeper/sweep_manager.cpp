@@ -4,7 +4,9 @@
 #include "tools/analyser/analyser_side_menu.h"
 #include "tools/sweeper/sweep_manager_form.h"
 
+#include "model/component_description.h"
 #include "model/sys_config_types.h"
+#include "toolkit/line_edit_commit.h"
 #include "toolkit/help_note_store.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
@@ -25,6 +27,8 @@
 #include <QTime>
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -34,7 +38,6 @@ using tools = lock_in_component_tools;
 constexpr int hz_per_volt_units = 5;
 constexpr int auto_range_mode = 3;
 constexpr int tools_flush_period = 3;
-constexpr double minimum_step_time_s = 0.1;
 const QString last_user = QStringLiteral("last");
 const char *const style_sheet = ":/qss/qss/sweeper_interface_light_style.qss";
 
@@ -68,7 +71,9 @@ void show_swept_value(int p, double value, QLineEdit *edit)
 sweep_manager::sweep_manager(QWidget *parent, double tick_period)
     : QWidget(parent),
       form(std::make_unique<sweep_manager_form>()),
-      stepper(tick_period, [this](int p, double value) { return model.make_set_command(p, value); })
+      stepper(
+          tick_period, [this](int p, double value) { return model.make_set_command(p, value); },
+          [this](int p) { return model.swept_range(p); })
 {
     form->setup_ui(this);
     setStyleSheet(tools::read_text_file(QString::fromLatin1(style_sheet)));
@@ -131,9 +136,12 @@ void sweep_manager::save_file_write_failed(const QIODevice *file)
         tools::set_text_edit_text(QString(), form->save_save_path_edit);
 }
 
-// Runs, graphs and history stay; the lists follow the instrument now connected.
+// Runs, graphs and history stay; the lists follow the instrument now
+// connected. A run of the instrument before ends here: it must not go on
+// with the next one.
 void sweep_manager::interface_rebuild_slot(QString)
 {
+    on_sweeper_stop_button_clicked();
     built = false;
     setup_known = false;
     input_sources.reset();
@@ -176,8 +184,12 @@ void sweep_manager::sweep_finish_display_flush_slot(uint type)
         form->sweeper_stop_button->click();
 }
 
+// A run keeps its parameter: a settings page loaded meanwhile shows the
+// run's values, not parameter 0's.
 void sweep_manager::on_sweeper_parameters_combox_currentIndexChanged(int index)
 {
+    if (stepper.run_mode() != sweep_ui_manager::sweep_stop)
+        index = stepper.run_parameter();
     const int32_t p = std::clamp(index, 0, sweep_ui_manager::swept_parameters - 1);
     store.set_sweeper_parameter(&p, cfg_sweep_parameter, 0);
     tools::set_combobox_index_quiet(p, form->sweeper_parameters_combox);
@@ -336,6 +348,7 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
     if (built && model.offers_sweep_source(stepper.swept_parameter())) {
         new_run();
         emit to_app_config_command_signal(stepper.start(active_mode_type));
+        run_key_factor = model.shown_factor(stepper.run_parameter());
     }
     set_run_mode_widgets(stepper.run_mode());
 }
@@ -454,12 +467,14 @@ void sweep_manager::show_store_parameters()
     show_sweep_parameters(stepper.swept_parameter());
 }
 
+// Levels as at the load, the step time as the steps take it.
 void sweep_manager::show_sweep_parameters(int p)
 {
-    show_swept_value(p, stepper.sweeper_value(cfg_sweep_start, p), form->sweeper_start_value_edit);
-    show_swept_value(p, stepper.sweeper_value(cfg_sweep_stop, p), form->sweeper_stop_value_edit);
+    const double factor = model.shown_factor(p);
+    show_swept_value(p, factor * stepper.sweeper_value(cfg_sweep_start, p), form->sweeper_start_value_edit);
+    show_swept_value(p, factor * stepper.sweeper_value(cfg_sweep_stop, p), form->sweeper_stop_value_edit);
     show_step(p, stored_step_type());
-    tools::show_time(std::max(minimum_step_time_s, stepper.sweeper_value(cfg_sweep_step_time, p)),
+    tools::show_time(stepper.step_time_in_use(stepper.sweeper_value(cfg_sweep_step_time, p)),
                      form->sweeper_step_time_value_edit);
 }
 
@@ -468,7 +483,8 @@ void sweep_manager::show_step(int p, int step_type)
     if (step_type != 0)
         form->sweeper_step_value_edit->setText(percent_text(stepper.sweeper_value(cfg_sweep_step_percent, p)));
     else
-        show_swept_value(p, stepper.sweeper_value(cfg_sweep_step, p), form->sweeper_step_value_edit);
+        show_swept_value(p, model.shown_factor(p) * stepper.sweeper_value(cfg_sweep_step, p),
+                         form->sweeper_step_value_edit);
 }
 
 void sweep_manager::set_run_mode_widgets(int mode)
@@ -485,30 +501,44 @@ void sweep_manager::set_run_mode_widgets(int mode)
 }
 
 // Only a changed text counts; one that cannot be read shows the stored
-// value again and stores nothing.
+// value again and stores nothing. Start and stop are held to the swept
+// parameter's range, as its panel holds them; a level is typed as at the
+// load and stored as the instrument sets it.
 void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
 {
-    if (!edit->isModified())
-        return;
-    edit->setModified(false);
     const int p = stepper.swept_parameter();
-    const std::optional<double> typed = tools::parse_value_with_unit(edit->text());
-    if (typed) {
-        double value = *typed;
-        int code = cfg_sweep_start;
-        switch (kind) {
-        case edit_kind::start: code = cfg_sweep_start; break;
-        case edit_kind::stop: code = cfg_sweep_stop; break;
-        case edit_kind::step: code = stored_step_type() != 0 ? cfg_sweep_step_percent : cfg_sweep_step; break;
-        case edit_kind::step_time:
-            code = cfg_sweep_step_time;
-            value = std::max(minimum_step_time_s, value);
-            break;
-        }
+    const double inf = std::numeric_limits<double>::infinity();
+    component_description range;
+    range.min = -inf;
+    range.max = inf;
+    double factor = model.shown_factor(p);
+    int code = cfg_sweep_start;
+    switch (kind) {
+    case edit_kind::start:
+    case edit_kind::stop:
+        code = kind == edit_kind::start ? cfg_sweep_start : cfg_sweep_stop;
+        std::tie(range.min, range.max) = model.swept_range(p);
+        break;
+    case edit_kind::step:
+        code = stored_step_type() != 0 ? cfg_sweep_step_percent : cfg_sweep_step;
+        if (code == cfg_sweep_step_percent)
+            factor = 1.0;
+        break;
+    case edit_kind::step_time:
+        code = cfg_sweep_step_time;
+        range.min = sweep_engine::minimum_step_time_s;
+        factor = 1.0;
+        break;
+    }
+    const line_edit_commit commit = line_edit_commit::take(edit, stepper.sweeper_value(code, p), range,
+                                                           line_edit_commit::value_kind::real, factor);
+    if (commit.what == line_edit_commit::outcome::send) {
+        const double value = kind == edit_kind::step_time ? stepper.step_time_in_use(commit.value) : commit.value;
         store.set_sweeper_parameter(&value, code, p);
         setup_known = true;
     }
-    show_sweep_parameters(p);
+    if (commit.what != line_edit_commit::outcome::untouched)
+        show_sweep_parameters(p);
 }
 
 int sweep_manager::stored_step_type() const
@@ -540,7 +570,7 @@ void sweep_manager::take_sweep_points()
     const QString text = form->sweeper_chart_display_class->currentText();
     for (const auto &point : paired) {
         sweep_runs[g].append(point.second);
-        chart_tools::add_point(point.first, sweep_ui_manager::point_value(text, point.second), graph);
+        chart_tools::add_point(run_key_factor * point.first, sweep_ui_manager::point_value(text, point.second), graph);
     }
     chart_tools::auto_range(chart_ctx.get());
 }

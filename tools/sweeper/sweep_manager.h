@@ -151,6 +151,8 @@ private:
     // The swept parameter of each run: its graph's key unit.
     QVector<int> run_parameters;
     QVector<sweep_measure_info_t> incoming_points;
+    // Shown over commanded value of the engine's run (a level at 50 ohm: 0.5).
+    double run_key_factor = 1.0;
     int tools_flush_count = 0;
     plotter_input_sources input_sources;
     analyser_snapshot export_file{save_module_sweep};

@@ -3,6 +3,7 @@
 #include "link/file_save_load_manager.h"
 #include "link/measurement_file_writer.h"
 #include "model/command_builders.h"
+#include "model/instrument_model_table.h"
 #include "model/page_value_rule.h"
 #include "model/sqlite.h"
 #include "model/sys_config_types.h"
@@ -47,21 +48,27 @@ int first_number(const QString &text)
     return match.hasMatch() ? match.captured().toInt() : 0;
 }
 
-QString indexed_command(int code, int channels, double value, quint16 channel)
+constexpr double fifty_ohm_factor = 0.5;
+constexpr int32_t fifty_ohm = 0;
+
+QString indexed_command(int code, bool indexed, double value, quint16 channel)
 {
-    if (channel > 1)
+    if (channel > 1 || (channel > 0 && !indexed))
         return QString();
-    const QString text = make_parameter_command(code, quint16(channels - 1), {command_real_text(value)}, channel);
+    const QString text = make_parameter_command(code, indexed ? 1 : 0, {command_real_text(value)}, channel);
     return text.isEmpty() ? text : text + QLatin1Char(';');
 }
 
-QMap<QString, page_value_rule> page_rules()
+QMap<QString, page_value_rule> page_rules(const std::pair<double, double> &range)
 {
     const double inf = std::numeric_limits<double>::infinity();
     QMap<QString, page_value_rule> rules;
     rules.insert(step_type_key, page_value_rule::integer(0, 1));
-    for (const page_key &key : real_keys)
-        rules.insert(QString::fromLatin1(key.name), page_value_rule::real(-inf, inf));
+    for (const page_key &key : real_keys) {
+        const bool ranged = key.code == cfg_sweep_start || key.code == cfg_sweep_stop;
+        rules.insert(QString::fromLatin1(key.name),
+                     ranged ? page_value_rule::real(range.first, range.second) : page_value_rule::real(-inf, inf));
+    }
     return rules;
 }
 
@@ -76,17 +83,41 @@ bool sweep_ui_manager::update_description()
 bool sweep_ui_manager::offers_sweep_source(int p) const
 {
     const QStringList &sources = description_copy.sweeper.sweep_source;
-    return p >= 0 && p < sources.size() && sources.at(p) != QLatin1String("empty");
+    return p >= 0 && p < sources.size() && sources.at(p) != QLatin1String("empty") &&
+           !make_set_command(p, 0.0).isEmpty();
+}
+
+std::pair<double, double> sweep_ui_manager::swept_range(int p) const
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto &lock_in = description_copy.lock_in;
+    if (p < 2)
+        return lock_in.oscillators.isEmpty() ? std::make_pair(-inf, inf)
+                                             : std::make_pair(lock_in.oscillators.first().manual_freq.min,
+                                                              lock_in.oscillators.first().manual_freq.max);
+    return lock_in.sine_outputs.isEmpty() ? std::make_pair(-inf, inf)
+                                          : std::make_pair(lock_in.sine_outputs.first().voltage.min,
+                                                           lock_in.sine_outputs.first().voltage.max);
+}
+
+double sweep_ui_manager::shown_factor(int p) const
+{
+    if (p < 2)
+        return 1.0;
+    int32_t load = 1;
+    store.get_lock_in_parameter(&load, cfg_lock_in_sine_impedance, 0, p - 2);
+    return load == fifty_ohm ? fifty_ohm_factor : 1.0;
 }
 
 QString sweep_ui_manager::make_frequency_command(double value, quint16 channel) const
 {
-    return indexed_command(freq_code, description_copy.lock_in.oscillators.size(), value, channel);
+    return indexed_command(freq_code, true, value, channel);
 }
 
 QString sweep_ui_manager::make_level_command(double value, quint16 channel) const
 {
-    return indexed_command(sine_level_code, description_copy.lock_in.sine_outputs.size(), value, channel);
+    return indexed_command(sine_level_code, instrument_model_of(description_copy.model).outputs_indexed, value,
+                           channel);
 }
 
 QString sweep_ui_manager::make_set_command(int p, double value) const
@@ -183,9 +214,9 @@ bool sweep_ui_manager::page_save(const QString &user) const
 bool sweep_ui_manager::page_load(const QString &user)
 {
     const QString family = normalize_model(description_copy.model);
-    const QMap<QString, page_value_rule> rules = page_rules();
     bool found = false;
     for (int p = 0; p < swept_parameters; ++p) {
+        const QMap<QString, page_value_rule> rules = page_rules(swept_range(p));
         const QString function = QString::fromLatin1(pages[p].function);
         const QString channel = QString::fromLatin1(pages[p].channel);
         const QMap<QString, QString> page = page_value_rule::checked_page(

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <array>
+#include <utility>
 
 // The sweeper window's model: its copy of the instrument description, the
 // texts of its commands, which value of a point a display class charts and
@@ -24,11 +25,19 @@ public:
     bool update_description();
     const instrument_description &description() const { return description_copy; }
     // Whether the instrument has swept parameter p: its list names it, not
-    // by the placeholder "empty".
+    // by the placeholder "empty", and its commands can address its channel.
     bool offers_sweep_source(int p) const;
+    // The lowest and highest value of swept parameter p the description
+    // allows (Hz or V); unbounded where it has no such section.
+    std::pair<double, double> swept_range(int p) const;
+    // What the window shows of swept parameter p's values: a level at a
+    // 50 ohm load is half what the instrument sets, as its panel shows it.
+    double shown_factor(int p) const;
 
-    // ";"-ended set commands; empty for a channel above 1. Values go out with
-    // full precision (1000123 Hz as 1000123).
+    // ";"-ended set commands; empty for a channel above 1 and for a second
+    // sine output whose commands carry no channel. The channel part follows
+    // the panels: an oscillator's always, a sine output's as the model table
+    // says. Values go out with full precision (1000123 Hz as 1000123).
     QString make_frequency_command(double value, quint16 channel) const;
     QString make_level_command(double value, quint16 channel) const;
     // The set command of swept parameter p (0, 1 oscillator frequency; 2, 3
@@ -47,7 +56,8 @@ public:
     static void write_store_defaults();
     // The four pages of the set-up under the user: "frequency" and "sine",
     // channels "0" and "1". A load writes only values that pass their key's
-    // check. False when a page could not be saved or no page was found.
+    // check, start and stop only within their parameter's range. False when
+    // a page could not be saved or no page was found.
     bool page_save(const QString &user) const;
     bool page_load(const QString &user);
 

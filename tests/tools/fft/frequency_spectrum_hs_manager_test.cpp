@@ -200,9 +200,14 @@ TEST_F(fft_window_test, a_2_vpp_sine_peaks_at_its_frequency_at_minus_3_01_db_in_
     }
 }
 
-TEST_F(fft_window_test, a_tick_transforms_the_first_N_samples_and_fewer_keep_the_last_spectrum)
+// Ticks that bring fewer than N samples gather them: the last spectrum
+// stays, the chart says how far the block has come, and the whole block is
+// transformed.
+TEST_F(fft_window_test, a_tick_transforms_the_first_N_samples_and_fewer_gather_across_ticks)
 {
     QSignalSpy draws(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send);
+    const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    ASSERT_NE(caption, nullptr);
     // 2N samples: the second half (another tone) is dropped.
     QVector<scope_measure_info_t> two_blocks = sine(N, 64 * bin_hz);
     two_blocks += sine(N, 300 * bin_hz);
@@ -212,20 +217,36 @@ TEST_F(fft_window_test, a_tick_transforms_the_first_N_samples_and_fewer_keep_the
         return std::max_element(points.cbegin(), points.cend()).key();
     };
     EXPECT_DOUBLE_EQ(peak_key(), 64 * bin_hz);
+    EXPECT_FALSE(caption->isVisible());
     const QMap<double, double> first = drawn();
 
-    feed(sine(N - 1, 300 * bin_hz)); // too few: only auto-ranged
+    const QVector<scope_measure_info_t> next = sine(N, 300 * bin_hz);
+    feed(next.mid(0, N / 2));
+    feed(next.mid(N / 2, N / 4));
+    tick(); // nothing received
     EXPECT_EQ(drawn(), first);
-    EXPECT_EQ(draws.size(), 2);
-    tick(); // nothing received: nothing emitted
-    EXPECT_EQ(draws.size(), 2);
+    EXPECT_EQ(draws.size(), 1);
+    feed(next.mid(3 * N / 4));
+    ASSERT_EQ(draws.size(), 2);
+    EXPECT_DOUBLE_EQ(peak_key(), 300 * bin_hz);
+    const QMap<double, double> second = drawn();
 
     // Stopped: samples are dropped, the spectrum stays.
     panel_child<QPushButton>("chart_wave_run_stop_button")->click();
     EXPECT_FALSE(window->is_running());
-    feed(sine(N, 300 * bin_hz));
-    EXPECT_EQ(drawn(), first);
+    feed(sine(N, 64 * bin_hz));
+    EXPECT_EQ(drawn(), second);
     EXPECT_EQ(draws.size(), 2);
+    EXPECT_FALSE(caption->isVisible());
+
+    // A new length voids the spectrum at once; the chart says what it waits for.
+    panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    set_fft(cfg_fft_length, 2 * N);
+    feed(sine(N, 64 * bin_hz));
+    EXPECT_TRUE(drawn().isEmpty());
+    EXPECT_EQ(draws.size(), 2);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text().toStdString(), "Gathering samples: 8192 of 16384");
 }
 
 TEST_F(fft_window_test, no_valid_rate_or_length_computes_nothing_and_a_flat_block_stays_finite)

@@ -146,13 +146,21 @@ TEST_F(oscilloscope_window_test, an_undocked_window_draws_nothing_and_drops_what
     EXPECT_EQ(graph()->dataCount(), 1); // the seeded point
 }
 
-TEST_F(oscilloscope_window_test, a_capture_of_L_samples_is_drawn_with_its_rising_crossing_at_time_0)
+// At a low rate a tick brings part of a capture: the ticks gather it, the
+// chart saying how far, and the whole capture is drawn.
+TEST_F(oscilloscope_window_test, a_capture_of_L_samples_gathered_across_ticks_is_drawn_with_its_crossing_at_time_0)
 {
-    feed(sine_samples(capture_length - 1, period_samples));
-    EXPECT_EQ(drawn(), (QMap<double, double>{{0.0, 0.0}}));
-
     const QVector<scope_measure_info_t> samples = sine_samples(capture_length + 10, period_samples);
-    feed(samples);
+    const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    ASSERT_NE(caption, nullptr);
+    for (int gathered : {20, 40}) {
+        feed(samples.mid(gathered - 20, 20));
+        EXPECT_EQ(drawn(), (QMap<double, double>{{0.0, 0.0}}));
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text().toStdString(), "Gathering samples: " + std::to_string(gathered) + " of 64");
+    }
+    feed(samples.mid(40));
+    EXPECT_FALSE(caption->isVisible());
     const QMap<double, double> points = drawn();
     ASSERT_EQ(points.size(), capture_length / 2);
     EXPECT_DOUBLE_EQ(points.firstKey(), -16 * dt_500_khz);
@@ -162,6 +170,39 @@ TEST_F(oscilloscope_window_test, a_capture_of_L_samples_is_drawn_with_its_rising
     EXPECT_LT(std::prev(at_0).value(), 0.0);
     // The shown samples are the capture's, from a quarter capture before the trigger (sample 31).
     EXPECT_EQ(points.value(0.0), samples[31].first);
+}
+
+// A capture of another length, rate or source starts again, and what the
+// chart showed goes at once: its time axis belongs to the old capture.
+TEST_F(oscilloscope_window_test, a_new_length_or_rate_clears_the_capture_and_its_time_axis_at_once)
+{
+    const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    const struct {
+        const char *name;
+        int code;
+        int32_t value;
+        double first_key_s; // of the span the next capture takes
+        const char *text;
+    } changes[] = {
+        {"length 128", cfg_scope_length, 128, -32 * dt_500_khz, "Gathering samples: 0 of 128"},
+        {"250 kHz", cfg_scope_rate_divider, 16, -32 * 2 * dt_500_khz, "Gathering samples: 0 of 128"},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        feed(sine_samples(512, period_samples));
+        ASSERT_GT(graph()->dataCount(), 1);
+        set_scope(c.code, c.value);
+        tick();
+        EXPECT_EQ(graph()->dataCount(), 0);
+        EXPECT_NEAR(graph()->keyAxis()->range().lower, c.first_key_s, 1e-12);
+        EXPECT_NEAR(graph()->keyAxis()->range().upper, -c.first_key_s + c.first_key_s / 32, 1e-12);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text().toStdString(), c.text);
+    }
+    // A stopped chart gathers nothing and says nothing.
+    panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    feed(sine_samples(100, period_samples));
+    EXPECT_FALSE(caption->isVisible());
 }
 
 TEST_F(oscilloscope_window_test, the_falling_edge_and_the_level_move_the_trigger)

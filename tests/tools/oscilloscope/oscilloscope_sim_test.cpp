@@ -35,46 +35,70 @@ constexpr int wait_ms = 30000;
 constexpr double dt_500_khz = 2e-6;
 constexpr int shown_points = 4096; // the length row "4096": the instrument captures 8192
 
-// Whether the drawn capture crosses the trigger level 0 at time 0 in the edge's direction.
-bool crosses_at_time_0(const QCPGraph *graph, bool rising)
+// Whether the drawn capture of `count` points crosses the trigger level 0
+// at time 0 in the edge's direction.
+bool crosses_at_time_0(const QCPGraph *graph, bool rising, int count = shown_points)
 {
     const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
     const auto at_0 = points.find(0.0);
-    if (points.size() != shown_points || at_0 == points.end() || at_0 == points.begin())
+    if (points.size() != count || at_0 == points.end() || at_0 == points.begin())
         return false;
     const double before = std::prev(at_0).value();
     return rising ? before < 0 && at_0.value() >= 0 : before > 0 && at_0.value() <= 0;
 }
 
-TEST(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_cursors_and_saves_it)
+// The application connected to the simulated DA2011, its oscilloscope open.
+class oscilloscope_sim : public ::testing::Test
 {
-    keep_link_on_loopback();
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--max-adc-rate", "100000"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *scope = connected_tool<oscilloscope_display_app>(*window, display_application_manager::oscilloscope_slot, wait_ms);
-    ASSERT_NE(scope, nullptr);
+protected:
+    // Starts the instrument with `options`, connects and opens the
+    // oscilloscope, which switches the raw-sample stream on.
+    void open_scope(const QStringList &options)
+    {
+        keep_link_on_loopback();
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), options));
+        window = shown_main_window_listing(da2011);
+        scope = connected_tool<oscilloscope_display_app>(*window, display_application_manager::oscilloscope_slot,
+                                                         wait_ms);
+        ASSERT_NE(scope, nullptr);
+        window->initializations()->display_manager()->open_function_window(6);
+        EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
+        // The Lock_in window's settings page, loaded on the connect, reached the
+        // instrument before; oscillator 1 and the sine run at 1 kHz again.
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
+        menu = scope->ui_manager()->menu();
+        ASSERT_NE(menu, nullptr);
+    }
 
-    // Opening it switches the raw-sample stream on.
-    init->display_manager()->open_function_window(6);
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
-    // The Lock_in window's settings page, loaded on the connect, reached the
-    // instrument before; oscillator 1 and the sine run at 1 kHz again.
-    ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
-    osci_menu *menu = scope->ui_manager()->menu();
-    ASSERT_NE(menu, nullptr);
-    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "500 kHz");
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI8"), wait_ms));
-    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox")), "4096");
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSDL8192"), wait_ms));
+    void choose_length(const char *points, const QString &command)
+    {
+        choose(menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox")), points);
+        EXPECT_TRUE(da2011.wait_for_command(command, wait_ms));
+    }
 
     // Trigger on the rising edge through 0 V, whatever the page "last" held.
-    choose(menu->findChild<QComboBox *>(QStringLiteral("trigger_edge_value_tab_combobox")), "Rising");
-    QLineEdit *level = menu->findChild<QLineEdit *>(QStringLiteral("trigger_level_value_tab_edit"));
-    level->setText(QStringLiteral("0 mV"));
-    level->setModified(true);
-    emit level->editingFinished();
+    void trigger_rising_through_0()
+    {
+        choose(menu->findChild<QComboBox *>(QStringLiteral("trigger_edge_value_tab_combobox")), "Rising");
+        QLineEdit *level = menu->findChild<QLineEdit *>(QStringLiteral("trigger_level_value_tab_edit"));
+        level->setText(QStringLiteral("0 mV"));
+        level->setModified(true);
+        emit level->editingFinished();
+    }
+
+    sim_test_peer da2011;
+    std::unique_ptr<main_window> window;
+    oscilloscope_display_app *scope = nullptr;
+    osci_menu *menu = nullptr;
+};
+
+TEST_F(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_cursors_and_saves_it)
+{
+    ASSERT_NO_FATAL_FAILURE(open_scope({"--echo-commands", "--max-adc-rate", "100000"}));
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "500 kHz");
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI8"), wait_ms));
+    choose_length("4096", QStringLiteral("OSDL8192"));
+    trigger_rising_through_0();
 
     // A stable trace: capture after capture the rising crossing sits at t = 0.
     const QCPGraph *graph = scope->chart_interaction().graph();
@@ -142,6 +166,43 @@ TEST(oscilloscope_sim, a_user_watches_a_triggered_sine_reads_a_tile_and_the_curs
             emit pane->tabCloseRequested(tab);
     }
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON0"), wait_ms));
+}
+
+// At 10 kHz a 200 ms tick brings 2000 samples, an eighth of the 16384 that
+// the length row "8192" captures: the ticks gather them, the chart says so
+// meanwhile, and then the sine is drawn on its own time scale.
+TEST_F(oscilloscope_sim, a_sine_at_a_low_rate_is_drawn_once_its_capture_is_gathered)
+{
+    ASSERT_NO_FATAL_FAILURE(open_scope({"--echo-commands"}));
+    choose_length("8192", QStringLiteral("OSDL16384"));
+    trigger_rising_through_0();
+    // 4 MHz / 400: the rate is set at the instrument, as its own panel would.
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply OSSI400")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->ui_manager()->scope_value(cfg_scope_rate_divider) == 400; },
+                                wait_ms));
+
+    const QLabel *caption = scope->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return caption->isVisible() && caption->text().endsWith(QStringLiteral(" of 16384")); }, wait_ms));
+    // 8192 samples 100 us apart around the trigger, and a 1 kHz sine: up a
+    // quarter period after the rising crossing, down three quarters after it.
+    // (A loaded machine may lose samples of a capture: the next one counts.)
+    const QCPGraph *graph = scope->chart_interaction().graph();
+    const auto a_1_khz_sine = [&] {
+        const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+        const auto at = [&](double seconds) { return points.lowerBound(seconds - 1e-7).value(); };
+        for (int period = 0; period < 3; ++period) {
+            if (!(at(1e-3 * period + 0.25e-3) > 0 && at(1e-3 * period + 0.75e-3) < 0))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return crosses_at_time_0(graph, true, 8192) && a_1_khz_sine(); }, wait_ms));
+    EXPECT_FALSE(caption->isVisible());
+    const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+    EXPECT_NEAR(points.firstKey(), -4096 * 1e-4, 1e-9);
+    EXPECT_NEAR(points.lastKey(), 4095 * 1e-4, 1e-9);
 }
 
 } // namespace

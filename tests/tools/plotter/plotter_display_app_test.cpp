@@ -121,8 +121,8 @@ TEST_F(plotter_display_app_test, the_export_leaves_as_series_lists_and_a_close_t
     lock_in_math::series_list lists;
     lock_in_math::deserialize_series_lists(saved[0].data, lists);
     ASSERT_EQ(lists.size(), 1);
-    EXPECT_EQ(lists[0].size(), 4); // the seed point and three records
-    EXPECT_EQ(lists[0][3], qMakePair(qint64(ticks_of_ms(2)), 2.0));
+    EXPECT_EQ(lists[0].size(), 3); // the three records, not the buffer's seed point
+    EXPECT_EQ(lists[0][2], qMakePair(qint64(ticks_of_ms(2)), 2.0));
     EXPECT_EQ(saved[1].data, QByteArray::fromHex("00000000"));
     EXPECT_EQ(saved[1].file, saved[0].file);
 }

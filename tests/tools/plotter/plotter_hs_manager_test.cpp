@@ -489,7 +489,8 @@ TEST_F(plotter_window_test, save_data_writes_each_graphs_buffer_as_its_own_list_
     remove_export_files();
     feed_100_ms(0);
     add_signal("X Demod1");
-    // Graph 0: seed and 100 records; graph 1 (new): its seed and 2 records.
+    // Graph 0: 102 records; graph 1 (new): 2 records. Neither exports the
+    // seed point its buffer holds.
     window->sample_data_append(demod_records(ticks_of_ms(100), 2, 1, [](int i) { return 100 + i; }));
     tick();
     click("save_file_button_tab");
@@ -507,11 +508,11 @@ TEST_F(plotter_window_test, save_data_writes_each_graphs_buffer_as_its_own_list_
     EXPECT_EQ(rows.action, save_action_write);
     EXPECT_EQ(rows.module, save_module_plotter);
     ASSERT_EQ(rows.samples.size(), 2);
-    ASSERT_EQ(rows.samples[0].size(), 103);
-    ASSERT_EQ(rows.samples[1].size(), 3);
-    EXPECT_EQ(rows.samples[1][0], qMakePair(qint64(0), 0.0));
-    EXPECT_EQ(rows.samples[1][2], qMakePair(qint64(ticks_of_ms(101)), 201.0));
-    EXPECT_EQ(rows.samples[0][102], qMakePair(qint64(ticks_of_ms(101)), 101.0));
+    ASSERT_EQ(rows.samples[0].size(), 102);
+    ASSERT_EQ(rows.samples[1].size(), 2);
+    EXPECT_EQ(rows.samples[1][0], qMakePair(qint64(ticks_of_ms(100)), 201.0));
+    EXPECT_EQ(rows.samples[1][1], qMakePair(qint64(ticks_of_ms(101)), 201.0));
+    EXPECT_EQ(rows.samples[0][101], qMakePair(qint64(ticks_of_ms(101)), 101.0));
     EXPECT_EQ(requests[1].action, save_action_close);
     EXPECT_EQ(requests[1].file, rows.file);
     EXPECT_TRUE(requests[1].samples.isEmpty());
@@ -527,15 +528,15 @@ TEST_F(plotter_window_test, save_data_writes_each_graphs_buffer_as_its_own_list_
     QFile file(files.first());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 5 + 103);
+    ASSERT_EQ(lines.size(), 5 + 102);
     EXPECT_EQ(lines[0], "Module: Plotter");
     EXPECT_EQ(lines[1], "Graph,1,2,");
     EXPECT_EQ(lines[2], "Device: DA2011");
     EXPECT_EQ(lines[4], "Timestamp,R Demod1,Timestamp,X Demod1,");
     EXPECT_EQ(lines[5].split(QLatin1Char(',')).size(), 4);
     EXPECT_EQ(lines[6].split(QLatin1Char(',')).size(), 4);
-    // Row 3 of graph 0 is the record of 2 ms; graph 1 has no row 3.
-    EXPECT_EQ(lines[8].split(QLatin1Char(',')),
+    // Row 2 of graph 0 is the record of 2 ms; graph 1 has no row 2.
+    EXPECT_EQ(lines[7].split(QLatin1Char(',')),
               QStringList({QString::number(0.002, 'e', 9), QString::number(2.0, 'e', 9), "", ""}));
     remove_export_files();
 }
@@ -563,6 +564,50 @@ TEST_F(plotter_window_test, instrument_signal_names_stay_one_header_field_each)
     ASSERT_EQ(lines.size(), 6); // five lines and the empty rest after the last LF
     EXPECT_EQ(lines[4].toStdString(), "Timestamp,R Demod1,Timestamp,\"'=R,Demod1\",");
     file.close();
+    remove_export_files();
+}
+
+// A graph that has filled its span and one added a moment ago share the
+// file's time base, and neither brings a point that was never measured.
+TEST_F(plotter_window_test, an_export_holds_measured_points_only_on_one_time_base)
+{
+    remove_export_files();
+    choose_span("1 s");
+    for (int t = 0; t < 12; ++t)
+        feed_100_ms(50000 + 100 * t);
+    add_signal("X Demod1");
+    feed_100_ms(51200);
+    click("save_file_button_tab");
+    tick();
+    ASSERT_EQ(requests.size(), 2);
+    const request_type &rows = requests[0];
+    ASSERT_EQ(rows.samples.size(), 2);
+    for (const auto &list : rows.samples) {
+        ASSERT_FALSE(list.isEmpty());
+        EXPECT_NE(list.first().first, 0);
+    }
+    EXPECT_EQ(rows.samples[1].size(), 100);
+
+    data_save_load_file_app recorder;
+    recorder.interface_build_slot(QString());
+    for (const request_type &request : qAsConst(requests))
+        recorder.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(request));
+    recorder.process_save_queue();
+    const QStringList files = export_files();
+    ASSERT_EQ(files.size(), 1);
+    QFile file(files.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Graph 0 holds the last second up to 51.299 s, graph 1 its last 100 ms:
+    // the record of 51.2 s is row 0 of graph 1 and row limit - 100 of graph 0.
+    const int limit = int(plotter_series_buffer::point_limit(1, 1000));
+    ASSERT_EQ(lines.size(), 5 + limit);
+    const QStringList first_row = lines[5].split(QLatin1Char(','));
+    const QStringList same_instant = lines[5 + limit - 100].split(QLatin1Char(','));
+    EXPECT_EQ(first_row[0].toDouble(), 0.0);
+    EXPECT_NEAR(same_instant[0].toDouble(), (limit - 100) * 1e-3, 1e-9);
+    EXPECT_NEAR(first_row[2].toDouble(), (limit - 100) * 1e-3, 1e-9);
+    EXPECT_EQ(first_row[3].toDouble(), 201.0);
     remove_export_files();
 }
 

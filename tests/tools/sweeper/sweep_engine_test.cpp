@@ -39,7 +39,7 @@ struct sweep_log {
     // The values of the set commands, in order.
     QVector<double> set_values() const
     {
-        static const QRegularExpression set(QStringLiteral("^(?:FREQ|SLVL)[12],([^;]+);$"));
+        static const QRegularExpression set(QStringLiteral("^(?:FREQ|SLVL)(?:[12],)?([^;]+);$"));
         QVector<double> values;
         for (const QString &c : commands()) {
             const QRegularExpressionMatch m = set.match(c);
@@ -186,7 +186,7 @@ TEST_F(sweep_engine_test, level_sweeps_never_command_a_level_above_stop)
         QVector<double> levels;
     } cases[] = {
         {"linear, stop between steps", {2, 0.1, 0.45, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4, 0.45}},
-        {"50 percent", {3, 0.1, 0.5, 0.1, 50, 1, 0.1}, {0.1, 0.15, 0.225, 0.3375, 0.5}},
+        {"50 percent", {2, 0.1, 0.5, 0.1, 50, 1, 0.1}, {0.1, 0.15, 0.225, 0.3375, 0.5}},
         {"start at stop", {2, 0.5, 0.5, 0.1, 10, 0, 0.1}, {0.5}},
     };
     for (const auto &c : cases) {
@@ -199,7 +199,7 @@ TEST_F(sweep_engine_test, level_sweeps_never_command_a_level_above_stop)
         ASSERT_EQ(levels.size(), c.levels.size());
         for (int i = 0; i < levels.size(); ++i)
             EXPECT_NEAR(levels[i], c.levels[i], 1e-12) << i;
-        EXPECT_TRUE(log.commands().first().startsWith(c.setup.p == 2 ? "SLVL1," : "SLVL2,"));
+        EXPECT_TRUE(log.commands().first().startsWith("SLVL"));
     }
 }
 
@@ -296,8 +296,8 @@ TEST_F(sweep_engine_test, set_values_reach_the_instrument_with_full_precision)
     } cases[] = {
         {0, 1000123, "FREQ1,1000123;"},
         {1, 12345.678, "FREQ2,12345.678;"},
-        {2, 0.123456789, "SLVL1,0.123456789;"},
-        {3, 1e-7, "SLVL2,1e-07;"},
+        {2, 0.123456789, "SLVL0.123456789;"},
+        {2, 1e-7, "SLVL1e-07;"},
     };
     for (const auto &c : cases) {
         sweep_setup setup;
@@ -306,6 +306,71 @@ TEST_F(sweep_engine_test, set_values_reach_the_instrument_with_full_precision)
         setup.stop = c.value * 2;
         setup.store();
         EXPECT_EQ(engine.start(single_mode), c.command);
+    }
+}
+
+// Answers come in the order of the queries, but one may never come. A
+// frequency sweep's answer names the frequency it was measured at; a level
+// sweep's names nothing, so its steps wait for each answer in turn.
+TEST_F(sweep_engine_test, a_lost_or_late_answer_never_moves_the_answers_after_it)
+{
+    const struct {
+        const char *name;
+        int p;
+        int latency;
+        QSet<int> lost;
+        int points;
+    } cases[] = {
+        {"frequency, one answer lost", 0, 1, {3}, 9},
+        {"frequency, two lost, answers later than a step", 0, 5, {3, 4}, 8},
+        {"level, answers later than a step", 2, 5, {}, 10},
+        {"level, one answer lost", 2, 1, {3}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sweep_setup setup{c.p, 100, 1000, 100, 10, 0, 0.1};
+        if (c.p >= 2)
+            setup = {c.p, 0.5, 5, 0.5, 10, 0, 0.1};
+        setup.store();
+        instrument = sweep_test_instrument();
+        instrument.latency_ticks = c.latency;
+        instrument.lost_answers = c.lost;
+        const sweep_log log = drive(single_mode, 3000);
+        ASSERT_TRUE(log.finished);
+        EXPECT_EQ(log.pairs.size(), c.points);
+        expect_paired_with_what_was_measured(log, c.p);
+        // Every value of the run was commanded and queried.
+        EXPECT_EQ(instrument.received.count(QStringLiteral("RALL?;")), 10);
+    }
+}
+
+// The channel part follows the rule the panels use: oscillator commands
+// always name their oscillator, sine-output commands as the model table says.
+TEST(sweep_ui_manager_commands, channels_follow_the_model_table)
+{
+    const auto three_oscillators = [](instrument_description &d) {
+        d.lock_in.oscillators.insert(QStringLiteral("Channel2"), d.lock_in.oscillators.first());
+    };
+    const auto zi2012 = [](instrument_description &d) { d.model = QStringLiteral("ZI2012"); };
+    const struct {
+        const char *name;
+        edited_instrument::record_edit_function edit;
+        const char *commands[4];
+        bool level_2_offered;
+    } cases[] = {
+        {"DA2011", {}, {"FREQ1,100;", "FREQ2,100;", "SLVL0.5;", ""}, false},
+        {"DA2011 with three oscillators", three_oscillators, {"FREQ1,100;", "FREQ2,100;", "SLVL0.5;", ""}, false},
+        {"ZI2012", zi2012, {"FREQ1,100;", "FREQ2,100;", "SLVL1,0.5;", "SLVL2,0.5;"}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        edited_instrument instrument("da2011_capability.json", c.edit);
+        ASSERT_TRUE(instrument.parsed_ok);
+        sweep_ui_manager model;
+        ASSERT_TRUE(model.update_description());
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(model.make_set_command(p, p < 2 ? 100 : 0.5), c.commands[p]) << p;
+        EXPECT_EQ(model.offers_sweep_source(3), c.level_2_offered);
     }
 }
 

@@ -72,6 +72,16 @@ protected:
 
     bool stopped() { return child<QPushButton>("sweeper_stop_button")->isChecked(); }
 
+    // Text typed into a set-up edit and confirmed, as a user does it.
+    QLineEdit *type_into(const char *name, const char *text)
+    {
+        auto *edit = child<QLineEdit>(name);
+        edit->setText(QString::fromLatin1(text));
+        edit->setModified(true);
+        emit edit->editingFinished();
+        return edit;
+    }
+
     // A single run from start to stop, all its answers in.
     void single_run(const sweep_setup &setup)
     {
@@ -255,10 +265,7 @@ TEST_P(sweep_window_da2011, set_up_edits_store_what_they_show)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
         child<QComboBox>("sweeper_step_type_combox")->setCurrentIndex(c.step_type);
-        auto *edit = child<QLineEdit>(c.edit);
-        edit->setText(QString::fromLatin1(c.typed));
-        edit->setModified(true);
-        emit edit->editingFinished();
+        QLineEdit *edit = type_into(c.edit, c.typed);
         double stored = 0;
         device_state_store().get_sweeper_parameter(&stored, c.code, 0);
         EXPECT_DOUBLE_EQ(stored, c.stored);
@@ -313,6 +320,161 @@ TEST_P(sweep_window_da2011, the_settings_page_keeps_full_precision_and_skips_val
     EXPECT_DOUBLE_EQ(v, 50);
     store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
     EXPECT_EQ(step_type, 1);
+}
+
+TEST_P(sweep_window_da2011, a_run_keeps_its_swept_parameter_through_a_settings_page_load)
+{
+    // A reopened tab loads "last"; the device window loads a preset. Either
+    // shows parameter 0 afterwards, but a level sweep under way stays one.
+    for (const char *user : {"last", "preset_1"}) {
+        SCOPED_TRACE(user);
+        sweep_setup{2, 0.1, 5, 0.1, 10, 0, 0.1}.store();
+        instrument.received.clear();
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(tick_until([this] { return instrument.received.count(QStringLiteral("RALL?;")) >= 3; }));
+        window->interface_event_run_slot({{app_event_config_load, QString::fromLatin1(user)}});
+        QCoreApplication::processEvents();
+        instrument.received.clear();
+        tick(40);
+        ASSERT_FALSE(instrument.received.isEmpty());
+        for (const QString &command : qAsConst(instrument.received))
+            EXPECT_TRUE(command == QLatin1String("RALL?;") || command.startsWith(QLatin1String("SLVL")))
+                << command.toStdString();
+        EXPECT_EQ(child<QComboBox>("sweeper_parameters_combox")->currentIndex(), 2);
+        child<QPushButton>("sweeper_stop_button")->click();
+    }
+}
+
+TEST_P(sweep_window_da2011, a_rebuild_stops_the_run_and_the_buttons_show_it)
+{
+    sweep_setup{0, 100, 10000, 100, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_loop_button")->click();
+    ASSERT_TRUE(tick_until([this] { return instrument.received.count(QStringLiteral("RALL?;")) >= 3; }));
+    // The next instrument's description arrives.
+    window->interface_rebuild_slot(instrument_fixture->text);
+    EXPECT_TRUE(stopped());
+    EXPECT_FALSE(child<QPushButton>("sweeper_loop_button")->isChecked());
+    EXPECT_TRUE(child<QLineEdit>("sweeper_start_value_edit")->isEnabled());
+    instrument.received.clear();
+    tick(200);
+    EXPECT_TRUE(instrument.received.isEmpty()) << instrument.received.join(QLatin1Char(' ')).toStdString();
+}
+
+// Typed start and stop values are held to the swept parameter's range, as
+// the panels hold theirs, and the run commands no value beyond it.
+TEST_P(sweep_window_da2011, start_and_stop_are_clamped_to_the_swept_parameter_range)
+{
+    const struct {
+        int p;
+        const char *edit;
+        const char *typed;
+        int code;
+        double stored;
+        const char *first_command;
+    } cases[] = {
+        {0, "sweeper_start_value_edit", "-5", cfg_sweep_start, 0.001, "FREQ1,0.001;"},
+        {0, "sweeper_start_value_edit", "9 MHz", cfg_sweep_start, 5e6, "FREQ1,5000000;"},
+        {2, "sweeper_start_value_edit", "1e308", cfg_sweep_start, 10, "SLVL10;"},
+        {2, "sweeper_stop_value_edit", "-1 V", cfg_sweep_stop, 0, nullptr},
+    };
+    device_state_store store;
+    const int32_t high_impedance = 1;
+    store.set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
+        sweep_setup setup;
+        setup.p = c.p;
+        setup.start = c.p < 2 ? 100 : 0.1;
+        setup.stop = c.p < 2 ? 1000 : 0.5;
+        setup.store();
+        child<QComboBox>("sweeper_parameters_combox")->setCurrentIndex(c.p);
+        QLineEdit *edit = type_into(c.edit, c.typed);
+        double stored = 0;
+        store.get_sweeper_parameter(&stored, c.code, c.p);
+        EXPECT_DOUBLE_EQ(stored, c.stored);
+        EXPECT_FALSE(edit->text().contains(QLatin1String("NaN"), Qt::CaseInsensitive)) << edit->text().toStdString();
+        if (c.first_command) {
+            instrument.received.clear();
+            child<QPushButton>("sweeper_singal_button")->click();
+            ASSERT_FALSE(instrument.received.isEmpty());
+            EXPECT_EQ(instrument.received.first(), c.first_command);
+            child<QPushButton>("sweeper_stop_button")->click();
+        }
+    }
+    // A value beyond the range that came in another way (an old page) is
+    // still never commanded.
+    sweep_setup{0, -5, 1e9, 1e8, 10, 0, 0.1}.store();
+    instrument.received.clear();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(tick_until([this] { return stopped(); }));
+    EXPECT_EQ(instrument.received.first(), "FREQ1,0.001;");
+    EXPECT_TRUE(instrument.received.contains(QStringLiteral("FREQ1,5000000;")));
+    for (const QString &command : qAsConst(instrument.received))
+        EXPECT_FALSE(command.contains(QLatin1String("e+")) || command.contains(QLatin1Char('-')))
+            << command.toStdString();
+}
+
+// At a 50 ohm load the sine output shows half the level the instrument
+// sets, in its panel and in the sweeper alike.
+TEST_P(sweep_window_da2011, a_level_sweep_shows_the_level_at_the_load)
+{
+    const struct {
+        int32_t impedance;
+        const char *typed_start;
+        const char *typed_stop;
+        QStringList commands;
+        QVector<double> keys;
+    } cases[] = {
+        {0, "50 mV", "100 mV", {"SLVL0.1;", "SLVL0.2;"}, {0.05, 0.1}},
+        {1, "50 mV", "100 mV", {"SLVL0.05;", "SLVL0.1;"}, {0.05, 0.1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.impedance);
+        device_state_store().set_lock_in_parameter(&c.impedance, cfg_lock_in_sine_impedance, 0, 0);
+        sweep_setup{2, 1, 2, 0.1, 10, 0, 0.1}.store();
+        child<QComboBox>("sweeper_parameters_combox")->setCurrentIndex(2);
+        const struct {
+            const char *edit;
+            const char *text;
+        } typed[] = {{"sweeper_start_value_edit", c.typed_start},
+                     {"sweeper_stop_value_edit", c.typed_stop},
+                     {"sweeper_step_value_edit", "50 mV"}};
+        for (const auto &t : typed)
+            type_into(t.edit, t.text);
+        EXPECT_EQ(child<QLineEdit>("sweeper_start_value_edit")->text().toStdString(), "50.000mVrms");
+        instrument.received.clear();
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+        instrument.received.removeAll(QStringLiteral("RALL?;"));
+        EXPECT_EQ(instrument.received, c.commands);
+        const QVector<double> keys = keys_of(graph(window->context()->current_index));
+        ASSERT_EQ(keys.size(), c.keys.size());
+        for (int i = 0; i < keys.size(); ++i)
+            EXPECT_NEAR(keys[i], c.keys[i], 1e-12) << i;
+    }
+}
+
+TEST_P(sweep_window_da2011, the_step_time_shows_the_time_the_steps_take)
+{
+    const struct {
+        const char *typed;
+        double stored;
+        const char *shown;
+    } cases[] = {
+        {"50 ms", 0.1, "100.000ms"},
+        // Steps come on whole 50 ms ticks.
+        {"120 ms", 0.15, "150.000ms"},
+        {"0.3 s", 0.3, "300.000ms"},
+    };
+    sweep_setup{}.store();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit *edit = type_into("sweeper_step_time_value_edit", c.typed);
+        double stored = 0;
+        device_state_store().get_sweeper_parameter(&stored, cfg_sweep_step_time, 0);
+        EXPECT_NEAR(stored, c.stored, 1e-12);
+        EXPECT_EQ(edit->text(), c.shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(da2011, sweep_window_da2011, ::testing::Values("da2011_capability.json"));
