@@ -290,7 +290,7 @@ protected:
     void SetUp() override
     {
         aux_window_test::SetUp();
-        for (const default_config_page &page : default_config_pages()) {
+        for (const default_config_page &page : default_config_pages(QStringLiteral("DA2011"))) {
             if (page.app != QLatin1String("aux"))
                 continue;
             QMap<QString, QVariant> values;
