@@ -60,10 +60,11 @@ std::string keys_of(const page &values)
 class lock_in_pages_test : public ::testing::Test
 {
 protected:
-    // The DA2011's description, under another model identifier when given.
+    // The two-input, two-output description (ZI2012, whose input and output
+    // commands carry the channel), under another model identifier when given.
     void build(const char *model = nullptr)
     {
-        instrument = std::make_unique<edited_instrument>("da2011_capability.json");
+        instrument = std::make_unique<edited_instrument>("zi2012_capability.json");
         ASSERT_TRUE(instrument->parsed_ok);
         if (model) {
             QMutexLocker locker(&instrument_description_mutex());
@@ -206,8 +207,8 @@ TEST_F(lock_in_pages_test, a_load_sends_the_pages_through_their_panels_and_relea
     QStringList texts;
     for (const QList<QVariant> &arguments : qAsConst(commands))
         texts.append(arguments.at(0).toString());
-    EXPECT_EQ(texts, (QStringList{"ISRC1;", "RSLP2,2;", "FREQ1,1500;", "PHAS3,45;DMOD3,5;", "FCMB3,2,0,1,1;",
-                                  "HARM4,2;", "TRIM1;", "SPHS90;"}));
+    EXPECT_EQ(texts, (QStringList{"ISRC1,1;", "RSLP2,2;", "FREQ1,1500;", "PHAS3,45;DMOD3,5;", "FCMB3,2,0,1,1;",
+                                  "HARM4,2;", "TRIM1;", "SPHS2,90;"}));
     for (int channel : {0, 1}) {
         qint32 enabled = -1;
         device_state_store_instance().get_modem_parameter(&enabled, cfg_modem_mod_enable, channel);
