@@ -108,7 +108,8 @@ TEST_F(lock_in_pages_test, a_save_writes_each_page_from_the_store_at_full_precis
     instrument_reports();
     ASSERT_TRUE(save(QStringLiteral("preset")));
 
-    const page demodulator = stored_page("DA2011", 5, "demodulator_1", "preset");
+    // A two-page model keeps demodulator 6 on the second page.
+    const page demodulator = stored_page("DA2011", 5, "demodulator_2", "preset");
     EXPECT_EQ(demodulator.value("demod_phase"), "12.3456789012345");
     EXPECT_EQ(demodulator.value("demod_freq"), "1234567.8");
     EXPECT_EQ(demodulator.value("demod_ref_source"), "4");
