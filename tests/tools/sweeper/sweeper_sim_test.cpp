@@ -127,8 +127,9 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     const double expected_levels[] = {0.1, 0.2, 0.3, 0.35};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(levels[i], expected_levels[i], 1e-12);
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL1,0.1"), wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL1,0.35"), wait_ms));
+    // The DA2011's one sine output takes its level without a channel.
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.1"), wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.35"), wait_ms));
 
     // History: two rows; the first run comes back as the current one and is saved.
     ASSERT_EQ(sweeper->history()->rowCount(), 2);
