@@ -406,13 +406,15 @@ void communication_app::send_step()
     bool reset = false;
     {
         QMutexLocker locker(&request_lock);
-        // Everything queued goes out as one line; a send with nothing queued
-        // writes the line end alone.
+        // Everything queued goes out as one line; with nothing queued (the
+        // send that follows a connect) nothing goes out, not an empty line.
         text = pending_command_text.join(QString());
         pending_command_text.clear();
         type = link_type;
         std::swap(reset, reset_waiting);
     }
+    if (text.isEmpty())
+        return;
     if (!operations->write_command(text, type)) {
         qWarning().noquote() << "command write failed:" << text;
         log_error(QStringLiteral("command write failed: %1").arg(text));

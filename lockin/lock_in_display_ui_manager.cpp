@@ -19,6 +19,8 @@
 
 #include "link/file_save_load_manager.h"
 #include "link/measurement_file_writer.h"
+#include "model/app_log.h"
+#include "model/instrument_model_table.h"
 #include "model/lock_in_math.h"
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/quick_widget_tools.h"
@@ -77,6 +79,22 @@ bool shows_reference_input(short reference_mode, short reference_source)
     return reference_mode != 1 && reference_source == 0;
 }
 
+// Where the model's commands of a kind carry no channel number, every panel
+// of that kind would set the first channel: only the first one is kept.
+template <typename record>
+void keep_addressable_channel(QMap<QString, record> &channels, bool indexed, const QString &model, const char *kind)
+{
+    if (indexed || channels.size() <= 1)
+        return;
+    const int others = channels.size() - 1;
+    const auto first = channels.cbegin();
+    channels = QMap<QString, record>{{first.key(), first.value()}};
+    log_info(QStringLiteral("Lock_in: one %1 panel for %2, whose %1 commands carry no channel number; %3 more "
+                            "cannot be addressed")
+                 .arg(QLatin1String(kind), model)
+                 .arg(others));
+}
+
 } // namespace
 
 lock_in_display_ui_manager::lock_in_display_ui_manager(QObject *parent)
@@ -116,6 +134,9 @@ bool lock_in_display_ui_manager::load_instrument_description()
     description = instrument_description_copy(instrument_description_instance());
     if (description.model.isEmpty())
         return false;
+    const instrument_model_t &row = instrument_model_of(description.model);
+    keep_addressable_channel(description.lock_in.signal_inputs, row.inputs_indexed, description.model, "Signal In");
+    keep_addressable_channel(description.lock_in.sine_outputs, row.outputs_indexed, description.model, "Sine Out");
     instrument_channel = qint16(description.instrument_channels);
     return true;
 }
@@ -136,6 +157,7 @@ void lock_in_display_ui_manager::arrange_channel_view(short reference_mode, shor
 {
     if (reference_selection > last_combination_selection)
         return;
+    const reference_channels before = shown_reference_channels();
     const bool oscillator = reference_selection <= 1;
     const bool combination = reference_selection >= 3;
     if (channel_ref_in_page) {
@@ -161,6 +183,14 @@ void lock_in_display_ui_manager::arrange_channel_view(short reference_mode, shor
     }
     if (channel_equation_page && combination)
         channel_equation_page->set_channel(reference_selection - 3);
+    show_reference_channels(before);
+}
+
+lock_in_display_ui_manager::reference_channels lock_in_display_ui_manager::shown_reference_channels() const
+{
+    const auto channel_of = [](const auto &page) { return page ? page->channel() : -1; };
+    return {channel_of(channel_ref_in_page), channel_of(channel_osci_page), channel_of(channel_multi_freq_page),
+            channel_of(channel_equation_page)};
 }
 
 void lock_in_display_ui_manager::update_reference_lines(short reference_mode, short reference_source,

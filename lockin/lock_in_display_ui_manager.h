@@ -135,6 +135,8 @@ public:
     value_record osc_record(int oscillator) const;
     value_record multi_freq_record(int demodulator) const;
     demodulator_values demodulator_record(int demodulator) const;
+    // The values of frequency combination k (0 to 3) as its page takes them.
+    value_record combination_record(int k) const;
     value_record trigger_record() const;
     value_record sine_out_record(int output) const;
     qint32 modulation_enable(int modulation_channel) const;
@@ -242,6 +244,18 @@ private:
     // The channel view's signal-input page shows the stored values of the
     // input it shows now.
     void set_channel_signal_in_input();
+    // The channels the reference chain's pages of the channel view show
+    // (-1 for a page that is gone). A page that the arrangement gave another
+    // channel shows that channel's stored values at once: shown with the old
+    // channel's values, an edit would be measured against them.
+    struct reference_channels {
+        int ref_in;
+        int oscillator;
+        int manual_frequency;
+        int combination;
+    };
+    reference_channels shown_reference_channels() const;
+    void show_reference_channels(const reference_channels &before);
 
     // Channels the store and the panels both hold.
     int signal_input_blocks(int panels) const;
@@ -256,5 +270,5 @@ private:
     // The trigger rate from the stored divider; nothing without a valid rate.
     bool trigger_rate(double *rate_hz) const;
 
-    quint64 blocks_at_rebuild = 0;
+    rebuild_mark mark;
 };

@@ -173,6 +173,7 @@ void lock_in_display_ui_manager::build_channel_signal_in_page(QLayout *, QWidget
     channel_signal_in_page =
         new signal_in_process(container, descriptions::channel_signal_in_page(description), 0,
                               inputs_indexed(description));
+    channel_signal_in_page->set_input_count(signal_inputs(description));
     channel_signal_in_page->show();
 }
 
@@ -244,9 +245,12 @@ void lock_in_display_ui_manager::build_osci_pages(QLayout *layout, QWidget *cont
     }
 }
 
+// A page per manual frequency the instrument has, as the rows show them: a
+// page beyond them would have no range and no demodulator to set.
 void lock_in_display_ui_manager::build_multi_freq_pages(QLayout *layout, QWidget *container)
 {
-    for (int channel = 0; channel < manual_frequency_pages; ++channel) {
+    const int pages = std::min(int(description.lock_in.manual_frequencies.size()), manual_frequency_pages);
+    for (int channel = 0; channel < pages; ++channel) {
         auto *page = new multi_freq_process(container, descriptions::multi_freq_page(description, channel), channel);
         tools::add_to_grid(layout, page, channel, manual_frequency_pages);
         page->show();

@@ -116,6 +116,13 @@ void insert_fields(page_map &page, const device_state_store &store, const page_f
     }
 }
 
+bool selects_combination(const QMap<QString, QString> &demodulator_page)
+{
+    bool whole = false;
+    const int source = demodulator_page.value(QStringLiteral("demod_ref_source")).toInt(&whole);
+    return whole && source >= first_combination_source && source <= last_combination_source;
+}
+
 QString demodulator_function(const QString &model, int demodulator)
 {
     const bool second = two_page_models.contains(model) && demodulator >= first_second_page_demodulator;
@@ -126,7 +133,7 @@ QString demodulator_function(const QString &model, int demodulator)
 
 void lock_in_display_ui_manager::note_rebuild()
 {
-    blocks_at_rebuild = store.config_block_count();
+    mark.note_rebuild(store);
 }
 
 bool lock_in_display_ui_manager::save_settings_pages(const QString &user)
@@ -134,7 +141,7 @@ bool lock_in_display_ui_manager::save_settings_pages(const QString &user)
     const QString family = normalize_model(description.model);
     if (family.isEmpty())
         return false;
-    if (store.config_block_count() == blocks_at_rebuild) {
+    if (!mark.reported_since(store)) {
         log_info(QStringLiteral("lock-in settings pages of user \"%1\" not saved: the instrument has not reported "
                                 "its settings yet")
                      .arg(user));
@@ -215,7 +222,9 @@ void lock_in_display_ui_manager::load_settings_pages(const QString &user)
         multi_freq_rows->apply_page_settings(demodulator, n);
         if (demodulator_rows)
             demodulator_rows->apply_page_settings(demodulator, n);
-        if (channel_equation_page)
+        // The combination keys are the selected combination's: a page whose
+        // reference selects none sends none and has none to check.
+        if (channel_equation_page && selects_combination(demodulator))
             channel_equation_page->apply_page_settings(demodulator, n);
     }
     for (int n = 0; n < sample_rate_rows.size(); ++n) {

@@ -209,23 +209,28 @@ lock_in_display_ui_manager::demodulator_values lock_in_display_ui_manager::demod
         v.reference_mode = qint16(lock_in_int(cfg_lock_in_ref_mode, r));
         v.reference_osc_source = qint16(lock_in_int(cfg_lock_in_ref_source, r));
     }
-    if (r < first_combination_source || r > last_combination_source)
-        return v;
-    const int k = r - first_combination_source;
+    if (r >= first_combination_source && r <= last_combination_source)
+        v.combination = combination_record(r - first_combination_source);
+    return v;
+}
+
+lock_in_display_ui_manager::value_record lock_in_display_ui_manager::combination_record(int k) const
+{
+    value_record combination;
     const qint32 f1_source = lock_in_int(cfg_lock_in_freq_comb_f1_source, k);
     const qint32 f2_source = lock_in_int(cfg_lock_in_freq_comb_f2_source, k);
     double hertz = 0;
-    v.combination.append(integer_value(f1_source_kind, f1_source));
+    combination.append(integer_value(f1_source_kind, f1_source));
     if (combination_source_frequency(f1_source, &hertz))
-        v.combination.append(real_value(f1_frequency_kind, hertz));
-    v.combination.append(integer_value(f2_source_kind, f2_source));
+        combination.append(real_value(f1_frequency_kind, hertz));
+    combination.append(integer_value(f2_source_kind, f2_source));
     if (combination_source_frequency(f2_source, &hertz))
-        v.combination.append(real_value(f2_frequency_kind, hertz));
-    v.combination.append(real_value(f1_order_kind, lock_in_real(cfg_lock_in_freq_comb_f1_order, k)));
-    v.combination.append(real_value(f2_order_kind, lock_in_real(cfg_lock_in_freq_comb_f2_order, k)));
+        combination.append(real_value(f2_frequency_kind, hertz));
+    combination.append(real_value(f1_order_kind, lock_in_real(cfg_lock_in_freq_comb_f1_order, k)));
+    combination.append(real_value(f2_order_kind, lock_in_real(cfg_lock_in_freq_comb_f2_order, k)));
     // Combinations 1 and 2 belong to modulation channel 1, 3 and 4 to channel 2.
-    v.combination.append(integer_value(combination_lock_kind, modulation_enable(k < 2 ? 0 : 1)));
-    return v;
+    combination.append(integer_value(combination_lock_kind, modulation_enable(k < 2 ? 0 : 1)));
+    return combination;
 }
 
 lock_in_display_ui_manager::value_record lock_in_display_ui_manager::trigger_record() const
@@ -489,6 +494,22 @@ void lock_in_display_ui_manager::demodulator_offer(const demodulator_values &rec
     if (mode == refresh_mode::immediate)
         channel_equation_page->set_channel(r - first_combination_source);
     offer_all(channel_equation_page.data(), record.combination, mode);
+}
+
+void lock_in_display_ui_manager::show_reference_channels(const reference_channels &before)
+{
+    constexpr auto now = refresh_mode::immediate;
+    if (channel_ref_in_page && channel_ref_in_page->channel() != before.ref_in) {
+        const int input = channel_ref_in_page->channel();
+        if (input < std::min(int(description.lock_in.ref_inputs.size()), parameter_layouts::ref_inputs))
+            ref_in_offer(ref_in_record(input), channel_target, quint16(input), now);
+    }
+    if (channel_osci_page && channel_osci_page->channel() != before.oscillator)
+        offer_all(channel_osci_page.data(), osc_record(channel_osci_page->channel()), now);
+    if (channel_multi_freq_page && channel_multi_freq_page->channel() != before.manual_frequency)
+        offer_all(channel_multi_freq_page.data(), multi_freq_record(channel_multi_freq_page->channel()), now);
+    if (channel_equation_page && channel_equation_page->channel() != before.combination)
+        offer_all(channel_equation_page.data(), combination_record(channel_equation_page->channel()), now);
 }
 
 void lock_in_display_ui_manager::set_channel_signal_in_input()

@@ -33,7 +33,7 @@ void add_lock_in_pages(QVector<default_config_page> &pages)
         {"demod_phase", "0.0"},            {"demod_slope", "2"},
         {"demod_tc", "0.1"},               {"demod_sync", "0"},
         {"demod_equa_f1_source", "0"},     {"demod_equa_f2_source", "1"},
-        {"demod_equa_f1_order", "1.0"},    {"demod_equa_f2_order", "1.0"},
+        {"demod_equa_f1_order", "1"},      {"demod_equa_f2_order", "1"},
         {"demod_equa_f2_frequency", "10000.0"}};
     add_pages(pages, "lock_in", "demodulator_1", 8, demodulator);
     add_pages(pages, "lock_in", "demodulator_2", 8,
@@ -99,7 +99,9 @@ void add_fft_pages(QVector<default_config_page> &pages)
                {"fft_window", "1"}, {"fft_cursor_type", "0"}, {"fft_cursor_line", "0"}});
 }
 
-void add_modulation_pages(QVector<default_config_page> &pages)
+// single_oscillator: the family's models have one oscillator, so both
+// channels are modulated from oscillator 1 (index 0).
+void add_modulation_pages(QVector<default_config_page> &pages, bool single_oscillator)
 {
     const page_values channel_1 = {
         {"mod_enable", "0"},            {"mod_mode", "0"},
@@ -111,7 +113,10 @@ void add_modulation_pages(QVector<default_config_page> &pages)
         {"mod_carrier_frequency", "1000.0"}, {"mod_upper_source", "1"},
         {"mod_upper_order", "1.0"},     {"mod_upper_frequency", "1000.0"},
         {"mod_lower_order", "-1.0"}};
-    pages.append({"modulate", "modulate", "0", channel_1});
+    pages.append({"modulate", "modulate", "0",
+                  single_oscillator ? with(channel_1, {{"mod_am_source", "0"}, {"mod_fm_source", "0"},
+                                                       {"mod_pm_source", "0"}, {"mod_upper_source", "0"}})
+                                    : channel_1});
     pages.append({"modulate", "modulate", "1",
                   with(channel_1, {{"mod_am_source", "0"}, {"mod_fm_source", "0"},
                                    {"mod_pm_source", "0"}, {"mod_carrier_source", "1"},
@@ -125,7 +130,7 @@ void add_spectrum_pages(QVector<default_config_page> &pages)
                {"spectrum_cursor_type", "0"}, {"spectrum_cursor_line", "0"}});
 }
 
-QVector<default_config_page> make_default_config_pages()
+QVector<default_config_page> make_default_config_pages(bool single_oscillator)
 {
     QVector<default_config_page> pages;
     add_lock_in_pages(pages);
@@ -134,15 +139,16 @@ QVector<default_config_page> make_default_config_pages()
     add_sweep_pages(pages);
     add_oscilloscope_pages(pages);
     add_fft_pages(pages);
-    add_modulation_pages(pages);
+    add_modulation_pages(pages, single_oscillator);
     add_spectrum_pages(pages);
     return pages;
 }
 
 } // namespace
 
-const QVector<default_config_page> &default_config_pages()
+const QVector<default_config_page> &default_config_pages(const QString &family)
 {
-    static const QVector<default_config_page> pages = make_default_config_pages();
-    return pages;
+    static const QVector<default_config_page> two_oscillators = make_default_config_pages(false);
+    static const QVector<default_config_page> one_oscillator = make_default_config_pages(true);
+    return family == QLatin1String("VA2041") ? one_oscillator : two_oscillators;
 }

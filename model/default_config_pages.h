@@ -14,7 +14,11 @@ struct default_config_page {
     QMap<QString, QString> values;
 };
 
-// The factory pages of every tool window, in writing order: windows in the
-// order lock-in, AUX, PID, sweeper, oscilloscope, FFT, modulation, spectrum,
-// and within a window by section, channels ascending. 44 pages, 414 rows.
-const QVector<default_config_page> &default_config_pages();
+// The factory pages of every tool window for a settings family, in writing
+// order: windows in the order lock-in, AUX, PID, sweeper, oscilloscope, FFT,
+// modulation, spectrum, and within a window by section, channels ascending.
+// 44 pages, 414 rows. Every value passes the rule of its key on the
+// family's models: the "VA2041" family, whose models have one oscillator,
+// modulates channel 1 from oscillator 1 where the "DA2011" family uses
+// oscillator 2.
+const QVector<default_config_page> &default_config_pages(const QString &family);

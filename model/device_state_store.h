@@ -75,5 +75,20 @@ public:
     bool get_modem_parameter(double *value, int code, int modem_channel) const;
 };
 
+// A window whose settings pages are saved from the store takes this mark at
+// its rebuild: until a configuration block has come in since, the store may
+// still hold an earlier instrument's values, or none reported at all.
+class rebuild_mark {
+public:
+    void note_rebuild(const device_state_store &store) { blocks_at_rebuild = store.config_block_count(); }
+    bool reported_since(const device_state_store &store) const
+    {
+        return store.config_block_count() != blocks_at_rebuild;
+    }
+
+private:
+    quint64 blocks_at_rebuild = 0;
+};
+
 // The process-wide handle; owners normally hold their own handle.
 device_state_store &device_state_store_instance();

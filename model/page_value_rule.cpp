@@ -20,6 +20,13 @@ page_value_rule page_value_rule::option_name(const QStringList &options)
     return rule;
 }
 
+page_value_rule page_value_rule::listed_name(const QStringList &options)
+{
+    page_value_rule rule(kind::listed_name, 0, 0);
+    rule.names = options;
+    return rule;
+}
+
 page_value_rule page_value_rule::integer(qint64 min, qint64 max)
 {
     return page_value_rule(kind::integer, double(min), double(max));
@@ -27,7 +34,19 @@ page_value_rule page_value_rule::integer(qint64 min, qint64 max)
 
 page_value_rule page_value_rule::real(double min, double max)
 {
-    return page_value_rule(kind::real, min, max);
+    return in_range(kind::real, min, max);
+}
+
+page_value_rule page_value_rule::whole(double min, double max)
+{
+    return in_range(kind::whole, min, max);
+}
+
+page_value_rule page_value_rule::in_range(kind type, double min, double max)
+{
+    if (min == 0 && max == 0)
+        return page_value_rule(type, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity());
+    return page_value_rule(type, min, max);
 }
 
 std::optional<QString> page_value_rule::check(const QString &text) const
@@ -36,6 +55,10 @@ std::optional<QString> page_value_rule::check(const QString &text) const
     switch (type) {
     case kind::option_name:
         if (options.rows().contains(text))
+            return text;
+        return std::nullopt;
+    case kind::listed_name:
+        if (names.contains(text))
             return text;
         return std::nullopt;
     case kind::option_index: {
@@ -49,6 +72,13 @@ std::optional<QString> page_value_rule::check(const QString &text) const
         if (!ok || double(value) < min || double(value) > max)
             return std::nullopt;
         return QString::number(value);
+    }
+    case kind::whole: {
+        const double value = text.toDouble(&ok);
+        if (!ok || !std::isfinite(value) || value != std::trunc(value) || value < min || value > max ||
+            std::abs(value) > double(std::numeric_limits<qint64>::max() / 2))
+            return std::nullopt;
+        return QString::number(qint64(value));
     }
     case kind::real: {
         const double value = text.toDouble(&ok);

@@ -19,10 +19,17 @@ public:
     static page_value_rule option_index(const QStringList &options);
     // The name of an offered option of the list, kept as the name.
     static page_value_rule option_name(const QStringList &options);
+    // Any name of the list, a placeholder "empty" included: a page saved
+    // while the instrument reported a placeholder's index names it.
+    static page_value_rule listed_name(const QStringList &options);
     // A whole number within [min, max].
     static page_value_rule integer(qint64 min, qint64 max);
-    // A finite real within [min, max]; an unbounded side is an infinity.
+    // A finite real, or a whole number (also written as a real, "1.0"),
+    // within a description's range [min, max]: an unbounded side is an
+    // infinity, and a range of 0 to 0 is one the description left out, which
+    // holds nothing back.
     static page_value_rule real(double min, double max);
+    static page_value_rule whole(double min, double max);
 
     // The value re-formatted for a command (integers in decimal, reals with
     // 15 significant digits), or nothing when it is not a value of this key.
@@ -36,7 +43,9 @@ public:
                                                const QString &page_name);
 
 private:
-    enum class kind { option_index, option_name, integer, real };
+    enum class kind { option_index, option_name, listed_name, integer, whole, real };
+
+    static page_value_rule in_range(kind type, double min, double max);
 
     page_value_rule(kind type, double min, double max) : type(type), min(min), max(max) {}
 
@@ -44,4 +53,5 @@ private:
     double min;
     double max;
     option_index_map options;
+    QStringList names;
 };

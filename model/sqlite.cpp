@@ -441,7 +441,7 @@ bool sqlite::config_save(const QString &family, const QString &channel, const QS
 // window's; the pages come grouped by window.
 void sqlite::init_default_pages(const QString &family)
 {
-    const QVector<default_config_page> &pages = default_config_pages();
+    const QVector<default_config_page> &pages = default_config_pages(family);
     for (int first = 0; first < pages.size();) {
         int end = first;
         while (end < pages.size() && pages[end].app == pages[first].app)

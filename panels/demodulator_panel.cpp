@@ -341,7 +341,8 @@ void demodulator_panel::time_constant_edit_handle_slot()
     };
     const std::optional<double> seconds =
         confirmed_value(rows[row].time_constant, index, line_edit_commit::value_kind::real,
-                        [this, row, index] { show_time_constant(value(index), row); }, to_time_constant);
+                        [this, row, index] { show_time_constant(value(index), row); }, to_time_constant,
+                        shows_bandwidth(row) ? QStringLiteral("Hz") : QStringLiteral("s"));
     if (!seconds)
         return;
     show_time_constant(*seconds, row);

@@ -173,8 +173,9 @@ void equation_process::edit_handle_slot()
         edit_frequency(*term);
         return;
     }
+    // Orders are whole: "2.5" is no order, and the shown one returns.
     const std::optional<double> order =
-        confirmed_value(term->order, term->order_entry, line_edit_commit::value_kind::real,
+        confirmed_value(term->order, term->order_entry, line_edit_commit::value_kind::integer,
                         [this, term] { show_order(*term, value(term->order_entry)); });
     if (!order)
         return;
@@ -205,17 +206,18 @@ void equation_process::edit_frequency(const term_widgets &term)
 
 std::vector<parameter_panel::page_key> equation_process::page_keys(int) const
 {
-    const auto real = [this](int index) {
-        return page_value_rule::real(entry(index).description.min, entry(index).description.max);
+    // Orders are whole factors.
+    const auto whole = [this](int index) {
+        return page_value_rule::whole(entry(index).description.min, entry(index).description.max);
     };
     const auto options_of = [this](int index) {
         return page_value_rule::option_index(entry(index).description.values.value(0));
     };
     const double unbounded = std::numeric_limits<double>::infinity();
     return {
-        {f1_order_key, command_fcmb, true, real(f1_order_entry)},
+        {f1_order_key, command_fcmb, true, whole(f1_order_entry)},
         {f1_source_key, command_fcmb, true, options_of(f1_source_entry)},
-        {f2_order_key, command_fcmb, true, real(f2_order_entry)},
+        {f2_order_key, command_fcmb, true, whole(f2_order_entry)},
         {f2_source_key, command_fcmb, true, options_of(f2_source_entry)},
         {f2_frequency_key, command_fcmb, true, page_value_rule::real(-unbounded, unbounded)},
         {reference_source_key, command_fcmb, true, page_value_rule::integer(0, std::numeric_limits<int>::max())},

@@ -28,6 +28,7 @@ public:
     ~equation_process() override;
 
     using parameter_panel::apply_page_settings;
+    using parameter_panel::channel;
     using parameter_panel::set_channel;
 
 public slots:

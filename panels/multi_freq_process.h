@@ -15,6 +15,7 @@ public:
     multi_freq_process(QWidget *parent, const component_entry &frequency, int channel);
     ~multi_freq_process() override;
 
+    using parameter_panel::channel;
     using parameter_panel::set_channel;
 
 protected:

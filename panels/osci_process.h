@@ -19,6 +19,7 @@ public:
     osci_process(QWidget *parent, const panel_description &description, int channel);
     ~osci_process() override;
 
+    using parameter_panel::channel;
     using parameter_panel::set_channel;
 
 signals:

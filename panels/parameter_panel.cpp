@@ -108,13 +108,15 @@ int parameter_panel::chosen_option(const QComboBox *box, int index) const
 
 std::optional<double> parameter_panel::confirmed_value(QLineEdit *edit, int index, line_edit_commit::value_kind kind,
                                                        const std::function<void()> &show_again,
-                                                       const std::function<double(double)> &to_instrument)
+                                                       const std::function<double(double)> &to_instrument,
+                                                       const std::optional<QString> &typed_unit)
 {
     if (tools::clear_focus_if_focused(edit))
         return std::nullopt;
     const component_entry &shown = entries[index];
     const line_edit_commit commit = to_instrument
-                                        ? line_edit_commit::take(edit, shown.value, shown.description, to_instrument)
+                                        ? line_edit_commit::take(edit, shown.value, shown.description, to_instrument,
+                                                                 typed_unit)
                                         : line_edit_commit::take(edit, shown.value, shown.description, kind);
     switch (commit.what) {
     case line_edit_commit::outcome::untouched:

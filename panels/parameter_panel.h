@@ -116,10 +116,12 @@ protected:
     // takes the focus away (the editingFinished that follows does the work);
     // unreadable or unchanged text shows the shown value again through
     // `show_again`. `to_instrument` converts a typed real that is shown
-    // through a conversion other than the identity.
+    // through a conversion other than the identity; `typed_unit` is then the
+    // unit of the text when it is not the entry's.
     std::optional<double> confirmed_value(QLineEdit *edit, int index, line_edit_commit::value_kind kind,
                                           const std::function<void()> &show_again,
-                                          const std::function<double(double)> &to_instrument = {});
+                                          const std::function<double(double)> &to_instrument = {},
+                                          const std::optional<QString> &typed_unit = std::nullopt);
 
     int channel() const { return panel_channel; }
     // The command text of `code` for the channel of `row`.

@@ -55,6 +55,11 @@ void signal_in_process::source_shown(int index, bool current_input)
         panel_form_tools::picture_style(QLatin1String(current_input ? current_picture : voltage_picture)));
 }
 
+void signal_in_process::set_input_count(int count)
+{
+    input_count = count;
+}
+
 void signal_in_process::channel_changed()
 {
     widgets.title->setText(QStringLiteral("Signal %1").arg(channel() + 1));
@@ -64,13 +69,14 @@ void signal_in_process::show_demod_source(int index)
 {
     entry(demod_source_entry).value = index;
     const QString name = option_text(demod_source_entry, index);
-    const bool signal_input = name.contains(QLatin1String("Sigin"));
+    static const QRegularExpression number(QStringLiteral("(\\d+)\\s*$"));
+    const QRegularExpressionMatch match = number.match(name);
+    const uint input = match.hasMatch() ? match.captured(1).toUInt() : 0;
+    // An input without a panel of its own is shown by name: the page's
+    // commands would reach another input.
+    const bool signal_input = name.contains(QLatin1String("Sigin")) && input >= 1 && int(input) <= input_count;
     if (signal_input) {
-        static const QRegularExpression number(QStringLiteral("(\\d+)\\s*$"));
-        const QRegularExpressionMatch match = number.match(name);
-        const uint input = match.hasMatch() ? match.captured(1).toUInt() : 0;
-        if (input >= 1 && input <= 0xFFFF)
-            set_channel(input - 1);
+        set_channel(input - 1);
     } else {
         form->demod_signal_name_label->setText(name);
     }

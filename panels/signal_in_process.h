@@ -29,6 +29,9 @@ public:
 
     using parameter_panel::channel;
     using parameter_panel::set_channel;
+    // The inputs the window has panels for; a demodulator on any other
+    // input shows that input's name and no controls.
+    void set_input_count(int count);
 
 public slots:
     void signal_inputs_combobox_handle_slot(int index);
@@ -41,4 +44,5 @@ private:
     void show_demod_source(int index);
 
     signal_in_process_form *form;
+    int input_count = 0xFFFF;
 };

@@ -4,7 +4,7 @@
 # nothing leaves the machine. With --with-app the application is started
 # beside it in the same namespace.
 #
-#   bash scripts/sim.sh [--with-app] [DA2011|VA2041] [peer options...]
+#   bash scripts/sim.sh [--with-app] [DA2011|ZI2012|VA2041] [peer options...]
 #
 # Without --with-app the peer runs in the foreground: type fault requests on
 # its standard input (close, close-after N, corrupt, stall MS, garbage on|off,

@@ -160,6 +160,12 @@ public:
     // Whole numbers only: "1.5k" is 1500, "2.5" has no value.
     static std::optional<qint64> parse_integer_with_unit(const QString &text);
     static std::optional<qint64> integer_unit_multiplier(const QString &unit);
+    // As the two above for a field whose description gives `unit` ("Hz",
+    // "V", "degree", "Sa/s", "%", "1/V", or none): a typed unit must be one
+    // the field shows ("°" for degrees, "sPS" or "s" for samples per second,
+    // "V" or "Vrms" for volts); a bare prefix is read in any field.
+    static std::optional<double> parse_value_in_unit(const QString &text, const QString &unit);
+    static std::optional<qint64> parse_integer_in_unit(const QString &text, const QString &unit);
     // Option texts such as "100 mV": the number times the prefix that starts
     // the rest of the text; the unit itself is not checked.
     static std::optional<double> parse_prefixed_number(const QString &text);

@@ -206,19 +206,46 @@ bool is_base_unit(const QString &unit)
 }
 
 // Power of ten that a unit text stands for; matched whole and case-sensitively.
-std::optional<int> unit_exponent(const QString &unit)
+struct unit_parts {
+    int exponent;
+    QString base; // empty for a bare prefix or no unit
+};
+
+std::optional<unit_parts> split_unit(const QString &unit)
 {
     if (unit.isEmpty() || is_base_unit(unit))
-        return 0;
+        return unit_parts{0, unit};
     if (unit == QLatin1String("K"))
-        return 3;
+        return unit_parts{3, QString()};
     const std::optional<int> prefix = prefix_exponent(unit.front());
     if (!prefix)
         return std::nullopt;
     const QString base = unit.mid(1);
     if (base.isEmpty() || (is_base_unit(base) && base != QStringLiteral("°") && base != QLatin1String("%")))
-        return prefix;
+        return unit_parts{*prefix, base};
     return std::nullopt;
+}
+
+std::optional<int> unit_exponent(const QString &unit)
+{
+    const std::optional<unit_parts> parts = split_unit(unit);
+    return parts ? std::optional<int>(parts->exponent) : std::nullopt;
+}
+
+// The units a field shows, by the unit its description gives: phases show
+// "°", sample rates "sPS" (typed also as "s", samples), amplitudes may show
+// "Vrms".
+bool unit_belongs(const QString &typed, const QString &field_unit)
+{
+    if (typed.isEmpty())
+        return true;
+    if (field_unit == QLatin1String("degree"))
+        return typed == QStringLiteral("°");
+    if (field_unit == QLatin1String("Sa/s"))
+        return typed == QLatin1String("sPS") || typed == QLatin1String("s");
+    if (field_unit == QLatin1String("V"))
+        return typed == QLatin1String("V") || typed == QLatin1String("Vrms");
+    return typed == field_unit;
 }
 
 double scale_by_power_of_ten(double value, int exponent)
@@ -260,6 +287,35 @@ std::optional<qint64> exact_integer(const QString &number, int exponent)
         digits.prepend(QLatin1Char('-'));
     const qint64 value = digits.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// The typed number and the power of ten of its prefix; with a field unit,
+// a unit typed must belong to it, else any known unit is read.
+std::optional<std::pair<QString, int>> number_in_unit(const QString &text, const QString *field_unit)
+{
+    const std::optional<typed_number> typed = split_number(text, rest_kind::one_word);
+    if (!typed)
+        return std::nullopt;
+    const std::optional<unit_parts> unit = split_unit(typed->rest);
+    if (!unit || (field_unit && !unit_belongs(unit->base, *field_unit)))
+        return std::nullopt;
+    return std::make_pair(typed->number, unit->exponent);
+}
+
+std::optional<double> scaled_value(const std::optional<std::pair<QString, int>> &typed)
+{
+    if (!typed)
+        return std::nullopt;
+    bool ok = false;
+    const double value = scale_by_power_of_ten(typed->first.toDouble(&ok), typed->second);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> whole_value(const std::optional<std::pair<QString, int>> &typed)
+{
+    return typed ? exact_integer(typed->first, typed->second) : std::nullopt;
 }
 
 } // namespace
@@ -394,18 +450,17 @@ QString lock_in_component_tools::format_si_value(double value, const QString &un
 
 std::optional<double> lock_in_component_tools::parse_value_with_unit(const QString &text)
 {
-    const std::optional<typed_number> typed = split_number(text, rest_kind::one_word);
-    if (!typed)
-        return std::nullopt;
-    const std::optional<int> exponent = unit_exponent(typed->rest);
-    if (!exponent)
-        return std::nullopt;
-    bool ok = false;
-    const double number = typed->number.toDouble(&ok);
-    const double value = scale_by_power_of_ten(number, *exponent);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return scaled_value(number_in_unit(text, nullptr));
+}
+
+std::optional<double> lock_in_component_tools::parse_value_in_unit(const QString &text, const QString &unit)
+{
+    return scaled_value(number_in_unit(text, &unit));
+}
+
+std::optional<qint64> lock_in_component_tools::parse_integer_in_unit(const QString &text, const QString &unit)
+{
+    return whole_value(number_in_unit(text, &unit));
 }
 
 std::optional<double> lock_in_component_tools::unit_multiplier(const QString &unit)
@@ -418,13 +473,7 @@ std::optional<double> lock_in_component_tools::unit_multiplier(const QString &un
 
 std::optional<qint64> lock_in_component_tools::parse_integer_with_unit(const QString &text)
 {
-    const std::optional<typed_number> typed = split_number(text, rest_kind::one_word);
-    if (!typed)
-        return std::nullopt;
-    const std::optional<int> exponent = unit_exponent(typed->rest);
-    if (!exponent)
-        return std::nullopt;
-    return exact_integer(typed->number, *exponent);
+    return whole_value(number_in_unit(text, nullptr));
 }
 
 std::optional<qint64> lock_in_component_tools::integer_unit_multiplier(const QString &unit)

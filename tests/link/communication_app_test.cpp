@@ -341,11 +341,11 @@ TEST_F(communication_app_test, disconnect_switches_streams_off_drops_users_and_c
     EXPECT_EQ(fake.calls().last(), QStringLiteral("disconnect 1"));
 
     // The next link starts without stream users; the text of the disconnect
-    // went out once and is not sent again after the connect.
+    // went out once and is not sent again after the connect, nor an empty line.
     app.communication_app_connect_device_set_slot(QStringLiteral("192.168.1.20"), 1);
     pass();
     pass();
-    EXPECT_EQ(fake.take_wire(), QByteArray("\r"));
+    EXPECT_EQ(fake.take_wire(), QByteArray());
     app.communication_app_xy_tranfser_stop_slot();
     app.communication_app_adc_tranfser_stop_slot();
     pass();

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -119,7 +121,8 @@ struct section_counts {
 
 TEST_F(lock_in_model_test, a_connection_fills_every_section_and_hides_dem_buttons_beyond_the_demodulators)
 {
-    for (const section_counts c : {section_counts{"da2011_capability.json", 2, 2, 2, 8, 8, 2},
+    for (const section_counts c : {section_counts{"da2011_capability.json", 1, 2, 2, 8, 8, 1},
+                                   section_counts{"zi2012_capability.json", 2, 2, 2, 8, 8, 2},
                                    section_counts{"va2041_capability.json", 1, 1, 1, 6, 6, 1}}) {
         SCOPED_TRACE(c.fixture);
         build(c.fixture);
@@ -134,7 +137,7 @@ TEST_F(lock_in_model_test, a_connection_fills_every_section_and_hides_dem_button
         EXPECT_EQ(m.sample_rate_rows.size(), 1);
         EXPECT_EQ(m.sine_out_rows.size(), c.sine_outputs);
         EXPECT_EQ(m.osci_pages.size(), c.oscillators);
-        EXPECT_EQ(m.multi_freq_pages.size(), 8);
+        EXPECT_EQ(m.multi_freq_pages.size(), c.manual_frequencies) << "the osc view's page per demodulator";
         EXPECT_EQ(m.signal_in_pages.size(), c.signal_inputs);
         EXPECT_EQ(m.ref_in_pages.size(), c.ref_inputs);
         EXPECT_EQ(m.sine_out_pages.size(), c.sine_outputs);
@@ -156,7 +159,7 @@ TEST_F(lock_in_model_test, a_connection_fills_every_section_and_hides_dem_button
             {m.channel_sample_rate_page, "sample_demodulators_page_frame"},
             {m.channel_equation_page, "equation_demodulators_page_frame"},
             {m.osci_pages.value(0), "osc_layout_osc_page_widget"},
-            {m.multi_freq_pages.value(7), "mult_freq_layout_osc_page_widget"},
+            {m.multi_freq_pages.value(c.manual_frequencies - 1), "mult_freq_layout_osc_page_widget"},
             {m.signal_in_pages.value(0), "signal_in_signal_in_page_frame"},
             {m.ref_in_pages.value(0), "ref_in_ref_in_page_widget"},
             {m.sine_out_pages.value(0), "sine_signal_out_page_frame"},
@@ -175,8 +178,8 @@ TEST_F(lock_in_model_test, a_connection_fills_every_section_and_hides_dem_button
 
 TEST_F(lock_in_model_test, a_rebuild_replaces_the_panels_and_one_without_model_leaves_none)
 {
-    build("da2011_capability.json");
-    build("da2011_capability.json");
+    build("zi2012_capability.json");
+    build("zi2012_capability.json");
     delete_removed_panels();
     EXPECT_EQ(window->findChildren<signal_in_list *>().size(), 2);
     EXPECT_EQ(window->findChildren<demodulator_list *>().size(), 1);
@@ -203,7 +206,7 @@ TEST_F(lock_in_model_test, a_rebuild_replaces_the_panels_and_one_without_model_l
 // not before; a view switch shows the new view's values at once.
 TEST_F(lock_in_model_test, a_reported_value_shows_on_the_sixth_tick_and_a_view_switch_shows_it_at_once)
 {
-    build("da2011_capability.json");
+    build("zi2012_capability.json");
     model_type &m = model();
     const struct {
         const char *what;
@@ -332,7 +335,7 @@ TEST_F(lock_in_model_test, a_combination_page_shows_the_frequencies_of_the_sourc
 // input 2 and follows input 2 only.
 TEST_F(lock_in_model_test, the_channel_input_page_shows_and_follows_the_input_the_demodulator_reads)
 {
-    build("da2011_capability.json");
+    build("zi2012_capability.json");
     model_type &m = model();
     store_int(cfg_lock_in_demod_signal_source, 0, 0, 1);
     store_int(cfg_lock_in_input_coupling, 0, 1, 1);
@@ -350,6 +353,132 @@ TEST_F(lock_in_model_test, the_channel_input_page_shows_and_follows_the_input_th
     store_int(cfg_lock_in_input_coupling, 0, 1, 0);
     ticks(6);
     EXPECT_EQ(shown(in<QPushButton>(page, "dc_signal_in_page_button")), "checked");
+}
+
+// The two-channel description under the name of a model whose input and
+// output commands carry no channel: a second panel of either kind would set
+// the first channel, so there is one, and the log says once per kind why.
+// The ZI2012's commands carry the channel: it keeps both, and each output
+// sets its own.
+TEST_F(lock_in_model_test, commands_without_a_channel_number_get_one_input_and_one_output_panel)
+{
+    scratch_working_dir dir;
+    const struct {
+        const char *model;
+        int panels;
+        int log_lines;
+    } cases[] = {{"DA2011", 1, 2}, {"ZI2012", 2, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.model);
+        QFile::remove(app_log_file_path());
+        instrument.reset();
+        instrument = std::make_unique<edited_instrument>(
+            "zi2012_capability.json", [&c](QJsonObject &json) { json.insert("MODEL", QLatin1String(c.model)); });
+        window->interface_rebuild_slot(QString());
+        model_type &m = model();
+        EXPECT_EQ(m.signal_in_rows.size(), c.panels);
+        EXPECT_EQ(m.signal_in_pages.size(), c.panels);
+        EXPECT_EQ(m.sine_out_rows.size(), c.panels);
+        EXPECT_EQ(m.sine_out_pages.size(), c.panels);
+        EXPECT_EQ(dir.log_text().count(QStringLiteral("INFO  : 'Lock_in: one ")), c.log_lines) << dir.log_text().toStdString();
+        EXPECT_EQ(dir.log_text().count(QStringLiteral("cannot be addressed")), c.log_lines);
+    }
+    QSignalSpy commands(window, &lock_in_display_hs_manager::to_app_config_command_signal);
+    type_and_return(in<QLineEdit>(model().sine_out_rows.value(1), "sine_out_offset_value_edit"), QStringLiteral("0.3"));
+    type_and_return(in<QLineEdit>(model().sine_out_rows.value(0), "sine_out_offset_value_edit"), QStringLiteral("0.2"));
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_TRUE(sent(commands).at(0).startsWith("SOFF2,")) << sent(commands).at(0).toStdString();
+    EXPECT_TRUE(sent(commands).at(1).startsWith("SOFF1,")) << sent(commands).at(1).toStdString();
+}
+
+// On a one-input DA2011 a demodulator on "Sigin2" reads an input without a
+// panel: the channel view names it and offers no controls, whose commands
+// would set input 1.
+TEST_F(lock_in_model_test, the_channel_input_page_names_an_input_the_window_has_no_panel_for)
+{
+    build("da2011_capability.json");
+    model_type &m = model();
+    store_int(cfg_lock_in_demod_signal_source, 0, 0, 1);
+    press("lock_in_channel_1_option_button");
+    signal_in_process *page = m.channel_signal_in_page;
+    EXPECT_EQ(page->channel(), 0);
+    EXPECT_TRUE(in<QWidget>(page, "signal_in_layout_widget")->isHidden());
+    EXPECT_FALSE(in<QWidget>(page, "demod_signal_widget")->isHidden());
+    EXPECT_EQ(title(page, "demod_signal_name_label"), "Sigin2");
+
+    store_int(cfg_lock_in_demod_signal_source, 0, 0, 0);
+    press("lock_in_channel_1_option_button");
+    EXPECT_FALSE(in<QWidget>(page, "signal_in_layout_widget")->isHidden());
+    EXPECT_EQ(title(page, "signal_inputs_signal_in_page_frame_label"), "Signal 1");
+}
+
+// The instrument moves demodulator 1 from oscillator 1 (1 kHz) to
+// oscillator 2 (2 kHz): the oscillator page, given oscillator 2 on the
+// sixth report, shows oscillator 2's frequency with it, so a typed 1 kHz is
+// a change and goes to oscillator 2.
+TEST_F(lock_in_model_test, an_oscillator_page_the_instrument_switches_shows_the_new_oscillator_at_once)
+{
+    build("da2011_capability.json");
+    model_type &m = model();
+    for (int oscillator : {0, 1}) {
+        store_int(cfg_lock_in_ref_mode, oscillator, 0, 1);
+        store_real(cfg_lock_in_ref_int_freq, oscillator, 0, 1000.0 * (oscillator + 1));
+    }
+    store_int(cfg_lock_in_demod_ref_source, 0, 0, 0);
+    press("lock_in_channel_1_option_button");
+    auto *frequency = in<QLineEdit>(m.channel_osci_page, "internal_frequency_value_edit");
+    ASSERT_EQ(shown(frequency), "1.000kHz");
+
+    store_int(cfg_lock_in_demod_ref_source, 0, 0, 1);
+    ticks(5);
+    EXPECT_EQ(title(m.channel_osci_page, "oscillators_label"), "Osc 1");
+    ticks(1);
+    EXPECT_EQ(title(m.channel_osci_page, "oscillators_label"), "Osc 2");
+    EXPECT_EQ(shown(frequency), "2.000kHz");
+    QSignalSpy commands(window, &lock_in_display_hs_manager::to_app_config_command_signal);
+    type_and_return(frequency, QStringLiteral("1kHz"));
+    EXPECT_EQ(sent(commands), QStringList{"FREQ2,1000"});
+}
+
+// Combination 1: 1 x Osc1 + 0 x Osc2; 2: 2 x Demod2 + 1 x Osc1; 3: 5 x Osc2
+// - 1 x Osc1. Whether the instrument or the user gives the page another
+// combination, it shows that one's values at once, and an edit of its F2
+// order keeps the three others.
+TEST_F(lock_in_model_test, a_combination_page_given_another_combination_shows_its_values_at_once)
+{
+    build("da2011_capability.json");
+    model_type &m = model();
+    const struct {
+        int f1_order, f1_source, f2_order, f2_source;
+    } combinations[] = {{1, 0, 0, 1}, {2, 3, 1, 0}, {5, 1, -1, 0}};
+    for (int k = 0; k < 3; ++k) {
+        store_int(cfg_lock_in_freq_comb_f1_order, k, 0, combinations[k].f1_order);
+        store_int(cfg_lock_in_freq_comb_f1_source, k, 0, combinations[k].f1_source);
+        store_int(cfg_lock_in_freq_comb_f2_order, k, 0, combinations[k].f2_order);
+        store_int(cfg_lock_in_freq_comb_f2_source, k, 0, combinations[k].f2_source);
+    }
+    store_int(cfg_lock_in_demod_ref_source, 0, 0, 3);
+    press("lock_in_channel_1_option_button");
+    equation_process *page = m.channel_equation_page;
+    ASSERT_EQ(title(page, "equation_title_label"), "Freq Combine 1");
+    ASSERT_EQ(shown(in<QLineEdit>(page, "f1_order_edit")), "1");
+
+    store_int(cfg_lock_in_demod_ref_source, 0, 0, 5);
+    ticks(6);
+    EXPECT_EQ(title(page, "equation_title_label"), "Freq Combine 3");
+    EXPECT_EQ(shown(in<QLineEdit>(page, "f1_order_edit")), "5");
+    EXPECT_EQ(shown(in<QComboBox>(page, "f1_source_combobox")), "Osc2");
+    EXPECT_EQ(shown(in<QLineEdit>(page, "f2_order_edit")), "-1");
+
+    QSignalSpy commands(window, &lock_in_display_hs_manager::to_app_config_command_signal);
+    choose(in<QComboBox>(m.channel_demodulator_page, "demod_reference_source_combobox"), QStringLiteral("FreqComb2"));
+    EXPECT_EQ(title(page, "equation_title_label"), "Freq Combine 2");
+    EXPECT_EQ(shown(in<QLineEdit>(page, "f1_order_edit")), "2");
+    EXPECT_EQ(shown(in<QComboBox>(page, "f1_source_combobox")), "Demod2");
+    EXPECT_EQ(shown(in<QLineEdit>(page, "f2_order_edit")), "1");
+    EXPECT_EQ(shown(in<QComboBox>(page, "f2_source_combobox")), "Osc1");
+    type_and_return(in<QLineEdit>(page, "f2_order_edit"), QStringLiteral("3"));
+    EXPECT_EQ(sent(commands), (QStringList{"DMOD1,4", "FCMB2,2,3,3,0"}));
 }
 
 // The user's reference choice on the demodulator page re-arranges the view
@@ -376,7 +505,7 @@ TEST_F(lock_in_model_test, a_reference_chosen_on_a_page_rearranges_the_channel_v
 
 TEST_F(lock_in_model_test, an_outputs_load_goes_into_the_store_and_not_to_the_instrument)
 {
-    build("da2011_capability.json");
+    build("zi2012_capability.json");
     store_int(cfg_lock_in_sine_impedance, 0, 1, 1);
     QSignalSpy commands(window, &lock_in_display_hs_manager::to_app_config_command_signal);
     in<QPushButton>(model().sine_out_rows.value(1), "sine_out_low_impedance_all_list_page_button")->click();

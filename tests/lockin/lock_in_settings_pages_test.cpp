@@ -88,10 +88,11 @@ protected:
         }
     }
 
-    // The DA2011's description, under another model identifier when given.
+    // The two-input, two-output description (ZI2012, whose input and output
+    // commands carry the channel), under another model identifier when given.
     void build(const char *model = nullptr)
     {
-        instrument = std::make_unique<edited_instrument>("da2011_capability.json");
+        instrument = std::make_unique<edited_instrument>("zi2012_capability.json");
         ASSERT_TRUE(instrument->parsed_ok);
         if (model) {
             QMutexLocker locker(&instrument_description_mutex());
@@ -135,7 +136,8 @@ TEST_F(lock_in_pages_test, a_save_writes_each_page_from_the_store_at_full_precis
     instrument_reports();
     ASSERT_TRUE(save(QStringLiteral("preset")));
 
-    const page demodulator = stored_page("DA2011", 5, "demodulator_1", "preset");
+    // A two-page model keeps demodulator 6 on the second page.
+    const page demodulator = stored_page("DA2011", 5, "demodulator_2", "preset");
     EXPECT_EQ(demodulator.value("demod_phase"), "12.3456789012345");
     EXPECT_EQ(demodulator.value("demod_freq"), "1234567.8");
     EXPECT_EQ(demodulator.value("demod_ref_source"), "4");
@@ -234,8 +236,8 @@ TEST_F(lock_in_pages_test, a_load_sends_the_pages_through_their_panels_and_relea
     QStringList texts;
     for (const QList<QVariant> &arguments : qAsConst(commands))
         texts.append(arguments.at(0).toString());
-    EXPECT_EQ(texts, (QStringList{"ISRC1;", "RSLP2,2;", "FREQ1,1500;", "PHAS3,45;DMOD3,5;", "FCMB3,2,0,1,1;",
-                                  "HARM4,2;", "TRIM1;", "SPHS90;"}));
+    EXPECT_EQ(texts, (QStringList{"ISRC1,1;", "RSLP2,2;", "FREQ1,1500;", "PHAS3,45;DMOD3,5;", "FCMB3,2,0,1,1;",
+                                  "HARM4,2;", "TRIM1;", "SPHS2,90;"}));
     for (int channel : {0, 1}) {
         qint32 enabled = -1;
         device_state_store_instance().get_modem_parameter(&enabled, cfg_modem_mod_enable, channel);

@@ -24,6 +24,7 @@
 #include "model/device_state_store.h"
 #include "model/sqlite.h"
 #include "model/sys_config_types.h"
+#include "link/communication_app.h"
 #include "tests/common/connect_over_usb.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
@@ -84,6 +85,8 @@ public:
         keep_link_on_loopback();
         if (!peer.start(model, {QStringLiteral("--echo-commands")}))
             return false;
+        // The store may still hold what an earlier instrument reported.
+        const quint64 blocks = device_state_store_instance().config_block_count();
         window = main_window_listing(peer.pty_path);
         window->show();
         if (!connect_over_usb(*window, discovery_wait_ms))
@@ -93,8 +96,9 @@ public:
             return false;
         lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
         // The panels show what the instrument reported once its first block is in.
-        return lock_in && QTest::qWaitFor([] { return device_state_store_instance().config_block_count() > 0; },
-                                          instrument_wait_ms);
+        return lock_in && QTest::qWaitFor(
+                              [blocks] { return device_state_store_instance().config_block_count() > blocks; },
+                              instrument_wait_ms);
     }
 
     lock_in_display_ui_manager &model() const { return lock_in->ui_manager(); }
@@ -158,7 +162,9 @@ struct connected_model {
 
 TEST(lock_in_sim, a_connection_fills_every_section_for_the_instruments_channels)
 {
-    for (const connected_model c : {connected_model{"DA2011", 2, 8, 2}, connected_model{"VA2041", 1, 6, 1}}) {
+    // The DA2011's input and output commands carry no channel: one of each.
+    for (const connected_model c : {connected_model{"DA2011", 1, 8, 1}, connected_model{"ZI2012", 2, 8, 2},
+                                    connected_model{"VA2041", 1, 6, 1}}) {
         SCOPED_TRACE(c.model);
         lock_in_sim_session session;
         ASSERT_TRUE(session.connect_to(QLatin1String(c.model)));
@@ -264,6 +270,126 @@ TEST(lock_in_sim, closing_and_reopening_restores_the_settings_and_sends_nothing_
     device_state_store_instance().get_lock_in_parameter(&sync, cfg_lock_in_demod_sync, 2, 0);
     EXPECT_TRUE(session.peer.wait_for_command(QStringLiteral("SYNC3,%1").arg(sync), instrument_wait_ms))
         << "the page's other keys";
+}
+
+// Each lock-in page key, the command it becomes and whether the command
+// carries the page's channel (inputs and outputs carry none on these models;
+// the loop bandwidth is one for all oscillators).
+struct page_command {
+    const char *function;
+    const char *key;
+    const char *mnemonic;
+    bool channel;
+};
+
+const page_command page_commands[] = {
+    {"signal_in", "input_coupling", "ICPL", false},  {"signal_in", "input_impedance", "INHZ", false},
+    {"signal_in", "input_source", "ISRC", false},    {"signal_in", "input_range", "IRNG", false},
+    {"signal_in", "input_zground", "IGND", false},   {"ref_in", "impedance", "REFZ", true},
+    {"ref_in", "slope", "RSLP", true},               {"osci", "ref_amode", "FMOD", true},
+    {"osci", "ref_asource", "RSRC", true},           {"osci", "ref_bandwidth", "FLBW", false},
+    {"osci", "ref_int_freq", "FREQ", true},          {"demodulator_1", "demod_freq", "DMFR", true},
+    {"demodulator_1", "demod_harm", "HARM", true},   {"demodulator_1", "demod_phase", "PHAS", true},
+    {"demodulator_1", "demod_ref_source", "DMOD", true}, {"demodulator_1", "demod_signal_source", "DSRC", true},
+    {"demodulator_1", "demod_slope", "OFSL", true},  {"demodulator_1", "demod_sync", "SYNC", true},
+    {"demodulator_1", "demod_tc", "OFLT", true},     {"trigger", "trigger_source", "TRIG", false},
+    {"trigger", "trigger_mode", "TRIM", false},      {"sine_out", "sine_add_mode", "SADD", false},
+    {"sine_out", "sine_offset", "SOFF", false},      {"sine_out", "sine_phase", "SPHS", false},
+    {"sine_out", "sine_source", "SSRC", false},      {"sine_out", "sine_switch", "SIGO", false},
+    {"sine_out", "sine_voltage", "SLVL", false},     {"sine_out", "ttl_mode", "STTL", false},
+    {"sine_out", "ttl_phase", "TPHS", false},
+};
+
+// The commands of the received lines by mnemonic and argument list; a
+// setting sent twice with different values is reported.
+QMap<QString, QStringList> sent_settings(const QStringList &lines, QStringList &conflicts)
+{
+    QMap<QString, QStringList> settings;
+    for (const QString &line : lines) {
+        for (const QString &command : line.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList arguments = command.mid(4).split(QLatin1Char(','));
+            // The setting is the mnemonic with its channel, if it has one.
+            const QString setting = arguments.size() > 1 ? command.left(4) + arguments.first() : command.left(4);
+            if (settings.contains(setting) && settings[setting] != arguments)
+                conflicts << setting;
+            settings[setting] = arguments;
+        }
+    }
+    return settings;
+}
+
+// The Lock_in window closes (saving "last"), the link goes down and comes up
+// again: the window, shown again, loads "last", and what reaches the
+// instrument is each page's value for that page's channel, each setting
+// once. A second input whose commands carry no channel would set the first
+// input twice.
+TEST(lock_in_sim, a_reconnect_loads_last_and_sends_every_page_value_to_its_own_channel)
+{
+    const struct {
+        const char *model;
+        double phase;
+    } cases[] = {{"DA2011", 45}, {"VA2041", -30}};
+    for (const auto &c : cases) {
+        const char *model = c.model;
+        SCOPED_TRACE(model);
+        lock_in_sim_session session;
+        ASSERT_TRUE(session.connect_to(QLatin1String(model)));
+        type_and_return(child<QLineEdit>(session.model().demodulator_rows, QStringLiteral("demod_phase_edit_2")),
+                        QString::number(c.phase));
+        ASSERT_TRUE(session.peer.wait_for_command(QStringLiteral("PHAS2,%1").arg(c.phase), command_wait_ms));
+        const quint64 blocks = device_state_store_instance().config_block_count();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return device_state_store_instance().config_block_count() > blocks + 1 && stored_phase(1) == c.phase; },
+            instrument_wait_ms));
+        session.close_lock_in();
+        communication_app *link = session.window->initializations()->link_controller();
+        session.window->menu_bar()->device_disconnect_slot();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->current_link_state() == communication_app::link_idle_poll; },
+                                    connect_wait_ms));
+
+        QSignalSpy loaded(session.lock_in, &lock_in_display_hs_manager::to_app_config_command_signal);
+        ASSERT_TRUE(connect_over_usb(*session.window, discovery_wait_ms));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, connect_wait_ms));
+        emit session.lock_in->to_app_config_command_signal(QStringLiteral("MARK"));
+        QStringList lines;
+        ASSERT_TRUE(session.peer.lines_before_command(QStringLiteral("MARK"), command_wait_ms, lines));
+        QStringList conflicts;
+        const QMap<QString, QStringList> sent = sent_settings(lines.mid(lines.lastIndexOf(QStringLiteral("JSON"))),
+                                                              conflicts);
+        EXPECT_TRUE(conflicts.isEmpty()) << conflicts.join(' ').toStdString();
+
+        const QString family = QLatin1String(model);
+        int compared = 0;
+        for (int channel = 0; channel < 8; ++channel) {
+            for (const page_command &c : page_commands) {
+                const QMap<QString, QString> page = sqlite_instance()->page_load(
+                    family, QString::number(channel), QStringLiteral("lock_in"), QLatin1String(c.function),
+                    QStringLiteral("last"));
+                if (page.isEmpty() || (channel > 0 && !c.channel))
+                    continue;
+                const QString setting = QLatin1String(c.mnemonic) + (c.channel ? QString::number(channel + 1) : "");
+                const bool demodulator_beyond = QLatin1String(c.function) == QLatin1String("demodulator_1")
+                                                && channel >= session.model().demodulator_count();
+                const bool oscillator_beyond = QLatin1String(c.function) == QLatin1String("osci")
+                                               && channel >= session.model().osci_rows.size();
+                const bool ref_input_beyond = QLatin1String(c.function) == QLatin1String("ref_in")
+                                              && channel >= session.model().ref_in_rows.size();
+                // A description without loop bandwidth modes has no such setting.
+                const bool no_loop_bandwidth = QLatin1String(c.key) == QLatin1String("ref_bandwidth")
+                                               && session.model().description.loop_bandwidth_modes.isEmpty();
+                if (demodulator_beyond || oscillator_beyond || ref_input_beyond || no_loop_bandwidth) {
+                    EXPECT_FALSE(sent.contains(setting)) << setting.toStdString();
+                    continue;
+                }
+                ASSERT_TRUE(sent.contains(setting)) << setting.toStdString();
+                EXPECT_EQ(sent[setting].last().toDouble(), page.value(QLatin1String(c.key)).toDouble())
+                    << setting.toStdString() << " " << c.key;
+                ++compared;
+            }
+        }
+        EXPECT_EQ(sent.value(QStringLiteral("PHAS2")).last(), QString::number(c.phase));
+        EXPECT_GT(compared, 60);
+    }
 }
 
 // The record button of the trigger row records into data_lock_in_*.csv; a

@@ -48,7 +48,7 @@ TEST(instrument_description_reader, da2011_fixture_fills_every_section)
     const instrument_description d = parsed(json);
 
     EXPECT_EQ(d.model, "DA2011");
-    EXPECT_EQ(d.instrument_channels, 2);
+    EXPECT_EQ(d.instrument_channels, 1);
     EXPECT_EQ(d.adc_amplitude, 1.25);
     EXPECT_EQ(d.dds_clock, 200e6);
     EXPECT_EQ(d.dma_xy_clock.value, 1e6);
@@ -57,8 +57,8 @@ TEST(instrument_description_reader, da2011_fixture_fills_every_section)
     EXPECT_EQ(d.loop_bandwidth_modes, QStringList({"Low", "Medium", "High"}));
 
     const lock_in_description &l = d.lock_in;
-    EXPECT_EQ(l.signal_inputs.keys(), QStringList({"Channel0", "Channel1"}));
-    EXPECT_EQ(l.signal_inputs.value("Channel1").input_source, QStringList({"Voltage SE", "Voltage Diff", "Current"}));
+    EXPECT_EQ(l.signal_inputs.keys(), QStringList({"Channel0"}));
+    EXPECT_EQ(l.signal_inputs.value("Channel0").input_source, QStringList({"Voltage SE", "Voltage Diff", "Current"}));
     EXPECT_EQ(l.signal_inputs.value("Channel0").range_i.first(), "10 mA");
     EXPECT_EQ(l.ref_inputs.size(), 2);
     EXPECT_EQ(l.oscillators.size(), 2);
@@ -77,12 +77,12 @@ TEST(instrument_description_reader, da2011_fixture_fills_every_section)
     expect_range(l.freq_combines.value("Channel0").f2_order, -1000, 1000, "");
     EXPECT_EQ(l.trigger.trigger_mode, QStringList({"Rising", "Falling", "Edge", "H Level", "L Level"}));
     expect_range(l.trigger.trig_rate, 1, 200000, "Sa/s");
-    EXPECT_EQ(l.sine_outputs.size(), 2);
-    expect_range(l.sine_outputs.value("Channel1").offset, -10, 10, "V");
+    EXPECT_EQ(l.sine_outputs.size(), 1);
+    expect_range(l.sine_outputs.value("Channel0").offset, -10, 10, "V");
 
     EXPECT_EQ(d.pid.channels, 4);
     expect_range(d.pid.setting.p, -inf, inf, "1/V");
-    expect_range(d.pid.setting.filter_bw, 1e-06, inf, "Hz");
+    expect_range(d.pid.setting.filter_bw, 0, inf, "Hz");
     EXPECT_EQ(d.pid.setting.sample_interval.first(), "4 MHz");
     EXPECT_EQ(d.pid.output.output_source.first(), "empty");
     EXPECT_EQ(d.aux.channels, 4);

@@ -137,11 +137,20 @@ TEST_F(demodulator_rows, an_edit_sends_once_and_unreadable_text_shows_the_value_
     edit(rows.get(), "demod_phase_edit_4")->setFocus();
     EXPECT_EQ(sent(*commands), (QStringList{"PHAS3,45", "PHAS3,-90"}));
 
-    for (const char *unreadable : {"abc", "5 parsec", ""}) {
+    // A unit of another quantity is no phase: "5 mV" is not 0.005°.
+    for (const char *unreadable : {"abc", "5 parsec", "", "5 mV"}) {
         type_and_return(phase, unreadable);
         EXPECT_EQ(phase->text(), "-90.00°") << unreadable;
     }
     EXPECT_EQ(commands->count(), 2);
+
+    // The harmonic is a whole number without a unit.
+    QLineEdit *harmonic = edit(rows.get(), "demod_harmonic_edit_3");
+    for (const char *refused : {"3 V", "2.5"})
+        type_and_return(harmonic, refused);
+    EXPECT_EQ(commands->count(), 2);
+    type_and_return(harmonic, "3");
+    EXPECT_EQ(sent(*commands).last(), "HARM3,3");
 }
 
 // A rebuild deletes the panel while an edit may hold the focus and a typed

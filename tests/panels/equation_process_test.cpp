@@ -58,9 +58,13 @@ TEST_F(frequency_combination, every_change_sends_the_whole_combination_to_the_sh
     set(3, real_value(2.5));
     f2_source->setCurrentIndex(f2_source->findText("Demod2"));
     // A new F2 source stays in the next command.
+    type_and_return(f1_order, "-3");
+    EXPECT_EQ(sent(*commands), (QStringList{"FCMB2,1,0,2.5,3", "FCMB2,-3,0,2.5,3"}));
+    EXPECT_EQ(f1_order->text(), "-3");
+    // An order is a whole factor: a fraction is no order, and the shown one returns.
     type_and_return(f1_order, "1.5");
-    EXPECT_EQ(sent(*commands), (QStringList{"FCMB2,1,0,2.5,3", "FCMB2,1.5,0,2.5,3"}));
-    EXPECT_EQ(f1_order->text(), "1.5");
+    EXPECT_EQ(commands->count(), 2);
+    EXPECT_EQ(f1_order->text(), "-3");
 }
 
 // Orders are real factors: 1.9 is shown as 1.9 and compared as 1.9.
@@ -109,7 +113,7 @@ TEST_F(frequency_combination, the_lock_holds_sources_and_orders_and_frequencies_
 TEST_F(frequency_combination, a_demodulator_page_restores_the_combination_its_reference_selects)
 {
     const QMap<QString, QString> stored = {
-        {"demod_equa_f1_order", "2"},     {"demod_equa_f1_source", "1"},      {"demod_equa_f2_order", "-1.5"},
+        {"demod_equa_f1_order", "2"},     {"demod_equa_f1_source", "1"},      {"demod_equa_f2_order", "-1.0"},
         {"demod_equa_f2_source", "9"},    {"demod_equa_f2_frequency", "1000"}, {"demod_phase", "30"},
     };
     const struct {
@@ -119,10 +123,10 @@ TEST_F(frequency_combination, a_demodulator_page_restores_the_combination_its_re
         {"0", nullptr},
         {"1", nullptr},
         {"2", nullptr},
-        {"3", "FCMB1,2,1,-1.5,9;"},
-        {"4", "FCMB2,2,1,-1.5,9;"},
-        {"5", "FCMB3,2,1,-1.5,9;"},
-        {"6", "FCMB4,2,1,-1.5,9;"},
+        {"3", "FCMB1,2,1,-1,9;"},
+        {"4", "FCMB2,2,1,-1,9;"},
+        {"5", "FCMB3,2,1,-1,9;"},
+        {"6", "FCMB4,2,1,-1,9;"},
         {"7", nullptr},
     };
     for (const auto &c : cases) {

@@ -105,9 +105,9 @@ const convention_case cases[] = {
      },
      1, 0, "f1_order_edit", real_value(1.9), "1.9", real_value(-3), "-3", apply_of<equation_process>(),
      {{"demod_phase", "10"}, {"demod_equa_f2_source", "3"}, {"demod_equa_f2_order", "2"},
-      {"demod_equa_f2_frequency", "1000"}, {"demod_equa_f1_source", "0"}, {"demod_equa_f1_order", "1.5"},
+      {"demod_equa_f2_frequency", "1000"}, {"demod_equa_f1_source", "0"}, {"demod_equa_f1_order", "-2.0"},
       {"demod_ref_source", "5"}},
-     0, "FCMB3,1.5,0,2,3;",
+     0, "FCMB3,-2,0,2,3;",
      {{"demod_equa_f1_order", "1;*RST"}, {"demod_equa_f1_source", "0"}, {"demod_equa_f2_order", "2"},
       {"demod_equa_f2_source", "3"}, {"demod_equa_f2_frequency", "1000"}, {"demod_ref_source", "3"}},
      "", {"demod_equa_f1_order"}},
@@ -180,7 +180,7 @@ const convention_case cases[] = {
          return std::make_unique<signal_in_process>(nullptr, f.signal_input_page(false), 0, false);
      },
      5, 0, "ac_signal_in_page_button", int_value(1), "checked", int_value(0), "unchecked"},
-    {"sine_output_panel_voltage_at_50_ohm", "da2011_capability.json",
+    {"sine_output_panel_voltage_at_50_ohm", "zi2012_capability.json",
      [](const fixture_panels &f) -> std::unique_ptr<parameter_panel> {
          return std::make_unique<sine_out_list>(nullptr, f.sine_output(1), 1, false);
      },

@@ -81,6 +81,7 @@ TEST_F(trigger_panels, a_typed_rate_becomes_its_clock_divider_or_nothing)
         const char *shown;
     } const cases[] = {
         {"1 ks", "HTSI100000;HTDL50", "1.000ksPS"},
+        {"1 kHz", "", "500.000sPS"}, // a frequency, not a sample rate
         {"2ksPS", "HTSI50000;HTDL100", "2.000ksPS"},
         {"500msPS", "HTSI100000000;HTDL1", "1.000sPS"},     // clamped to the minimum
         {"300000", "HTSI500;HTDL10000", "200.000ksPS"},     // clamped to the maximum

@@ -42,7 +42,7 @@ protected:
         return panel;
     }
 
-    fixture_panels fixture{"da2011_capability.json"};
+    fixture_panels fixture{"zi2012_capability.json"};
     scratch_working_dir working_dir;
 };
 

@@ -30,7 +30,8 @@ int main(int argc, char** argv)
         "want of room on the links.");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
-        {"profile", "Model: DA2011 or VA2041.", "model", "DA2011"},
+        {"profile", "Model: DA2011, ZI2012 (two inputs and outputs, commands with channel numbers) or VA2041.",
+         "model", "DA2011"},
         {"json", "Capability JSON file (default: the test data of the model).", "path"},
         {"bind", "Address to listen on.", "address", "127.0.0.1"},
         {"tcp-port", "TCP port (0: any free port).", "port", "10001"},
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     parser.process(app);
 
     const QString model = parser.value("profile").toUpper();
-    if (model != "DA2011" && model != "VA2041") {
+    if (model != "DA2011" && model != "ZI2012" && model != "VA2041") {
         std::fprintf(stderr, "unknown profile %s\n", qPrintable(model));
         return 2;
     }

@@ -57,9 +57,23 @@ bool sim_test_peer::control(const QString& line)
 
 bool sim_test_peer::wait_for_command(const QString& command, int timeout_ms, QString* line)
 {
-    const auto holds_command = [&command, line](const QString& received) {
-        if (!received.split(';', Qt::SkipEmptyParts).contains(command))
+    return take_until(command, timeout_ms, line, nullptr);
+}
+
+bool sim_test_peer::lines_before_command(const QString& command, int timeout_ms, QStringList& earlier)
+{
+    earlier.clear();
+    return take_until(command, timeout_ms, nullptr, &earlier);
+}
+
+bool sim_test_peer::take_until(const QString& command, int timeout_ms, QString* line, QStringList* earlier)
+{
+    const auto holds_command = [&command, line, earlier](const QString& received) {
+        if (!received.split(';', Qt::SkipEmptyParts).contains(command)) {
+            if (earlier)
+                earlier->append(received);
             return false;
+        }
         if (line)
             *line = received;
         return true;

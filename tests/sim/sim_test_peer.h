@@ -21,6 +21,9 @@ public:
     // Lines up to that one are used up, so the next call waits for a later
     // one. `line`, when given, receives the whole command line.
     bool wait_for_command(const QString& command, int timeout_ms, QString* line = nullptr);
+    // As wait_for_command; `earlier` receives every command line received
+    // before that one, in order, empty lines included.
+    bool lines_before_command(const QString& command, int timeout_ms, QStringList& earlier);
     // Demodulator records the simulator dropped for want of room on its
     // links so far; -1 when it does not answer.
     qint64 dropped_records();
@@ -33,6 +36,7 @@ public:
     QString pty_path;
 
 private:
+    bool take_until(const QString& command, int timeout_ms, QString* line, QStringList* earlier);
     bool wait_for_line(const QString& prefix, QString& line, int timeout_ms);
 
     QProcess process_;

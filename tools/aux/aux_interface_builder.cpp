@@ -36,13 +36,14 @@ component_description unbounded()
 }
 
 // A range the description leaves out (both bounds 0) holds nothing back.
-component_description range_of(const value_range &reported, double scale = 1.0)
+// `unit`: the unit the field is typed in, which a scaled range changes.
+component_description range_of(const value_range &reported, double scale = 1.0, const QString &unit = QString())
 {
     component_description range = unbounded();
+    range.unit = unit.isNull() ? reported.unit : unit;
     if (reported.min < reported.max) {
         range.min = reported.min * scale;
         range.max = reported.max * scale;
-        range.unit = reported.unit;
     }
     return range;
 }
@@ -133,9 +134,12 @@ output_channel_panel::description_record aux_interface_builder::output_record(co
         at(group::sensitivity_group, channel).description =
             names(sensitivity_list(section, aux_source_names::dc_number));
         at(group::dc_output_group, channel).description = unbounded();
+        at(group::dc_output_group, channel).description.unit = QStringLiteral("V");
         at(group::expand_group, channel).description = range_of(section.expand);
+        // An offset the description gives in volts is typed in percent.
+        const bool volts = section.offset.unit == QLatin1String("V");
         at(group::offset_group, channel).description =
-            range_of(section.offset, section.offset.unit == QLatin1String("V") ? percent_per_volt : 1.0);
+            range_of(section.offset, volts ? percent_per_volt : 1.0, volts ? QStringLiteral("%") : QString());
     }
     return record;
 }

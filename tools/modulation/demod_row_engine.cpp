@@ -229,6 +229,7 @@ double demod_row_engine::committed_time_constant(int row, QLineEdit *edit, bool 
     component_description unbounded;
     unbounded.min = -std::numeric_limits<double>::infinity();
     unbounded.max = std::numeric_limits<double>::infinity();
+    unbounded.unit = QStringLiteral("Hz");
     const line_edit_commit commit =
         line_edit_commit::take(edit, lock_in_math::filter_bandwidth(seconds, order, type), unbounded);
     if (commit.what == line_edit_commit::outcome::restore)

@@ -30,6 +30,17 @@ constexpr int highest_generation_state = 3;
 
 const char *const source_labels[] = {"AM Freq Source", "FM Freq Source", "PM Freq Source"};
 
+// The store keeps the generation as on (1) or off (0) and its mode apart:
+// a page that was saved on switches generation on in the page's own mode
+// (SMOD 1 to 3 for AM, FM, PM), not in AM.
+int generation_state(int stored, const QMap<QString, QString> &checked)
+{
+    if (stored == 0)
+        return 0;
+    const auto mode = checked.constFind(QStringLiteral("mod_mode"));
+    return mode == checked.cend() ? stored : mode->toInt() + 1;
+}
+
 } // namespace
 
 generation_list::generation_list(QWidget *parent, const panel_description &panel, unsigned channel, bool indexed) :
@@ -165,8 +176,9 @@ void generation_list::apply_page_settings(const QMap<QString, QString> &page, un
     QString text;
     for (auto it = checked.cbegin(); it != checked.cend(); ++it) {
         if (it.key() == QLatin1String("gen_enable")) {
-            text += engine.modulation_command(code_mode, it.value(), page_channel) + QLatin1Char(';');
-            if (it.value().toInt() != 0)
+            const int state = generation_state(it.value().toInt(), checked);
+            text += engine.modulation_command(code_mode, QString::number(state), page_channel) + QLatin1Char(';');
+            if (state != 0)
                 text += engine.parameter_command(code_output_on, QStringLiteral("1"), page_channel) + QLatin1Char(';');
         } else if (it.key() == QLatin1String("mod_mode")) {
             if (page_channel == engine.channel()) {

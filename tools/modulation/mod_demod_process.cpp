@@ -246,15 +246,18 @@ void mod_demod_process::upper_source_chosen(int index)
 void mod_demod_process::edit_handle_slot()
 {
     auto *edit = qobject_cast<QLineEdit *>(sender());
+    // Orders are whole: a fraction is refused, not cut off.
+    using kind = line_edit_commit::value_kind;
     const struct {
         QLineEdit *edit;
         int first_entry;
+        kind typed;
     } edits[] = {
-        {form->mod_upper_frequency_edit, upper_frequency_entry},
-        {form->carrier_frequency_edit, carrier_frequency_entry},
-        {form->carrier_order_edit, carrier_order_entry},
-        {form->mod_upper_order_edit, upper_order_entry},
-        {form->mod_lower_order_edit, lower_order_entry},
+        {form->mod_upper_frequency_edit, upper_frequency_entry, kind::real},
+        {form->carrier_frequency_edit, carrier_frequency_entry, kind::real},
+        {form->carrier_order_edit, carrier_order_entry, kind::integer},
+        {form->mod_upper_order_edit, upper_order_entry, kind::integer},
+        {form->mod_lower_order_edit, lower_order_entry, kind::integer},
     };
     const auto found =
         std::find_if(std::begin(edits), std::end(edits), [edit](const auto &e) { return e.edit == edit; });
@@ -268,7 +271,8 @@ void mod_demod_process::edit_handle_slot()
     if ((edit == form->mod_upper_frequency_edit && whole(upper_source_entry) < first_manual_source) ||
         (edit == form->carrier_frequency_edit && whole(carrier_source_entry) < first_manual_source))
         return;
-    const line_edit_commit commit = line_edit_commit::take(edit, value(found->first_entry), range(found->first_entry));
+    const line_edit_commit commit =
+        line_edit_commit::take(edit, value(found->first_entry), range(found->first_entry), found->typed);
     if (commit.what == line_edit_commit::outcome::untouched)
         return;
     if (commit.what == line_edit_commit::outcome::restore) {

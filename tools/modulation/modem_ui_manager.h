@@ -93,8 +93,11 @@ public:
     QVector<quint16> demod_channels_of(quint16 c) const;
 
     // Saves the page of every modulation channel under `user` from the
-    // parameter store; true when the store took every page.
+    // parameter store; true when the store took every page. Refused (false,
+    // logged) while the store has heard nothing from the instrument since
+    // note_rebuild, which the window calls on every rebuild.
     bool save_page(const QString &user);
+    void note_rebuild();
     // Applies the stored page of every modulation channel.
     void load_page(const QString &user);
 
@@ -147,6 +150,8 @@ private:
     side_band_values side_band_values_of(quint16 c) const;
     // In PM: the reference sources of the first two demodulators.
     side_band_values pm_references_of(quint16 c) const;
+    // What the channel list holds in the channel's mode, and its pages save.
+    side_band_values list_values_of(quint16 c) const;
     double demod_row_value(unsigned kind, std::optional<quint16> demodulator) const;
     result_values results_of(quint16 c, int mode) const;
     QVector<kind_value> generation_values_of(quint16 c) const;
@@ -163,4 +168,5 @@ private:
     QPointer<mod_generation_process> mod_generation_process_pointer;
     device_state_store store;
     instrument_description description;
+    rebuild_mark mark;
 };

@@ -7,6 +7,7 @@
 #include "tools/modulation/mod_demod_process.h"
 #include "tools/modulation/mod_list.h"
 
+#include "model/app_log.h"
 #include "model/command_builders.h"
 #include "model/sqlite.h"
 #include "model/sys_config_types.h"
@@ -52,7 +53,7 @@ QMap<QString, QString> modem_ui_manager::page_of(quint16 c) const
         else
             page.insert(QLatin1String(k.key), QString::number(modem_int(k.code, c)));
     }
-    const side_band_values v = side_band_values_of(c);
+    const side_band_values v = list_values_of(c);
     page.insert(QStringLiteral("mod_carrier_source"), QString::number(v.carrier_source));
     insert_real(page, "mod_carrier_order", v.carrier_order);
     insert_real(page, "mod_carrier_frequency", v.carrier_frequency);
@@ -63,11 +64,22 @@ QMap<QString, QString> modem_ui_manager::page_of(quint16 c) const
     return page;
 }
 
+void modem_ui_manager::note_rebuild()
+{
+    mark.note_rebuild(store);
+}
+
 bool modem_ui_manager::save_page(const QString &user)
 {
     const QString family = normalize_model(description.model);
     if (family.isEmpty() || modulation_channel_count() == 0)
         return false;
+    if (!mark.reported_since(store)) {
+        log_info(QStringLiteral("Modulation settings pages of user \"%1\" not saved: the instrument has not "
+                                "reported its settings yet")
+                     .arg(user));
+        return false;
+    }
     bool saved = true;
     for (quint16 c = 0; c < modulation_channel_count(); ++c) {
         QMap<QString, QVariant> values;

@@ -179,6 +179,21 @@ modem_ui_manager::side_band_values modem_ui_manager::pm_references_of(quint16 c)
     return v;
 }
 
+// In PM the list's sources and frequencies are the references; the orders
+// stay those of the side-band combinations, for a later AM or FM.
+modem_ui_manager::side_band_values modem_ui_manager::list_values_of(quint16 c) const
+{
+    side_band_values v = side_band_values_of(c);
+    if (modem_int(cfg_modem_mode, c) != pm_mode)
+        return v;
+    const side_band_values references = pm_references_of(c);
+    v.carrier_source = references.carrier_source;
+    v.carrier_frequency = references.carrier_frequency;
+    v.upper_source = references.upper_source;
+    v.upper_frequency = references.upper_frequency;
+    return v;
+}
+
 double modem_ui_manager::demod_row_value(unsigned kind, std::optional<quint16> demodulator) const
 {
     const row_code &code = row_codes[kind];
@@ -198,7 +213,7 @@ void modem_ui_manager::flush_mod_list(quint16 c)
     panel->readback_parameter_value(mode, mod_list::mode_kind);
     if (enable == 0)
         return;
-    const side_band_values v = mode == pm_mode ? pm_references_of(c) : side_band_values_of(c);
+    const side_band_values v = list_values_of(c);
     panel->readback_parameter_value(v.carrier_source, mod_list::carrier_source_kind);
     panel->readback_parameter_value(v.carrier_frequency, mod_list::carrier_frequency_kind);
     panel->readback_parameter_value(v.upper_source, mod_list::upper_source_kind);

@@ -61,7 +61,8 @@ osci_menu::osci_menu(QWidget *parent, const description_record &panel_descriptio
       form(built_form(this)),
       controls(form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox,
                form->trigger_source_value_tab_combobox, panel_description.options, panel_description.adc_clock_hz),
-      measure_head(std::make_unique<measure_unit_t>())
+      measure_head(std::make_unique<measure_unit_t>()),
+      level_range(panel_description.level_range)
 {
     hide_function_tab_bar();
     init_from_description();
@@ -253,15 +254,13 @@ void osci_menu::combobox_handle_slot(const QString &)
         emit command_signal(command);
 }
 
-// The level is the window's software trigger: no range and no command. A
-// text that does not read as a level shows the level again.
+// The level is the window's software trigger: no command, and clamped to
+// what the inputs carry. A text that does not read as a level shows the
+// level again.
 void osci_menu::edit_handle_slot()
 {
     QLineEdit *edit = form->trigger_level_value_tab_edit;
-    component_description unbounded;
-    unbounded.min = -std::numeric_limits<double>::infinity();
-    unbounded.max = std::numeric_limits<double>::infinity();
-    const line_edit_commit typed = line_edit_commit::take(edit, level, unbounded);
+    const line_edit_commit typed = line_edit_commit::take(edit, level, level_range);
     if (typed.what == line_edit_commit::outcome::send)
         set_trigger_level(typed.value);
     else if (typed.what == line_edit_commit::outcome::restore)

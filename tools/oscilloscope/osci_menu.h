@@ -3,6 +3,7 @@
 #include "tools/analyser/raw_sample_controls.h"
 #include "tools/oscilloscope/osci_menu_form.h"
 
+#include "model/component_description.h"
 #include "toolkit/read_back_filter.h"
 
 #include <QList>
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <limits>
 #include <memory>
 
 struct measure_unit_t;
@@ -31,6 +33,9 @@ public:
     struct description_record {
         double adc_clock_hz = 0;
         raw_sample_controls::lists options;
+        // What a typed trigger level, in volts, is clamped to.
+        component_description level_range{{}, {}, -std::numeric_limits<double>::infinity(),
+                                          std::numeric_limits<double>::infinity(), QStringLiteral("V")};
     };
 
     // Read-back kinds: what the window offers from the parameter store.
@@ -112,5 +117,6 @@ private:
     int edge = 0;
     double level = 0;
     std::unique_ptr<measure_unit_t> measure_head;
+    component_description level_range;
     measure_unit_t *last_measure_unit;
 };

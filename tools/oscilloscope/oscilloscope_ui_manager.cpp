@@ -16,7 +16,9 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -26,6 +28,29 @@ const QString page_app = QStringLiteral("oscillsocpe");
 const QString page_channel = QStringLiteral("0");
 constexpr int volts_units = 0;
 constexpr int amperes_units = 1;
+
+// The software trigger compares samples with its level: a level beyond what
+// any input of the instrument carries (its largest range, or the AUX
+// inputs' bounds) would never trigger.
+component_description trigger_level_range(const instrument_description &d)
+{
+    double largest = 0;
+    for (const signal_input_description &input : d.lock_in.signal_inputs) {
+        for (const QStringList &ranges : {input.range_v, input.range_i}) {
+            for (const QString &range : ranges)
+                largest = std::max(largest, std::abs(lock_in_component_tools::parse_prefixed_number(range).value_or(0)));
+        }
+    }
+    for (const double bound : {d.aux.input_range.min, d.aux.input_range.max}) {
+        if (std::isfinite(bound))
+            largest = std::max(largest, std::abs(bound));
+    }
+    component_description level;
+    level.min = largest > 0 ? -largest : -std::numeric_limits<double>::infinity();
+    level.max = largest > 0 ? largest : std::numeric_limits<double>::infinity();
+    level.unit = QStringLiteral("V");
+    return level;
+}
 
 } // namespace
 
@@ -41,6 +66,7 @@ void oscilloscope_ui_manager::osci_menu_create(QWidget *container)
 {
     osci_menu::description_record record;
     record.adc_clock_hz = description_copy.dma_adc_clock.value;
+    record.level_range = trigger_level_range(description_copy);
     record.options = {description_copy.scope.sample_rate_h, description_copy.scope.sample_rate_l,
                       description_copy.scope.sample_length, description_copy.scope.trigger_source};
     panel = new osci_menu(container, record);

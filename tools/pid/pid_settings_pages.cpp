@@ -25,7 +25,7 @@ page_value_rule rule_of(const pid_ui_manager &model, pid_control control)
     switch (control) {
     case pid_control::input_source:
     case pid_control::output_source:
-        return page_value_rule::option_name(model.option_names(control));
+        return page_value_rule::listed_name(model.option_names(control));
     case pid_control::sample_interval:
         return page_value_rule::option_index(model.option_names(control));
     case pid_control::enable:

@@ -94,11 +94,14 @@ component_description pid_ui_manager::range(pid_control control) const
     component_description range;
     range.min = -std::numeric_limits<double>::infinity();
     range.max = std::numeric_limits<double>::infinity();
+    // A range the description leaves out reads as 0 to 0: it holds nothing
+    // back, as on the AUX outputs.
     const value_range *bounds = copy.valid ? range_of(copy.pid, control) : nullptr;
-    if (bounds) {
+    if (bounds)
+        range.unit = bounds->unit;
+    if (bounds && bounds->min < bounds->max) {
         range.min = bounds->min;
         range.max = bounds->max;
-        range.unit = bounds->unit;
     }
     return range;
 }
@@ -206,10 +209,10 @@ int pid_ui_manager::output_display_kind(const QString &name)
 
 void pid_ui_manager::note_rebuild()
 {
-    blocks_at_rebuild = store_handle.config_block_count();
+    mark.note_rebuild(store_handle);
 }
 
 bool pid_ui_manager::reported_since_rebuild() const
 {
-    return store_handle.config_block_count() != blocks_at_rebuild;
+    return mark.reported_since(store_handle);
 }

@@ -75,5 +75,5 @@ private:
     device_state_store store_handle;
     int last_input_kind = voltage;
     int input_kind_changes = 0;
-    quint64 blocks_at_rebuild = 0;
+    rebuild_mark mark;
 };

@@ -76,7 +76,7 @@ protected:
         return QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
-    edited_instrument da2011{"da2011_capability.json"};
+    edited_instrument two_inputs{"zi2012_capability.json"};
     device_state_store store;
     QTabWidget tabs;
     window_type *window = nullptr;

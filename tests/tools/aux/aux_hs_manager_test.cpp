@@ -244,13 +244,13 @@ TEST_F(aux_window_test, a_demodulator_on_a_current_input_gets_the_current_sensit
     };
     const list_case cases[] = {
         // Two inputs: demodulators 5-8 read input 2.
-        {"da2011_capability.json", 5, 0, 2, true},
-        {"da2011_capability.json", 29, 0, 2, true},
-        {"da2011_capability.json", 1, 0, 2, false},
-        {"da2011_capability.json", 1, 2, 0, true},
-        {"da2011_capability.json", 1, 1, 0, false},
-        {"da2011_capability.json", 0, 2, 2, false},
-        {"da2011_capability.json", 33, 2, 2, false},
+        {"zi2012_capability.json", 5, 0, 2, true},
+        {"zi2012_capability.json", 29, 0, 2, true},
+        {"zi2012_capability.json", 1, 0, 2, false},
+        {"zi2012_capability.json", 1, 2, 0, true},
+        {"zi2012_capability.json", 1, 1, 0, false},
+        {"zi2012_capability.json", 0, 2, 2, false},
+        {"zi2012_capability.json", 33, 2, 2, false},
         // One input: every demodulator reads it.
         {"va2041_capability.json", 5, 0, 2, false},
         {"va2041_capability.json", 5, 2, 0, true},
@@ -290,7 +290,7 @@ protected:
     void SetUp() override
     {
         aux_window_test::SetUp();
-        for (const default_config_page &page : default_config_pages()) {
+        for (const default_config_page &page : default_config_pages(QStringLiteral("DA2011"))) {
             if (page.app != QLatin1String("aux"))
                 continue;
             QMap<QString, QVariant> values;

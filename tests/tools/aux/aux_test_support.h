@@ -81,6 +81,9 @@ inline output_channel_panel::description_record output_record(int rows, int pres
         at(panel::sensitivity_group).description.values = {sensitivities};
         at(panel::dc_output_group).description.min = -infinity;
         at(panel::dc_output_group).description.max = infinity;
+        // Typed in the units the builder gives: volts, and the offset in percent.
+        at(panel::dc_output_group).description.unit = QStringLiteral("V");
+        at(panel::offset_group).description.unit = QStringLiteral("%");
         at(panel::expand_group).description.min = r.expand_min;
         at(panel::expand_group).description.max = r.expand_max;
         at(panel::offset_group).description.min = r.offset_min;

@@ -112,7 +112,7 @@ class fft_window_test : public docked_analyser_window<frequency_spectrum_hs_mana
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(da2011.parsed_ok);
+        ASSERT_TRUE(two_inputs.parsed_ok);
         set_fft(cfg_fft_source, 0);
         set_fft(cfg_fft_rate_divider, divider_1_mhz);
         set_fft(cfg_fft_length, N);

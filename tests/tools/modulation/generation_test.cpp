@@ -199,6 +199,26 @@ TEST(generation_list, a_page_sends_its_channels_generation_commands_from_valid_v
     EXPECT_EQ(child<QLabel>(panel, "modulator_depth_label")->text(), "Phase Dev");
 }
 
+// The store keeps generation on (1) or off (0) apart from the mode: a page
+// saved with generation on in FM or PM switches it on in that mode.
+TEST(generation_list, a_page_with_generation_on_switches_it_on_in_the_pages_own_mode)
+{
+    generation_list panel(nullptr, fixture::generation_rows(), 0, false);
+    QSignalSpy commands(&panel, &generation_list::command_signal);
+    const struct {
+        const char *enable;
+        const char *mode;
+        const char *sent;
+    } cases[] = {
+        {"1", "0", "SMOD1;SIGO1;"}, {"1", "1", "SMOD2;SIGO1;"}, {"1", "2", "SMOD3;SIGO1;"}, {"0", "1", "SMOD0;"},
+    };
+    for (const auto &c : cases) {
+        commands.clear();
+        panel.apply_page_settings({{"gen_enable", c.enable}, {"mod_mode", c.mode}}, 0);
+        EXPECT_EQ(texts(commands), QStringList{c.sent}) << c.enable << " " << c.mode;
+    }
+}
+
 TEST(generation_list, showing_a_channel_refills_its_lists_and_restarts_the_read_back_count)
 {
     generation_list panel(nullptr, fixture::generation_rows(), 0, false);

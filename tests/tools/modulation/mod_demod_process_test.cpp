@@ -112,7 +112,9 @@ TEST(mod_demod_process, orders_are_whole_numbers_within_range_and_the_lower_one_
     const fixture::typed_entry entries[] = {
         {"mod_lower_order_edit", "2", "FCMB2,1,0,-1,0", "-1"},
         {"mod_lower_order_edit", "-20000", "FCMB2,1,0,-10000,0", "-10000"},
-        {"mod_upper_order_edit", "2.7", "FCMB1,1,0,2,0", "2"},
+        // A fraction is no order: refused, not cut off.
+        {"mod_upper_order_edit", "2.7", nullptr, "1"},
+        {"mod_upper_order_edit", "2", "FCMB1,1,0,2,0", "2"},
         // Clamped onto the order it already has: nothing changes.
         {"carrier_order_edit", "0", nullptr, "1"},
         {"carrier_order_edit", "3", "FCMB1,3,0,2,0;FCMB2,3,0,-10000,0;HARM2,3", "3"},

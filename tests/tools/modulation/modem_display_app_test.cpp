@@ -7,9 +7,11 @@
 #include "tests/tools/modulation/modem_window_fixture.h"
 #include "tools/modulation/generation_list.h"
 
+#include "model/app_log.h"
 #include "model/sqlite.h"
 #include "model/sys_config_types.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -36,6 +38,12 @@ QString stored_frequency(const QString &user)
         .value(QStringLiteral("mod_frequency"));
 }
 
+QString log_text()
+{
+    QFile log(app_log_file_path());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
 app_config_signal_info_t device_window_event(app_event_type_t kind, const QString &user)
 {
     app_config_signal_info_t record;
@@ -50,7 +58,7 @@ protected:
     void SetUp() override
     {
         store.clear();
-        instrument = std::make_unique<edited_instrument>("da2011_capability.json", modulation_instrument("ZI2012"));
+        instrument = std::make_unique<edited_instrument>("zi2012_capability.json", modulation_instrument("ZI2012"));
         app = std::make_unique<modem_display_app>(nullptr);
         opened = std::make_unique<QSignalSpy>(app.get(), &modem_display_app::hton_open_signal_sned);
         closed = std::make_unique<QSignalSpy>(app.get(), &modem_display_app::hton_close_signal_sned);
@@ -116,9 +124,33 @@ TEST_F(modem_display_app_test, show_tab_switches_and_close_load_once_take_the_st
     EXPECT_EQ(closed->count(), 0);
 
     store.modem_real(cfg_modem_mod_frequency, 0, 4321.5);
+    store.report_block();
     close();
     EXPECT_EQ(closed->count(), 1);
     EXPECT_EQ(stored_frequency(QStringLiteral("last")), QStringLiteral("4321.5"));
+}
+
+// The store holds nothing this instrument reported until a configuration
+// block comes after the build: neither a close nor a preset save writes a
+// page from it, and "last" keeps what it held.
+TEST_F(modem_display_app_test, without_a_block_since_the_build_no_page_is_saved)
+{
+    store_page(QStringLiteral("last"), QStringLiteral("2500"));
+    store_page(QStringLiteral("preset"), QStringLiteral("300"));
+    open();
+    close();
+    EXPECT_EQ(stored_frequency(QStringLiteral("last")), QStringLiteral("2500"));
+    app->app_event_signal_receive_slot(device_window_event(app_event_config_save, QStringLiteral("preset")));
+    EXPECT_TRUE(QTest::qWaitFor([] { return log_text().contains(QLatin1String("user \"preset\" not saved")); },
+                                tick_wait_ms));
+    EXPECT_EQ(stored_frequency(QStringLiteral("preset")), QStringLiteral("300"));
+
+    // A block from before a rebuild is another instrument's.
+    store.report_block();
+    app->interface_build_slot(instrument->text);
+    open();
+    close();
+    EXPECT_EQ(stored_frequency(QStringLiteral("last")), QStringLiteral("2500"));
 }
 
 TEST_F(modem_display_app_test, a_preset_load_applies_at_the_next_show_and_last_at_the_one_after)
@@ -131,6 +163,7 @@ TEST_F(modem_display_app_test, a_preset_load_applies_at_the_next_show_and_last_a
     open();
     EXPECT_EQ(take_commands(), QStringList({"SMFR1,300;"}));
     store.modem_real(cfg_modem_mod_frequency, 0, 777);
+    store.report_block();
     close();
     open();
     const QStringList loaded = take_commands();
@@ -143,6 +176,7 @@ TEST_F(modem_display_app_test, a_preset_load_applies_at_the_next_show_and_last_a
 TEST_F(modem_display_app_test, a_preset_save_is_written_on_the_next_tick_also_when_never_shown)
 {
     store.modem_real(cfg_modem_mod_frequency, 0, 555.5);
+    store.report_block();
     app->app_event_signal_receive_slot(device_window_event(app_event_config_save, QStringLiteral("preset")));
     EXPECT_TRUE(QTest::qWaitFor([] { return stored_frequency(QStringLiteral("preset")) == "555.5"; }, tick_wait_ms));
     EXPECT_EQ(opened->count(), 0);

@@ -1,5 +1,5 @@
 // The modulation window with its model and the seven panels, built from the
-// DA2011 fixture as an indexed two-section model (ZI2012) and variants, fed
+// two-channel fixture as an indexed two-section model (ZI2012) and variants, fed
 // from the parameter store: what the panels show, what the window sends and
 // what reaches the store and the settings database.
 
@@ -140,6 +140,7 @@ TEST_F(modem_window_test, a_model_without_channel_numbers_offers_ch1_alone)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Modulation: only CH-1 is offered for DA2011"));
 
+    store.report_block();
     EXPECT_TRUE(model()->save_page(QStringLiteral("one")));
     EXPECT_FALSE(stored_page(QStringLiteral("0"), QStringLiteral("one")).isEmpty());
     EXPECT_TRUE(stored_page(QStringLiteral("1"), QStringLiteral("one")).isEmpty());
@@ -336,6 +337,7 @@ TEST_F(modem_window_test, pages_of_both_channels_round_trip_from_the_store_at_fu
     // CH-2 shown: CH-1's page still holds CH-1's values.
     child<QPushButton>(window.get(), "ch_2_button")->click();
 
+    store.report_block();
     ASSERT_TRUE(model()->save_page(QStringLiteral("bench")));
     const QMap<QString, QString> ch_1 = stored_page(QStringLiteral("0"), QStringLiteral("bench"));
     const QMap<QString, QString> expected_ch_1{
@@ -358,7 +360,8 @@ TEST_F(modem_window_test, pages_of_both_channels_round_trip_from_the_store_at_fu
     take_commands();
     model()->load_page(QStringLiteral("bench"));
     const QString sent_text = take_commands().join(QLatin1Char('|'));
-    for (const char *command : {"SMOD1,1;SIGO1,1", "SMFR1,1234567.8", "AMDP1,0.25", "FMDV1,12.5", "PMDV1,45",
+    // Generation was on in FM.
+    for (const char *command : {"SMOD1,2;SIGO1,1", "SMFR1,1234567.8", "AMDP1,0.25", "FMDV1,12.5", "PMDV1,45",
                                 "SMOD2,0", "SMFR2,0.5", "AMDP2,0.75"})
         EXPECT_TRUE(sent_text.contains(QLatin1String(command))) << command << " in " << sent_text.toStdString();
     EXPECT_EQ(model()->mod_list_panel()->held_value(mod_list::carrier_order_entry, 0), 3);
@@ -366,6 +369,41 @@ TEST_F(modem_window_test, pages_of_both_channels_round_trip_from_the_store_at_fu
     EXPECT_EQ(model()->mod_list_panel()->held_value(mod_list::lower_order_entry, 0), -2);
     // A loaded page leaves the analysis off until the user switches it on.
     EXPECT_EQ(store.modem_int(cfg_modem_mod_enable, 0), 0);
+}
+
+// In PM the channel list holds the references its demodulators follow:
+// the carrier on oscillator 2 (demodulators 1 and 3), the modulation on
+// oscillator 1 (demodulator 2). The side-band combination holds other
+// sources, which a PM page must not bring back.
+TEST_F(modem_window_test, a_pm_page_keeps_the_references_the_demodulators_follow)
+{
+    store.modem_int(cfg_modem_mod_enable, 0, 1);
+    store.modem_int(cfg_modem_mode, 0, 2);
+    store.lock_in_int(cfg_lock_in_demod_ref_source, 0, 0, 1);
+    store.lock_in_int(cfg_lock_in_demod_ref_source, 2, 0, 1);
+    store.lock_in_int(cfg_lock_in_demod_ref_source, 1, 0, 0);
+    store.lock_in_int(cfg_lock_in_freq_comb_f1_source, 0, 0, 3);
+    store.lock_in_int(cfg_lock_in_freq_comb_f2_source, 0, 0, 3);
+    store.lock_in_int(cfg_lock_in_freq_comb_f1_order, 0, 0, 1);
+    build("ZI2012");
+    store.report_block();
+    ASSERT_TRUE(model()->save_page(QStringLiteral("pm")));
+    const QMap<QString, QString> page = stored_page(QStringLiteral("0"), QStringLiteral("pm"));
+    EXPECT_EQ(page.value("mod_carrier_source"), QStringLiteral("1"));
+    EXPECT_EQ(page.value("mod_upper_source"), QStringLiteral("0"));
+    EXPECT_EQ(page.value("mod_carrier_order"), QStringLiteral("1")) << "the side band's, for a later AM";
+
+    // Loaded while the analysis is on, the PM set-up goes out with them.
+    dock();
+    tick(6);
+    take_commands();
+    model()->load_page(QStringLiteral("pm"));
+    const QStringList loaded = take_commands();
+    const QStringList pm = loaded.filter(QStringLiteral("DMOD2,"));
+    ASSERT_EQ(pm.size(), 1) << loaded.join(QLatin1Char('|')).toStdString();
+    const QStringList commands = pm.first().split(QLatin1Char(';'));
+    for (const char *command : {"DMOD1,1", "DMOD3,1", "DMOD2,0"})
+        EXPECT_TRUE(commands.contains(QLatin1String(command))) << command << " in " << pm.first().toStdString();
 }
 
 TEST_F(modem_window_test, a_page_written_with_six_digits_still_loads)
@@ -393,13 +431,15 @@ TEST_F(modem_window_test, last_is_saved_at_destruction_only_after_a_refresh_for_
 {
     const struct {
         const char *what;
+        bool reported;
         bool refreshed;
         bool rebuilt_after;
         const char *stored;
     } cases[] = {
-        {"refreshed while docked", true, false, "4321.5"},
-        {"never docked", false, false, "1000.0"},
-        {"refreshed, then another instrument", true, true, "1000.0"},
+        {"refreshed while docked", true, true, false, "4321.5"},
+        {"never docked", true, false, false, "1000.0"},
+        {"refreshed, no block from the instrument", false, true, false, "1000.0"},
+        {"refreshed, then another instrument", true, true, true, "1000.0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -410,6 +450,8 @@ TEST_F(modem_window_test, last_is_saved_at_destruction_only_after_a_refresh_for_
                                                         {{QStringLiteral("mod_frequency"), QStringLiteral("1000.0")}}));
         store.modem_real(cfg_modem_mod_frequency, 0, 4321.5);
         build("ZI2012");
+        if (c.reported)
+            store.report_block();
         if (c.refreshed) {
             dock();
             tick();

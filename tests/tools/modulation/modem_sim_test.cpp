@@ -1,6 +1,6 @@
-// End to end: the application connects to the simulated instrument over its
-// pseudo-terminal, described as a ZI2012 (two modulation channels whose
-// commands carry the channel number). The Modulation tool opens as a tab,
+// End to end: the application connects to the simulated ZI2012 over its
+// pseudo-terminal (two modulation channels whose commands carry the channel
+// number). The Modulation tool opens as a tab,
 // sets up AM generation and analysis of CH-1, shows results, switches to
 // CH-2 and back, saves "last" on close and follows the device window's
 // preset save and load.
@@ -17,6 +17,7 @@
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "tools/modulation/generation_list.h"
@@ -25,13 +26,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,18 +41,6 @@ constexpr int discovery_wait_ms = 20000;
 constexpr int connect_wait_ms = 20000;
 constexpr int command_wait_ms = 20000;
 constexpr int data_wait_ms = 20000;
-
-// The DA2011 fixture under the model name of its indexed sibling.
-bool write_indexed_description(const QString &path)
-{
-    QFile fixture(QStringLiteral(LOCKIN_TEST_DATA_DIR "/da2011_capability.json"));
-    QFile copy(path);
-    if (!fixture.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly))
-        return false;
-    QJsonObject json = QJsonDocument::fromJson(fixture.readAll()).object();
-    json.insert(QStringLiteral("MODEL"), QStringLiteral("ZI2012"));
-    return copy.write(QJsonDocument(json).toJson(QJsonDocument::Compact)) > 0;
-}
 
 QMap<QString, QString> stored_page(const QString &user)
 {
@@ -69,17 +55,20 @@ int stored_generation(int channel)
     return value;
 }
 
+int stored_reference(int demodulator)
+{
+    int32_t value = -1;
+    device_state_store().get_lock_in_parameter(&value, cfg_lock_in_demod_ref_source, demodulator, 0);
+    return value;
+}
+
 class modem_sim : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         keep_link_on_loopback();
-        ASSERT_TRUE(files.isValid());
-        const QString json = files.filePath(QStringLiteral("zi2012.json"));
-        ASSERT_TRUE(write_indexed_description(json));
-        ASSERT_TRUE(instrument.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands"),
-                                                                QStringLiteral("--json"), json}));
+        ASSERT_TRUE(instrument.start(QStringLiteral("ZI2012"), {QStringLiteral("--echo-commands")}));
         window = main_window_listing(instrument.pty_path);
         window->resize(1600, 1000);
         window->show();
@@ -135,7 +124,6 @@ protected:
         emit window->findChild<device_information_app *>()->app_event_signal_send(record);
     }
 
-    QTemporaryDir files;
     sim_test_peer instrument;
     std::unique_ptr<main_window> window;
     QTabWidget *upper = nullptr;
@@ -198,6 +186,62 @@ TEST_F(modem_sim, am_on_ch1_with_results_channel_switch_last_page_and_presets)
     modulation = open_modulation();
     ASSERT_NE(modulation, nullptr);
     EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("SIGO1,1"), command_wait_ms));
+}
+
+// FM and PM set up on CH-1, the tool closed ("last" saved) and opened
+// again: generation comes back on in its own mode, and in PM the list shows
+// the references the user chose (carrier Osc2, modulation Osc1), which the
+// analysis, switched on again, sets up.
+TEST_F(modem_sim, reopening_brings_back_fm_and_pm_as_they_were_set_up)
+{
+    const struct {
+        const char *mode;
+        const char *generation;
+        bool references;
+    } cases[] = {{"FM", "SMOD1,2", false}, {"PM", "SMOD1,3", true}};
+    const auto set_up_references = [this](mod_list *list) {
+        child<QPushButton>(list, "mod_enable_button")->click();
+        QString line;
+        EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("DMOD2,0"), command_wait_ms, &line));
+        const QStringList commands = line.split(QLatin1Char(';'));
+        EXPECT_TRUE(commands.contains(QStringLiteral("DMOD1,1")) && commands.contains(QStringLiteral("DMOD3,1")))
+            << line.toStdString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        modem_display_app *modulation = open_modulation();
+        ASSERT_NE(modulation, nullptr);
+        auto *generation = modulation->findChild<generation_list *>();
+        auto *mode_box = child<QComboBox>(generation, "mod_mode_combobox");
+        mode_box->setCurrentIndex(mode_box->findText(QLatin1String(c.mode)));
+        auto *enable = child<QPushButton>(generation, "generation_enable_button");
+        if (!enable->isChecked())
+            enable->click();
+        ASSERT_TRUE(instrument.wait_for_command(QLatin1String(c.generation), command_wait_ms));
+        auto *list = modulation->findChild<mod_list *>();
+        if (c.references) {
+            choose(child<QComboBox>(list, "carrier_source_combobox"), QStringLiteral("Osc2"));
+            choose(child<QComboBox>(list, "mod_upper_source_combobox"), QStringLiteral("Osc1"));
+            set_up_references(list);
+        }
+        // "last" is saved from what the instrument reported of the set-up.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return stored_generation(0) == 1 && (!c.references || stored_reference(0) == 1); }, data_wait_ms));
+        close_tab(QStringLiteral("Mod"));
+        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
+
+        ASSERT_NE(open_modulation(), nullptr);
+        EXPECT_TRUE(instrument.wait_for_command(QLatin1String(c.generation), command_wait_ms));
+        if (c.references) {
+            EXPECT_EQ(child<QComboBox>(list, "carrier_source_combobox")->currentText(), QStringLiteral("Osc2"));
+            EXPECT_EQ(child<QComboBox>(list, "mod_upper_source_combobox")->currentText(), QStringLiteral("Osc1"));
+            if (child<QPushButton>(list, "mod_enable_button")->isChecked())
+                child<QPushButton>(list, "mod_enable_button")->click();
+            set_up_references(list);
+        }
+        close_tab(QStringLiteral("Mod"));
+        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
+    }
 }
 
 } // namespace

@@ -110,7 +110,7 @@ void modem_window_test::describe(const char *model, int sections)
 {
     // One edit at a time: each restores the description it found.
     instrument.reset();
-    instrument = std::make_unique<edited_instrument>("da2011_capability.json", modulation_instrument(model, sections));
+    instrument = std::make_unique<edited_instrument>("zi2012_capability.json", modulation_instrument(model, sections));
     ASSERT_TRUE(instrument->parsed_ok);
 }
 

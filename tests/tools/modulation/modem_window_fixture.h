@@ -1,7 +1,7 @@
 #pragma once
 
-// The modulation window built from the DA2011 capability fixture as a test
-// changes it, dockable in a tab pane, with the parameter store cleared of
+// The modulation window built from the two-channel capability fixture under
+// the model name a test gives, dockable in a tab pane, with the parameter store cleared of
 // what the window reads and a writer that puts values into the store as
 // the instrument's configuration blocks do.
 
@@ -30,6 +30,9 @@ public:
     void lock_in_int(int code, int index, int record, int value);
     void lock_in_real(int code, int index, int record, double value);
     void record(const rxy_measure_info_t &record);
+    // A configuration block came in: the store holds what the instrument
+    // reported, and a window may save its pages from it.
+    void report_block() { store.count_config_block(); }
 
     int modem_int(int code, int channel) const;
     int lock_in_int(int code, int index, int record) const;

@@ -191,7 +191,7 @@ TEST_F(numeric_window, one_input_rebuild_lays_five_default_tiles_three_to_a_row_
 
 TEST_F(numeric_window, two_input_rebuild_adds_the_row_of_demodulator_5_and_oscillator_2)
 {
-    rebuild("da2011_capability.json");
+    rebuild("zi2012_capability.json");
     EXPECT_EQ(window->tile_codes(), QVector<int>({8, 16, 0, 24, 48, 12, 20, 4, 28, 49}));
     for (const char *item : {"X ", "Y ", "R ", "Theta "}) {
         EXPECT_TRUE(marked("DEMOD 1", item)) << item;
@@ -204,7 +204,7 @@ TEST_F(numeric_window, two_input_rebuild_adds_the_row_of_demodulator_5_and_oscil
 
 TEST_F(numeric_window, without_inputs_no_default_tile_but_tiles_the_user_adds_are_laid_and_updated)
 {
-    rebuild("da2011_capability.json", with_inputs(0));
+    rebuild("zi2012_capability.json", with_inputs(0));
     ASSERT_TRUE(window->is_built());
     EXPECT_TRUE(window->tile_codes().isEmpty());
 
@@ -225,9 +225,9 @@ TEST_F(numeric_window, without_inputs_no_default_tile_but_tiles_the_user_adds_ar
 // no stale tiles, and what the user checks then adds nothing.
 TEST_F(numeric_window, more_than_ten_inputs_leave_the_window_unbuilt_and_ignore_selections)
 {
-    rebuild("da2011_capability.json");
+    rebuild("zi2012_capability.json");
     QPointer<QWidget> old_tile = tiles().front()->tile.data();
-    rebuild("da2011_capability.json", with_inputs(11));
+    rebuild("zi2012_capability.json", with_inputs(11));
     EXPECT_FALSE(window->is_built());
     EXPECT_TRUE(window->tile_codes().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -241,7 +241,7 @@ TEST_F(numeric_window, more_than_ten_inputs_leave_the_window_unbuilt_and_ignore_
 
 TEST_F(numeric_window, a_reconnect_puts_the_default_tiles_in_place_of_the_users)
 {
-    rebuild("da2011_capability.json");
+    rebuild("zi2012_capability.json");
     toggle("AUXIN", QString(), true);
     toggle("DEMOD 1", QString(), false);
     EXPECT_EQ(window->tile_codes(), QVector<int>({48, 12, 20, 4, 28, 49, 50, 51, 52, 53}));
@@ -256,7 +256,7 @@ TEST_F(numeric_window, a_reconnect_puts_the_default_tiles_in_place_of_the_users)
 // A tile's close button removes that tile and clears its item's mark.
 TEST_F(numeric_window, closing_a_tile_clears_its_mark_in_the_tree)
 {
-    rebuild("da2011_capability.json");
+    rebuild("zi2012_capability.json");
     struct close_case {
         const char *group;
         const char *item;
@@ -303,10 +303,10 @@ TEST_F(numeric_window, tiles_show_amperes_for_demodulators_on_a_current_input)
         QVector<QPair<int, QString>> shown;
     };
     const unit_case cases[] = {
-        {"da2011_capability.json", 1,
+        {"zi2012_capability.json", 1,
          {{0, "+1.0000 V"}, {4, "+250.00 nA"}, {8, "-12.300 mV"}, {32, "+2.0000 uV"}, {36, "+1.5000 mA"},
           {24, "+45.0000 °"}, {50, "+500.00 mV"}}},
-        {"da2011_capability.json", -1,
+        {"zi2012_capability.json", -1,
          {{4, "+250.00 nV"}, {36, "+1.5000 mV"}, {50, "+500.00 mV"}}},
         {"va2041_capability.json", 0,
          {{0, "+1.0000 A"}, {4, "+250.00 nA"}, {8, "-12.300 mA"}, {32, "+2.0000 uA"}, {50, "+500.00 mV"}}},
@@ -376,7 +376,7 @@ TEST_F(numeric_window, oscillators_on_internal_reference_show_their_set_frequenc
 {
     store_values store;
     store.internal_reference(1, 12345.0);
-    rebuild("da2011_capability.json");
+    rebuild("zi2012_capability.json");
     rxy_measure_info_t record = empty_record();
     record.osc_freq[0] = 1000.0;
     record.osc_freq[1] = 2000.0;

@@ -89,7 +89,7 @@ protected:
 
 TEST_F(signal_tree, two_input_instrument_offers_eight_demodulators_both_noise_pairs_and_four_aux_inputs)
 {
-    load("da2011_capability.json");
+    load("zi2012_capability.json");
     EXPECT_EQ(child_texts(items->invisibleRootItem()), QStringList({"Demodulator", "Noise", "OSC", "AUXIN"}));
     EXPECT_EQ(child_texts(top("Demodulator")), QStringList({"DEMOD 1", "DEMOD 2", "DEMOD 3", "DEMOD 4", "DEMOD 5",
                                                             "DEMOD 6", "DEMOD 7", "DEMOD 8"}));
@@ -114,12 +114,12 @@ TEST_F(signal_tree, tree_follows_the_description_counts)
     const QStringList noise_of_1_and_5 = {"X NOISE 1", "Y NOISE 1", "X NOISE 5", "Y NOISE 5"};
     const tree_case cases[] = {
         {"one input, six demodulators", "va2041_capability.json", {}, 6, noise_of_1, 4},
-        {"no input count", "da2011_capability.json", with_inputs(0), 8, noise_of_1_and_5, 4},
-        {"no AUX section", "da2011_capability.json",
+        {"no input count", "zi2012_capability.json", with_inputs(0), 8, noise_of_1_and_5, 4},
+        {"no AUX section", "zi2012_capability.json",
          [](QJsonObject &json) { json.remove(QStringLiteral("AUX")); }, 8, noise_of_1_and_5, 0},
         // A record holds eight demodulators and four AUX inputs; more would
         // give codes of other quantities.
-        {"more channels than a record holds", "da2011_capability.json",
+        {"more channels than a record holds", "zi2012_capability.json",
          [](QJsonObject &json) {
              QJsonObject lock_in = json.value(QStringLiteral("lock_in")).toObject();
              QJsonObject demodulators = lock_in.value(QStringLiteral("Demodulators")).toObject();
@@ -143,7 +143,7 @@ TEST_F(signal_tree, tree_follows_the_description_counts)
 
 TEST_F(signal_tree, checked_items_give_the_codes_of_their_quantities_in_tree_order)
 {
-    load("da2011_capability.json");
+    load("zi2012_capability.json");
     EXPECT_EQ(codes_of_check("DEMOD 3"), QVector<int>({10, 18, 2, 26}));
     EXPECT_EQ(codes_of_check("Noise"), QVector<int>({32, 40, 36, 44}));
     EXPECT_EQ(codes_of_check("OSC"), QVector<int>({48, 49}));
@@ -163,7 +163,7 @@ TEST_F(signal_tree, checked_items_give_the_codes_of_their_quantities_in_tree_ord
 // the code names that item (the close button clears the item's mark by it).
 TEST_F(signal_tree, each_code_and_its_tree_item_lead_to_each_other)
 {
-    load("da2011_capability.json");
+    load("zi2012_capability.json");
     std::vector<int> codes;
     for (int code = 0; code < 32; ++code)
         codes.push_back(code);
@@ -199,7 +199,7 @@ TEST(numeric_monitor_model, oscillator_tiles_take_the_first_oscillators_range)
         EXPECT_DOUBLE_EQ(oscillator.range_maximum_hz, 5e6);
         EXPECT_EQ(r_tile.range_maximum_hz, 0.0);
     }
-    edited_instrument no_oscillator("da2011_capability.json", [](QJsonObject &json) {
+    edited_instrument no_oscillator("zi2012_capability.json", [](QJsonObject &json) {
         QJsonObject lock_in = json.value(QStringLiteral("lock_in")).toObject();
         lock_in.remove(QStringLiteral("Oscillators"));
         json.insert(QStringLiteral("lock_in"), lock_in);
@@ -278,7 +278,7 @@ TEST_F(record_pick, refresh_takes_the_next_record_at_once)
 
 TEST(record_pick_without_clock, only_the_first_record_after_a_refresh_is_shown)
 {
-    edited_instrument no_clock("da2011_capability.json",
+    edited_instrument no_clock("zi2012_capability.json",
                                [](QJsonObject &json) { json.insert(QStringLiteral("DDS Clk"), 0); });
     numeric_monitor_model model;
     model.refresh_description();

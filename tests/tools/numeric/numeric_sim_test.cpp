@@ -69,9 +69,9 @@ TEST(numeric_sim, numeric_tab_shows_live_values_takes_a_tile_from_the_tree_and_s
     ASSERT_NE(numeric, nullptr);
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), command_wait_ms));
 
-    // The two-input instrument's ten default tiles fill with live values.
+    // The one-input instrument's five default tiles fill with live values.
     ASSERT_TRUE(numeric->is_built());
-    EXPECT_EQ(numeric->tile_codes(), QVector<int>({8, 16, 0, 24, 48, 12, 20, 4, 28, 49}));
+    EXPECT_EQ(numeric->tile_codes(), QVector<int>({8, 16, 0, 24, 48}));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const QStringList values = tile_values(*numeric);
@@ -88,7 +88,7 @@ TEST(numeric_sim, numeric_tab_shows_live_values_takes_a_tile_from_the_tree_and_s
     auto *items = qobject_cast<QStandardItemModel *>(tree->model());
     const QModelIndex aux_group = items->findItems(QStringLiteral("AUXIN")).first()->index();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(aux_group).center());
-    ASSERT_EQ(numeric->tile_codes().mid(10), QVector<int>({50, 51, 52, 53}));
+    ASSERT_EQ(numeric->tile_codes().mid(5), QVector<int>({50, 51, 52, 53}));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const QString aux_4 = tile_values(*numeric).last();
@@ -99,7 +99,7 @@ TEST(numeric_sim, numeric_tab_shows_live_values_takes_a_tile_from_the_tree_and_s
 
     // Its close button takes the tile of AUX input 4 away again.
     QTest::mouseClick(numeric->last_unit()->close_button, Qt::LeftButton);
-    EXPECT_EQ(numeric->tile_codes().mid(10), QVector<int>({50, 51, 52}));
+    EXPECT_EQ(numeric->tile_codes().mid(5), QVector<int>({50, 51, 52}));
 
     // Closed after Lock_in, Numeric was the stream's last user; reopened
     // from the menu bar it asks for the stream again, and closed ends it.

@@ -1,6 +1,6 @@
-// The oscilloscope window on the DA2011's description, docked in a tab: the
-// tick's capture, trigger and time axis, measurements, units, the rebuild,
-// snapshots and settings pages. The parameter store is the process-wide one;
+// The oscilloscope window on a two-input description (ZI2012), docked in a
+// tab: the tick's capture, trigger and time axis, measurements, units, the
+// rebuild, snapshots and settings pages. The parameter store is the process-wide one;
 // each test sets the oscilloscope values it relies on.
 
 #include "tools/oscilloscope/oscilloscope_hs_manager.h"
@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -47,7 +48,7 @@ class oscilloscope_window_test : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(da2011.parsed_ok);
+        ASSERT_TRUE(two_inputs.parsed_ok);
         set_scope(cfg_scope_source, 0);
         set_scope(cfg_scope_rate_divider, divider_500_khz);
         set_scope(cfg_scope_length, capture_length);
@@ -123,7 +124,7 @@ protected:
         return QDir::current().entryList({"data_oscilloscope_*.csv"}, QDir::Files, QDir::Name);
     }
 
-    edited_instrument da2011{"da2011_capability.json"};
+    edited_instrument two_inputs{"zi2012_capability.json"};
     device_state_store store;
     QWidget main;
     QWidget *owner = nullptr;
@@ -215,6 +216,25 @@ TEST_F(oscilloscope_window_test, the_falling_edge_and_the_level_move_the_trigger
     ASSERT_NE(at_0, points.end());
     EXPECT_LE(at_0.value(), 0.25);
     EXPECT_GT(std::prev(at_0).value(), 0.25);
+}
+
+// The inputs carry at most 10 V (the AUX inputs; the signal input ranges go
+// to 3 V): a typed level beyond is clamped, not shown with 300 digits, and a
+// level in another unit is refused.
+TEST_F(oscilloscope_window_test, a_typed_trigger_level_is_clamped_to_what_the_inputs_carry)
+{
+    auto *level = panel_child<QLineEdit>("trigger_level_value_tab_edit");
+    const struct {
+        const char *typed;
+        double stored;
+    } cases[] = {{"1e308", 10}, {"-1e308", -10}, {"250 mV", 0.25}, {"5 Hz", 0.25}};
+    for (const auto &c : cases) {
+        level->setText(QString::fromLatin1(c.typed));
+        level->setModified(true);
+        emit level->editingFinished();
+        EXPECT_EQ(window->ui_manager()->trigger_level(), c.stored) << c.typed;
+        EXPECT_LE(level->text().size(), 12) << level->text().toStdString();
+    }
 }
 
 TEST_F(oscilloscope_window_test, a_stopped_window_keeps_waveform_and_tiles_while_its_panel_still_follows_the_store)

@@ -28,8 +28,8 @@ constexpr int tick_wait_ms = 5000;
 
 QByteArray page_commands(int pid, double p)
 {
-    return QStringLiteral("*PID%1,2,32;*PID%1,3,1;*PID%1,11,-2;*PID%1,15,-2;*PID%1,14,2;*PID%1,13,0;*PID%1,8,0;"
-                          "*PID%1,7,0.01;*PID%1,6,%2;*PID%1,4,0;*PID%1,12,1;*PID%1,10,2;*PID%1,1,0;")
+    return QStringLiteral("*PID%1,2,32;*PID%1,3,1;*PID%1,11,-2;*PID%1,9,0;*PID%1,15,-2;*PID%1,14,2;*PID%1,13,0;"
+                          "*PID%1,8,0;*PID%1,7,0.01;*PID%1,6,%2;*PID%1,4,0;*PID%1,12,1;*PID%1,10,2;*PID%1,1,0;")
         .arg(pid)
         .arg(p)
         .toLatin1();

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -124,7 +125,7 @@ struct typed_case {
     const char *shown;
 };
 
-// P is unbounded, the set point -10..10 V, the filter bandwidth from 1 uHz.
+// P is unbounded, the set point -10..10 V, the filter bandwidth from 0 (no filter).
 const typed_case typed_cases[] = {
     {"p_value", ".5", "*PID1,6,0.5", "500.000 m"},
     {"i_value_tab", "1e-3", "*PID1,7,0.001", "1.000 m"},
@@ -132,9 +133,15 @@ const typed_case typed_cases[] = {
     {"set_point_value", "250 mV", "*PID1,12,0.25", "250.000 m"},
     {"set_point_value", "5 kV", "*PID1,12,10", "10.000 "},
     {"set_point_value_tab", "-12", "*PID1,12,-10", "-10.000 "},
-    {"pid_filter_value", "0", "*PID1,9,1e-06", "1.000 u"},
+    {"pid_filter_value", "2.5", "*PID1,9,2.5", "2.500 "},
+    {"pid_filter_value", "-5", "", "0.000"},
     {"d_value", "abc", "", "0.000"},
     {"d_value_tab", "3 parsec", "", "0.000"},
+    // A unit is read only where it is the field's: P is in 1/V, I in Hz.
+    {"p_value", "3 mV", "", "0.000"},
+    {"p_value_tab", "3 m", "*PID1,6,0.003", "3.000 m"},
+    {"i_value", "2 kHz", "*PID1,7,2000", "2.000 k"},
+    {"i_value", "2 V", "", "0.000"},
     {"pid_center_value", "", "", "0.000"},
 };
 
@@ -152,6 +159,30 @@ TEST_F(pid_window_test, typed_values_are_read_with_their_unit_and_clamped_or_ref
         EXPECT_EQ(edit->text(), QString::fromLatin1(t.shown));
         window->findChild<QPushButton *>(QStringLiteral("pid_output_switch_button"))->setFocus();
     }
+}
+
+// The reader gives a range the description leaves out as 0 to 0: such a
+// field holds nothing back, so the typed value goes out, not 0.
+TEST_F(pid_window_test, a_field_without_a_range_in_the_description_takes_the_typed_value)
+{
+    clear_pid_store();
+    {
+        edited_instrument instrument("da2011_capability.json", [](QJsonObject &json) {
+            QJsonObject pid = json.value(QStringLiteral("PID")).toObject();
+            QJsonObject setting = pid.value(QStringLiteral("PID Setting")).toObject();
+            setting.remove(QStringLiteral("I"));
+            setting.remove(QStringLiteral("Set Point Value"));
+            pid.insert(QStringLiteral("PID Setting"), setting);
+            json.insert(QStringLiteral("PID"), pid);
+        });
+        window->interface_rebuild_slot(QString());
+    }
+    button("lock_in_channel_1_option_button")->click();
+    take_sent();
+    type_and_confirm(field("i_value"), QStringLiteral("2.5"));
+    EXPECT_EQ(take_sent(), QStringList({"*PID1,7,2.5"}));
+    type_and_confirm(field("set_point_value"), QStringLiteral("-12"));
+    EXPECT_EQ(take_sent(), QStringList({"*PID1,12,-12"}));
 }
 
 // The fields show three decimals: read back, "123.457 m" is not the stored

@@ -27,10 +27,10 @@ const page_map factory_page = {
 
 // The factory page for PID 2: the sources by their positions in the DA2011's
 // lists (AUXOUT1 is 1: an "empty" placeholder comes first), keys in order
-// and the switch last. The factory's filter bandwidth of 0 is below the
-// description's 1 uHz and is left out.
-const char factory_commands[] = "*PID2,2,32;*PID2,3,1;*PID2,11,-2;*PID2,15,-2;*PID2,14,2;*PID2,13,0;*PID2,8,0;"
-                                "*PID2,7,0.01;*PID2,6,0.1;*PID2,4,0;*PID2,12,1;*PID2,10,2;*PID2,1,0;";
+// and the switch last. Every value passes its rule, the filter bandwidth of
+// 0 (no filter) included.
+const char factory_commands[] = "*PID2,2,32;*PID2,3,1;*PID2,11,-2;*PID2,9,0;*PID2,15,-2;*PID2,14,2;*PID2,13,0;"
+                                "*PID2,8,0;*PID2,7,0.01;*PID2,6,0.1;*PID2,4,0;*PID2,12,1;*PID2,10,2;*PID2,1,0;";
 
 class pid_pages_test : public ::testing::Test
 {
@@ -49,7 +49,7 @@ protected:
 TEST_F(pid_pages_test, a_page_becomes_its_commands_in_key_order_with_the_switch_last)
 {
     EXPECT_EQ(pages.commands_of(factory_page, 1), QString::fromLatin1(factory_commands));
-    EXPECT_TRUE(log_text().contains("settings page pid/pid channel 1: key filter_bw holds \"0.0\""));
+    EXPECT_FALSE(log_text().contains("not a valid value")) << log_text().toStdString();
 
     page_map enabled = factory_page;
     enabled["enable"] = "1";
@@ -62,8 +62,8 @@ TEST_F(pid_pages_test, a_page_becomes_its_commands_in_key_order_with_the_switch_
 TEST_F(pid_pages_test, the_factory_pages_in_the_store_load_as_their_commands)
 {
     const QString text = pages.load(QStringLiteral("defalut"));
-    EXPECT_EQ(text.count("*PID1,"), 13);
-    EXPECT_EQ(text.count("*PID4,"), 13);
+    EXPECT_EQ(text.count("*PID1,"), 14);
+    EXPECT_EQ(text.count("*PID4,"), 14);
     EXPECT_TRUE(text.contains(QString::fromLatin1(factory_commands))) << text.toStdString();
 }
 
@@ -76,7 +76,7 @@ struct refused_case {
 const refused_case refused_cases[] = {
     {"ainput_source", "AUXIN9", "*PID1,2,"},
     {"ainput_source", "", "*PID1,2,"},
-    {"aoutput_source", "empty", "*PID1,3,"},
+    {"aoutput_source", "AUXOUT9", "*PID1,3,"},
     {"sample_interval", "19", "*PID1,4,"},
     {"sample_interval", "-1", "*PID1,4,"},
     {"enable", "2", "*PID1,1,"},
@@ -97,7 +97,7 @@ TEST_F(pid_pages_test, a_value_the_description_does_not_allow_is_skipped_and_log
         EXPECT_FALSE(text.contains(QString::fromLatin1(r.parameter))) << text.toStdString();
         EXPECT_FALSE(text.contains(",-1;")) << text.toStdString();
         EXPECT_FALSE(text.contains("RST"));
-        EXPECT_EQ(text.count(';'), 12) << "the other settings still go out";
+        EXPECT_EQ(text.count(';'), 13) << "the other settings still go out";
         EXPECT_TRUE(log_text().contains(QStringLiteral("key %1 holds \"%2\", not a valid value; skipped")
                                             .arg(QString::fromLatin1(r.key), QString::fromLatin1(r.value))));
     }
@@ -129,6 +129,20 @@ TEST_F(pid_pages_test, saved_pages_load_back_as_the_stored_values)
                               "*PID2,"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("*PID4,7,0.5;")) << text.toStdString();
+}
+
+// An instrument that reports output source 0, its "empty" placeholder,
+// has its PID output routed nowhere: the page names it, and loading it
+// routes the output nowhere again, without a warning.
+TEST_F(pid_pages_test, an_output_source_on_the_placeholder_round_trips)
+{
+    store_pid(c::output_source, 0, 1);
+    ASSERT_TRUE(pages.save(QStringLiteral("bench B")));
+    EXPECT_EQ(sqlite_instance()->page_load("DA2011", "1", "pid", "pid", "bench B").value("aoutput_source"),
+              QStringLiteral("empty"));
+    const QString text = pages.load(QStringLiteral("bench B"));
+    EXPECT_TRUE(text.contains("*PID2,3,0;")) << text.toStdString();
+    EXPECT_FALSE(log_text().contains("not a valid value")) << log_text().toStdString();
 }
 
 TEST_F(pid_pages_test, a_user_without_pages_loads_no_commands)

@@ -61,7 +61,7 @@ protected:
     }
     int drawn_points() const { return app->context()->graphs.at(0)->dataCount(); }
 
-    edited_instrument da2011{"da2011_capability.json"};
+    edited_instrument two_inputs{"zi2012_capability.json"};
     device_state_store store;
     QWidget owner;
     QTabWidget tabs;

@@ -50,7 +50,7 @@ class plotter_window_test : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(da2011.parsed_ok);
+        ASSERT_TRUE(two_inputs.parsed_ok);
         set_divider(divider_1_khz);
         for (int input = 0; input < 2; ++input)
             set_input_source(input, 0);
@@ -138,7 +138,7 @@ protected:
             QFile::remove(name);
     }
 
-    edited_instrument da2011{"da2011_capability.json"};
+    edited_instrument two_inputs{"zi2012_capability.json"};
     device_state_store store;
     QTabWidget tabs;
     plotter_hs_manager *window = nullptr;

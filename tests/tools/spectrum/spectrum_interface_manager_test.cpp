@@ -61,7 +61,7 @@ class spectrum_window_test : public docked_analyser_window<spectrum_interface_ma
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(da2011.parsed_ok);
+        ASSERT_TRUE(two_inputs.parsed_ok);
         set_divider(divider_1_khz);
         for (int channel = 0; channel < 2; ++channel)
             set_input_setting(channel, 0);

@@ -138,7 +138,7 @@ TEST_F(status_bar, rebuild_decides_whether_input_2_is_shown_and_polled)
         EXPECT_TRUE(sheet("gain_ovld_widget_1").contains(red));
         EXPECT_TRUE(sheet("input_ovld_widget_2").isEmpty());
     }
-    edited_instrument da2011("da2011_capability.json");
+    edited_instrument two_inputs("zi2012_capability.json");
     bar->interface_rebuild_slot(QString());
     EXPECT_FALSE(widget("channel_ovld_widget_2")->isHidden());
     bar->status_poll();
@@ -150,7 +150,7 @@ TEST_F(status_bar, rebuild_decides_whether_input_2_is_shown_and_polled)
 // An overload that stays set is one change; its clearing is one more.
 TEST_F(status_bar, lights_change_only_when_their_reading_does)
 {
-    edited_instrument da2011("da2011_capability.json");
+    edited_instrument two_inputs("zi2012_capability.json");
     bar->interface_rebuild_slot(QString());
     polled_values store;
     QSignalSpy changes(bar, &monitor_manager::status_display_signal_send);

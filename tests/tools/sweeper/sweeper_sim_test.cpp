@@ -127,7 +127,7 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     const double expected_levels[] = {0.1, 0.2, 0.3, 0.35};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(levels[i], expected_levels[i], 1e-12);
-    // The DA2011's sine-output commands carry no channel, as its panel sends them.
+    // The DA2011's one sine output takes its level without a channel.
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.1"), wait_ms));
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.35"), wait_ms));
 
