@@ -5,6 +5,7 @@
 #include "recorder_fixture.h"
 #include "tests/common/hang_watchdog.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
@@ -215,6 +216,25 @@ TEST_F(recorder_test, a_new_or_reopened_lock_in_file_starts_at_time_zero)
     EXPECT_EQ(rows_of(second_name)[0].section(',', 0, 0), e9(0.0));
     EXPECT_EQ(rows_of(second_name)[1].section(',', 0, 0), e9(0.0005));
     EXPECT_EQ(rows_of(third_name)[0].section(',', 0, 0), e9(0.0));
+}
+
+// Resetting the lock-in time base alone makes the next row of the same file
+// read 0 s again; without it the time goes on counting.
+TEST_F(recorder_test, lock_in_time_base_reset_starts_the_file_time_again)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "no reset");
+        file_save_load_manager manager;
+        manager.refresh_description();
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        manager.select_file(&file, save_module_lock_in);
+        manager.format_lock_in_rows({xy_record(5000, 1), xy_record(6000, 1)});
+        if (reset)
+            manager.reset_lock_in_time_base();
+        const QByteArray rows = manager.format_lock_in_rows({xy_record(8000, 1)});
+        EXPECT_EQ(QString::fromLatin1(rows).section(',', 0, 0), e9(reset ? 0.0 : 0.003));
+    }
 }
 
 TEST_F(recorder_test, without_a_dds_clock_times_stay_zero_and_each_batch_warns_once)
