@@ -118,6 +118,12 @@ public:
     static void show_number_label(double value, QLabel *label);
     static void set_ok_background(bool flag, QWidget *widget);
     static void add_drop_shadow(const QPointF &offset, const QColor &color, qreal blur_radius, QWidget *widget);
+    // Pane heights. From a divider dragged to drag_y within available_height
+    // pixels: the pane's minimum height becomes drag_y, at least 396, but only
+    // while 201 pixels or more remain for the rest; true when it was applied.
+    static bool set_min_height_from_drag(int drag_y, int available_height, QWidget *pane);
+    // The widget's minimum height as a fraction of the reference's height.
+    static void set_min_height_fraction(double fraction, const QWidget *reference, QWidget *widget);
     static void set_combobox_items_select_first(const QStringList &items, QComboBox *combo_box);
     // Drop-down menu on the button; a separator follows item separator_after (-1: none).
     static QMenu *attach_action_menu(const QStringList &items, int separator_after, QPushButton *button);
