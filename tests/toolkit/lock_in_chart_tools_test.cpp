@@ -2,6 +2,7 @@
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -231,6 +232,96 @@ TEST(chart_graphs, visibility_helpers)
     EXPECT_TRUE(label->isHidden());
     tools::set_shown(true, label);
     EXPECT_TRUE(label->isVisible());
+}
+
+// Hiding the current graph names the graph to select instead.
+TEST(chart_graphs, hide_graph_hands_on_the_current_selection)
+{
+    chart_fixture f;
+    QCPGraph *a = f.add();
+    QCPGraph *b = f.add();
+    QCPGraph *c = f.add();
+    for (QCPGraph *graph : {a, b, c})
+        tools::set_graph_data({0, 1}, {1, 2}, graph);
+    tools::select_graph(b, f.context->graphs, &f.chart);
+    const struct {
+        const char *what;
+        QCPGraph *hidden;
+        QList<QCPGraph *> list;
+        QCPGraph *expected;
+    } cases[] = {
+        {"current, others listed", b, {b, c, a}, c},
+        {"current, listed alone", b, {b}, b},
+        {"current, empty list", b, {}, nullptr},
+        {"not current", a, {a, b, c}, nullptr},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.what);
+        t.hidden->setVisible(true);
+        t.hidden->valueAxis()->setVisible(true);
+        EXPECT_EQ(tools::hide_graph(t.hidden, t.list, &f.chart), t.expected);
+        EXPECT_FALSE(t.hidden->visible());
+        EXPECT_FALSE(t.hidden->valueAxis()->visible());
+    }
+
+    a->setVisible(false);
+    EXPECT_FALSE(tools::is_item_visible(a));
+    EXPECT_EQ(tools::show_hidden_item(a, &f.chart), nullptr); // b is current
+    EXPECT_TRUE(tools::is_item_visible(a));
+    b->setSelection(QCPDataSelection());
+    EXPECT_EQ(tools::show_hidden_item(a, &f.chart), a);
+    EXPECT_FALSE(tools::is_item_visible(nullptr));
+}
+
+TEST(chart_values, largest_and_smallest_take_the_first_on_ties)
+{
+    using result = std::optional<QPair<int, double>>;
+    const struct {
+        QVector<double> values;
+        result largest;
+        result smallest;
+    } cases[] = {
+        {{3, 7, 7, -1, -1}, QPair<int, double>(1, 7), QPair<int, double>(3, -1)},
+        {{5}, QPair<int, double>(0, 5), QPair<int, double>(0, 5)},
+        {{}, std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.values.size());
+        EXPECT_EQ(tools::largest_value(c.values), c.largest);
+        EXPECT_EQ(tools::smallest_value(c.values), c.smallest);
+    }
+}
+
+TEST(chart_widgets, move_and_resize_show_or_hide_the_widget)
+{
+    QWidget host;
+    host.show();
+    auto *widget = new QWidget(&host);
+    widget->hide();
+    tools::move_and_show(30, 40, widget);
+    EXPECT_EQ(widget->pos(), QPoint(30, 40));
+    EXPECT_TRUE(widget->isVisible());
+    tools::move_and_show(0, 90, widget);
+    EXPECT_TRUE(widget->isHidden());
+    EXPECT_EQ(widget->pos(), QPoint(30, 40));
+
+    tools::resize_and_show(50, 60, widget);
+    EXPECT_EQ(widget->size(), QSize(50, 60));
+    EXPECT_TRUE(widget->isVisible());
+    tools::resize_and_show(0, 0, widget);
+    EXPECT_TRUE(widget->isHidden());
+    tools::resize_and_show(0, 10, widget);
+    EXPECT_EQ(widget->size(), QSize(0, 10));
+    EXPECT_TRUE(widget->isVisible());
+
+    tools::move_widget(QPoint(7, 8), widget);
+    EXPECT_EQ(widget->pos(), QPoint(7, 8));
+    tools::move_widget(9, 10, widget);
+    EXPECT_EQ(widget->pos(), QPoint(9, 10));
+
+    QLabel label;
+    tools::set_label_text(QStringLiteral("X: "), QStringLiteral("1.5 mV"), &label);
+    EXPECT_EQ(label.text(), QStringLiteral("X: 1.5 mV"));
 }
 
 struct span_case {

@@ -1,0 +1,114 @@
+#include "toolkit/lock_in_chart_tools.h"
+
+#include "toolkit/qcustomplot_header.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+template <typename better>
+std::optional<QPair<int, double>> first_extreme(const QVector<double> &values, better is_better)
+{
+    if (values.isEmpty())
+        return std::nullopt;
+    int index = 0;
+    for (int i = 1; i < values.size(); ++i) {
+        if (is_better(values[i], values[index]))
+            index = i;
+    }
+    return QPair<int, double>(index, values[index]);
+}
+
+} // namespace
+
+bool lock_in_chart_tools::is_item_visible(const QCPLayerable *item)
+{
+    return item && item->visible();
+}
+
+void lock_in_chart_tools::rescale_all_axes(QCustomPlot *chart)
+{
+    if (chart)
+        chart->rescaleAxes();
+}
+
+void lock_in_chart_tools::queue_replot(QCustomPlot *chart)
+{
+    if (chart)
+        chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void lock_in_chart_tools::move_widget(const QPoint &point, QWidget *widget)
+{
+    if (widget)
+        widget->move(point);
+}
+
+void lock_in_chart_tools::move_widget(int x, int y, QWidget *widget)
+{
+    move_widget(QPoint(x, y), widget);
+}
+
+void lock_in_chart_tools::resize_and_show(int width, int height, QWidget *widget)
+{
+    if (!widget)
+        return;
+    if (width == 0 && height == 0) {
+        widget->hide();
+        return;
+    }
+    widget->resize(width, height);
+    widget->show();
+}
+
+void lock_in_chart_tools::move_and_show(int x, int y, QWidget *widget)
+{
+    if (!widget)
+        return;
+    if (x == 0) {
+        widget->hide();
+        return;
+    }
+    widget->move(x, y);
+    widget->show();
+}
+
+void lock_in_chart_tools::set_label_text(const QString &prefix, const QString &text, QLabel *label)
+{
+    if (label)
+        label->setText(prefix + text);
+}
+
+std::optional<QPair<int, double>> lock_in_chart_tools::largest_value(const QVector<double> &values)
+{
+    return first_extreme(values, [](double a, double b) { return a > b; });
+}
+
+std::optional<QPair<int, double>> lock_in_chart_tools::smallest_value(const QVector<double> &values)
+{
+    return first_extreme(values, [](double a, double b) { return a < b; });
+}
+
+QCPLayerable *lock_in_chart_tools::show_hidden_item(QCPLayerable *item, const QCustomPlot *chart)
+{
+    if (!item)
+        return nullptr;
+    if (!item->visible())
+        item->setVisible(true);
+    return current_graph(chart) ? nullptr : item;
+}
+
+QCPGraph *lock_in_chart_tools::hide_graph(QCPGraph *graph, const QList<QCPGraph *> &graphs, const QCustomPlot *chart)
+{
+    if (!graph)
+        return nullptr;
+    const bool was_current = current_graph(chart) == graph;
+    graph->setVisible(false);
+    set_value_axis_visible(false, graph);
+    if (!was_current || graphs.isEmpty())
+        return nullptr;
+    const auto other = std::find_if(graphs.cbegin(), graphs.cend(), [graph](QCPGraph *g) { return g && g != graph; });
+    return other != graphs.cend() ? *other : graph;
+}
