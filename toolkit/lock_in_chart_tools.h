@@ -22,6 +22,7 @@ class QCPLayerable;
 class QCPRange;
 class QLabel;
 class QPoint;
+class QToolButton;
 class QCustomPlot;
 class QEvent;
 class QObject;
@@ -109,6 +110,12 @@ public:
     static void set_zoom_mode(int mode, QCPGraph *graph, QCustomPlot *chart, const QList<QAbstractButton *> &buttons);
     static void set_zoom_mode(int mode, QCPGraph *graph, QCustomPlot *chart, QAbstractButton *vertical,
                               QAbstractButton *horizontal, QAbstractButton *auto_range);
+
+    // Marker buttons: a round 20 x 20 "OSC" button. The zero marker is given
+    // to the chart's default left axis, which draws it beside its 0 tick;
+    // the context's button is made hidden and attached to no axis.
+    static QToolButton *create_zero_marker(const QString &style, QCustomPlot *chart);
+    static QToolButton *create_marker_button(chart_context *context);
 
     // Small chart and widget helpers.
     static bool is_item_visible(const QCPLayerable *item);

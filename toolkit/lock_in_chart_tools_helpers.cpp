@@ -1,12 +1,29 @@
 #include "toolkit/lock_in_chart_tools.h"
 
+#include "toolkit/lock_in_axis.h"
 #include "toolkit/qcustomplot_header.h"
 
+#include <QFont>
 #include <QLabel>
+#include <QToolButton>
 
 #include <algorithm>
 
 namespace {
+
+QToolButton *round_marker(const QString &style, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(QStringLiteral("OSC"));
+    QFont font(QStringLiteral("Microsoft New Tai Lue"));
+    font.setPixelSize(9);
+    font.setWeight(75);
+    button->setFont(font);
+    button->resize(20, 20);
+    button->setStyleSheet(QStringLiteral("QToolButton{border-radius:10px;border-style:none;%1;color:rgb(255,255,255)}")
+                              .arg(style));
+    return button;
+}
 
 template <typename better>
 std::optional<QPair<int, double>> first_extreme(const QVector<double> &values, better is_better)
@@ -22,6 +39,30 @@ std::optional<QPair<int, double>> first_extreme(const QVector<double> &values, b
 }
 
 } // namespace
+
+QToolButton *lock_in_chart_tools::create_zero_marker(const QString &style, QCustomPlot *chart)
+{
+    if (!chart)
+        return nullptr;
+    QString declaration = style;
+    if (declaration.endsWith(QLatin1Char(';')))
+        declaration.chop(1);
+    QToolButton *button = round_marker(declaration, chart);
+    button->show();
+    if (auto *axis = qobject_cast<lock_in_axis *>(chart->yAxis))
+        axis->set_zero_marker(button);
+    return button;
+}
+
+QToolButton *lock_in_chart_tools::create_marker_button(chart_context *context)
+{
+    if (!context || !context->chart)
+        return nullptr;
+    QToolButton *button = round_marker(QStringLiteral("background-color: rgb(79 , 104 , 211)"), context->chart);
+    button->hide();
+    context->marker_button = button;
+    return button;
+}
 
 bool lock_in_chart_tools::is_item_visible(const QCPLayerable *item)
 {

@@ -1,6 +1,7 @@
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
+#include "toolkit/lock_in_graph_backup.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -322,6 +323,36 @@ TEST(chart_widgets, move_and_resize_show_or_hide_the_widget)
     QLabel label;
     tools::set_label_text(QStringLiteral("X: "), QStringLiteral("1.5 mV"), &label);
     EXPECT_EQ(label.text(), QStringLiteral("X: 1.5 mV"));
+}
+
+// Offsets start from the backup every time; scaling makes a new backup.
+TEST(chart_graph_backup, offset_and_scale_work_from_the_backup_on_every_unselected_graph)
+{
+    chart_fixture f;
+    QCPGraph *a = f.add();
+    QCPGraph *b = f.add();
+    QCPGraph *selected = f.add();
+    QCPGraph *empty = f.add();
+    tools::set_graph_data({0, 1}, {1, 2}, a);
+    tools::set_graph_data({0, 1}, {-4, 4}, b);
+    tools::set_graph_data({0, 1}, {5, 5}, selected);
+    tools::select_graph(selected, f.context->graphs, &f.chart);
+
+    lock_in_graph_backup::backupAllGraphData(b);
+    lock_in_graph_backup::offsetAllGraphValues(a, 10);
+    lock_in_graph_backup::offsetAllGraphValues(a, 1);
+    EXPECT_EQ(tools::graph_data_map(a), (QMap<double, double>{{0, 2}, {1, 3}}));
+    EXPECT_EQ(tools::graph_data_map(b), (QMap<double, double>{{0, -3}, {1, 5}}));
+
+    lock_in_graph_backup::scaleAllGraphValues(a, 2);
+    lock_in_graph_backup::scaleAllGraphValues(a, 3);
+    EXPECT_EQ(tools::graph_data_map(a), (QMap<double, double>{{0, 6}, {1, 12}}));
+    lock_in_graph_backup::offsetAllGraphValues(a, 0.5);
+    EXPECT_EQ(tools::graph_data_map(a), (QMap<double, double>{{0, 6.5}, {1, 12.5}}));
+
+    EXPECT_EQ(tools::graph_data_map(selected), (QMap<double, double>{{0, 5}, {1, 5}}));
+    EXPECT_EQ(empty->dataCount(), 0);
+    lock_in_graph_backup::backupAllGraphData(nullptr);
 }
 
 struct span_case {
