@@ -343,6 +343,26 @@ void lock_in_display_hs_manager::save_sample_step(const QVector<rxy_measure_info
     save_record.samples.clear();
 }
 
+void lock_in_display_hs_manager::set_view_kind(uint kind)
+{
+    view_kind = kind;
+    control_status_parameter_set(view_kind);
+}
+
+void lock_in_display_hs_manager::clear_built_state()
+{
+    stop_recording();
+    built = false;
+    save_record.save_enable = 0;
+    save_record.tick_count = 0;
+    save_record.reserved = 0;
+}
+
+void lock_in_display_hs_manager::request_view_flush()
+{
+    emit control_status_parameter_flush_signal_send(view_kind);
+}
+
 void lock_in_display_hs_manager::stop_recording()
 {
     if (!is_recording())
