@@ -343,6 +343,16 @@ void lock_in_display_hs_manager::save_sample_step(const QVector<rxy_measure_info
     save_record.samples.clear();
 }
 
+int lock_in_display_hs_manager::view_tab(uint view_kind)
+{
+    return view_kind < view_pages.size() ? view_pages[view_kind] : 0;
+}
+
+int lock_in_display_hs_manager::view_demodulator(uint view_kind)
+{
+    return view_kind >= 2 && view_kind <= uint(demodulator_views) ? int(view_kind) - 1 : 0;
+}
+
 void lock_in_display_hs_manager::set_view_kind(uint kind)
 {
     view_kind = kind;

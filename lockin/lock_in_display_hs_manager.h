@@ -60,6 +60,10 @@ public:
 
     const QVector<rxy_measure_info_t> &records_since_tick() const { return incoming_records; }
 
+    // The tab of tab_widget that a view kind shows (0 for a kind above 12),
+    // and the demodulator of a channel view (kind - 1 for kinds 2 to 8, else 0).
+    static int view_tab(uint view_kind);
+    static int view_demodulator(uint view_kind);
     // Takes the view kind and sets its panels from the store at once.
     void set_view_kind(uint kind);
     // Marks the window unbuilt and its recording off; a recording in progress
