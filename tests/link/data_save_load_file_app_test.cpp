@@ -386,6 +386,49 @@ TEST_F(recorder_test, one_step_writes_every_queued_request_in_order)
     EXPECT_TRUE(watched.isNull());
 }
 
+// Closing a file at once first writes the rows already queued for it, in
+// order; a close request among them releases the file; other files' requests
+// wait for the step.
+TEST_F(recorder_test, direct_close_writes_the_file_s_queued_rows_first_and_leaves_other_files_queued)
+{
+    for (const bool close_queued : {false, true}) {
+        SCOPED_TRACE(close_queued ? "close request queued" : "no close request queued");
+        QFile *file = start(save_module_oscilloscope);
+        QFile *other = start(save_module_fft);
+        const QString name = file->fileName();
+        const QString other_name = other->fileName();
+        app.process_save_queue();
+        for (int batch = 0; batch < 3; ++batch) {
+            queue_samples(file, save_module_oscilloscope, QVector<scope_measure_info_t>{{double(batch), 1.0}});
+            queue_samples(other, save_module_fft, QVector<scope_measure_info_t>{{double(batch), 2.0}});
+        }
+        if (close_queued)
+            queue_close(file);
+        QPointer<QFile> watched(file);
+
+        app_save_signal_info_t request;
+        request.file = file;
+        request.module = save_module_oscilloscope;
+        app.close_file_of_request(request);
+
+        const QStringList rows = rows_of(name);
+        ASSERT_EQ(rows.size(), 3);
+        for (int batch = 0; batch < 3; ++batch)
+            EXPECT_EQ(rows[batch], e9(batch) + ',' + e9(1.0)) << batch;
+        EXPECT_EQ(watched.isNull(), close_queued);
+        if (watched)
+            EXPECT_FALSE(watched->isOpen());
+        EXPECT_TRUE(other->isOpen());
+        EXPECT_TRUE(rows_of(other_name).isEmpty());
+        EXPECT_FALSE(app.idle());
+
+        app.process_save_queue();
+        EXPECT_TRUE(app.idle());
+        EXPECT_EQ(rows_of(other_name).size(), 3);
+        EXPECT_EQ(rows_of(name).size(), 3);
+    }
+}
+
 TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)
 {
     // Every write to /dev/full fails as on a full disk.
