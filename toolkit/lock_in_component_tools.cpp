@@ -462,6 +462,15 @@ void lock_in_component_tools::set_min_height_fraction(double fraction, const QWi
     widget->setMinimumHeight(int(height));
 }
 
+bool lock_in_component_tools::forward_event(QEvent *event, QWidget *widget)
+{
+    if (!event || !widget)
+        return false;
+    // QWidget hides its handler; through QObject the call still reaches the
+    // widget's own override.
+    return static_cast<QObject *>(widget)->event(event);
+}
+
 void lock_in_component_tools::add_drop_shadow(const QPointF &offset, const QColor &color, qreal blur_radius,
                                               QWidget *widget)
 {

@@ -15,6 +15,7 @@ class QAbstractButton;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QComboBox;
+class QEvent;
 class QIcon;
 class QLabel;
 class QLayout;
@@ -131,6 +132,9 @@ public:
     static void set_record_light_blinking(bool on, QWidget *widget);
     // A 1000 ms red/grey blink per widget, owned by this instance.
     void set_blinking(bool on, QWidget *widget);
+    // Hands the event straight to the widget's own event handler, past any
+    // event filter, and returns whether the widget handled it.
+    static bool forward_event(QEvent *event, QWidget *widget);
 
     // --- Value displays (base units in, prefixed text out). ---
     static void show_voltage(double volts, QLineEdit *line_edit);
