@@ -5,6 +5,7 @@
 #include "tools/oscilloscope/oscilloscope_ui_manager.h"
 
 #include "link/app_config_signal_info_t.h"
+#include "link/app_save_signal_info_t.h"
 #include "link/save_sample_t.h"
 #include "model/measurement_records.h"
 
@@ -64,6 +65,7 @@ signals:
     void chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>> data);
     void chart_tools_display_flush_signal_send();
     void measure_numeric_monitor_display_signal_send(QList<QPair<QVariant, QString>> set_value);
+    void sample_data_save_signal_send(app_save_signal_info_t set_value);
 
 public slots:
     void interface_rebuild_slot(QString string_data);
