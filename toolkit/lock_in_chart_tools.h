@@ -119,6 +119,9 @@ public:
 
     // Small chart and widget helpers.
     static bool is_item_visible(const QCPLayerable *item);
+    // Replaces the graph's data whenever both vectors are given, even empty
+    // ones, which clear it; a missing vector leaves the data.
+    static void replace_graph_data(const QVector<double> *keys, const QVector<double> *values, QCPGraph *graph);
     static void rescale_all_axes(QCustomPlot *chart);
     static void queue_replot(QCustomPlot *chart);
     static void move_widget(const QPoint &point, QWidget *widget);

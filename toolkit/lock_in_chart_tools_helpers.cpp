@@ -69,6 +69,13 @@ bool lock_in_chart_tools::is_item_visible(const QCPLayerable *item)
     return item && item->visible();
 }
 
+void lock_in_chart_tools::replace_graph_data(const QVector<double> *keys, const QVector<double> *values,
+                                             QCPGraph *graph)
+{
+    if (graph && keys && values)
+        graph->setData(*keys, *values);
+}
+
 void lock_in_chart_tools::rescale_all_axes(QCustomPlot *chart)
 {
     if (chart)

@@ -235,6 +235,36 @@ TEST(chart_graphs, visibility_helpers)
     EXPECT_TRUE(label->isVisible());
 }
 
+// Unlike set_graph_data, given empty vectors clear the graph; only a missing
+// vector keeps what it shows.
+TEST(chart_graphs, replace_graph_data_takes_whatever_both_vectors_give)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    const QVector<double> keys{2, 1};
+    const QVector<double> values{20, 10};
+    const QVector<double> none;
+    const QMap<double, double> before{{5, 50}};
+    const struct {
+        const char *what;
+        const QVector<double> *keys;
+        const QVector<double> *values;
+        QMap<double, double> expected;
+    } cases[] = {
+        {"both given", &keys, &values, {{1, 10}, {2, 20}}},
+        {"both given empty", &none, &none, {}},
+        {"keys missing", nullptr, &values, before},
+        {"values missing", &keys, nullptr, before},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.what);
+        tools::set_graph_data({5}, {50}, graph);
+        tools::replace_graph_data(t.keys, t.values, graph);
+        EXPECT_EQ(tools::graph_data_map(graph), t.expected);
+    }
+    tools::replace_graph_data(&keys, &values, nullptr);
+}
+
 // Hiding the current graph names the graph to select instead.
 TEST(chart_graphs, hide_graph_hands_on_the_current_selection)
 {
