@@ -432,3 +432,22 @@ void chunk_response_parser::reset_lists()
     adc_words.reserve(102400);
     config_packets.reserve(100);
 }
+
+quint64 chunk_response_parser::read_first_word(const QByteArray &bytes)
+{
+    return bytes_to_value<quint64>(bytes);
+}
+
+template <typename T>
+T chunk_response_parser::bytes_to_value(const QByteArray &bytes)
+{
+    if (bytes.size() < qsizetype(sizeof(T)))
+        return T(0);
+    return qFromLittleEndian<T>(bytes.constData());
+}
+
+template quint16 chunk_response_parser::bytes_to_value<quint16>(const QByteArray &);
+template quint32 chunk_response_parser::bytes_to_value<quint32>(const QByteArray &);
+template quint64 chunk_response_parser::bytes_to_value<quint64>(const QByteArray &);
+template float chunk_response_parser::bytes_to_value<float>(const QByteArray &);
+template double chunk_response_parser::bytes_to_value<double>(const QByteArray &);

@@ -100,6 +100,14 @@ public:
     // The caller emptied its buffer: what comes next is a new stream.
     void restart_stream();
 
+    // The first 8 bytes as a little-endian 64-bit word; 0 when fewer are there.
+    static quint64 read_first_word(const QByteArray &bytes);
+    // A little-endian value of type T from the front of the bytes (2 bytes
+    // for quint16, 4 for quint32 and float, 8 for double); 0 when fewer are
+    // there.
+    template <typename T>
+    static T bytes_to_value(const QByteArray &bytes);
+
     // Test seam: the milliseconds clock that times an incomplete record.
     void set_clock_for_tests(std::function<qint64()> clock_ms);
 

@@ -5,6 +5,8 @@
 #include <QFileDevice>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 
 QString device_name(const QIODevice *file)
@@ -62,6 +64,35 @@ void data_save_load_file_app::shut_down()
     process_save_queue();
     for (QIODevice *file : qAsConst(handed_files))
         manager.close_file(file);
+}
+
+void data_save_load_file_app::close_file_of_request(const app_save_signal_info_t &request)
+{
+    QIODevice *file = request.file;
+    if (!file)
+        return;
+    QVector<app_save_signal_info_t> pending;
+    {
+        QMutexLocker locker(&mutex);
+        const auto own = std::stable_partition(queue.begin(), queue.end(),
+                                               [file](const app_save_signal_info_t &queued) { return queued.file != file; });
+        pending = QVector<app_save_signal_info_t>(own, queue.end());
+        queue.erase(own, queue.end());
+    }
+    for (const app_save_signal_info_t &queued : qAsConst(pending)) {
+        handle_request(queued);
+        // A queued close has closed and released the file already.
+        if (queued.action == save_action_close)
+            return;
+    }
+    manager.close_file(file);
+    // Its window still holds the file and releases it with its close request.
+    handed_files.remove(file);
+}
+
+bool data_save_load_file_app::is_ready() const
+{
+    return true;
 }
 
 void data_save_load_file_app::handle_request(const app_save_signal_info_t &request)

@@ -31,6 +31,13 @@ public:
     // End of the thread: handles what is still queued, then closes every
     // file still open. Closed files stay with their windows' handles.
     void shut_down();
+    // Closes the file a request names at once, outside the step's turn. The
+    // queued requests naming that file are handled first, in order, so none
+    // of its rows is lost; requests for other files stay queued. Runs on the
+    // recorder's thread, as the step does.
+    void close_file_of_request(const app_save_signal_info_t &request);
+    // The recorder takes requests from the moment it exists.
+    bool is_ready() const;
 
 signals:
     // A request was queued: a sleeping step is woken.

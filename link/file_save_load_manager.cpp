@@ -85,15 +85,20 @@ void file_save_load_manager::refresh_description()
     description = instrument_description_copy(instrument_description_instance());
 }
 
+void file_save_load_manager::reset_lock_in_time_base()
+{
+    lock_in_started = false;
+    lock_in_previous_tick = 0;
+    lock_in_seconds = 0.0;
+}
+
 void file_save_load_manager::select_file(QIODevice *file, int module)
 {
     if (!file)
         return;
     if (module == save_module_lock_in && file != lock_in_file) {
         lock_in_file = file;
-        lock_in_started = false;
-        lock_in_previous_tick = 0;
-        lock_in_seconds = 0.0;
+        reset_lock_in_time_base();
     } else if (module == save_module_plotter && file != plotter_file) {
         plotter_file = file;
         plotter_origin_known = false;

@@ -30,6 +30,8 @@ public:
     void select_file(QIODevice *file, int module);
     // Closes an open file and forgets it as a current file.
     void close_file(QIODevice *file);
+    // The next lock-in row of the current file reads 0 s again.
+    void reset_lock_in_time_base();
     // Writes Latin-1 text to an open file. False only when an open file
     // refused the bytes; a null or closed file is skipped.
     bool write_text(const QByteArray &text, QIODevice *file);

@@ -138,6 +138,23 @@ bool measurement_file_writer::write_latin1(const QString &text, QIODevice *devic
     return write_bytes(text.toLatin1(), device);
 }
 
+bool measurement_file_writer::write_lines(const QStringList &lines, QIODevice *device)
+{
+    if (!device || !device->isOpen())
+        return false;
+    QByteArray text;
+    int size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 1;
+    text.reserve(size);
+    for (const QString &line : lines)
+        text += line.toLatin1() + '\n';
+    if (!write_bytes(text, device))
+        return false;
+    device->waitForBytesWritten(5000);
+    return true;
+}
+
 bool measurement_file_writer::write_bytes(const QByteArray &bytes, QIODevice *device)
 {
     auto *file = qobject_cast<QFileDevice *>(device);

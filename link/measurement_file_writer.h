@@ -43,6 +43,10 @@ public:
     // the text.
     static bool write_latin1(const QString &text, QIODevice *device);
     static bool write_bytes(const QByteArray &bytes, QIODevice *device);
+    // Every line in Latin-1 followed by LF, in one write; then waits up to
+    // 5 s for a device that writes in the background. False as write_latin1,
+    // and for a null or closed device.
+    static bool write_lines(const QStringList &lines, QIODevice *device);
     static void close_device(QIODevice *device);
     static bool is_device_open(const QIODevice *device);
 

@@ -101,6 +101,7 @@ bool usb_driver::port_connect(const QString &name)
     port_handle = port_open(name);
     port_lost = false;
     port_open_flag = port_handle >= 0;
+    restore_timeouts();
     return port_open_flag;
 }
 
@@ -192,6 +193,26 @@ qint64 usb_driver::write_with_timeout(const QByteArray &bytes, int &error)
         }
     }
     return done;
+}
+
+bool usb_driver::port_write_byte(char byte)
+{
+    return port_write_bytes(QByteArray(1, byte));
+}
+
+void usb_driver::port_set_timeouts(int read_interval, int read_total)
+{
+    read_interval_ms = qMax(0, read_interval);
+    read_total_ms = qMax(0, read_total);
+}
+
+void usb_driver::restore_timeouts()
+{
+    port_set_timeouts(inter_byte_timeout_ms, sample_wait_ms);
+}
+
+void usb_driver::usb_read_handle_slot()
+{
 }
 
 bool usb_driver::port_write_text(const QString &text)
@@ -303,7 +324,7 @@ usb_driver::read_result usb_driver::read_burst(int first_byte_wait_ms, int burst
         // Nothing more for now (with VMIN 0 a terminal reads 0 bytes then).
         const int left = remaining_ms(deadline);
         if (result.hung_up || left == 0
-            || !wait_readable(fd, qMin(left, inter_byte_timeout_ms), result.hung_up))
+            || !wait_readable(fd, qMin(left, int(read_interval_ms)), result.hung_up))
             break;
     }
     port_lost = port_lost || result.hung_up;
@@ -322,7 +343,7 @@ void usb_driver::port_read_samples(QByteArray &out)
     QMutexLocker locker(&read_lock);
     if (port_handle < 0)
         return;
-    const read_result result = read_burst(sample_wait_ms, sample_flow_ms);
+    const read_result result = read_burst(read_total_ms, sample_flow_ms);
     out = QByteArray(receive_buffer.data(), result.count);
 }
 
@@ -370,6 +391,7 @@ void usb_driver::port_clear()
         qDebug() << "Serial port buffers cleared successfully.";
     else
         report_clear_failure(errno);
+    restore_timeouts();
 }
 
 // The port enumeration walks every tty in sysfs, some milliseconds of

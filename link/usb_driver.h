@@ -43,6 +43,11 @@ public:
     // False when the port is closed or did not take every byte in time.
     bool port_write_text(const QString &text);
     bool port_write_bytes(const QByteArray &bytes);
+    // One byte, bounded by the write time-out like every other write.
+    bool port_write_byte(char byte);
+    // The silence that ends a burst and the longest wait of a sample read for
+    // its first byte; a connect or a clear brings back the defaults.
+    void port_set_timeouts(int read_interval_ms, int read_total_ms);
 
     // Blocks until data flows (then hands on what arrived within about
     // sample_flow_ms) or sample_wait_ms pass; out is left alone when no port is open.
@@ -69,6 +74,9 @@ public:
     // once; used before the link threads are joined at shut-down.
     void port_interrupt();
 
+public slots:
+    void usb_read_handle_slot();
+
 private:
     struct read_result {
         int count = 0;
@@ -84,11 +92,14 @@ private:
     qint64 write_with_timeout(const QByteArray &bytes, int &error);
     void signal_wake();
     void clear_wake();
+    void restore_timeouts();
 
     bool port_open_flag = false;
     std::atomic<int> port_handle{-1};
     std::atomic<bool> port_lost{false};
     std::atomic<bool> interrupted{false};
+    std::atomic<int> read_interval_ms{inter_byte_timeout_ms};
+    std::atomic<int> read_total_ms{sample_wait_ms};
     QString port_name;
     std::vector<char> receive_buffer;
     QMutex read_lock;

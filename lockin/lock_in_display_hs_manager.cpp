@@ -343,6 +343,36 @@ void lock_in_display_hs_manager::save_sample_step(const QVector<rxy_measure_info
     save_record.samples.clear();
 }
 
+int lock_in_display_hs_manager::view_tab(uint view_kind)
+{
+    return view_kind < view_pages.size() ? view_pages[view_kind] : 0;
+}
+
+int lock_in_display_hs_manager::view_demodulator(uint view_kind)
+{
+    return view_kind >= 2 && view_kind <= uint(demodulator_views) ? int(view_kind) - 1 : 0;
+}
+
+void lock_in_display_hs_manager::set_view_kind(uint kind)
+{
+    view_kind = kind;
+    control_status_parameter_set(view_kind);
+}
+
+void lock_in_display_hs_manager::clear_built_state()
+{
+    stop_recording();
+    built = false;
+    save_record.save_enable = 0;
+    save_record.tick_count = 0;
+    save_record.reserved = 0;
+}
+
+void lock_in_display_hs_manager::request_view_flush()
+{
+    emit control_status_parameter_flush_signal_send(view_kind);
+}
+
 void lock_in_display_hs_manager::stop_recording()
 {
     if (!is_recording())

@@ -59,6 +59,18 @@ public:
     int records_since_batch() const { return save_record.samples.size(); }
 
     const QVector<rxy_measure_info_t> &records_since_tick() const { return incoming_records; }
+
+    // The tab of tab_widget that a view kind shows (0 for a kind above 12),
+    // and the demodulator of a channel view (kind - 1 for kinds 2 to 8, else 0).
+    static int view_tab(uint view_kind);
+    static int view_demodulator(uint view_kind);
+    // Takes the view kind and sets its panels from the store at once.
+    void set_view_kind(uint kind);
+    // Marks the window unbuilt and its recording off; a recording in progress
+    // is stopped first, so its rows are written and its file closed.
+    void clear_built_state();
+    // Asks for the read-back refresh of the current view.
+    void request_view_flush();
     lock_in_display_ui_manager &ui_manager() { return model; }
 
 signals:

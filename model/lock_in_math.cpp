@@ -714,3 +714,18 @@ lock_in_math::spectrum_result lock_in_math::complex_spectrum_magnitude(const QVe
     }
     return {frequency, magnitude};
 }
+
+lock_in_math::spectrum_result lock_in_math::complex_spectrum_db(const QVector<double> &i, const QVector<double> &q,
+                                                                int N, double rate, int window) const
+{
+    spectrum_result result = complex_spectrum_magnitude(i, q, N, rate, window);
+    QVector<double> &level = result.second;
+    double peak = std::numeric_limits<double>::lowest();
+    for (double &l : level) {
+        l = 20.0 * std::log10(std::max(1e-15, l) / 2.8284271247461903);
+        peak = std::max(peak, l);
+    }
+    for (double &l : level)
+        l -= peak;
+    return result;
+}

@@ -149,6 +149,10 @@ public:
     // N bins of I + jQ from -(N/2) * rate / N upwards, 0 Hz at bin N/2.
     spectrum_result complex_spectrum_magnitude(const QVector<double> &i, const QVector<double> &q, int N,
                                                double rate, int window) const;
+    // The same bins in dB relative to the largest, which reads 0 dB; a bin
+    // below 1e-15 counts as 1e-15.
+    spectrum_result complex_spectrum_db(const QVector<double> &i, const QVector<double> &q, int N, double rate,
+                                        int window) const;
 
 private:
     static QVector<double> derive_window(const QByteArray &text, unsigned N);

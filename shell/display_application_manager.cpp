@@ -1,7 +1,11 @@
 #include "shell/display_application_manager.h"
 
+#include "toolkit/lock_in_component_tools.h"
 #include "toolkit/lock_in_tab_widget_override.h"
 
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +29,12 @@ constexpr tool_window_entry tool_windows[] = {
     {"Aux", display_application_manager::aux_slot},
     {"Mod", display_application_manager::modulation_slot},
 };
+
+// Pane minimums as shares of the splitter's height. At the form's own size (a
+// splitter of 749 pixels) they come close to the form's fixed minimums of 200
+// and 120 pixels, and together leave 60 % of the height for the divider.
+constexpr double upper_pane_min_fraction = 0.25;
+constexpr double lower_pane_min_fraction = 0.15;
 
 } // namespace
 
@@ -78,13 +88,44 @@ void display_application_manager::function_window_add(const QString &title, QWid
     window->show();
 }
 
+void display_application_manager::status_bar_place_again()
+{
+    status_bar_place((*windows)[status_bar_slot]);
+}
+
+void display_application_manager::work_space_resize_handler()
+{
+    lock_in_component_tools::set_min_height_fraction(upper_pane_min_fraction, ui->splitter,
+                                                     ui->top_work_space_scrollarea);
+    lock_in_component_tools::set_min_height_fraction(lower_pane_min_fraction, ui->splitter,
+                                                     ui->bottom_work_space_scrollarea);
+}
+
+bool display_application_manager::eventFilter(QObject *watched, QEvent *event)
+{
+    QSplitterHandle *handle = ui->splitter->handle(1);
+    if (watched == handle && event->type() == QEvent::MouseMove) {
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (move->buttons() & Qt::LeftButton) {
+            const int drag_y = handle->mapTo(ui->splitter, move->pos()).y();
+            lock_in_component_tools::set_min_height_from_drag(drag_y, ui->splitter->height(),
+                                                              ui->top_work_space_scrollarea);
+        }
+    }
+    return lock_in_functon_framework::eventFilter(watched, event);
+}
+
 void display_application_manager::status_bar_place(QWidget *status_bar)
 {
     if (status_bar == nullptr)
         return;
     status_bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto *layout = new QVBoxLayout(ui->status_bar_widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(status_bar);
+    QLayout *layout = ui->status_bar_widget->layout();
+    if (layout == nullptr) {
+        layout = new QVBoxLayout(ui->status_bar_widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    if (layout->indexOf(status_bar) < 0)
+        layout->addWidget(status_bar);
     status_bar->show();
 }

@@ -41,6 +41,20 @@ public:
     void open_function_window(uint index);
     void close_all_function_windows();
 
+    // Puts the table's status bar into the bottom strip again, as the area's
+    // construction did; a bar already there stays the strip's only widget.
+    void status_bar_place_again();
+
+    // Pane heights by the toolkit's rules. Nothing installs or calls these:
+    // the splitter alone sizes the panes.
+    // After a resize, each pane's minimum height is a share of the splitter's.
+    void work_space_resize_handler();
+    // Dragging the divider (a mouse move with the left button on the
+    // splitter's handle) makes its position the upper pane's minimum height
+    // while enough room stays below. Never consumes the event: the splitter
+    // still moves the divider.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool function_window_focus(const QString &title);
     void function_window_add(const QString &title, QWidget *window);

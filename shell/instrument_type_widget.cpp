@@ -1,12 +1,14 @@
 #include "shell/instrument_type_widget.h"
 
 #include <QEvent>
+#include <QEventLoop>
 #include <QGraphicsDropShadowEffect>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBox>
 
 #include <algorithm>
@@ -252,4 +254,23 @@ bool instrument_type_widget::eventFilter(QObject *watched, QEvent *event)
     if (watched == this && event->type() == QEvent::MouseButtonPress)
         return true;
     return QWidget::eventFilter(watched, event);
+}
+
+void instrument_type_widget::set_tool_box_enabled(bool enabled)
+{
+    tool_box->setEnabled(enabled);
+}
+
+QString instrument_type_widget::ethernet_serial_number()
+{
+    tool_box->setCurrentIndex(link_ethernet);
+    return serial_label->text();
+}
+
+void instrument_type_widget::wait_processing_events(int wait_ms)
+{
+    // A local loop sleeps between events; polling processEvents would spin.
+    QEventLoop loop;
+    QTimer::singleShot(qMax(0, wait_ms), &loop, &QEventLoop::quit);
+    loop.exec();
 }

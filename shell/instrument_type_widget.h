@@ -35,6 +35,13 @@ public:
     QString usb_port() const { return usb_port_name; }
     bool is_selected() const { return selected; }
     QString ethernet_address() const { return ethernet_address_text; }
+    int model_family() const { return family_code; }
+    int card_link_type() const { return link_type; }
+    void set_tool_box_enabled(bool enabled);
+    // Shows the card's Ethernet page, then gives the serial number shown.
+    QString ethernet_serial_number();
+    // Handles events until wait_ms have passed.
+    static void wait_processing_events(int wait_ms);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -217,6 +217,15 @@ void lock_in_menu_bar_manager::streams_not_restored_slot()
     streams_box->open();
 }
 
+void lock_in_menu_bar_manager::style_sheet_apply(bool dark, QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->setStyleSheet(lock_in_component_tools::read_text_file(
+        dark ? QStringLiteral(":/qss/qss/menu_interface_dark_style.qss")
+             : QStringLiteral(":/qss/qss/menu_interface_light_style.qss")));
+}
+
 void lock_in_menu_bar_manager::menu_bar_state_set(int state)
 {
     switch (state) {

@@ -44,6 +44,8 @@ public:
     device_connect_dialog *connect_dialog_window() const;
     // The firmware-update dialog opened last; null once it is closed.
     update_upgrade_window *update_upgrade_dialog() const;
+    // Gives the widget the bar's dark or light style sheet.
+    static void style_sheet_apply(bool dark, QWidget *widget);
 
 signals:
     void device_config_menu_open_signal();

@@ -38,6 +38,8 @@ public:
     void page_slide(QStackedWidget *stack, QStackedWidget *inner, bool back, uint index);
 
     QList<instrument_type_widget *> cards() const { return card_list; }
+    // The newest card of the row, or null.
+    instrument_type_widget *last_card() const { return card_list.isEmpty() ? nullptr : card_list.last(); }
 
 signals:
     void device_window_connect_send(ushort link_type, QString address);

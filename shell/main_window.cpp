@@ -79,6 +79,12 @@ lock_in_menu_bar_manager *main_window::menu_bar() const
     return ui->menu_bar_widget;
 }
 
+void main_window::show_centered_on_window(QWidget *widget)
+{
+    if (widget)
+        lock_in_component_tools::show_centered(widget, this);
+}
+
 void main_window::main_window_style_set(int mode)
 {
     if (mode == 0 || mode == 1)

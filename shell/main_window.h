@@ -32,6 +32,8 @@ public:
     frameless_helper *frameless() const { return helper; }
     lock_in_menu_bar_manager *menu_bar() const;
     main_windos_widget_manager *page_manager() const { return pages; }
+    // Shows the widget with its centre on the centre of this window.
+    void show_centered_on_window(QWidget *widget);
 
 public slots:
     void update_maxminbutton_icon_slot(bool state);

@@ -189,6 +189,13 @@ void update_upgrade_window::read_image(const QString &path)
     bin_file_size = content.size();
 }
 
+void update_upgrade_window::reset_upgrade_fields()
+{
+    state = state_idle;
+    bin_file_data.clear();
+    bin_file_size = 0;
+}
+
 void update_upgrade_window::clear_image()
 {
     ui->bin_file_edit->clear();

@@ -40,6 +40,8 @@ public:
     bool set_upgrade_progress(int value);
     void set_upgrade_status(int status);
     int upgrade_state() const { return state; }
+    // Back to Idle with no image chosen; the form is left as it is.
+    void reset_upgrade_fields();
 
 signals:
     void update_data_start_signal_send(QByteArray image);

@@ -77,3 +77,24 @@ void lock_in_animation::start_slide()
     }
     group->start();
 }
+
+void lock_in_animation::set_spare_pos_animation(QWidget *widget, const QPoint &start, const QPoint &end)
+{
+    delete spare_pos;
+    spare_pos = new QPropertyAnimation(widget, "pos", this);
+    spare_start = start;
+    spare_end = end;
+}
+
+void lock_in_animation::run_spare_pos_animation(bool forward)
+{
+    // The target widget may be gone; the animation then has nothing to move.
+    if (!spare_pos || !spare_pos->targetObject())
+        return;
+    spare_pos->stop();
+    spare_pos->setDuration(forward ? 500 : 200);
+    spare_pos->setEasingCurve(forward ? QEasingCurve::OutElastic : QEasingCurve::Linear);
+    spare_pos->setStartValue(forward ? spare_start : spare_end);
+    spare_pos->setEndValue(forward ? spare_end : spare_start);
+    spare_pos->start();
+}

@@ -36,6 +36,12 @@ public:
     void set_slide_animation(QWidget *widget, const QRect &from, const QRect &to, bool incoming);
     void start_slide();
 
+    // One more "pos" animation of a single widget, from start to end.
+    void set_spare_pos_animation(QWidget *widget, const QPoint &start, const QPoint &end);
+    // Forward: start to end in 500 ms with an elastic finish; backward: end
+    // to start in 200 ms at an even speed.
+    void run_spare_pos_animation(bool forward);
+
 signals:
     // The widgets have reached their end points.
     void pos_animation_finished();
@@ -57,4 +63,7 @@ private:
     // A slide animation is released when its slide ends or the next slide clears the group.
     QPointer<QPropertyAnimation> incoming_slide;
     QPointer<QPropertyAnimation> outgoing_slide;
+    QPropertyAnimation *spare_pos = nullptr;
+    QPoint spare_start;
+    QPoint spare_end;
 };

@@ -112,6 +112,16 @@ QString lock_in_axis::format_si_tick_label(const QString &label, const QString &
     return text + remembered_prefix() + unit;
 }
 
+void lock_in_axis::set_zero_marker(QWidget *marker)
+{
+    static_cast<lock_in_axis_painter *>(mAxisPainter)->set_zero_marker(marker);
+}
+
+QWidget *lock_in_axis::zero_marker() const
+{
+    return static_cast<const lock_in_axis_painter *>(mAxisPainter)->zero_marker();
+}
+
 void lock_in_axis::reset_remembered_prefix()
 {
     remembered_prefix().clear();

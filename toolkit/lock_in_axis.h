@@ -25,6 +25,10 @@ public:
     // Forgets the remembered prefix, as at program start.
     static void reset_remembered_prefix();
 
+    // The marker a left axis keeps at its 0 tick; not owned.
+    void set_zero_marker(QWidget *marker);
+    QWidget *zero_marker() const;
+
 protected:
     void draw(QCPPainter *painter) override;
 

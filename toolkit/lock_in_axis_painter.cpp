@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 const QString zero_text = QStringLiteral("zero");
@@ -26,9 +28,33 @@ QString lock_in_axis_painter::zero_icon_path()
     return QStringLiteral(":/scope/icon/scope/ASIX_ZERO.png");
 }
 
+void lock_in_axis_painter::draw(QCPPainter *painter)
+{
+    zero_label_placed = false;
+    QCPAxisPainterPrivate::draw(painter);
+    if (type == QCPAxis::atLeft)
+        placeZeroMarker(tickLabels);
+}
+
+void lock_in_axis_painter::placeZeroMarker(const QVector<QString> &labels)
+{
+    if (!mZeroMarker || zero_label_placed)
+        return;
+    const double last = labels.isEmpty() ? 0.0 : number_part(labels.last()).toDouble();
+    const int left = axisRect.left();
+    const int height = axisRect.bottom() - axisRect.top();
+    const int top = last > 0 ? height - 37 : 0;
+    mZeroMarker->setGeometry(QRect(QPoint(left + 6, top), QPoint(left + 25, top + 19)));
+}
+
 void lock_in_axis_painter::placeTickLabel(QCPPainter *painter, double position, int distance_to_axis,
                                           const QString &text, QSize *tick_labels_size)
 {
+    if (mZeroMarker && type == QCPAxis::atLeft && !text.isEmpty() && number_part(text) == QLatin1String("0")) {
+        const int top = int(std::trunc(position - 9));
+        mZeroMarker->setGeometry(QRect(QPoint(axisRect.left() + 6, top), QPoint(axisRect.left() + 25, top + 19)));
+        zero_label_placed = true;
+    }
     const bool zero_on_bottom = type == QCPAxis::atBottom && !text.isEmpty() && number_part(text) == QLatin1String("0");
     QCPAxisPainterPrivate::placeTickLabel(painter, position, distance_to_axis, zero_on_bottom ? zero_text : text,
                                           tick_labels_size);

@@ -13,11 +13,16 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class QAbstractButton;
 class QCPAxis;
 class QCPGraph;
 class QCPLayerable;
 class QCPRange;
+class QLabel;
+class QPoint;
+class QToolButton;
 class QCustomPlot;
 class QEvent;
 class QObject;
@@ -105,6 +110,37 @@ public:
     static void set_zoom_mode(int mode, QCPGraph *graph, QCustomPlot *chart, const QList<QAbstractButton *> &buttons);
     static void set_zoom_mode(int mode, QCPGraph *graph, QCustomPlot *chart, QAbstractButton *vertical,
                               QAbstractButton *horizontal, QAbstractButton *auto_range);
+
+    // Marker buttons: a round 20 x 20 "OSC" button. The zero marker is given
+    // to the chart's default left axis, which draws it beside its 0 tick;
+    // the context's button is made hidden and attached to no axis.
+    static QToolButton *create_zero_marker(const QString &style, QCustomPlot *chart);
+    static QToolButton *create_marker_button(chart_context *context);
+
+    // Small chart and widget helpers.
+    static bool is_item_visible(const QCPLayerable *item);
+    // Replaces the graph's data whenever both vectors are given, even empty
+    // ones, which clear it; a missing vector leaves the data.
+    static void replace_graph_data(const QVector<double> *keys, const QVector<double> *values, QCPGraph *graph);
+    static void rescale_all_axes(QCustomPlot *chart);
+    static void queue_replot(QCustomPlot *chart);
+    static void move_widget(const QPoint &point, QWidget *widget);
+    static void move_widget(int x, int y, QWidget *widget);
+    // Resizes and shows the widget; (0, 0) hides it instead.
+    static void resize_and_show(int width, int height, QWidget *widget);
+    // Moves and shows the widget; x 0 hides it instead.
+    static void move_and_show(int x, int y, QWidget *widget);
+    static void set_label_text(const QString &prefix, const QString &text, QLabel *label);
+    // (index, value) of the largest or smallest value, the first one on
+    // ties; nothing for an empty vector.
+    static std::optional<QPair<int, double>> largest_value(const QVector<double> &values);
+    static std::optional<QPair<int, double>> smallest_value(const QVector<double> &values);
+    // Shows a hidden item; the item when the chart has no current graph, else null.
+    static QCPLayerable *show_hidden_item(QCPLayerable *item, const QCustomPlot *chart);
+    // Hides the graph and its value axis. When it was the current graph, the
+    // graph to make current instead: the first other graph of the list, the
+    // graph itself when there is no other; otherwise (or for an empty list) null.
+    static QCPGraph *hide_graph(QCPGraph *graph, const QList<QCPGraph *> &graphs, const QCustomPlot *chart);
 
 private:
     static void fit_value_axis(bool logarithmic, QCPGraph *graph, const chart_series *series);

@@ -444,6 +444,33 @@ void lock_in_component_tools::set_ok_background(bool flag, QWidget *widget)
     widget->setStyleSheet(flag ? style.arg(81).arg(132).arg(99) : style.arg(217).arg(217).arg(217));
 }
 
+bool lock_in_component_tools::set_min_height_from_drag(int drag_y, int available_height, QWidget *pane)
+{
+    const int height = qMax(drag_y, 396);
+    if (!pane || available_height - height < 201)
+        return false;
+    pane->setMinimumHeight(height);
+    return true;
+}
+
+void lock_in_component_tools::set_min_height_fraction(double fraction, const QWidget *reference, QWidget *widget)
+{
+    if (!reference || !widget || !std::isfinite(fraction))
+        return;
+    // Qt takes heights up to QWIDGETSIZE_MAX; anything else is no height.
+    const double height = qBound(0.0, fraction * reference->height(), double(QWIDGETSIZE_MAX));
+    widget->setMinimumHeight(int(height));
+}
+
+bool lock_in_component_tools::forward_event(QEvent *event, QWidget *widget)
+{
+    if (!event || !widget)
+        return false;
+    // QWidget hides its handler; through QObject the call still reaches the
+    // widget's own override.
+    return static_cast<QObject *>(widget)->event(event);
+}
+
 void lock_in_component_tools::add_drop_shadow(const QPointF &offset, const QColor &color, qreal blur_radius,
                                               QWidget *widget)
 {

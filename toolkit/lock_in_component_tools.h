@@ -15,6 +15,7 @@ class QAbstractButton;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QComboBox;
+class QEvent;
 class QIcon;
 class QLabel;
 class QLayout;
@@ -118,6 +119,12 @@ public:
     static void show_number_label(double value, QLabel *label);
     static void set_ok_background(bool flag, QWidget *widget);
     static void add_drop_shadow(const QPointF &offset, const QColor &color, qreal blur_radius, QWidget *widget);
+    // Pane heights. From a divider dragged to drag_y within available_height
+    // pixels: the pane's minimum height becomes drag_y, at least 396, but only
+    // while 201 pixels or more remain for the rest; true when it was applied.
+    static bool set_min_height_from_drag(int drag_y, int available_height, QWidget *pane);
+    // The widget's minimum height as a fraction of the reference's height.
+    static void set_min_height_fraction(double fraction, const QWidget *reference, QWidget *widget);
     static void set_combobox_items_select_first(const QStringList &items, QComboBox *combo_box);
     // Drop-down menu on the button; a separator follows item separator_after (-1: none).
     static QMenu *attach_action_menu(const QStringList &items, int separator_after, QPushButton *button);
@@ -125,6 +132,9 @@ public:
     static void set_record_light_blinking(bool on, QWidget *widget);
     // A 1000 ms red/grey blink per widget, owned by this instance.
     void set_blinking(bool on, QWidget *widget);
+    // Hands the event straight to the widget's own event handler, past any
+    // event filter, and returns whether the widget handled it.
+    static bool forward_event(QEvent *event, QWidget *widget);
 
     // --- Value displays (base units in, prefixed text out). ---
     static void show_voltage(double volts, QLineEdit *line_edit);

@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+const QStringList pup_btn_layout_names = {QStringLiteral("horizontal"), QStringLiteral("vertical"),
+                                          QStringLiteral("full")};
+
 namespace {
 
 QBoxLayout::Direction box_direction(int direction)

@@ -9,6 +9,10 @@
 class QBoxLayout;
 class QPushButton;
 
+// The names of the ways a choice panel can be laid out: "horizontal",
+// "vertical" and "full".
+extern const QStringList pup_btn_layout_names;
+
 // A button that unfolds a row or column of choice buttons and reports the
 // chosen one by name. A mouse press anywhere else folds the choices away.
 class pup_btn : public QWidget

@@ -418,3 +418,33 @@ TEST_F(parser_test, parse_stream_returns_every_chunk_of_each_record)
 }
 
 } // namespace
+
+// Little-endian values read from the front of a buffer; a buffer too short
+// for the type reads 0 instead of reading past its end.
+TEST(chunk_response_parser_values, read_from_the_front_little_endian_or_zero_when_short)
+{
+    const QByteArray word("\x01\x02\x03\x04\x05\x06\x07\x08\xff", 9);
+    EXPECT_EQ(chunk_response_parser::read_first_word(word), 0x0807060504030201ull);
+    EXPECT_EQ(chunk_response_parser::read_first_word(word.left(7)), 0u);
+    EXPECT_EQ(chunk_response_parser::read_first_word(QByteArray()), 0u);
+
+    EXPECT_EQ(chunk_response_parser::bytes_to_value<quint16>(word), 0x0201u);
+    EXPECT_EQ(chunk_response_parser::bytes_to_value<quint16>(word.left(1)), 0u);
+    EXPECT_EQ(chunk_response_parser::bytes_to_value<quint32>(word), 0x04030201u);
+    EXPECT_EQ(chunk_response_parser::bytes_to_value<quint32>(word.left(3)), 0u);
+
+    const struct {
+        QByteArray bytes;
+        double as_double;
+        float as_float;
+    } reals[] = {
+        {QByteArray("\x00\x00\x00\x00\x00\x00\xf0\x3f", 8), 1.0, 0.0f},
+        {QByteArray("\x00\x00\xc0\xbf\x00\x00\x00\x00", 8), 1.5894245817e-314, -1.5f},
+        {QByteArray("\x00\x00\xc0\xbf", 4), 0.0, -1.5f},
+    };
+    for (const auto &r : reals) {
+        SCOPED_TRACE(r.bytes.toHex().toStdString());
+        EXPECT_NEAR(chunk_response_parser::bytes_to_value<double>(r.bytes), r.as_double, 1e-320);
+        EXPECT_EQ(chunk_response_parser::bytes_to_value<float>(r.bytes), r.as_float);
+    }
+}

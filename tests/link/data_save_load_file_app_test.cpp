@@ -5,6 +5,7 @@
 #include "recorder_fixture.h"
 #include "tests/common/hang_watchdog.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
@@ -217,6 +218,25 @@ TEST_F(recorder_test, a_new_or_reopened_lock_in_file_starts_at_time_zero)
     EXPECT_EQ(rows_of(third_name)[0].section(',', 0, 0), e9(0.0));
 }
 
+// Resetting the lock-in time base alone makes the next row of the same file
+// read 0 s again; without it the time goes on counting.
+TEST_F(recorder_test, lock_in_time_base_reset_starts_the_file_time_again)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "no reset");
+        file_save_load_manager manager;
+        manager.refresh_description();
+        QBuffer file;
+        file.open(QIODevice::WriteOnly);
+        manager.select_file(&file, save_module_lock_in);
+        manager.format_lock_in_rows({xy_record(5000, 1), xy_record(6000, 1)});
+        if (reset)
+            manager.reset_lock_in_time_base();
+        const QByteArray rows = manager.format_lock_in_rows({xy_record(8000, 1)});
+        EXPECT_EQ(QString::fromLatin1(rows).section(',', 0, 0), e9(reset ? 0.0 : 0.003));
+    }
+}
+
 TEST_F(recorder_test, without_a_dds_clock_times_stay_zero_and_each_batch_warns_once)
 {
     use_instrument("DA2011", 0.0);
@@ -371,6 +391,49 @@ TEST_F(recorder_test, one_step_writes_every_queued_request_in_order)
         EXPECT_TRUE(rows[batch].startsWith(e9(batch) + ',')) << batch;
     // The close request was the last that named the file; the recorder released it.
     EXPECT_TRUE(watched.isNull());
+}
+
+// Closing a file at once first writes the rows already queued for it, in
+// order; a close request among them releases the file; other files' requests
+// wait for the step.
+TEST_F(recorder_test, direct_close_writes_the_file_s_queued_rows_first_and_leaves_other_files_queued)
+{
+    for (const bool close_queued : {false, true}) {
+        SCOPED_TRACE(close_queued ? "close request queued" : "no close request queued");
+        QFile *file = start(save_module_oscilloscope);
+        QFile *other = start(save_module_fft);
+        const QString name = file->fileName();
+        const QString other_name = other->fileName();
+        app.process_save_queue();
+        for (int batch = 0; batch < 3; ++batch) {
+            queue_samples(file, save_module_oscilloscope, QVector<scope_measure_info_t>{{double(batch), 1.0}});
+            queue_samples(other, save_module_fft, QVector<scope_measure_info_t>{{double(batch), 2.0}});
+        }
+        if (close_queued)
+            queue_close(file);
+        QPointer<QFile> watched(file);
+
+        app_save_signal_info_t request;
+        request.file = file;
+        request.module = save_module_oscilloscope;
+        app.close_file_of_request(request);
+
+        const QStringList rows = rows_of(name);
+        ASSERT_EQ(rows.size(), 3);
+        for (int batch = 0; batch < 3; ++batch)
+            EXPECT_EQ(rows[batch], e9(batch) + ',' + e9(1.0)) << batch;
+        EXPECT_EQ(watched.isNull(), close_queued);
+        if (watched)
+            EXPECT_FALSE(watched->isOpen());
+        EXPECT_TRUE(other->isOpen());
+        EXPECT_TRUE(rows_of(other_name).isEmpty());
+        EXPECT_FALSE(app.idle());
+
+        app.process_save_queue();
+        EXPECT_TRUE(app.idle());
+        EXPECT_EQ(rows_of(other_name).size(), 3);
+        EXPECT_EQ(rows_of(name).size(), 3);
+    }
 }
 
 TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)

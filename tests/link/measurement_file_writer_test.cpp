@@ -2,6 +2,7 @@
 
 #include "scratch_directory.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <memory>
@@ -176,6 +177,30 @@ TEST_F(measurement_file_test, open_measurement_file_adds_the_extension_of_its_ty
         EXPECT_EQ(name, QString(c.expected));
         EXPECT_EQ(file_bytes(c.expected), QByteArray("x\ny\n"));
     }
+}
+
+TEST(measurement_file_lines, write_lines_puts_each_line_in_latin1_with_lf)
+{
+    const struct {
+        const char *what;
+        QStringList lines;
+        QByteArray expected;
+    } cases[] = {
+        {"rows", {QStringLiteral("a,1"), QStringLiteral("b,2")}, "a,1\nb,2\n"},
+        {"outside Latin-1", {QStringLiteral("5 \u00b5V \u03a9")}, "5 \xb5V ?\n"},
+        {"empty line kept", {QString(), QStringLiteral("x")}, "\nx\n"},
+        {"no lines", {}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer device;
+        device.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(measurement_file_writer::write_lines(c.lines, &device));
+        EXPECT_EQ(device.data(), c.expected);
+    }
+    QBuffer closed;
+    EXPECT_FALSE(measurement_file_writer::write_lines({QStringLiteral("x")}, &closed));
+    EXPECT_FALSE(measurement_file_writer::write_lines({QStringLiteral("x")}, nullptr));
 }
 
 } // namespace

@@ -54,6 +54,39 @@ TEST_F(usb_driver_test, text_goes_out_as_its_utf8_bytes)
     EXPECT_EQ(peer_received(text.toUtf8().size()), text.toUtf8());
 }
 
+TEST_F(usb_driver_test, single_bytes_go_out_as_they_are)
+{
+    const char bytes[] = {'\0', '\r', ';', '\xff'};
+    for (const char byte : bytes)
+        EXPECT_TRUE(driver.port_write_byte(byte));
+    EXPECT_EQ(peer_received(4), QByteArray(bytes, 4));
+    driver.port_close();
+    EXPECT_FALSE(driver.port_write_byte('x'));
+}
+
+// Sixty silent sample reads take ten minutes with the default first-byte
+// wait; with a short one they end at once, and data still comes through.
+TEST_F(usb_driver_test, sample_reads_wait_for_their_first_byte_as_long_as_set)
+{
+    driver.port_set_timeouts(usb_driver::inter_byte_timeout_ms, 1);
+    {
+        hang_watchdog watchdog("sixty silent sample reads with a 1 ms wait");
+        for (int i = 0; i < 60; ++i) {
+            QByteArray samples("old");
+            driver.port_read_samples(samples);
+            ASSERT_TRUE(samples.isEmpty()) << i;
+        }
+    }
+    peer->send("flowing");
+    QByteArray received;
+    for (int attempt = 0; received.size() < 7 && attempt < 60000; ++attempt) {
+        QByteArray samples;
+        driver.port_read_samples(samples);
+        received += samples;
+    }
+    EXPECT_EQ(received, QByteArray("flowing"));
+}
+
 TEST_F(usb_driver_test, firmware_bytes_go_out_after_a_synchronous_reopen)
 {
     ASSERT_TRUE(driver.port_reopen(true));

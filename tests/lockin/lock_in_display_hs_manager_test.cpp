@@ -109,6 +109,22 @@ TEST_F(lock_in_window_test, each_view_button_shows_its_page_and_alone_stays_chec
     }
 }
 
+// The lookups agree with the pages the view buttons show.
+TEST(lock_in_window_views, view_kinds_map_to_their_tab_and_demodulator)
+{
+    const struct {
+        uint kind;
+        int tab;
+        int demodulator;
+    } cases[] = {{0, 5, 0}, {1, 0, 0}, {2, 0, 1}, {8, 0, 7}, {9, 1, 0}, {10, 2, 0},
+                 {11, 3, 0}, {12, 4, 0}, {13, 0, 0}, {4000000000u, 0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(lock_in_display_hs_manager::view_tab(c.kind), c.tab);
+        EXPECT_EQ(lock_in_display_hs_manager::view_demodulator(c.kind), c.demodulator);
+    }
+}
+
 TEST_F(lock_in_window_test, sections_fold_to_their_caption_and_unfold_to_their_width)
 {
     window->show();

@@ -206,4 +206,21 @@ TEST_F(lock_in_recording_test, a_rebuild_a_close_and_a_failed_write_each_end_the
     EXPECT_TRUE(app->is_recording());
 }
 
+// Marking the window unbuilt stops a recording the way a rebuild does: the
+// rows collected are sent, then the file is closed; ticks then record nothing.
+TEST_F(lock_in_recording_test, clearing_the_built_state_ends_the_recording_with_its_rows_written)
+{
+    app->save_slot(true);
+    ASSERT_TRUE(app->is_recording());
+    for (int tick = 0; tick < 3; ++tick)
+        tick_with_records(3);
+    app->clear_built_state();
+    EXPECT_FALSE(app->is_recording());
+    EXPECT_EQ(stored_record_flag(), 0);
+    EXPECT_EQ(sent(), (QVector<QPair<int, int>>{{save_action_write, 0}, {save_action_write, 9}, {save_action_close, 0}}));
+    tick_with_records(3);
+    EXPECT_EQ(sent().size(), 3);
+    recorder.process_save_queue();
+}
+
 } // namespace

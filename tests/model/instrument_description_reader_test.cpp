@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/default_description_json.h"
 #include "model/instrument_description_reader.h"
 
 namespace {
@@ -402,3 +403,25 @@ TEST(instrument_description_reader, reparse_for_another_model_drops_the_previous
 }
 
 } // namespace
+
+// The stored DA2011 text is one JSON object on one line; read as an
+// instrument's answer it gives the model and its sections, while the
+// members it names differently (the one clock) keep the reader's defaults.
+TEST(instrument_description_reader, stored_da2011_text_is_one_line_of_json_in_older_names)
+{
+    const QByteArray text(default_description_json);
+    EXPECT_FALSE(text.contains('\n'));
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_TRUE(document.isObject());
+    EXPECT_TRUE(document.object().contains(QStringLiteral("DMA_CLK")));
+
+    const instrument_description d = parsed(text);
+    EXPECT_EQ(d.model, "DA2011");
+    EXPECT_EQ(d.instrument_channels, 1);
+    EXPECT_EQ(d.lock_in.signal_inputs.size(), 1);
+    EXPECT_EQ(d.lock_in.demodulators.size(), 8);
+    EXPECT_EQ(d.dds_clock, 0.0);
+    EXPECT_EQ(d.dma_xy_clock.value, 0.0);
+}

@@ -224,6 +224,50 @@ TEST(complex_spectrum_magnitude, bins_run_from_negative_to_positive_frequencies)
     }
 }
 
+// Levels relative to the strongest tone, on the same bins as the magnitudes;
+// an empty bin sits at the 1e-15 floor, and a silent input reads 0 dB throughout.
+TEST(complex_spectrum_db, levels_are_relative_to_the_peak_on_centred_bins)
+{
+    const lock_in_math math(false);
+    struct tone {
+        int cycles;
+        double amplitude;
+    };
+    struct level_case {
+        const char *what;
+        QVector<tone> tones;
+        int bin;             // offset from 0 Hz
+        double expected_db;
+    };
+    const int N = 16;
+    // Small tones keep the transform's rounding noise far below the floor.
+    const double floor_db = 20.0 * std::log10(1e-15 / 1e-3);
+    const level_case cases[] = {
+        {"peak", {{3, 1e-3}, {-5, 1e-5}}, 3, 0.0},
+        {"weaker tone", {{3, 1e-3}, {-5, 1e-5}}, -5, -40.0},
+        {"empty bin", {{3, 1e-3}, {-5, 1e-5}}, 1, floor_db},
+        {"silence", {}, 4, 0.0},
+    };
+    for (const level_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QVector<double> i(N, 0.0);
+        QVector<double> q(N, 0.0);
+        for (const tone &t : c.tones) {
+            for (int k = 0; k < N; ++k) {
+                i[k] += t.amplitude * std::cos(2.0 * M_PI * t.cycles * k / N);
+                q[k] += t.amplitude * std::sin(2.0 * M_PI * t.cycles * k / N);
+            }
+        }
+        const auto db = math.complex_spectrum_db(i, q, N, 1600.0, lock_in_math::rectangular_window);
+        const auto magnitude = math.complex_spectrum_magnitude(i, q, N, 1600.0, lock_in_math::rectangular_window);
+        ASSERT_EQ(db.second.size(), N);
+        EXPECT_EQ(db.first, magnitude.first);
+        EXPECT_NEAR(db.second[N / 2 + c.bin], c.expected_db, 1e-6);
+        EXPECT_LE(*std::max_element(db.second.cbegin(), db.second.cend()), 0.0);
+    }
+    EXPECT_TRUE(math.complex_spectrum_db({}, {}, 0, 1600.0, 0).first.isEmpty());
+}
+
 // Windows and plans are shared between threads (the FFT and spectrum tools
 // may run on any thread): concurrent calls give the single-threaded result.
 TEST(spectra, concurrent_calls_agree_with_a_single_thread)

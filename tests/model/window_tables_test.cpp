@@ -89,6 +89,42 @@ TEST(window_tables, tables_are_symmetric_and_peak_in_the_middle)
     }
 }
 
+// The 32768- and 4096-point tables are the same windows over their own
+// length: lines of 24 bytes, symmetric over length - 1, each line equal to
+// the formula at that point.
+TEST(window_tables, shorter_tables_hold_each_window_over_their_own_length)
+{
+    const char *const names[] = {"Rectangular", "Blackman", "Hanning", "Hamming"};
+    const auto formula = [](int window, int n, double M) {
+        const double x = 2.0 * M_PI * n / M;
+        switch (window) {
+        case lock_in_math::blackman_window: return std::max(0.0, 0.42 - 0.5 * std::cos(x) + 0.08 * std::cos(2.0 * x));
+        case lock_in_math::hanning_window: return 0.5 - 0.5 * std::cos(x);
+        case lock_in_math::hamming_window: return 0.54 - 0.46 * std::cos(x);
+        default: return 1.0;
+        }
+    };
+    lock_in_math loads_resources(true);
+    for (const int length : {32768, 4096}) {
+        for (int window = 0; window < lock_in_math::window_count; ++window) {
+            const QString path = QStringLiteral(":/constant/constant/%1_Coefficient_%2.txt")
+                                     .arg(QLatin1String(names[window]))
+                                     .arg(length);
+            SCOPED_TRACE(path.toStdString());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            ASSERT_EQ(bytes.size(), length * 24);
+            const double M = length - 1;
+            for (int n = 0; n < length; n += 61) {
+                ASSERT_EQ(bytes.mid(n * 24 + 22, 2), QByteArray("\r\n")) << n;
+                EXPECT_NEAR(line_of(bytes, n).toDouble(), formula(window, n, M), 1e-15) << n;
+                EXPECT_NEAR(line_of(bytes, n).toDouble(), line_of(bytes, length - 1 - n).toDouble(), 1e-15) << n;
+            }
+        }
+    }
+}
+
 struct window_case {
     unsigned N;
     int window;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLayout>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -175,6 +178,69 @@ TEST_F(tool_window_area_test, status_bar_sits_in_the_bottom_strip)
     EXPECT_EQ(owned[dm::status_bar_slot]->parentWidget(), strip);
     EXPECT_TRUE(owned[dm::status_bar_slot]->isVisible());
     EXPECT_EQ(strip->maximumHeight(), 26);
+
+    // Placing it again keeps one status bar in the strip, shown.
+    area->status_bar_place_again();
+    EXPECT_EQ(strip->layout()->count(), 1);
+    EXPECT_EQ(owned[dm::status_bar_slot]->parentWidget(), strip);
+    EXPECT_TRUE(owned[dm::status_bar_slot]->isVisible());
+}
+
+// A resize gives each pane a share of the splitter as its minimum: a quarter
+// for the upper pane, three twentieths for the lower one.
+TEST_F(tool_window_area_test, resize_handler_keeps_pane_minimums_a_share_of_the_splitter)
+{
+    auto *splitter = area->findChild<QSplitter *>(QStringLiteral("splitter"));
+    ASSERT_NE(splitter, nullptr);
+    for (const int height : {780, 1200, 600}) {
+        area->resize(1350, height);
+        QCoreApplication::processEvents();
+        area->work_space_resize_handler();
+        EXPECT_EQ(upper_area->minimumHeight(), int(splitter->height() * 0.25)) << height;
+        EXPECT_EQ(lower_area->minimumHeight(), int(splitter->height() * 0.15)) << height;
+    }
+}
+
+// Dragging the divider makes its position the upper pane's minimum, at least
+// 396 pixels, and only while 201 pixels stay below; other events change
+// nothing, and none is consumed.
+TEST_F(tool_window_area_test, divider_drag_filter_follows_the_drag_rule)
+{
+    area->resize(1350, 780);
+    area->open_function_window(1);
+    area->open_function_window(2);
+    QCoreApplication::processEvents();
+    auto *splitter = area->findChild<QSplitter *>(QStringLiteral("splitter"));
+    ASSERT_NE(splitter, nullptr);
+    QSplitterHandle *handle = splitter->handle(1);
+    const int room = splitter->height();
+    ASSERT_EQ(room, 749);
+
+    const struct {
+        const char *what;
+        QObject *watched;
+        QEvent::Type type;
+        Qt::MouseButtons buttons;
+        int drag_y;
+        int expected_min;
+    } cases[] = {
+        {"drag above the floor", handle, QEvent::MouseMove, Qt::LeftButton, 300, 396},
+        {"drag within the room", handle, QEvent::MouseMove, Qt::LeftButton, 500, 500},
+        {"drag at the last allowed row", handle, QEvent::MouseMove, Qt::LeftButton, room - 201, room - 201},
+        {"drag too close to the bottom", handle, QEvent::MouseMove, Qt::LeftButton, room - 200, room - 201},
+        {"move without a button", handle, QEvent::MouseMove, Qt::NoButton, 450, room - 201},
+        {"press on the handle", handle, QEvent::MouseButtonPress, Qt::LeftButton, 450, room - 201},
+        {"drag on another widget", splitter, QEvent::MouseMove, Qt::LeftButton, 450, room - 201},
+        {"drag back up", handle, QEvent::MouseMove, Qt::LeftButton, 420, 420},
+    };
+    for (const auto &c : cases) {
+        auto *watched_widget = static_cast<QWidget *>(c.watched);
+        const QPoint at = watched_widget->mapFrom(splitter, QPoint(10, c.drag_y));
+        QMouseEvent event(c.type, at, c.type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, c.buttons,
+                          Qt::NoModifier);
+        EXPECT_FALSE(area->eventFilter(c.watched, &event)) << c.what;
+        EXPECT_EQ(upper_area->minimumHeight(), c.expected_min) << c.what;
+    }
 }
 
 } // namespace

@@ -112,3 +112,24 @@ TEST_F(page_stack, position_animations_move_along_straight_lines_and_finish_toge
 }
 
 } // namespace
+
+TEST_F(page_stack, spare_position_animation_runs_forward_to_its_end_and_back_to_its_start)
+{
+    auto *dot = new QWidget(&window);
+    animation.set_spare_pos_animation(dot, QPoint(10, 20), QPoint(110, 70));
+    const struct {
+        bool forward;
+        QPoint final_pos;
+    } runs[] = {{true, QPoint(110, 70)}, {false, QPoint(10, 20)}, {true, QPoint(110, 70)}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.forward ? "forward" : "backward");
+        animation.run_spare_pos_animation(run.forward);
+        auto *moving = animation.findChild<QPropertyAnimation *>();
+        ASSERT_NE(moving, nullptr);
+        EXPECT_EQ(moving->easingCurve().type(), run.forward ? QEasingCurve::OutElastic : QEasingCurve::Linear);
+        ASSERT_TRUE(QTest::qWaitFor([moving] { return moving->state() == QAbstractAnimation::Stopped; }, watchdog_ms));
+        EXPECT_EQ(dot->pos(), run.final_pos);
+    }
+    delete dot;
+    animation.run_spare_pos_animation(true);
+}

@@ -3,7 +3,11 @@
 #include "toolkit/lock_in_custom_plot.h"
 
 #include <QSignalSpy>
+#include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -170,3 +174,46 @@ TEST(lock_in_custom_plot, default_axes_carry_units)
 }
 
 } // namespace
+
+// A marker on the default left axis sits beside its 0 tick; with no 0 tick
+// in view it waits at the edge of the axis rect on zero's side.
+TEST(lock_in_axis, zero_marker_follows_the_zero_tick_or_the_edge_towards_zero)
+{
+    struct marker_case {
+        double lower;
+        double upper;
+        const char *where;
+    };
+    const marker_case cases[] = {{-2.0, 2.0, "tick"}, {1.0, 3.0, "bottom"}, {-3.0, -1.0, "top"}};
+    for (const marker_case &c : cases) {
+        SCOPED_TRACE(c.where);
+        lock_in_custom_plot chart;
+        chart.resize(600, 400);
+        QToolButton *marker = tools::create_zero_marker(QStringLiteral("background-color: rgb(230, 30, 30)"), &chart);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->text(), QStringLiteral("OSC"));
+        EXPECT_EQ(static_cast<lock_in_axis *>(chart.yAxis)->zero_marker(), marker);
+        chart.yAxis->setRange(c.lower, c.upper);
+        chart.replot();
+
+        const QRect rect = chart.axisRect()->rect();
+        int top = 0;
+        if (QLatin1String(c.where) == QLatin1String("tick"))
+            top = int(std::trunc(chart.yAxis->coordToPixel(0.0) - 9));
+        else if (QLatin1String(c.where) == QLatin1String("bottom"))
+            top = rect.bottom() - rect.top() - 37;
+        EXPECT_EQ(marker->geometry(), QRect(rect.left() + 6, top, 20, 20));
+    }
+}
+
+TEST(lock_in_axis, marker_button_of_a_context_is_hidden_and_on_no_axis)
+{
+    lock_in_custom_plot chart;
+    std::unique_ptr<chart_context> context(tools::init_chart(&chart));
+    QToolButton *button = tools::create_marker_button(context.get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(context->marker_button, button);
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_EQ(button->parent(), &chart);
+    EXPECT_EQ(static_cast<lock_in_axis *>(chart.yAxis)->zero_marker(), nullptr);
+}

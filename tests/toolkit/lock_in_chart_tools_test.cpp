@@ -1,7 +1,9 @@
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
+#include "toolkit/lock_in_graph_backup.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -231,6 +233,156 @@ TEST(chart_graphs, visibility_helpers)
     EXPECT_TRUE(label->isHidden());
     tools::set_shown(true, label);
     EXPECT_TRUE(label->isVisible());
+}
+
+// Unlike set_graph_data, given empty vectors clear the graph; only a missing
+// vector keeps what it shows.
+TEST(chart_graphs, replace_graph_data_takes_whatever_both_vectors_give)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    const QVector<double> keys{2, 1};
+    const QVector<double> values{20, 10};
+    const QVector<double> none;
+    const QMap<double, double> before{{5, 50}};
+    const struct {
+        const char *what;
+        const QVector<double> *keys;
+        const QVector<double> *values;
+        QMap<double, double> expected;
+    } cases[] = {
+        {"both given", &keys, &values, {{1, 10}, {2, 20}}},
+        {"both given empty", &none, &none, {}},
+        {"keys missing", nullptr, &values, before},
+        {"values missing", &keys, nullptr, before},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.what);
+        tools::set_graph_data({5}, {50}, graph);
+        tools::replace_graph_data(t.keys, t.values, graph);
+        EXPECT_EQ(tools::graph_data_map(graph), t.expected);
+    }
+    tools::replace_graph_data(&keys, &values, nullptr);
+}
+
+// Hiding the current graph names the graph to select instead.
+TEST(chart_graphs, hide_graph_hands_on_the_current_selection)
+{
+    chart_fixture f;
+    QCPGraph *a = f.add();
+    QCPGraph *b = f.add();
+    QCPGraph *c = f.add();
+    for (QCPGraph *graph : {a, b, c})
+        tools::set_graph_data({0, 1}, {1, 2}, graph);
+    tools::select_graph(b, f.context->graphs, &f.chart);
+    const struct {
+        const char *what;
+        QCPGraph *hidden;
+        QList<QCPGraph *> list;
+        QCPGraph *expected;
+    } cases[] = {
+        {"current, others listed", b, {b, c, a}, c},
+        {"current, listed alone", b, {b}, b},
+        {"current, empty list", b, {}, nullptr},
+        {"not current", a, {a, b, c}, nullptr},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.what);
+        t.hidden->setVisible(true);
+        t.hidden->valueAxis()->setVisible(true);
+        EXPECT_EQ(tools::hide_graph(t.hidden, t.list, &f.chart), t.expected);
+        EXPECT_FALSE(t.hidden->visible());
+        EXPECT_FALSE(t.hidden->valueAxis()->visible());
+    }
+
+    a->setVisible(false);
+    EXPECT_FALSE(tools::is_item_visible(a));
+    EXPECT_EQ(tools::show_hidden_item(a, &f.chart), nullptr); // b is current
+    EXPECT_TRUE(tools::is_item_visible(a));
+    b->setSelection(QCPDataSelection());
+    EXPECT_EQ(tools::show_hidden_item(a, &f.chart), a);
+    EXPECT_FALSE(tools::is_item_visible(nullptr));
+}
+
+TEST(chart_values, largest_and_smallest_take_the_first_on_ties)
+{
+    using result = std::optional<QPair<int, double>>;
+    const struct {
+        QVector<double> values;
+        result largest;
+        result smallest;
+    } cases[] = {
+        {{3, 7, 7, -1, -1}, QPair<int, double>(1, 7), QPair<int, double>(3, -1)},
+        {{5}, QPair<int, double>(0, 5), QPair<int, double>(0, 5)},
+        {{}, std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.values.size());
+        EXPECT_EQ(tools::largest_value(c.values), c.largest);
+        EXPECT_EQ(tools::smallest_value(c.values), c.smallest);
+    }
+}
+
+TEST(chart_widgets, move_and_resize_show_or_hide_the_widget)
+{
+    QWidget host;
+    host.show();
+    auto *widget = new QWidget(&host);
+    widget->hide();
+    tools::move_and_show(30, 40, widget);
+    EXPECT_EQ(widget->pos(), QPoint(30, 40));
+    EXPECT_TRUE(widget->isVisible());
+    tools::move_and_show(0, 90, widget);
+    EXPECT_TRUE(widget->isHidden());
+    EXPECT_EQ(widget->pos(), QPoint(30, 40));
+
+    tools::resize_and_show(50, 60, widget);
+    EXPECT_EQ(widget->size(), QSize(50, 60));
+    EXPECT_TRUE(widget->isVisible());
+    tools::resize_and_show(0, 0, widget);
+    EXPECT_TRUE(widget->isHidden());
+    tools::resize_and_show(0, 10, widget);
+    EXPECT_EQ(widget->size(), QSize(0, 10));
+    EXPECT_TRUE(widget->isVisible());
+
+    tools::move_widget(QPoint(7, 8), widget);
+    EXPECT_EQ(widget->pos(), QPoint(7, 8));
+    tools::move_widget(9, 10, widget);
+    EXPECT_EQ(widget->pos(), QPoint(9, 10));
+
+    QLabel label;
+    tools::set_label_text(QStringLiteral("X: "), QStringLiteral("1.5 mV"), &label);
+    EXPECT_EQ(label.text(), QStringLiteral("X: 1.5 mV"));
+}
+
+// Offsets start from the backup every time; scaling makes a new backup.
+TEST(chart_graph_backup, offset_and_scale_work_from_the_backup_on_every_unselected_graph)
+{
+    chart_fixture f;
+    QCPGraph *a = f.add();
+    QCPGraph *b = f.add();
+    QCPGraph *selected = f.add();
+    QCPGraph *empty = f.add();
+    tools::set_graph_data({0, 1}, {1, 2}, a);
+    tools::set_graph_data({0, 1}, {-4, 4}, b);
+    tools::set_graph_data({0, 1}, {5, 5}, selected);
+    tools::select_graph(selected, f.context->graphs, &f.chart);
+
+    lock_in_graph_backup::backupAllGraphData(b);
+    lock_in_graph_backup::offsetAllGraphValues(a, 10);
+    lock_in_graph_backup::offsetAllGraphValues(a, 1);
+    EXPECT_EQ(tools::graph_data_map(a), (QMap<double, double>{{0, 2}, {1, 3}}));
+    EXPECT_EQ(tools::graph_data_map(b), (QMap<double, double>{{0, -3}, {1, 5}}));
+
+    lock_in_graph_backup::scaleAllGraphValues(a, 2);
+    lock_in_graph_backup::scaleAllGraphValues(a, 3);
+    EXPECT_EQ(tools::graph_data_map(a), (QMap<double, double>{{0, 6}, {1, 12}}));
+    lock_in_graph_backup::offsetAllGraphValues(a, 0.5);
+    EXPECT_EQ(tools::graph_data_map(a), (QMap<double, double>{{0, 6.5}, {1, 12.5}}));
+
+    EXPECT_EQ(tools::graph_data_map(selected), (QMap<double, double>{{0, 5}, {1, 5}}));
+    EXPECT_EQ(empty->dataCount(), 0);
+    lock_in_graph_backup::backupAllGraphData(nullptr);
 }
 
 struct span_case {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -465,6 +467,47 @@ TEST(placement, collapsible_panel_of_a_hidden_window_folds_too)
     EXPECT_FALSE(title.isHidden());
     EXPECT_TRUE(caption.isHidden());
     EXPECT_EQ(container.width(), 225);
+}
+
+TEST(placement, pane_height_follows_the_drag_only_while_room_remains)
+{
+    const struct {
+        int drag_y;
+        int available;
+        bool applied;
+        int min_height; // afterwards; 50 is the height set before
+    } cases[] = {
+        {500, 800, true, 500},
+        {100, 800, true, 396},  // the floor
+        {599, 800, true, 599},  // exactly 201 left
+        {600, 800, false, 50},  // 200 left
+        {100, 596, false, 50},  // the floor itself leaves too little
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.drag_y << " in " << c.available);
+        QWidget pane;
+        pane.setMinimumHeight(50);
+        EXPECT_EQ(lock_in_component_tools::set_min_height_from_drag(c.drag_y, c.available, &pane), c.applied);
+        EXPECT_EQ(pane.minimumHeight(), c.min_height);
+    }
+    EXPECT_FALSE(lock_in_component_tools::set_min_height_from_drag(500, 800, nullptr));
+}
+
+TEST(placement, min_height_fraction_of_another_widget)
+{
+    QWidget reference;
+    reference.resize(300, 400);
+    const struct {
+        double fraction;
+        int min_height;
+    } cases[] = {{0.5, 200}, {0.333, 133}, {0.0, 0}, {-1.0, 0}, {std::nan(""), 7}, {2.0, 800}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fraction);
+        QWidget widget;
+        widget.setMinimumHeight(7);
+        lock_in_component_tools::set_min_height_fraction(c.fraction, &reference, &widget);
+        EXPECT_EQ(widget.minimumHeight(), c.min_height);
+    }
 }
 
 TEST(focus, clear_focus_if_focused_reports_and_drops_the_focus)

@@ -7,7 +7,13 @@
 
 void analyser_panel_parts::heading(QWidget *page, const QString &name, const char *title, const char *colour, int y)
 {
-    auto *marker = make<QLabel>(page, name + QLatin1String("_sign"));
+    heading(page, name, name + QLatin1String("_sign"), name + QLatin1String("_line"), title, colour, y);
+}
+
+void analyser_panel_parts::heading(QWidget *page, const QString &name, const QString &marker_name,
+                                   const QString &rule_name, const char *title, const char *colour, int y)
+{
+    auto *marker = make<QLabel>(page, marker_name);
     marker->setGeometry(10, y + 6, 9, 9);
     marker->setStyleSheet(QStringLiteral("background-color: %1;border-radius:4px;").arg(QLatin1String(colour)));
     auto *label = make<QLabel>(page, name);
@@ -16,7 +22,7 @@ void analyser_panel_parts::heading(QWidget *page, const QString &name, const cha
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
-    auto *rule = make<QFrame>(page, name + QLatin1String("_line"));
+    auto *rule = make<QFrame>(page, rule_name);
     rule->setFrameShape(QFrame::HLine);
     rule->setGeometry(10, y + 22, 200, 1);
     rule->setStyleSheet(QStringLiteral("color: rgb(225, 225, 225);"));

@@ -44,6 +44,31 @@ const char *const panel_style =
 
 using parts = analyser_panel_parts;
 
+enum section { sample_section, trigger_section, cursor_section, advanced_section, save_section };
+
+// The FFT panel names each heading's label, marker and rule; the spectrum
+// panel names the label and derives the other two from it.
+const char *const fft_heading_names[][3] = {
+    {"trigger_tab_segarator_sign_4", "trigger_tab_segarator_sign", "trigger_tab_segarator_sign_3"},
+    {"trigger_tab_segarator_sign_5", "trigger_tab_segarator_sign_2", "trigger_tab_segarator_sign_6"},
+    {"cursor_segarator_label", "cursor_segarator_sign", "cursor_segarator_line"},
+    {"advanced_segarator_label", "advanced_segarator_sign", "advanced_segarator_line"},
+    {"save_segarator_label", "save_segarator_sign", "save_segarator_line"},
+};
+const char *const spectrum_heading_names[] = {"sample_segarator_label", "trigger_segarator_label",
+                                              "cursor_segarator_label", "advanced_segarator_label",
+                                              "save_segarator_label"};
+
+QStringList section_names(const spectrum_panel_form::options &choice, section which)
+{
+    if (!choice.with_rate_box)
+        return {QString::fromLatin1(spectrum_heading_names[which])};
+    QStringList names;
+    for (const char *name : fft_heading_names[which])
+        names.append(QString::fromLatin1(name));
+    return names;
+}
+
 // Lays the rows of page 0 out from the top.
 class row_cursor
 {
@@ -53,6 +78,17 @@ public:
     void heading(const QString &name, const char *title, const char *colour)
     {
         parts::heading(page, name, title, colour, y);
+        y += row_step;
+    }
+
+    // A heading named as section_names gives it.
+    void heading(const QStringList &names, const char *title, const char *colour)
+    {
+        if (names.size() != 3) {
+            heading(names.value(0), title, colour);
+            return;
+        }
+        parts::heading(page, names[0], names[1], names[2], title, colour, y);
         y += row_step;
     }
 
@@ -123,7 +159,7 @@ void spectrum_panel_form::setup_ui(QWidget *panel, const options &choice)
         parts::make<QWidget>(nullptr, QStringLiteral("oscilloscope_scroll_area_widget"));
 
     row_cursor at(rows);
-    at.heading(QStringLiteral("sample_segarator_label"), "Sample Configure", "rgb(3, 183, 83)");
+    at.heading(section_names(choice, sample_section), "Sample Configure", "rgb(3, 183, 83)");
     chart_wave_run_stop_button =
         run_stop_button(at.row<QPushButton>("chart_wave_run_stop_label", "Run/Stop", "chart_wave_run_stop_button"));
     if (choice.with_rate_box) {
@@ -135,17 +171,17 @@ void spectrum_panel_form::setup_ui(QWidget *panel, const options &choice)
         at.box_row("sample_length_tab_label", "Length(pts)", "sample_length_value_tab_combobox");
     sample_length_value_tab_combobox->setMaxVisibleItems(4);
     at.end_section();
-    at.heading(QStringLiteral("trigger_segarator_label"), "Trigger", "rgb(66, 83, 232)");
+    at.heading(section_names(choice, trigger_section), "Trigger", "rgb(66, 83, 232)");
     trigger_source_value_tab_combobox =
         at.box_row("trigger_source_tab_label", "Source", "trigger_source_value_tab_combobox");
     at.end_section();
-    at.heading(QStringLiteral("cursor_segarator_label"), "Cursor Configure", "rgb(255, 48, 86)");
+    at.heading(section_names(choice, cursor_section), "Cursor Configure", "rgb(255, 48, 86)");
     cursor_type_value_tab_combobox =
         at.box_row("cursor_type_label", "Type", "cursor_type_value_tab_combobox", choice.cursor_types);
     cursor_line_value_tab_combobox = at.box_row("cursor_line_label", "Cursor Line", "cursor_line_value_tab_combobox",
                                                 {QStringLiteral("Single"), QStringLiteral("Both")});
     at.end_section();
-    at.heading(QStringLiteral("advanced_segarator_label"), "Advanced Configure", "rgb(255, 197, 20)");
+    at.heading(section_names(choice, advanced_section), "Advanced Configure", "rgb(255, 197, 20)");
     fft_window_value_combobox = at.box_row(
         "fft_window_label", "FFT Window", "fft_window_value_combobox",
         {QStringLiteral("Rectangular"), QStringLiteral("Hanning"), QStringLiteral("Blackman"), QStringLiteral("Hamming")});
@@ -156,7 +192,7 @@ void spectrum_panel_form::setup_ui(QWidget *panel, const options &choice)
 
     tool_bar_cursor_function_widget = parts::make<QWidget>(nullptr, QStringLiteral("tool_bar_cursor_function_widget"));
     row_cursor save_rows(tool_bar_cursor_function_widget);
-    save_rows.heading(QStringLiteral("save_segarator_label"), "Save", "rgb(3, 183, 83)");
+    save_rows.heading(section_names(choice, save_section), "Save", "rgb(3, 183, 83)");
     auto *path_label = parts::make<QLabel>(tool_bar_cursor_function_widget, QStringLiteral("save_path_label_tab"));
     path_label->setText(QStringLiteral("Save Path\uff1a"));
     path_label->setGeometry(label_x, 45, 200, 20);

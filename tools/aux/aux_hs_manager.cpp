@@ -2,6 +2,7 @@
 
 #include "tools/aux/aux_input.h"
 #include "tools/aux/aux_output.h"
+#include "tools/aux/aux_resources.h"
 #include "tools/aux/ch_output.h"
 
 #include "model/device_state_store.h"
@@ -17,6 +18,7 @@ const QString last_user = QStringLiteral("last");
 aux_hs_manager::aux_hs_manager(QWidget *parent)
     : QWidget(parent)
 {
+    init_aux_resources();
     form.setup_ui(this);
     // Queued to the window itself: the values of one tick are shown in a
     // later pass of the event loop.

@@ -33,6 +33,9 @@ public:
     demod_list(QWidget *parent, const panel_description &description, unsigned channel, bool dual_channel);
     ~demod_list() override;
 
+signals:
+    void tc_display_mode_signal(ushort mode);
+
 public slots:
     void modem_demod_configure_slot(uint modem_mode);
     void modem_mode_display_set_slot(uint set_value);

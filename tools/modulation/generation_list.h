@@ -48,6 +48,7 @@ signals:
     void command_signal(QString text);
     void impedance_signal(int high);
     void modem_mode_signal(uint mode);
+    void sine_channel_signal(ushort channel);
 
 public slots:
     void modem_mode_display_set_slot(uint set_value);

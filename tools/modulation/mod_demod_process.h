@@ -72,6 +72,8 @@ signals:
     void command_signal(QString text);
     void modem_cfg_sync_signal(int carrier_source, int carrier_order, double carrier_frequency, int mod_upper_source,
                                int mod_upper_order, double mod_upper_frequency, int mod_lower_order);
+    void modem_cfg_sync(int carrier_source, int carrier_order, double carrier_frequency, int mod_upper_source,
+                        int mod_upper_order, double mod_upper_frequency, int mod_lower_order);
 
 public slots:
     // The mode chosen in another panel: the source lists follow it.

@@ -38,6 +38,8 @@ public:
 
 signals:
     void command_signal(QString text);
+    void impedance_signal(int high);
+    void sine_channel_signal(ushort channel);
 
 public slots:
     void modem_mode_display_set_slot(uint set_value);

@@ -76,6 +76,10 @@ measure_menu::measure_menu_mode measure_menu::mode_from_text(const QString &text
     return none_mode;
 }
 
+void measure_menu::on_treeView_clicked(const QModelIndex &)
+{
+}
+
 void measure_menu::on_treeView_doubleClicked(const QModelIndex &index)
 {
     const measure_menu_mode mode = mode_from_text(index.data(Qt::DisplayRole).toString());

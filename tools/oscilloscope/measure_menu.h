@@ -42,6 +42,8 @@ signals:
 
 public slots:
     void on_treeView_doubleClicked(const QModelIndex &index);
+    // A single click only selects; the choice is a double click.
+    void on_treeView_clicked(const QModelIndex &index);
 
 private:
     void init_dialog();

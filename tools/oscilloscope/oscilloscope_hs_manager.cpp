@@ -181,6 +181,12 @@ void oscilloscope_hs_manager::new_measure_menu_display_slot()
 
 // A click while a snapshot waits does nothing; a file that could not be
 // created leaves the path empty and nothing waiting.
+void oscilloscope_hs_manager::measure_numeric_display_slot(QList<QPair<QVariant, QString>> &set_value)
+{
+    if (!set_value.isEmpty() && model)
+        model->measure_values_show(set_value);
+}
+
 void oscilloscope_hs_manager::data_save_clicked_slot()
 {
     if (snapshot.is_pending())

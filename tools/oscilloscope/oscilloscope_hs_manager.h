@@ -6,6 +6,7 @@
 #include "tools/oscilloscope/oscilloscope_ui_manager.h"
 
 #include "link/app_config_signal_info_t.h"
+#include "link/app_save_signal_info_t.h"
 #include "link/save_sample_t.h"
 #include "model/measurement_records.h"
 
@@ -64,6 +65,8 @@ signals:
     void control_status_parameter_flush_signal_send();
     void chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>> data);
     void chart_tools_display_flush_signal_send();
+    void measure_numeric_monitor_display_signal_send(QList<QPair<QVariant, QString>> set_value);
+    void sample_data_save_signal_send(app_save_signal_info_t set_value);
 
 public slots:
     void interface_rebuild_slot(QString string_data);
@@ -79,6 +82,8 @@ public slots:
     void chart_cursor_line_slot(int index);
     void new_measure_menu_display_slot();
     void data_save_clicked_slot();
+    // Shows a non-empty list of measured values in the side panel's tiles.
+    void measure_numeric_display_slot(QList<QPair<QVariant, QString>> &set_value);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

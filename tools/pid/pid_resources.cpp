@@ -6,6 +6,7 @@
 static void register_pid_resources()
 {
     Q_INIT_RESOURCE(pid_icons);
+    Q_INIT_RESOURCE(pid_styles);
 }
 
 void init_pid_resources()

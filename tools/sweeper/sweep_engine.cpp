@@ -111,6 +111,11 @@ sweep_engine::tick_result sweep_engine::tick()
     return result;
 }
 
+qint64 sweep_engine::point_gap(quint64 previous, quint64 last)
+{
+    return qAbs(qint64(qint32(quint32(last))) - qint64(qint32(quint32(previous))));
+}
+
 QVector<QPair<double, sweep_measure_info_t>> sweep_engine::pair_answers(const QVector<sweep_measure_info_t> &points)
 {
     QVector<QPair<double, sweep_measure_info_t>> paired;

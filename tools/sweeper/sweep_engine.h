@@ -86,6 +86,9 @@ public:
     bool last_start_was_invalid() const { return invalid_setup; }
 
     static QString query_text();
+    // The gap between two point indexes, from their low 32 bits taken as
+    // signed numbers, as the instrument's point counter wraps there.
+    static qint64 point_gap(quint64 previous, quint64 last);
 
 private:
     bool step_time_elapsed();

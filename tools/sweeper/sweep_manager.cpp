@@ -13,6 +13,7 @@
 #include "toolkit/lock_in_custom_plot.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QItemSelectionModel>
 #include <QJsonObject>
 #include <QLabel>
@@ -562,6 +563,12 @@ void sweep_manager::engine_step()
 // Every answer goes to the current run at the value it was measured at.
 void sweep_manager::take_sweep_points()
 {
+    for (const sweep_measure_info_t &point : qAsConst(incoming_points)) {
+        last_point_index = point.timestamp;
+        qDebug().noquote() << QStringLiteral("sweep wait time: %1")
+                                  .arg(sweep_engine::point_gap(previous_point_index, last_point_index));
+        previous_point_index = last_point_index;
+    }
     const auto paired = stepper.pair_answers(incoming_points);
     const int g = chart_ctx->current_index;
     QCPGraph *graph = chart_graphs->selected();

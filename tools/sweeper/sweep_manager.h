@@ -153,6 +153,9 @@ private:
     QVector<sweep_measure_info_t> incoming_points;
     // Shown over commanded value of the engine's run (a level at 50 ohm: 0.5).
     double run_key_factor = 1.0;
+    // Indexes of the newest and the one before, for the point-gap debug line.
+    quint64 last_point_index = 0;
+    quint64 previous_point_index = 0;
     int tools_flush_count = 0;
     plotter_input_sources input_sources;
     analyser_snapshot export_file{save_module_sweep};

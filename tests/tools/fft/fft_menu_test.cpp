@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -61,6 +63,31 @@ protected:
     std::unique_ptr<QSignalSpy> commands;
     QStringList log;
 };
+
+// Each section heading: its title label, its coloured marker and its rule.
+TEST_F(fft_menu_test, section_headings_carry_their_own_names)
+{
+    const struct {
+        const char *label;
+        const char *marker;
+        const char *rule;
+        const char *title;
+    } headings[] = {
+        {"trigger_tab_segarator_sign_4", "trigger_tab_segarator_sign", "trigger_tab_segarator_sign_3", "Sample Configure"},
+        {"trigger_tab_segarator_sign_5", "trigger_tab_segarator_sign_2", "trigger_tab_segarator_sign_6", "Trigger"},
+        {"cursor_segarator_label", "cursor_segarator_sign", "cursor_segarator_line", "Cursor Configure"},
+        {"advanced_segarator_label", "advanced_segarator_sign", "advanced_segarator_line", "Advanced Configure"},
+        {"save_segarator_label", "save_segarator_sign", "save_segarator_line", "Save"},
+    };
+    for (const auto &h : headings) {
+        SCOPED_TRACE(h.title);
+        const auto *label = panel->findChild<QLabel *>(QString::fromLatin1(h.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(h.title));
+        EXPECT_NE(panel->findChild<QLabel *>(QString::fromLatin1(h.marker)), nullptr);
+        EXPECT_NE(panel->findChild<QFrame *>(QString::fromLatin1(h.rule)), nullptr);
+    }
+}
 
 TEST_F(fft_menu_test, stream_choices_send_commands_and_display_choices_only_signal_the_window)
 {
