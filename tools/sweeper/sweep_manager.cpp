@@ -59,6 +59,13 @@ void disable_placeholder_items(QComboBox *box)
     }
 }
 
+// The unit the edits show a value of swept parameter p in, and so the one a
+// typed value may carry ("V" also takes the shown "Vrms").
+QString swept_unit(int p)
+{
+    return p < 2 ? QStringLiteral("Hz") : QStringLiteral("V");
+}
+
 void show_swept_value(int p, double value, QLineEdit *edit)
 {
     if (p < 2)
@@ -501,10 +508,10 @@ void sweep_manager::set_run_mode_widgets(int mode)
     tools::set_checked_quiet(stopped, form->sweeper_stop_button);
 }
 
-// Only a changed text counts; one that cannot be read shows the stored
-// value again and stores nothing. Start and stop are held to the swept
-// parameter's range, as its panel holds them; a level is typed as at the
-// load and stored as the instrument sets it.
+// Only a changed text counts; one that cannot be read, or whose unit is not
+// the one the edit shows, shows the stored value again and stores nothing.
+// Start and stop are held to the swept parameter's range, as its panel holds
+// them; a level is typed as at the load and stored as the instrument sets it.
 void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
 {
     const int p = stepper.swept_parameter();
@@ -512,6 +519,7 @@ void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
     component_description range;
     range.min = -inf;
     range.max = inf;
+    range.unit = swept_unit(p);
     double factor = model.shown_factor(p);
     int code = cfg_sweep_start;
     switch (kind) {
@@ -522,12 +530,15 @@ void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
         break;
     case edit_kind::step:
         code = stored_step_type() != 0 ? cfg_sweep_step_percent : cfg_sweep_step;
-        if (code == cfg_sweep_step_percent)
+        if (code == cfg_sweep_step_percent) {
             factor = 1.0;
+            range.unit = QStringLiteral("%");
+        }
         break;
     case edit_kind::step_time:
         code = cfg_sweep_step_time;
         range.min = sweep_engine::minimum_step_time_s;
+        range.unit = QStringLiteral("s");
         factor = 1.0;
         break;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The set-up the FFT and spectrum window tests share: the DA2011's
+// The set-up the FFT and spectrum window tests share: the two-input ZI2012's
 // description, the process-wide parameter store, the window built from the
 // description and docked in a shown tab, its tick with the queued slots and
 // painting, and what the chart shows.

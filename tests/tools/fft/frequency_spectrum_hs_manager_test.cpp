@@ -1,5 +1,5 @@
-// The FFT window on the DA2011's description, docked in a tab: the tick's
-// transform of the first N samples in each window of the panel's list
+// The FFT window on the two-input ZI2012's description, docked in a tab: the
+// tick's transform of the first N samples in each window of the panel's list
 // (checked against NumPy), the level unit of the source, the rebuild, the
 // snapshot file and the settings page "fft". The parameter store is the
 // process-wide one; each test sets the FFT values it relies on.
@@ -38,7 +38,7 @@
 namespace {
 
 constexpr int N = 8192; // the instrument's length of the list's 4096 points
-constexpr int divider_1_mhz = 4; // the DA2011's ADC clock is 4 MHz
+constexpr int divider_1_mhz = 4; // the ZI2012's ADC clock is 4 MHz
 constexpr double fs = 1e6;
 constexpr double bin_hz = fs / N;
 constexpr double pi = 3.14159265358979323846;
@@ -320,7 +320,7 @@ TEST_F(fft_window_test, save_data_writes_a_data_fft_file_of_the_spectrum_shown)
 
     const QStringList lines = recorded_lines(requests, path);
     ASSERT_EQ(lines.size(), 5 + N / 2);
-    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: FFT", "FFT 1", "Device: DA2011"}));
+    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: FFT", "FFT 1", "Device: ZI2012"}));
     EXPECT_TRUE(lines[3].startsWith("Time: "));
     EXPECT_EQ(lines[4], "X,Y");
     const double f64 = 64 * bin_hz;

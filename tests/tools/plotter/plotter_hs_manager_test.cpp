@@ -1,8 +1,8 @@
-// The plotter window on the DA2011's description, docked in a tab: its list
-// of signals and graphs, the chart controls, the units by input source, the
-// tick's drawing in instrument time, the export buffers and the export. The
-// parameter store is the process-wide one; each test sets the values it
-// relies on (a record rate of 1 kSa/s unless it says otherwise).
+// The plotter window on the two-input ZI2012's description, docked in a tab:
+// its list of signals and graphs, the chart controls, the units by input
+// source, the tick's drawing in instrument time, the export buffers and the
+// export. The parameter store is the process-wide one; each test sets the
+// values it relies on (a record rate of 1 kSa/s unless it says otherwise).
 
 #include "tools/plotter/plotter_hs_manager.h"
 #include "tests/common/edited_instrument.h"
@@ -531,7 +531,7 @@ TEST_F(plotter_window_test, save_data_writes_each_graphs_buffer_as_its_own_list_
     ASSERT_EQ(lines.size(), 5 + 102);
     EXPECT_EQ(lines[0], "Module: Plotter");
     EXPECT_EQ(lines[1], "Graph,1,2,");
-    EXPECT_EQ(lines[2], "Device: DA2011");
+    EXPECT_EQ(lines[2], "Device: ZI2012");
     EXPECT_EQ(lines[4], "Timestamp,R Demod1,Timestamp,X Demod1,");
     EXPECT_EQ(lines[5].split(QLatin1Char(',')).size(), 4);
     EXPECT_EQ(lines[6].split(QLatin1Char(',')).size(), 4);

@@ -1,5 +1,5 @@
-// The demodulator spectrum window on the DA2011's description, docked in a
-// tab and running: blocks of N records gathered across ticks, the centred
+// The demodulator spectrum window on the two-input ZI2012's description, docked
+// in a tab and running: blocks of N records gathered across ticks, the centred
 // X+iY spectrum and the half spectra of R, X, Y and Theta, the units of the
 // source, the snapshot file and the settings page "spectrum". The parameter
 // store is the process-wide one; each test sets the values it relies on.
@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int divider_1_khz = 1000; // the DA2011's record clock is 1 MHz
+constexpr int divider_1_khz = 1000; // the ZI2012's record clock is 1 MHz
 constexpr double fs = 1000;
 constexpr double pi = 3.14159265358979323846;
 
@@ -240,7 +240,7 @@ TEST_F(spectrum_window_test, save_data_writes_a_data_spectrum_file_of_the_spectr
     EXPECT_EQ(requests[0].module, save_module_spectrum);
     const QStringList lines = recorded_lines(requests, path);
     ASSERT_EQ(lines.size(), 5 + 16);
-    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: spectrum", "Spectrum 1", "Device: DA2011"}));
+    EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: spectrum", "Spectrum 1", "Device: ZI2012"}));
     EXPECT_EQ(lines[4], "X,Y");
     EXPECT_EQ(lines[5].section(',', 0, 0).toDouble(), -fs / 2);
     EXPECT_NEAR(lines[5 + 8 + 2].section(',', 1, 1).toDouble(), 1.0, 1e-9); // fs / 8 at row N/2 + 2

@@ -61,7 +61,11 @@ TEST(status_bar_sim, names_the_model_logs_commands_shows_data_loss_and_disconnec
     ASSERT_TRUE(bar->isVisible());
 
     EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("device_name_label"))->text(), QStringLiteral("DA2011"));
-    EXPECT_FALSE(bar->findChild<QWidget *>(QStringLiteral("channel_ovld_widget_2"))->isHidden());
+    // The DA2011 has one signal input: its one overload light stays, the
+    // second goes once the bar is rebuilt for it.
+    QWidget *second_light = bar->findChild<QWidget *>(QStringLiteral("channel_ovld_widget_2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second_light->isHidden(); }, status_wait_ms));
+    EXPECT_FALSE(bar->findChild<QWidget *>(QStringLiteral("channel_ovld_widget_1"))->isHidden());
 
     // A command of the lock-in window reaches the instrument and the API log.
     auto *lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));

@@ -55,7 +55,7 @@ class sweep_engine_test : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(two_inputs.parsed_ok);
+        ASSERT_TRUE(da2011.parsed_ok);
         ASSERT_TRUE(model.update_description());
         sweep_ui_manager::write_store_defaults();
     }
@@ -103,7 +103,7 @@ protected:
                 << "answer to query " << pair.second.timestamp;
     }
 
-    edited_instrument two_inputs{"zi2012_capability.json"};
+    edited_instrument da2011{"da2011_capability.json"};
     sweep_ui_manager model;
     sweep_test_instrument instrument;
     sweep_engine engine{tick_s, [this](int p, double value) { return model.make_set_command(p, value); }};

@@ -258,8 +258,12 @@ TEST_P(sweep_window_da2011, set_up_edits_store_what_they_show)
         {"sweeper_step_time_value_edit", 0, "0.05 s", cfg_sweep_step_time, 0.1, nullptr},
         {"sweeper_step_value_edit", 1, "150", cfg_sweep_step_percent, 150, "+150.00 %"},
         {"sweeper_step_value_edit", 0, "250 Hz", cfg_sweep_step, 250, nullptr},
-        // Text that cannot be read changes nothing.
+        // Text that cannot be read, or in a unit the edit does not show,
+        // changes nothing.
         {"sweeper_stop_value_edit", 0, "fast", cfg_sweep_stop, 20000, nullptr},
+        {"sweeper_stop_value_edit", 0, "5 V", cfg_sweep_stop, 20000, nullptr},
+        {"sweeper_step_value_edit", 1, "20 Hz", cfg_sweep_step_percent, 150, nullptr},
+        {"sweeper_step_time_value_edit", 0, "2 Hz", cfg_sweep_step_time, 0.1, nullptr},
     };
     sweep_setup{}.store();
     for (const auto &c : cases) {
