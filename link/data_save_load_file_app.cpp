@@ -105,11 +105,12 @@ void data_save_load_file_app::write_request(const app_save_signal_info_t &reques
 
 void data_save_load_file_app::write_rows(const QByteArray &rows, QIODevice *file)
 {
-    if (rows.isEmpty() || manager.write_text(rows, file))
+    QString failure;
+    if (rows.isEmpty() || manager.write_text(rows, file, &failure))
         return;
     // The log may lie on the full disk as well: the console gets the line too.
     app_log_report(3, QStringLiteral("measurement file %1: write failed (%2); recording stopped")
-                          .arg(device_name(file), file->errorString()));
+                          .arg(device_name(file), failure));
     manager.close_file(file);
     emit save_load_file_app_write_fail_signal(file);
 }

@@ -380,7 +380,8 @@ TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)
     app.process_save_queue();
 
     EXPECT_FALSE(full->isOpen());
-    EXPECT_TRUE(log_text().contains("measurement file /dev/full: write failed"));
+    EXPECT_TRUE(log_text().contains("measurement file /dev/full: write failed (No space left on device)"))
+        << log_text().toStdString();
     EXPECT_EQ(rows_of(good_name).size(), 1);
 
     // Later batches for the stopped recording are skipped, its close request releases it.
@@ -424,7 +425,8 @@ TEST_F(recorder_test, full_disk_leaves_whole_rows_and_tells_window_log_and_conso
     EXPECT_EQ(rows.last().count(','), 34);
     ASSERT_EQ(stopped.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).value<QIODevice *>(), file);
-    EXPECT_TRUE(log_text().contains("ERROR : 'measurement file " + name.toUtf8() + ": write failed"))
+    // The reason is the system's own, not lost to the cut-back that follows.
+    EXPECT_TRUE(log_text().contains("ERROR : 'measurement file " + name.toUtf8() + ": write failed (File too large)"))
         << log_text().toStdString();
     EXPECT_TRUE(console_text.contains("ERROR : 'measurement file " + name + ": write failed"))
         << console_text.toStdString();
