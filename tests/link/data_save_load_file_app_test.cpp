@@ -393,6 +393,34 @@ TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)
     EXPECT_EQ(log_text().count("write failed"), 1);
 }
 
+// Whether anything is being recorded, for the REC light: a file that a
+// window recorded to and has not closed, unless its write failed.
+TEST_F(recorder_test, record_state_follows_the_open_recordings)
+{
+    QSignalSpy states(&app, &data_save_load_file_app::save_load_file_app_record_state_signal);
+    const auto reported = [&states]() {
+        QList<bool> values;
+        for (const QList<QVariant> &arguments : states)
+            values.append(arguments.at(0).toBool());
+        return values;
+    };
+    QFile *lock_in = start(save_module_lock_in);
+    QFile *fft = start(save_module_fft);
+    auto *full = new QFile("/dev/full");
+    ASSERT_TRUE(full->open(QIODevice::WriteOnly));
+    queue_samples(full, save_module_fft, QVector<scope_measure_info_t>{{1.0, 2.0}});
+    app.process_save_queue();
+    EXPECT_EQ(reported(), QList<bool>({true}));
+
+    queue_close(lock_in);
+    queue_close(full);
+    app.process_save_queue();
+    EXPECT_EQ(reported(), QList<bool>({true}));
+    queue_close(fft);
+    app.process_save_queue();
+    EXPECT_EQ(reported(), QList<bool>({true, false}));
+}
+
 // The disk fills in the middle of a batch: the file keeps only whole rows,
 // the window hears that its recording stopped, and the message reaches
 // standard error besides the log, which the full disk may have lost too.

@@ -191,10 +191,17 @@ void monitor_manager::status_bar_status_display_slot(bool set_value, indicator d
 {
     if (QWidget *light = overload_light(display_type))
         tools::set_alarm_style(set_value, light);
+    else if (display_type == monitor_ui_manager::record_status && set_value)
+        tools::set_ok_style(true, form->rec_light_widget); // green while data is collected, as its note says
     else if (display_type == monitor_ui_manager::record_status)
-        tools::set_alarm_style(set_value, form->rec_light_widget);
+        tools::set_alarm_style(false, form->rec_light_widget);
     else if (display_type == monitor_ui_manager::communication_status)
         tools::set_alarm_color(set_value, form->com_status_widget);
+}
+
+void monitor_manager::record_state_slot(bool recording)
+{
+    status_bar_status_display_slot(recording, monitor_ui_manager::record_status);
 }
 
 // Grey while the oscillator runs on its internal reference, else green when

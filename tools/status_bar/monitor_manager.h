@@ -18,8 +18,8 @@
 // The status bar along the bottom of the tool-window area: the off button,
 // the connected model, the API command log, and the PLL, overload and COM
 // lights. It watches the parameter store, logs the command texts the tool
-// windows send, and shows the packet parser's loss state; it sends nothing
-// to the instrument.
+// windows send, and shows the packet parser's loss state and whether a
+// recording is going; it sends nothing to the instrument.
 class monitor_manager : public QWidget
 {
     Q_OBJECT
@@ -56,6 +56,8 @@ public slots:
     void status_bar_status_display_slot(bool set_value, monitor_ui_manager::status_display_type display_type);
     void status_bar_pll_status_display_slot(bool set_value, int source,
                                             monitor_ui_manager::status_display_type display_type);
+    // The recorder has a recording going (true) or none.
+    void record_state_slot(bool recording);
 
 private:
     struct oscillator_state {

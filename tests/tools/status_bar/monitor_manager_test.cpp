@@ -206,8 +206,11 @@ TEST_F(status_bar, pll_light_follows_reference_mode_and_lock)
 
 TEST_F(status_bar, record_and_communication_indicators_have_their_own_setters)
 {
+    // Green while recording, as the light's help note says.
     bar->status_bar_status_display_slot(true, monitor_ui_manager::record_status);
-    EXPECT_TRUE(sheet("rec_light_widget").contains(red));
+    EXPECT_TRUE(sheet("rec_light_widget").contains(green));
+    bar->status_bar_status_display_slot(false, monitor_ui_manager::record_status);
+    EXPECT_TRUE(sheet("rec_light_widget").contains(grey));
     bar->status_bar_status_display_slot(false, monitor_ui_manager::communication_status);
     EXPECT_EQ(sheet("com_status_widget"), QStringLiteral("background-color:%1;").arg(plain_green));
     bar->status_bar_status_display_slot(true, monitor_ui_manager::pll_status_1);
