@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -77,4 +78,7 @@ private:
     QStringList api_lines;
     std::array<bool, 4> overloads{};
     std::array<oscillator_state, 2> oscillators{};
+    // Runs while a loss that ended within one tick is still shown, for one
+    // tick more, as a loss that spans two ticks shows.
+    QTimer loss_shown_timer;
 };
