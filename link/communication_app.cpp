@@ -352,6 +352,7 @@ bool communication_app::connect_step()
         } else {
             qDebug() << "instrument description unreadable; closing the link";
             log_warn(QStringLiteral("instrument description unreadable; closing the link"));
+            emit communication_app_description_unreadable_signal();
             reply.clear();
             operations->disconnect_device(type);
         }

@@ -86,10 +86,12 @@ QString communication_device_manager::read_instrument_json(int type)
     // lose its middle. Bytes, not text, until the value is whole: a character
     // may be split between two reads. Whatever follows the value is cut off.
     QByteArray text;
+    qint64 received = 0;
     const QDeadlineTimer deadline(json_read_limit_ms);
     int empty_reads = 0;
     while (empty_reads < json_empty_read_limit && !deadline.hasExpired() && pause_ms(100)) {
         QByteArray piece = link.receive_all_bytes(type);
+        received += piece.size();
         const int nul = piece.indexOf('\0');
         if (nul >= 0)
             piece.truncate(nul);
@@ -105,8 +107,8 @@ QString communication_device_manager::read_instrument_json(int type)
         if (text.size() > json_max_bytes)
             break;
     }
-    qDebug() << "instrument JSON incomplete after" << text.size() << "bytes";
-    log_warn(QStringLiteral("instrument JSON incomplete after %1 bytes").arg(text.size()));
+    qDebug() << "instrument JSON incomplete after" << received << "bytes";
+    log_warn(QStringLiteral("instrument JSON incomplete after %1 bytes").arg(received));
     return QString();
 }
 

@@ -96,6 +96,7 @@ bool ethernet_driver::request_connect(const QString &address, uint buffer_size)
         tcp_link_state = tcp_connecting;
         ++pending_connects;
         lost = false;
+        receive_data.clear();
     }
     emit connect_signal(address, buffer_size);
     return true;
@@ -124,7 +125,7 @@ QByteArray ethernet_driver::take_received()
 {
     QThread::msleep(take_pause_ms);
     QMutexLocker locker(&receive_lock);
-    if (tcp_link_state == tcp_unconnected)
+    if (tcp_link_state == tcp_unconnected && !lost)
         return QByteArray();
     QByteArray taken;
     taken.swap(receive_data);
@@ -209,12 +210,12 @@ void ethernet_driver::publish_addresses()
     discovered_addresses = addresses;
 }
 
-void ethernet_driver::set_settled_state(qint32 state)
+void ethernet_driver::set_settled_state(qint32 state, bool keep_received)
 {
     QMutexLocker locker(&receive_lock);
     if (pending_connects == 0)
         tcp_link_state = state;
-    if (state == tcp_unconnected)
+    if (state == tcp_unconnected && !keep_received)
         receive_data.clear();
 }
 
@@ -288,14 +289,21 @@ void ethernet_driver::socket_failed()
     set_settled_state(tcp_unconnected);
 }
 
+    // Bytes still in the socket's buffer are the peer's last words.
+    if (was_connected)
+        ethernet_read_slot();
 void ethernet_driver::ethernet_disconnect_slot()
 {
     phase = socket_phase::idle;
     connect_timer.stop();
+    bool keep_received = false;
     drain_timer.stop();
     tcp_socket->abort();
     // Bytes of the closed connection are dropped, never handed to the next one.
-    set_settled_state(tcp_unconnected);
+    set_settled_state(tcp_unconnected, keep_received);
+        // What the peer sent before it closed still reaches the reader: a
+        // description cut short is counted as far as it came.
+        keep_received = lost;
 }
 
 void ethernet_driver::ethernet_send_slot(QByteArray send_data)

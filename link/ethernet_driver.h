@@ -61,6 +61,8 @@ public:
     // False when no connection is there (or being made) to send on.
     bool queue_text(const QString &text);
     bool queue_bytes(const QByteArray &bytes);
+    // Everything received and not taken yet; after the peer closed the
+    // link, what it sent before.
     QByteArray take_received();
     QStringList discovered_list() const;
     // True once the peer closed or broke the connected link; cleared by the
@@ -97,7 +99,8 @@ private:
     void socket_connected();
     void socket_failed();
     void drain_finished();
-    void set_settled_state(qint32 state);
+    // A settled "unconnected" drops the untaken bytes unless told to keep them.
+    void set_settled_state(qint32 state, bool keep_received = false);
 
     mutable QMutex receive_lock;
     qint32 tcp_link_state = tcp_unconnected;
