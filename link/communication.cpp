@@ -138,6 +138,11 @@ QStringList communication::list_devices(int type) const
     return QStringList();
 }
 
+QList<QByteArray> communication::discovery_answers() const
+{
+    return ethernet ? ethernet->discovered_answers() : QList<QByteArray>();
+}
+
 bool communication::link_lost(int type) const
 {
     if (type == link_usb)

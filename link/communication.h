@@ -9,6 +9,7 @@
 #include "link/usb_driver.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,6 +45,8 @@ public:
     void clear_input(int type);
     void reopen_serial(bool synchronous);
     QStringList list_devices(int type) const;
+    // The latest discovery answer of each address list_devices(1) gives.
+    QList<QByteArray> discovery_answers() const;
     // The open link broke under it: the device hung up or the peer closed.
     bool link_lost(int type) const;
     // Wakes a serial read in progress and ends later waits at once.

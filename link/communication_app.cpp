@@ -319,9 +319,10 @@ void communication_app::device_list_poll()
     if (--device_poll_countdown != 0)
         return;
     device_poll_countdown = device_poll_passes;
-    const QList<QStringList> devices = operations->enumerate_devices();
-    if (!devices.isEmpty())
-        emit communication_app_device_list_signal(devices);
+    // An empty list goes out too: the last instrument has gone and its card with it.
+    const std::optional<QList<QStringList>> devices = operations->enumerate_devices();
+    if (devices)
+        emit communication_app_device_list_signal(*devices);
 }
 
 bool communication_app::connect_step()

@@ -12,6 +12,37 @@ namespace {
 
 const QString usb_kind = QStringLiteral("usb");
 const QString ethernet_kind = QStringLiteral("ethernet");
+const QString streams_off_text = QStringLiteral("HTON0;OSON0;\r");
+
+bool is_text_byte(char byte)
+{
+    return byte >= 0x20 && byte < 0x7f;
+}
+
+// Takes the lines that `pending` ends and returns the first identity line,
+// with its "\r": the printable text before a carriage return that names an
+// instrument. A streaming instrument sends its answer between stream bytes,
+// which hold carriage returns and text of their own. What is left is kept
+// for the next read, at most one identity's worth.
+QString take_identity_line(QByteArray &pending)
+{
+    QString identity;
+    int from = 0;
+    int end;
+    while (identity.isEmpty() && (end = pending.indexOf('\r', from)) >= 0) {
+        int start = end;
+        while (start > from && is_text_byte(pending.at(start - 1)))
+            --start;
+        const QString line = QString::fromLatin1(pending.constData() + start, end - start);
+        if (!line.isEmpty() && names_an_instrument(line))
+            identity = line + QLatin1Char('\r');
+        from = end + 1;
+    }
+    // One cut for a whole read of stream bytes, never one per line.
+    const int limit = communication_device_manager::identity_read_limit;
+    pending.remove(0, identity.isEmpty() ? qMax(from, pending.size() - limit) : from);
+    return identity;
+}
 
 } // namespace
 
@@ -63,12 +94,15 @@ QString communication_device_manager::connect_and_identify(const QString &device
         return QString();
     }
     link.send_text(QStringLiteral("HSBI%1\r").arg(type), type);
+    link.send_text(streams_off_text, type);
     link.clear_input(type);
     link.send_text(QStringLiteral("*IDN?\r"), type);
-    QString reply;
+    // Stream bytes sent before the streams stopped may still come first.
+    QByteArray pending;
     for (int attempt = 0; attempt < identity_attempts && pause_ms(100); ++attempt) {
-        reply += link.receive_limited(identity_read_limit, type);
-        if (reply.contains(QLatin1Char('\r'))) {
+        pending += link.receive_all_bytes(type);
+        const QString reply = take_identity_line(pending);
+        if (!reply.isEmpty()) {
             qDebug() << reply;
             return reply;
         }
@@ -161,7 +195,7 @@ QString communication_device_manager::probe_serial(const QString &port)
     link.clear_input(communication::link_usb);
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_usb);
     pause_ms(10);
-    const QString reply = link.receive_limited(identity_read_limit, communication::link_usb);
+    const QString reply = read_probe_identity(communication::link_usb);
     qDebug() << reply;
     link.close_link(communication::link_usb);
     pause_ms(500);
@@ -180,32 +214,51 @@ QString communication_device_manager::probe_ethernet(const QString &address)
     link.clear_input(communication::link_ethernet);
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_ethernet);
     pause_ms(500);
-    const QString reply = link.receive_limited(identity_read_limit, communication::link_ethernet);
+    const QString reply = read_probe_identity(communication::link_ethernet);
     qDebug() << reply;
     link.close_link(communication::link_ethernet);
     pause_ms(500);
     return reply;
 }
 
-QList<QStringList> communication_device_manager::enumerate_devices()
+QString communication_device_manager::read_probe_identity(int type)
+{
+    QByteArray pending;
+    const QDeadlineTimer deadline(probe_read_limit_ms);
+    while (!interrupted) {
+        const QByteArray piece = link.receive_all_bytes(type);
+        pending += piece;
+        const QString reply = take_identity_line(pending);
+        if (!reply.isEmpty())
+            return reply;
+        if (piece.isEmpty() || deadline.hasExpired())
+            break;
+    }
+    return QString();
+}
+
+std::optional<QList<QStringList>> communication_device_manager::enumerate_devices()
 {
     const QStringList ports = link.list_devices(communication::link_usb);
     const bool serial_changed = ports != serial_port_cache;
     serial_port_cache = ports;
     const QStringList addresses = link.list_devices(communication::link_ethernet);
-    if (addresses == address_cache && !serial_changed)
-        return {};
+    // Another instrument on an address already listed answers differently.
+    const QList<QByteArray> answers = link.discovery_answers();
+    if (addresses == address_cache && answers == answer_cache && !serial_changed)
+        return std::nullopt;
     address_cache = addresses;
+    answer_cache = answers;
 
     QList<QStringList> entries;
     for (const QString &port : qAsConst(serial_port_cache)) {
         if (interrupted)
-            return {};
+            return std::nullopt;
         entries.append({usb_kind, port, probe_serial(port)});
     }
     for (const QString &address : qAsConst(address_cache)) {
         if (interrupted)
-            return {};
+            return std::nullopt;
         entries.append({ethernet_kind, address, probe_ethernet(address)});
     }
     return entries;

@@ -62,9 +62,9 @@ bool device_manager_operations::link_lost(int type)
     return manager && manager->link_lost(type);
 }
 
-QList<QStringList> device_manager_operations::enumerate_devices()
+std::optional<QList<QStringList>> device_manager_operations::enumerate_devices()
 {
-    return manager ? manager->enumerate_devices() : QList<QStringList>();
+    return manager ? manager->enumerate_devices() : std::nullopt;
 }
 
 bool device_manager_operations::pause_ms(int ms)

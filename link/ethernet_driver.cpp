@@ -139,6 +139,12 @@ QStringList ethernet_driver::discovered_list() const
     return discovered_addresses;
 }
 
+QList<QByteArray> ethernet_driver::discovered_answers() const
+{
+    QMutexLocker locker(&receive_lock);
+    return discovered_answer_list;
+}
+
 bool ethernet_driver::connection_lost() const
 {
     QMutexLocker locker(&receive_lock);
@@ -177,7 +183,7 @@ void ethernet_driver::send_find()
 
 void ethernet_driver::udp_discover_recv_slot()
 {
-    bool added = false;
+    bool changed = false;
     while (udp_socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = udp_socket->receiveDatagram();
         bool is_ipv4 = false;
@@ -192,22 +198,28 @@ void ethernet_driver::udp_discover_recv_slot()
                                          [&](const discovered_entry &e) { return e.address == address; });
         if (known != discovered.end()) {
             known->missed = 0;
+            changed = changed || known->answer != datagram.data();
+            known->answer = datagram.data();
         } else {
-            discovered.push_back({address, 0});
-            added = true;
+            discovered.push_back({address, datagram.data(), 0});
+            changed = true;
         }
     }
-    if (added)
+    if (changed)
         publish_addresses();
 }
 
 void ethernet_driver::publish_addresses()
 {
     QStringList addresses;
-    for (const discovered_entry &entry : discovered)
+    QList<QByteArray> answers;
+    for (const discovered_entry &entry : discovered) {
         addresses.append(entry.address);
+        answers.append(entry.answer);
+    }
     QMutexLocker locker(&receive_lock);
     discovered_addresses = addresses;
+    discovered_answer_list = answers;
 }
 
 void ethernet_driver::set_settled_state(qint32 state, bool keep_received)
@@ -277,33 +289,33 @@ void ethernet_driver::socket_failed()
     if (phase == socket_phase::idle)
         return;
     const bool was_connected = phase == socket_phase::connected;
+    // Bytes still in the socket's buffer are the peer's last words.
+    if (was_connected)
+        ethernet_read_slot();
     phase = socket_phase::idle;
     connect_timer.stop();
     drain_timer.stop();
     tcp_socket->abort();
+    bool keep_received = false;
     if (was_connected) {
         qDebug() << "ethernet link lost";
         QMutexLocker locker(&receive_lock);
         lost = pending_connects == 0;
+        // What the peer sent before it closed still reaches the reader: a
+        // description cut short is counted as far as it came.
+        keep_received = lost;
     }
-    set_settled_state(tcp_unconnected);
+    set_settled_state(tcp_unconnected, keep_received);
 }
 
-    // Bytes still in the socket's buffer are the peer's last words.
-    if (was_connected)
-        ethernet_read_slot();
 void ethernet_driver::ethernet_disconnect_slot()
 {
     phase = socket_phase::idle;
     connect_timer.stop();
-    bool keep_received = false;
     drain_timer.stop();
     tcp_socket->abort();
     // Bytes of the closed connection are dropped, never handed to the next one.
-    set_settled_state(tcp_unconnected, keep_received);
-        // What the peer sent before it closed still reaches the reader: a
-        // description cut short is counted as far as it came.
-        keep_received = lost;
+    set_settled_state(tcp_unconnected);
 }
 
 void ethernet_driver::ethernet_send_slot(QByteArray send_data)

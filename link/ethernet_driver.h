@@ -65,6 +65,9 @@ public:
     // link, what it sent before.
     QByteArray take_received();
     QStringList discovered_list() const;
+    // The latest answer of each address of discovered_list(), in its order:
+    // a changed answer is another instrument at the same address.
+    QList<QByteArray> discovered_answers() const;
     // True once the peer closed or broke the connected link; cleared by the
     // next connect request.
     bool connection_lost() const;
@@ -90,6 +93,7 @@ private:
 
     struct discovered_entry {
         QString address;
+        QByteArray answer;
         int missed = 0;
     };
 
@@ -115,6 +119,7 @@ private:
     QUdpSocket *udp_socket = nullptr;
     QTimer discovery_timer;
     QStringList discovered_addresses;
+    QList<QByteArray> discovered_answer_list;
 
     // GUI thread only.
     endpoints targets;

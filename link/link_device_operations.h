@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class link_device_operations {
 public:
     virtual ~link_device_operations() = default;
@@ -31,7 +33,9 @@ public:
     virtual void disconnect_device(int type) = 0;
     // The open link broke under it (read error, hang-up, peer closed).
     virtual bool link_lost(int type) = 0;
-    virtual QList<QStringList> enumerate_devices() = 0;
+    // None when no instrument came or went since the last run; an empty
+    // list when the last one has gone.
+    virtual std::optional<QList<QStringList>> enumerate_devices() = 0;
     // Sleeps ms; false (at once) when interrupted.
     virtual bool pause_ms(int ms) = 0;
     // Ends every wait in progress and every later one (shut-down).

@@ -283,9 +283,9 @@ void lock_in_menu_bar_manager::device_connect_fail_slot()
     store.set_device_string(QString(), identity_interface);
 }
 
+// An empty list: the last instrument has gone.
 void lock_in_menu_bar_manager::device_infomation_update_slot(QList<QStringList> set_value)
 {
-    if (set_value.isEmpty() || !connect_dialog)
-        return;
-    connect_dialog->device_list_update(set_value);
+    if (connect_dialog)
+        connect_dialog->device_list_update(set_value);
 }
