@@ -160,7 +160,7 @@ bool ethernet_driver::is_discovery_answer(const QByteArray &datagram)
         if (c < 0x20 || c > 0x7e)
             return false;
     }
-    return instrument_model_id(QString::fromLatin1(line)) != QLatin1String("No Instrument");
+    return names_an_instrument(QString::fromLatin1(line));
 }
 
 bool ethernet_driver::connection_lost() const
