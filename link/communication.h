@@ -10,6 +10,7 @@
 #include "link/usb_driver.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -356,11 +356,12 @@ void communication_app::device_list_poll()
     if (--device_poll_countdown != 0)
         return;
     device_poll_countdown = device_poll_passes;
-    // Any request (a connect above all) ends the probing at once.
-    const QList<QStringList> devices =
+    // Any request (a connect above all) ends the probing at once. An empty
+    // list goes out too: the last instrument has gone and its card with it.
+    const std::optional<QList<QStringList>> devices =
         operations->enumerate_devices([this] { return current_link_state() != link_idle_poll; });
-    if (!devices.isEmpty())
-        emit communication_app_device_list_signal(devices);
+    if (devices)
+        emit communication_app_device_list_signal(*devices);
 }
 
 bool communication_app::connect_step()
@@ -391,6 +392,7 @@ bool communication_app::connect_step()
         } else {
             qDebug() << "instrument description unreadable; closing the link";
             log_warn(QStringLiteral("instrument description unreadable; closing the link"));
+            emit communication_app_description_unreadable_signal();
             reply.clear();
             operations->disconnect_device(type);
         }

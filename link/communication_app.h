@@ -98,12 +98,16 @@ public:
     void set_stream_return_limit_for_tests(int limit_ms);
 
 signals:
-    // Entries ["usb" or "ethernet", port or address, identity reply].
+    // Entries ["usb" or "ethernet", port or address, identity reply]; sent
+    // whenever the instruments found changed, empty when none is left.
     void communication_app_device_list_signal(QList<QStringList> device_list);
     // 30 (started, empty text), 100 (described, identity), 101 (final:
     // identity, or an empty text on failure).
     void communication_app_connect_result_signal(uchar result, QString identity);
     void communication_app_instrument_info_signal(QString json_text);
+    // The instrument answered its identity but its description was missing,
+    // cut short or unreadable; the failed final result follows.
+    void communication_app_description_unreadable_signal();
     void communication_app_sample_data_signal(QByteArray data);
     // Bytes sent so far (multiples of 3072), the image size when the flash
     // was written, or -1 on failure.

@@ -12,6 +12,37 @@ namespace {
 
 const QString usb_kind = QStringLiteral("usb");
 const QString ethernet_kind = QStringLiteral("ethernet");
+const QString streams_off_text = QStringLiteral("HTON0;OSON0;\r");
+
+bool is_text_byte(char byte)
+{
+    return byte >= 0x20 && byte < 0x7f;
+}
+
+// Takes the lines that `pending` ends and returns the first identity line,
+// with its "\r": the printable text before a carriage return that names an
+// instrument. A streaming instrument sends its answer between stream bytes,
+// which hold carriage returns and text of their own. What is left is kept
+// for the next read, at most one identity's worth.
+QString take_identity_line(QByteArray &pending)
+{
+    QString identity;
+    int from = 0;
+    int end;
+    while (identity.isEmpty() && (end = pending.indexOf('\r', from)) >= 0) {
+        int start = end;
+        while (start > from && is_text_byte(pending.at(start - 1)))
+            --start;
+        const QString line = QString::fromLatin1(pending.constData() + start, end - start);
+        if (!line.isEmpty() && names_an_instrument(line))
+            identity = line + QLatin1Char('\r');
+        from = end + 1;
+    }
+    // One cut for a whole read of stream bytes, never one per line.
+    const int limit = communication_device_manager::identity_read_limit;
+    pending.remove(0, identity.isEmpty() ? qMax(from, pending.size() - limit) : from);
+    return identity;
+}
 
 } // namespace
 
@@ -64,12 +95,15 @@ QString communication_device_manager::connect_and_identify(const QString &device
         return QString();
     }
     link.send_text(QStringLiteral("HSBI%1\r").arg(type), type);
+    link.send_text(streams_off_text, type);
     link.clear_input(type);
     link.send_text(QStringLiteral("*IDN?\r"), type);
-    QString reply;
+    // Stream bytes sent before the streams stopped may still come first.
+    QByteArray pending;
     for (int attempt = 0; attempt < identity_attempts && pause_ms(100); ++attempt) {
-        reply += link.receive_limited(identity_read_limit, type);
-        if (reply.contains(QLatin1Char('\r'))) {
+        pending += link.receive_all_bytes(type);
+        const QString reply = take_identity_line(pending);
+        if (!reply.isEmpty()) {
             qDebug() << reply;
             return reply;
         }
@@ -87,10 +121,12 @@ QString communication_device_manager::read_instrument_json(int type)
     // lose its middle. Bytes, not text, until the value is whole: a character
     // may be split between two reads. Whatever follows the value is cut off.
     QByteArray text;
+    qint64 received = 0;
     const QDeadlineTimer deadline(json_read_limit_ms);
     int empty_reads = 0;
     while (empty_reads < json_empty_read_limit && !deadline.hasExpired() && pause_ms(100)) {
         QByteArray piece = link.receive_all_bytes(type);
+        received += piece.size();
         const int nul = piece.indexOf('\0');
         if (nul >= 0)
             piece.truncate(nul);
@@ -106,8 +142,8 @@ QString communication_device_manager::read_instrument_json(int type)
         if (text.size() > json_max_bytes)
             break;
     }
-    qDebug() << "instrument JSON incomplete after" << text.size() << "bytes";
-    log_warn(QStringLiteral("instrument JSON incomplete after %1 bytes").arg(text.size()));
+    qDebug() << "instrument JSON incomplete after" << received << "bytes";
+    log_warn(QStringLiteral("instrument JSON incomplete after %1 bytes").arg(received));
     return QString();
 }
 
@@ -176,7 +212,7 @@ QString communication_device_manager::probe_serial(const QString &port)
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_usb);
     QString reply;
     if (probe_pause(10)) {
-        reply = link.receive_limited(identity_read_limit, communication::link_usb);
+        reply = read_probe_identity(communication::link_usb);
         qDebug() << reply;
     }
     link.close_link(communication::link_usb);
@@ -199,7 +235,7 @@ QString communication_device_manager::probe_ethernet(const QString &address)
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_ethernet);
     QString reply;
     if (probe_pause(500)) {
-        reply = link.receive_limited(identity_read_limit, communication::link_ethernet);
+        reply = read_probe_identity(communication::link_ethernet);
         qDebug() << reply;
     }
     link.close_link(communication::link_ethernet);
@@ -207,18 +243,35 @@ QString communication_device_manager::probe_ethernet(const QString &address)
     return reply;
 }
 
-QList<QStringList> communication_device_manager::enumerate_devices(const std::function<bool()> &give_way_to)
+QString communication_device_manager::read_probe_identity(int type)
+{
+    QByteArray pending;
+    const QDeadlineTimer deadline(probe_read_limit_ms);
+    while (!enumeration_ends()) {
+        const QByteArray piece = link.receive_all_bytes(type);
+        pending += piece;
+        const QString reply = take_identity_line(pending);
+        if (!reply.isEmpty())
+            return reply;
+        if (piece.isEmpty() || deadline.hasExpired())
+            break;
+    }
+    return QString();
+}
+
+std::optional<QList<QStringList>> communication_device_manager::enumerate_devices(const std::function<bool()> &give_way_to)
 {
     const QStringList ports = link.list_devices(communication::link_usb);
+    // Another instrument on an address already listed answers differently.
     const QList<ethernet_driver::discovery_answer> answers = link.discovery_answers();
     if (ports == serial_port_cache && answers == answer_cache)
-        return {};
+        return std::nullopt;
     give_way = give_way_to;
     QList<QStringList> entries;
     for (const QString &port : ports) {
         const QString reply = probe_serial(port);
         if (enumeration_ends())
-            return {};
+            return std::nullopt;
         entries.append({usb_kind, port, reply});
     }
     QHash<QString, probed_address> listed;
@@ -230,7 +283,7 @@ QList<QStringList> communication_device_manager::enumerate_devices(const std::fu
         } else {
             reply = probe_ethernet(answer.address);
             if (enumeration_ends())
-                return {};
+                return std::nullopt;
             // Kept at once, so a run that ends early does not probe it again.
             probed_addresses.insert(answer.address, {answer.answer, reply});
         }

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class communication_device_manager : public QObject {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     static constexpr int identity_attempts = 30;
     static constexpr int identity_read_limit = 1000;
     static constexpr int probe_ready_polls = 20;
+    // A probe reads past stream bytes for the identity this long at most.
+    static constexpr int probe_read_limit_ms = 2000;
     // The capability JSON read gives up after this many empty reads in a
     // row, after this long, or past this many bytes.
     static constexpr int json_empty_read_limit = 10;
@@ -36,7 +39,9 @@ public:
     explicit communication_device_manager(QObject *parent = nullptr);
     ~communication_device_manager() override;
 
-    // The identity reply (holding a carriage return), or an empty text.
+    // The identity line (ended by its carriage return), or an empty text.
+    // Both streams are switched off first: an instrument left streaming
+    // would bury the answers to come.
     QString connect_and_identify(const QString &device_text, int type);
     // The capability JSON value, cut at its end; empty when none came.
     QString read_instrument_json(int type);
@@ -49,13 +54,15 @@ public:
     void reopen_port(bool synchronous, int type);
     void disconnect_device(int type);
     bool link_lost(int type) const;
-    // Entries ["usb", port, reply] and ["ethernet", address, reply]; empty
-    // when neither the port list nor the discovery answers changed since the
-    // last run. An address whose answer is unchanged keeps the reply of its
-    // last probe. As soon as `give_way` holds, the run ends (empty) so that
-    // the link is free for the caller; what it had not probed is probed by
-    // a later run.
-    QList<QStringList> enumerate_devices(const std::function<bool()> &give_way = {});
+    // Entries ["usb", port, reply] and ["ethernet", address, reply], the
+    // reply empty when no identity came; none when neither the port list nor
+    // the discovery answers changed since the last run, an empty list when
+    // the last instrument has gone. An address whose answer is unchanged
+    // keeps the reply of its last probe; a changed answer (another
+    // instrument at the same address) is probed again. As soon as `give_way`
+    // holds, the run ends (none) so that the link is free for the caller;
+    // what it had not probed is probed by a later run.
+    std::optional<QList<QStringList>> enumerate_devices(const std::function<bool()> &give_way = {});
 
     // Ends every wait in progress and every later one at once (shut-down,
     // before the link threads are joined).
@@ -74,6 +81,9 @@ private:
     bool enumeration_ends() const;
     QString probe_serial(const QString &port);
     QString probe_ethernet(const QString &address);
+    // The identity line of a probed instrument, read until it comes, the
+    // link falls silent or the probe's time is up.
+    QString read_probe_identity(int type);
 
     struct probed_address {
         QByteArray answer;

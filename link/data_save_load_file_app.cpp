@@ -51,6 +51,19 @@ void data_save_load_file_app::process_save_queue()
     }
     for (const app_save_signal_info_t &request : qAsConst(pending))
         handle_request(request);
+    report_record_state();
+}
+
+// A file a window records to is open until its close request, or until a
+// write to it failed.
+void data_save_load_file_app::report_record_state()
+{
+    const bool recording = std::any_of(handed_files.cbegin(), handed_files.cend(),
+                                       [](const QIODevice *file) { return file->isOpen(); });
+    if (recording == record_state_reported)
+        return;
+    record_state_reported = recording;
+    emit save_load_file_app_record_state_signal(recording);
 }
 
 bool data_save_load_file_app::idle() const
@@ -64,6 +77,7 @@ void data_save_load_file_app::shut_down()
     process_save_queue();
     for (QIODevice *file : qAsConst(handed_files))
         manager.close_file(file);
+    report_record_state();
 }
 
 void data_save_load_file_app::close_file_of_request(const app_save_signal_info_t &request)
@@ -136,11 +150,12 @@ void data_save_load_file_app::write_request(const app_save_signal_info_t &reques
 
 void data_save_load_file_app::write_rows(const QByteArray &rows, QIODevice *file)
 {
-    if (rows.isEmpty() || manager.write_text(rows, file))
+    QString failure;
+    if (rows.isEmpty() || manager.write_text(rows, file, &failure))
         return;
     // The log may lie on the full disk as well: the console gets the line too.
     app_log_report(3, QStringLiteral("measurement file %1: write failed (%2); recording stopped")
-                          .arg(device_name(file), file->errorString()));
+                          .arg(device_name(file), failure));
     manager.close_file(file);
     emit save_load_file_app_write_fail_signal(file);
 }

@@ -46,6 +46,8 @@ signals:
     // holds the rows written before. The window that records to it turns its
     // record state off.
     void save_load_file_app_write_fail_signal(QIODevice *file);
+    // Whether any recording is going now; sent when that changes.
+    void save_load_file_app_record_state_signal(bool recording);
 
 public slots:
     void save_load_file_app_receive_data_packet_slot(app_save_signal_info_t receive_value);
@@ -57,6 +59,7 @@ private:
     void write_request(const app_save_signal_info_t &request);
     void write_rows(const QByteArray &rows, QIODevice *file);
     void close_request(QIODevice *file);
+    void report_record_state();
 
     file_save_load_manager manager;
     QVector<rxy_measure_info_t> xy_records;
@@ -67,4 +70,5 @@ private:
     QVector<app_save_signal_info_t> queue;
     // Files named by requests and not yet closed by a close request.
     QSet<QIODevice *> handed_files;
+    bool record_state_reported = false;
 };

@@ -62,9 +62,9 @@ bool device_manager_operations::link_lost(int type)
     return manager && manager->link_lost(type);
 }
 
-QList<QStringList> device_manager_operations::enumerate_devices(const std::function<bool()> &give_way)
+std::optional<QList<QStringList>> device_manager_operations::enumerate_devices(const std::function<bool()> &give_way)
 {
-    return manager ? manager->enumerate_devices(give_way) : QList<QStringList>();
+    return manager ? manager->enumerate_devices(give_way) : std::nullopt;
 }
 
 bool device_manager_operations::pause_ms(int ms)

@@ -97,6 +97,7 @@ bool ethernet_driver::request_connect(const QString &address, uint buffer_size)
         tcp_link_state = tcp_connecting;
         ++pending_connects;
         lost = false;
+        receive_data.clear();
     }
     emit connect_signal(address, buffer_size);
     return true;
@@ -125,7 +126,7 @@ QByteArray ethernet_driver::take_received()
 {
     QThread::msleep(take_pause_ms);
     QMutexLocker locker(&receive_lock);
-    if (tcp_link_state == tcp_unconnected)
+    if (tcp_link_state == tcp_unconnected && !lost)
         return QByteArray();
     QByteArray taken;
     taken.swap(receive_data);
@@ -159,7 +160,7 @@ bool ethernet_driver::is_discovery_answer(const QByteArray &datagram)
         if (c < 0x20 || c > 0x7e)
             return false;
     }
-    return instrument_model_id(QString::fromLatin1(line)) != QLatin1String("No Instrument");
+    return names_an_instrument(QString::fromLatin1(line));
 }
 
 bool ethernet_driver::connection_lost() const
@@ -236,12 +237,12 @@ void ethernet_driver::publish_addresses()
     discovered_addresses = answers;
 }
 
-void ethernet_driver::set_settled_state(qint32 state)
+void ethernet_driver::set_settled_state(qint32 state, bool keep_received)
 {
     QMutexLocker locker(&receive_lock);
     if (pending_connects == 0)
         tcp_link_state = state;
-    if (state == tcp_unconnected)
+    if (state == tcp_unconnected && !keep_received)
         receive_data.clear();
 }
 
@@ -303,16 +304,23 @@ void ethernet_driver::socket_failed()
     if (phase == socket_phase::idle)
         return;
     const bool was_connected = phase == socket_phase::connected;
+    // Bytes still in the socket's buffer are the peer's last words.
+    if (was_connected)
+        ethernet_read_slot();
     phase = socket_phase::idle;
     connect_timer.stop();
     drain_timer.stop();
     tcp_socket->abort();
+    bool keep_received = false;
     if (was_connected) {
         qDebug() << "ethernet link lost";
         QMutexLocker locker(&receive_lock);
         lost = pending_connects == 0;
+        // What the peer sent before it closed still reaches the reader: a
+        // description cut short is counted as far as it came.
+        keep_received = lost;
     }
-    set_settled_state(tcp_unconnected);
+    set_settled_state(tcp_unconnected, keep_received);
 }
 
 void ethernet_driver::ethernet_disconnect_slot()

@@ -77,9 +77,12 @@ public:
     // False when no connection is there (or being made) to send on.
     bool queue_text(const QString &text);
     bool queue_bytes(const QByteArray &bytes);
+    // Everything received and not taken yet; after the peer closed the
+    // link, what it sent before.
     QByteArray take_received();
     QStringList discovered_list() const;
-    // The same addresses with their latest answers.
+    // The same addresses with their latest answers, in the same order: a
+    // changed answer is another instrument at the same address.
     QList<discovery_answer> discovered_answers() const;
     // True for a datagram that looks like an instrument's discovery answer.
     static bool is_discovery_answer(const QByteArray &datagram);
@@ -117,7 +120,8 @@ private:
     void socket_connected();
     void socket_failed();
     void drain_finished();
-    void set_settled_state(qint32 state);
+    // A settled "unconnected" drops the untaken bytes unless told to keep them.
+    void set_settled_state(qint32 state, bool keep_received = false);
 
     mutable QMutex receive_lock;
     qint32 tcp_link_state = tcp_unconnected;

@@ -120,11 +120,11 @@ void file_save_load_manager::close_file(QIODevice *file)
         plotter_file = nullptr;
 }
 
-bool file_save_load_manager::write_text(const QByteArray &text, QIODevice *file)
+bool file_save_load_manager::write_text(const QByteArray &text, QIODevice *file, QString *failure)
 {
     if (!file || !is_device_open(file))
         return true;
-    return write_bytes(text, file);
+    return write_bytes(text, file, failure);
 }
 
 QByteArray file_save_load_manager::format_lock_in_rows(const QVector<rxy_measure_info_t> &records)

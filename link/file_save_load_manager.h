@@ -33,8 +33,9 @@ public:
     // The next lock-in row of the current file reads 0 s again.
     void reset_lock_in_time_base();
     // Writes Latin-1 text to an open file. False only when an open file
-    // refused the bytes; a null or closed file is skipped.
-    bool write_text(const QByteArray &text, QIODevice *file);
+    // refused the bytes, with the system's reason in `failure`; a null or
+    // closed file is skipped.
+    bool write_text(const QByteArray &text, QIODevice *file, QString *failure = nullptr);
 
     // Each returns complete lines, "," between fields, LF at the end of each.
     QByteArray format_lock_in_rows(const QVector<rxy_measure_info_t> &records);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class link_device_operations {
 public:
@@ -33,8 +34,10 @@ public:
     virtual void disconnect_device(int type) = 0;
     // The open link broke under it (read error, hang-up, peer closed).
     virtual bool link_lost(int type) = 0;
-    // Lists the instruments; ends early (empty) once `give_way` holds.
-    virtual QList<QStringList> enumerate_devices(const std::function<bool()> &give_way) = 0;
+    // Lists the instruments; none when no instrument came, went or changed
+    // since the last run (an empty list when the last one has gone), and
+    // none as well when the run ends early because `give_way` holds.
+    virtual std::optional<QList<QStringList>> enumerate_devices(const std::function<bool()> &give_way) = 0;
     // Sleeps ms; false (at once) when interrupted.
     virtual bool pause_ms(int ms) = 0;
     // Ends every wait in progress and every later one (shut-down).

@@ -113,9 +113,9 @@ QFile *measurement_file_writer::open_measurement_file(const QStringList &lines, 
     QString text;
     for (const QString &line : lines)
         text += line + QLatin1Char('\n');
-    if (!write_latin1(text, file)) {
-        log_warn(QStringLiteral("measurement file %1: header could not be written: %2")
-                     .arg(name, file->errorString()));
+    QString failure;
+    if (!write_latin1(text, file, &failure)) {
+        log_warn(QStringLiteral("measurement file %1: header could not be written: %2").arg(name, failure));
         file->close();
         file->remove();
     }
@@ -133,9 +133,9 @@ QString measurement_file_writer::header_field(const QString &text)
     return field;
 }
 
-bool measurement_file_writer::write_latin1(const QString &text, QIODevice *device)
+bool measurement_file_writer::write_latin1(const QString &text, QIODevice *device, QString *failure)
 {
-    return write_bytes(text.toLatin1(), device);
+    return write_bytes(text.toLatin1(), device, failure);
 }
 
 bool measurement_file_writer::write_lines(const QStringList &lines, QIODevice *device)
@@ -155,13 +155,21 @@ bool measurement_file_writer::write_lines(const QStringList &lines, QIODevice *d
     return true;
 }
 
-bool measurement_file_writer::write_bytes(const QByteArray &bytes, QIODevice *device)
+bool measurement_file_writer::write_bytes(const QByteArray &bytes, QIODevice *device, QString *failure)
 {
     auto *file = qobject_cast<QFileDevice *>(device);
     const qint64 size_before = file ? file->size() : 0;
+    // A short write says nothing of why; writing the rest gets the reason
+    // (a full disk) from the system.
+    qint64 written = 0;
+    qint64 taken = 0;
+    while (written < bytes.size() && (taken = device->write(bytes.constData() + written, bytes.size() - written)) > 0)
+        written += taken;
     // A buffered file shows only at the flush whether the disk took the bytes.
-    if (device->write(bytes) == bytes.size() && (!file || file->flush()))
+    if (written == bytes.size() && (!file || file->flush()))
         return true;
+    if (failure)
+        *failure = device->errorString();
     // The part that reached the disk would end in a cut-off row.
     if (file)
         file->resize(size_before);

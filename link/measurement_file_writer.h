@@ -40,9 +40,10 @@ public:
     // Characters outside Latin-1 become "?". False when the device took fewer
     // bytes than given or could not pass them on to the disk; a file is then
     // cut back to its size before the write, so it never ends in a part of
-    // the text.
-    static bool write_latin1(const QString &text, QIODevice *device);
-    static bool write_bytes(const QByteArray &bytes, QIODevice *device);
+    // the text, and `failure` (when given) receives the system's reason,
+    // which the cut-back clears from the device.
+    static bool write_latin1(const QString &text, QIODevice *device, QString *failure = nullptr);
+    static bool write_bytes(const QByteArray &bytes, QIODevice *device, QString *failure = nullptr);
     // Every line in Latin-1 followed by LF, in one write; then waits up to
     // 5 s for a device that writes in the background. False as write_latin1,
     // and for a null or closed device.

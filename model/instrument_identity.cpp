@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <iterator>
+
 #include "model/instrument_model_table.h"
 
 namespace {
@@ -63,6 +66,14 @@ QString instrument_model_id(const QString &text)
             return QString::fromLatin1(partner.model);
     }
     return model;
+}
+
+bool names_an_instrument(const QString &text)
+{
+    if (model_pattern().match(text).hasMatch())
+        return true;
+    return std::any_of(std::begin(partner_table), std::end(partner_table),
+                       [&](const partner_entry &partner) { return text.contains(QLatin1String(partner.identity)); });
 }
 
 qint32 model_family_code(const QString &text)

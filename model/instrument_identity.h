@@ -21,4 +21,7 @@ QString extract_port_name(const QString &text);
 // optional capital), a partner-brand name's stand-in, or "No Instrument".
 QString instrument_model_id(const QString &text);
 qint32 model_family_code(const QString &text);
+// True when the text holds a model identifier or a partner brand's name,
+// known to this program or not.
+bool names_an_instrument(const QString &text);
 instrument_identity_t instrument_identity_parse(const QString &text);

@@ -30,7 +30,8 @@ const QStringList &config_save_load::built_in_users()
 
 void config_save_load::append_user(const QString &name)
 {
-    tools::append_model_row(name, users_model);
+    if (!listed_users().contains(name))
+        tools::append_model_row(name, users_model);
 }
 
 QStringList config_save_load::listed_users() const

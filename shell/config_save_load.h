@@ -22,8 +22,7 @@ public:
     // closes ("last"): no preset may delete or overwrite them.
     static const QStringList &built_in_users();
 
-    // Appends a row (after a save); a name already listed is listed twice
-    // until the next rebuild.
+    // Appends a row (after a save) unless the name is listed already.
     void append_user(const QString &name);
     QStringList listed_users() const;
 

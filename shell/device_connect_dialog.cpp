@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <utility>
+
 #include "model/instrument_identity.h"
 #include "model/instrument_model_table.h"
 #include "shell/device_connect_dialog_form.h"
@@ -48,8 +50,14 @@ device_connect_dialog::device_connect_dialog(QWidget *parent) : QDialog(parent),
     ui->setup_ui(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     setWindowModality(Qt::ApplicationModal);
-    build_fail_box();
-    build_address_box();
+    fail_box = build_message_box(QStringLiteral("connect_fail_box"), QMessageBox::Critical, tr("Connection failed!"));
+    fail_box->setText(no_device_text());
+    address_box = build_message_box(QStringLiteral("address_box"), QMessageBox::Warning, tr("Invalid address"));
+    // The text quotes what the user typed.
+    address_box->setTextFormat(Qt::PlainText);
+    link_lost_box = build_message_box(QStringLiteral("link_lost_box"), QMessageBox::Critical, tr("Connection lost!"));
+    link_lost_box->setText(
+        tr("The link to the instrument was lost. Check the cable or the network, then connect again."));
     usb_ring = build_ring(ui->Connect_Process_Bar_Widget);
     ethernet_ring = build_ring(ui->Ethernet_Connect_Process_Bar_Widget);
     on_USB_RS232_radioButton_clicked();
@@ -62,29 +70,33 @@ device_connect_dialog::~device_connect_dialog()
     delete ui;
 }
 
-void device_connect_dialog::build_fail_box()
+QMessageBox *device_connect_dialog::build_message_box(const QString &name, QMessageBox::Icon icon,
+                                                      const QString &title)
 {
-    fail_box = new QMessageBox(this);
-    fail_box->setObjectName(QStringLiteral("connect_fail_box"));
-    fail_box->setIcon(QMessageBox::Critical);
-    fail_box->setWindowTitle(tr("Connection failed!"));
-    fail_box->setText(tr("Couldn't find a device at the commucation port or is occupied by another program."));
-    QPushButton *ok = fail_box->addButton(tr("OK"), QMessageBox::NoRole);
+    auto *box = new QMessageBox(this);
+    box->setObjectName(name);
+    box->setIcon(icon);
+    box->setWindowTitle(title);
+    QPushButton *ok = box->addButton(tr("OK"), QMessageBox::NoRole);
     ok->setStyleSheet(QString::fromLatin1(ok_button_style));
-    fail_box->hide();
+    box->hide();
+    return box;
 }
 
-void device_connect_dialog::build_address_box()
+QString device_connect_dialog::no_device_text()
 {
-    address_box = new QMessageBox(this);
-    address_box->setObjectName(QStringLiteral("address_box"));
-    address_box->setIcon(QMessageBox::Warning);
-    address_box->setWindowTitle(tr("Invalid address"));
-    // The text quotes what the user typed.
-    address_box->setTextFormat(Qt::PlainText);
-    QPushButton *address_ok = address_box->addButton(tr("OK"), QMessageBox::NoRole);
-    address_ok->setStyleSheet(QString::fromLatin1(ok_button_style));
-    address_box->hide();
+    return tr("Couldn't find a device at the commucation port or is occupied by another program.");
+}
+
+QString device_connect_dialog::description_failure_text()
+{
+    return tr("The instrument answered, but its description could not be read.");
+}
+
+void device_connect_dialog::show_connect_failure(const QString &text)
+{
+    fail_box->setText(text);
+    emit device_window_connect_fail_tips_display_send();
 }
 
 circle_procees_bar *device_connect_dialog::build_ring(QWidget *holder)
@@ -130,6 +142,7 @@ void device_connect_dialog::connect_state_set(int state)
     };
     switch (state) {
     case state_connecting:
+        description_failed = false;
         set_labels(tr("Connecting..."));
         set_buttons(false, QString());
         set_inputs(false);
@@ -198,29 +211,30 @@ void device_connect_dialog::usb_connect(const QString &text)
     emit device_window_connect_send(port, 0);
 }
 
-void device_connect_dialog::ethernet_connect(const QString &address)
+bool device_connect_dialog::ethernet_connect(const QString &address)
 {
     // The link takes only a literal IPv4 address; anything else would end
     // in a connect time-out after several seconds.
     if (!is_ipv4_literal(address)) {
         address_box->setText(tr("\"%1\" is not an IPv4 address such as 192.168.1.1.").arg(address));
         address_box->show();
-        return;
+        return false;
     }
     connect_state_set(state_connecting);
     emit device_window_connect_send(address, 1);
+    return true;
 }
 
-void device_connect_dialog::connect_request(ushort type, const QString &address)
+bool device_connect_dialog::connect_request(ushort type, const QString &address)
 {
     link_type = type;
     if (link_type == 0) {
         ui->USB_RS232_radioButton->click();
         usb_connect(address);
-    } else {
-        ui->Ethernet_radioButton->click();
-        ethernet_connect(address);
+        return true;
     }
+    ui->Ethernet_radioButton->click();
+    return ethernet_connect(address);
 }
 
 void device_connect_dialog::disconnect_and_close()
@@ -236,6 +250,18 @@ void device_connect_dialog::device_disconnect()
     disconnect_and_close();
 }
 
+// Connecting again stays the user's choice.
+void device_connect_dialog::link_lost()
+{
+    device_disconnect();
+    link_lost_box->show();
+}
+
+void device_connect_dialog::description_unreadable()
+{
+    description_failed = true;
+}
+
 QStringList device_connect_dialog::connect_process(uchar code, const QString &information)
 {
     if (code != connect_result_final) {
@@ -244,7 +270,7 @@ QStringList device_connect_dialog::connect_process(uchar code, const QString &in
     }
     if (information.isEmpty()) {
         connect_state_set(state_failed);
-        emit device_window_connect_fail_tips_display_send();
+        show_connect_failure(std::exchange(description_failed, false) ? description_failure_text() : no_device_text());
         return {};
     }
     const instrument_identity_t identity = instrument_identity_parse(information);
@@ -253,7 +279,7 @@ QStringList device_connect_dialog::connect_process(uchar code, const QString &in
         connect_state_set(state_idle);
         emit device_window_disconnet_send();
         emit device_window_process_bar_send(0);
-        emit device_window_connect_fail_tips_display_send();
+        show_connect_failure(no_device_text());
         return {};
     }
     connect_state_set(state_connected);

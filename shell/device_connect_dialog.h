@@ -2,10 +2,10 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
-class QMessageBox;
 class circle_procees_bar;
 class device_connect_dialog_form;
 
@@ -28,8 +28,15 @@ public:
     explicit device_connect_dialog(QWidget *parent = nullptr);
     ~device_connect_dialog() override;
 
-    void connect_request(ushort link_type, const QString &address);
+    // False when the request is refused before anything is sent (an
+    // Ethernet address that is no IPv4 literal; the user is told why).
+    bool connect_request(ushort link_type, const QString &address);
     void device_disconnect();
+    // The open link broke: disconnects as the user would, and says so.
+    void link_lost();
+    // The instrument answered but its description could not be read: the
+    // failed result that follows says that instead of "no device".
+    void description_unreadable();
     // Feeds one connect result in; returns [firmware version, serial number,
     // model identifier] on a final result with a recognised instrument, else empty.
     QStringList connect_process(uchar code, const QString &information);
@@ -56,12 +63,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void build_fail_box();
-    void build_address_box();
+    // A hidden message box over the dialog with the styled "OK" button.
+    QMessageBox *build_message_box(const QString &name, QMessageBox::Icon icon, const QString &title);
+    void show_connect_failure(const QString &text);
+    static QString no_device_text();
+    static QString description_failure_text();
     circle_procees_bar *build_ring(QWidget *holder);
     void connect_state_set(int state);
     void usb_connect(const QString &text);
-    void ethernet_connect(const QString &address);
+    bool ethernet_connect(const QString &address);
     void disconnect_and_close();
 
     device_connect_dialog_form *ui;
@@ -69,6 +79,8 @@ private:
     QMessageBox *fail_box = nullptr;
     // Shown instead of a connect when the typed address is no IPv4 literal.
     QMessageBox *address_box = nullptr;
+    QMessageBox *link_lost_box = nullptr;
+    bool description_failed = false;
     circle_procees_bar *usb_ring = nullptr;
     circle_procees_bar *ethernet_ring = nullptr;
 };

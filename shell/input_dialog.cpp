@@ -2,6 +2,7 @@
 
 #include "shell/input_dialog_form.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,14 +28,27 @@ void input_dialog::set_refused_names(const QStringList &names)
 
 bool input_dialog::accepts(const QString &text) const
 {
-    return !refused_names.contains(text);
+    return !refused_names.contains(text.trimmed().isEmpty() ? QString() : text);
+}
+
+QString input_dialog::refusal(const QString &text) const
+{
+    if (text.isEmpty() || accepts(text))
+        return QString();
+    if (text.trimmed().isEmpty())
+        return tr("Name is blank");
+    return tr("\"%1\" is reserved").arg(text);
 }
 
 void input_dialog::update_confirm_button()
 {
-    const bool accepted = accepts(ui->content_text_edit->text());
+    const QString text = ui->content_text_edit->text();
+    const bool accepted = accepts(text);
     ui->confirm_button->setEnabled(accepted);
     ui->confirm_button->setToolTip(accepted ? QString() : tr("This name is reserved or empty."));
+    const QString reason = refusal(text);
+    ui->reason_label->setText(reason);
+    ui->reason_label->setVisible(!reason.isEmpty());
 }
 
 void input_dialog::on_confirm_button_clicked()

@@ -8,7 +8,7 @@ class input_dialog_form;
 
 // Asks for one line of text. Application-modal, shown without blocking,
 // deleted when closed. Confirm hands the text on and closes; names the
-// caller refused leave Confirm disabled.
+// caller refused leave Confirm disabled, and the dialog says why.
 class input_dialog : public QDialog
 {
     Q_OBJECT
@@ -17,7 +17,8 @@ public:
     explicit input_dialog(QWidget *parent);
     ~input_dialog() override;
 
-    // Texts that Confirm does not accept, compared exactly.
+    // Texts that Confirm does not accept, compared exactly; an empty one
+    // among them refuses a text of blanks only as well.
     void set_refused_names(const QStringList &names);
 
 signals:
@@ -29,6 +30,8 @@ private slots:
 
 private:
     bool accepts(const QString &text) const;
+    // Why the text is refused; empty for an accepted or an empty text.
+    QString refusal(const QString &text) const;
     void update_confirm_button();
 
     input_dialog_form *ui;

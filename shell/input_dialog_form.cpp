@@ -15,6 +15,7 @@ const char dialog_style[] =
     "QWidget{font-size: 13px; font-family: \"Microsoft New Tai Lue\"; border: none;}"
     "QDialog#input_dialog{background-color: rgb(245, 245, 245);}"
     "QLabel#label{font-weight: bold;}"
+    "QLabel#reason_label{color: rgb(230, 30, 30);}"
     "QPushButton{background-color: rgb(255, 255, 255); border: 1px solid rgb(225, 225, 225); border-radius: 5px;"
     " color: rgb(70, 80, 98);}"
     "QPushButton:hover{background-color: rgb(185, 185, 185); color: rgb(255, 255, 255);}"
@@ -50,6 +51,11 @@ void input_dialog_form::setup_ui(QDialog *dialog)
     label = new QLabel(tr_text("Input:"), dialog);
     label->setObjectName(QStringLiteral("label"));
     label->setMinimumHeight(25);
+    reason_label = new QLabel(dialog);
+    reason_label->setObjectName(QStringLiteral("reason_label"));
+    reason_label->setTextFormat(Qt::PlainText);
+    reason_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    reason_label->hide();
     content_text_edit = new QLineEdit(dialog);
     content_text_edit->setObjectName(QStringLiteral("content_text_edit"));
     content_text_edit->setMaximumHeight(25);
@@ -62,8 +68,11 @@ void input_dialog_form::setup_ui(QDialog *dialog)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(confirm_button);
     buttons->addWidget(cancel_button);
+    auto *heading = new QHBoxLayout;
+    heading->addWidget(label);
+    heading->addWidget(reason_label, 1);
     auto *column = new QVBoxLayout;
-    column->addWidget(label);
+    column->addLayout(heading);
     column->addWidget(content_text_edit);
     column->addLayout(buttons);
     auto *grid = new QGridLayout(dialog);

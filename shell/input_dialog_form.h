@@ -12,6 +12,8 @@ public:
     void setup_ui(QDialog *dialog);
 
     QLabel *label = nullptr;
+    // Beside "Input:": why Confirm does not take the text typed.
+    QLabel *reason_label = nullptr;
     QLineEdit *content_text_edit = nullptr;
     QPushButton *confirm_button = nullptr;
     QPushButton *cancel_button = nullptr;

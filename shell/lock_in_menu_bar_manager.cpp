@@ -280,15 +280,26 @@ void lock_in_menu_bar_manager::lock_in_menu_layout_slot(QString)
 
 void lock_in_menu_bar_manager::device_connect_slot(ushort comm_mode, QString set_value)
 {
-    if (set_value.isEmpty() || !connect_dialog)
-        return;
-    connect_dialog->connect_request(comm_mode, set_value);
+    if (set_value.isEmpty() || !connect_dialog || !connect_dialog->connect_request(comm_mode, set_value))
+        emit comm_connect_refused_signal();
 }
 
 void lock_in_menu_bar_manager::device_disconnect_slot()
 {
     if (connect_dialog)
         connect_dialog->device_disconnect();
+}
+
+void lock_in_menu_bar_manager::device_link_lost_slot()
+{
+    if (connect_dialog)
+        connect_dialog->link_lost();
+}
+
+void lock_in_menu_bar_manager::device_description_unreadable_slot()
+{
+    if (connect_dialog)
+        connect_dialog->description_unreadable();
 }
 
 void lock_in_menu_bar_manager::device_connect_process_slot(uchar set_value, QString information_value)
@@ -316,9 +327,9 @@ void lock_in_menu_bar_manager::device_connect_fail_slot()
     store.set_device_string(QString(), identity_interface);
 }
 
+// An empty list: the last instrument has gone.
 void lock_in_menu_bar_manager::device_infomation_update_slot(QList<QStringList> set_value)
 {
-    if (set_value.isEmpty() || !connect_dialog)
-        return;
-    connect_dialog->device_list_update(set_value);
+    if (connect_dialog)
+        connect_dialog->device_list_update(set_value);
 }

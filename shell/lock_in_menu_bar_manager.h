@@ -66,6 +66,9 @@ signals:
     void comm_connect_signal(QString address, uchar link_type);
     void comm_connect_success_signal(QString model);
     void comm_disconnect_signal();
+    // A connect request from the instrument page was refused before anything
+    // was sent: the card that asked goes back to its idle look.
+    void comm_connect_refused_signal();
     void comm_connect_process_signal(uchar value);
 
 public slots:
@@ -78,6 +81,9 @@ public slots:
     void streams_not_restored_slot();
     void device_connect_slot(ushort comm_mode, QString set_value);
     void device_disconnect_slot();
+    // The link controller found the open link broken.
+    void device_link_lost_slot();
+    void device_description_unreadable_slot();
     void device_connect_process_slot(uchar set_value, QString information_value);
     void device_connect_fail_slot();
     void device_infomation_update_slot(QList<QStringList> set_value);

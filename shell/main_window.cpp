@@ -156,7 +156,9 @@ void main_window::signal_connect_init()
             SLOT(device_infomation_update_slot(QList<QStringList>)));
     connect(link, SIGNAL(communication_app_connect_result_signal(uchar, QString)), bar,
             SLOT(device_connect_process_slot(uchar, QString)));
-    connect(link, SIGNAL(communication_app_transfer_anomaly_send()), bar, SLOT(device_disconnect_slot()));
+    connect(link, SIGNAL(communication_app_transfer_anomaly_send()), bar, SLOT(device_link_lost_slot()));
+    connect(link, SIGNAL(communication_app_description_unreadable_signal()), bar,
+            SLOT(device_description_unreadable_slot()));
     connect(bar, SIGNAL(comm_connect_signal(QString, uchar)), link,
             SLOT(communication_app_connect_device_set_slot(QString, uchar)));
     connect(bar, SIGNAL(comm_disconnect_signal()), link, SLOT(communication_app_disconnect_device_set_slot()));
@@ -185,6 +187,7 @@ void main_window::framework_windows_init()
     connect(bar, SIGNAL(comm_disconnect_signal()), this, SLOT(main_windows_display_slot()));
     connect(pages, SIGNAL(device_window_connect_send(ushort, QString)), bar, SLOT(device_connect_slot(ushort, QString)));
     connect(bar, SIGNAL(comm_disconnect_signal()), pages, SLOT(instrument_widget_disconnect_slot()));
+    connect(bar, SIGNAL(comm_connect_refused_signal()), pages, SLOT(instrument_widget_disconnect_slot()));
     connect(link, SIGNAL(communication_app_connect_result_signal(uchar, QString)), pages,
             SLOT(instrument_widget_connect_process_bar_slot(uchar, QString)));
     connect(system_init, SIGNAL(reload_interface_windows()), this, SLOT(framework_windows_reload_slot()));

@@ -199,7 +199,8 @@ void system_initializations::connect_measurements()
             &monitor_display_app::app_event_signal_receive_slot);
 }
 
-// Sample batches of the recording windows to the file-saving thread.
+// Sample batches of the recording windows to the file-saving thread, and
+// what becomes of them back to the windows and the status bar.
 void system_initializations::connect_recorder()
 {
     const auto to_recorder = [this](auto *app) {
@@ -225,6 +226,8 @@ void system_initializations::connect_recorder()
             &plotter_display_app::save_file_write_fail_slot);
     connect(recorder_app, &data_save_load_file_app::save_load_file_app_write_fail_signal, sweeper_app,
             &sweeper_display_app::save_file_write_fail_slot);
+    connect(recorder_app, &data_save_load_file_app::save_load_file_app_record_state_signal, monitor_app,
+            &monitor_display_app::record_state_slot);
 }
 
 // Commands to the link, stream switches and the new instrument description.

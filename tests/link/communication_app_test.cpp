@@ -354,23 +354,32 @@ TEST_F(communication_app_test, disconnect_switches_streams_off_drops_users_and_c
 
 // ---- device-list poll ------------------------------------------------------
 
-TEST_F(communication_app_test, enumerates_every_200th_idle_pass_and_emits_only_found_devices)
+// A list is sent whenever the instruments changed, also the empty one when
+// the last has gone; a run that found nothing changed sends nothing.
+TEST_F(communication_app_test, enumerates_every_200th_idle_pass_and_emits_every_changed_list)
 {
     QSignalSpy spy(&app, &communication_app::communication_app_device_list_signal);
-    fake.devices = {{"usb", "ttyACM0", identity}};
+    const QList<QStringList> found = {{"usb", "ttyACM0", identity}};
+    fake.devices = found;
     for (int i = 1; i < communication_app::device_poll_passes; ++i)
         pass();
     EXPECT_TRUE(fake.calls().filter("enumerate").isEmpty());
     pass();
     EXPECT_EQ(fake.calls().filter("enumerate").size(), 1);
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<QList<QStringList>>(), fake.devices);
+    EXPECT_EQ(spy.at(0).at(0).value<QList<QStringList>>(), found);
 
-    fake.devices.clear();
+    fake.devices.reset();
     for (int i = 0; i < communication_app::device_poll_passes; ++i)
         pass();
     EXPECT_EQ(fake.calls().filter("enumerate").size(), 2);
     EXPECT_EQ(spy.count(), 1);
+
+    fake.devices = QList<QStringList>();
+    for (int i = 0; i < communication_app::device_poll_passes; ++i)
+        pass();
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy.at(1).at(0).value<QList<QStringList>>().isEmpty());
 }
 
 // A connect requested while the instrument list is being probed ends the

@@ -16,13 +16,16 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <future>
-#include <mutex>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace {
 
 const QByteArray identity = "Lockin DA2011 Ver:1.2.3 SN:DA20110042\r";
+const QList<QStringList> no_entries;
 
 const QByteArray small_json = R"({"MODEL":"DA2011","Unit":"°","note":"a } and a ] in a string \" }",)"
                               R"("lock_in":{"Demodulators":{"Channel":4}},"list":["x]",{"y":[1,2]}]})";
@@ -86,11 +89,35 @@ protected:
     std::unique_ptr<communication_device_manager> manager;
 };
 
-TEST_P(device_manager_test, connect_sends_the_link_type_then_the_identity_query)
+// An instrument left streaming by a console that closed while connected
+// would bury the answers to come: the connect switches both streams off.
+TEST_P(device_manager_test, connect_sends_the_link_type_stops_the_streams_then_asks_the_identity)
 {
     start(instrument_handler(identity));
     EXPECT_EQ(connect(), QString::fromUtf8(identity));
-    EXPECT_EQ(peer->received(), QStringLiteral("HSBI%1\r*IDN?\r").arg(type).toUtf8());
+    EXPECT_EQ(peer->received(), QStringLiteral("HSBI%1\rHTON0;OSON0;\r*IDN?\r").arg(type).toUtf8());
+}
+
+// Binary stream bytes with carriage returns, NULs, braces and a short text
+// line of their own, as a streaming instrument sends them around an answer.
+const QByteArray stream_bytes = QByteArray("\x00\x00\x01\x80\r\n\x7f\xff{[\x03\x04\r\x00\xfe", 15) + "ab12\r" +
+                                QByteArray("\x00\x01\xfe\r", 4);
+
+peer_handler streaming_instrument_handler()
+{
+    return [](const QByteArray &command) {
+        if (command != "*IDN?")
+            return std::vector<peer_action>{};
+        return std::vector<peer_action>{{0, stream_bytes, false},
+                                        {150, stream_bytes + identity.left(9), false},
+                                        {150, identity.mid(9) + stream_bytes, false}};
+    };
+}
+
+TEST_P(device_manager_test, the_identity_is_read_out_of_stream_bytes)
+{
+    start(streaming_instrument_handler());
+    EXPECT_EQ(connect(), QString::fromUtf8(identity));
 }
 
 TEST_P(device_manager_test, identity_reply_split_over_two_reads_is_joined)
@@ -270,7 +297,7 @@ TEST(device_manager_enumeration, lists_every_port_and_address_and_probes_again_o
     manager.transport().serial_driver().add_listed_port_for_tests(silent->slave_path());
     ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 2; }, watchdog_ms));
 
-    QList<QStringList> entries = run_in_link_thread([&] { return manager.enumerate_devices(); });
+    QList<QStringList> entries = run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries);
     // Real USB serial devices of the machine, if any, come first.
     while (!entries.isEmpty() && entries.first().value(1).startsWith(QLatin1String("tty")))
         entries.removeFirst();
@@ -283,7 +310,7 @@ TEST(device_manager_enumeration, lists_every_port_and_address_and_probes_again_o
     EXPECT_EQ(entries, expected);
 
     const QByteArray answered = answering->received();
-    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).isEmpty());
+    EXPECT_FALSE(run_in_link_thread([&] { return manager.enumerate_devices(); }).has_value());
     EXPECT_EQ(answering->received(), answered);
     EXPECT_EQ(network->connection_count(), 1);
 }
@@ -303,17 +330,17 @@ TEST(device_manager_enumeration, a_known_address_is_probed_again_only_when_its_a
     communication_device_manager manager;
     ASSERT_TRUE(wait_until([&] { return !manager.transport().list_devices(1).isEmpty(); }, watchdog_ms));
     const QStringList entry{QStringLiteral("ethernet"), QStringLiteral("127.0.0.1"), QString::fromUtf8(network_identity)};
-    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).contains(entry));
+    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries).contains(entry));
     EXPECT_EQ(network->connection_count(), 1);
 
     manager.transport().serial_driver().add_listed_port_for_tests(silent->slave_path());
-    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).contains(entry));
+    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries).contains(entry));
     EXPECT_EQ(network->connection_count(), 1);
 
     discovery.answer = "Lockin VA2041 Ver:2.1 SN:VA20410007\r";
     const int finds = discovery.finds;
     ASSERT_TRUE(wait_until([&] { return discovery.finds > finds + 1; }, watchdog_ms));
-    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).contains(entry));
+    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries).contains(entry));
     EXPECT_EQ(network->connection_count(), 2);
 }
 
@@ -373,6 +400,49 @@ TEST(device_manager_enumeration, a_connect_request_does_not_wait_behind_probing)
     }
     EXPECT_TRUE(before_connect.filter(QStringLiteral("127.0.0.3")).isEmpty()) << before_connect.join(", ").toStdString();
     EXPECT_TRUE(before_connect.filter(QStringLiteral("127.0.0.4")).isEmpty()) << before_connect.join(", ").toStdString();
+}
+
+// The probe reads past the stream of an instrument nobody is connected to.
+TEST(device_manager_enumeration, a_streaming_instrument_is_probed_through_its_stream)
+{
+    auto streaming = scripted_peer::on_pty(streaming_instrument_handler());
+    ASSERT_NE(streaming, nullptr);
+    endpoints_scope scope(loopback_endpoints(9));
+    communication_device_manager manager;
+    manager.transport().serial_driver().add_listed_port_for_tests(streaming->slave_path());
+    const QList<QStringList> entries =
+        run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries);
+    const QStringList expected{QStringLiteral("usb"), streaming->slave_path(), QString::fromUtf8(identity)};
+    EXPECT_TRUE(entries.contains(expected)) << entries.size();
+}
+
+// When the last instrument has gone the enumeration says so with an empty
+// list, unlike a run that found nothing changed.
+TEST(device_manager_enumeration, the_last_instrument_gone_gives_an_empty_list)
+{
+    auto network = scripted_peer::on_tcp("127.0.0.1", 0, instrument_handler(identity));
+    ASSERT_NE(network, nullptr);
+    auto discovery = std::make_unique<discovery_counter>();
+    endpoints_scope scope(loopback_endpoints(network->port(), discovery->port()));
+    communication_device_manager manager;
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 1; }, watchdog_ms));
+    const auto ethernet_entries = [&manager]() {
+        std::optional<QList<QStringList>> entries = run_in_link_thread([&] { return manager.enumerate_devices(); });
+        if (entries) {
+            // Real USB serial devices of the machine, if any, are left out.
+            entries->erase(std::remove_if(entries->begin(), entries->end(),
+                                          [](const QStringList &e) { return e.value(0) != QLatin1String("ethernet"); }),
+                           entries->end());
+        }
+        return entries;
+    };
+    ASSERT_EQ(ethernet_entries().value_or(no_entries).size(), 1);
+
+    discovery.reset();
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).isEmpty(); }, watchdog_ms));
+    const std::optional<QList<QStringList>> gone = ethernet_entries();
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_TRUE(gone->isEmpty());
 }
 
 struct cut_case {

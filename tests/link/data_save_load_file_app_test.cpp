@@ -450,7 +450,8 @@ TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)
     app.process_save_queue();
 
     EXPECT_FALSE(full->isOpen());
-    EXPECT_TRUE(log_text().contains("measurement file /dev/full: write failed"));
+    EXPECT_TRUE(log_text().contains("measurement file /dev/full: write failed (No space left on device)"))
+        << log_text().toStdString();
     EXPECT_EQ(rows_of(good_name).size(), 1);
 
     // Later batches for the stopped recording are skipped, its close request releases it.
@@ -460,6 +461,34 @@ TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)
     app.process_save_queue();
     EXPECT_TRUE(watched.isNull());
     EXPECT_EQ(log_text().count("write failed"), 1);
+}
+
+// Whether anything is being recorded, for the REC light: a file that a
+// window recorded to and has not closed, unless its write failed.
+TEST_F(recorder_test, record_state_follows_the_open_recordings)
+{
+    QSignalSpy states(&app, &data_save_load_file_app::save_load_file_app_record_state_signal);
+    const auto reported = [&states]() {
+        QList<bool> values;
+        for (const QList<QVariant> &arguments : states)
+            values.append(arguments.at(0).toBool());
+        return values;
+    };
+    QFile *lock_in = start(save_module_lock_in);
+    QFile *fft = start(save_module_fft);
+    auto *full = new QFile("/dev/full");
+    ASSERT_TRUE(full->open(QIODevice::WriteOnly));
+    queue_samples(full, save_module_fft, QVector<scope_measure_info_t>{{1.0, 2.0}});
+    app.process_save_queue();
+    EXPECT_EQ(reported(), QList<bool>({true}));
+
+    queue_close(lock_in);
+    queue_close(full);
+    app.process_save_queue();
+    EXPECT_EQ(reported(), QList<bool>({true}));
+    queue_close(fft);
+    app.process_save_queue();
+    EXPECT_EQ(reported(), QList<bool>({true, false}));
 }
 
 // The disk fills in the middle of a batch: the file keeps only whole rows,
@@ -494,7 +523,8 @@ TEST_F(recorder_test, full_disk_leaves_whole_rows_and_tells_window_log_and_conso
     EXPECT_EQ(rows.last().count(','), 34);
     ASSERT_EQ(stopped.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).value<QIODevice *>(), file);
-    EXPECT_TRUE(log_text().contains("ERROR : 'measurement file " + name.toUtf8() + ": write failed"))
+    // The reason is the system's own, not lost to the cut-back that follows.
+    EXPECT_TRUE(log_text().contains("ERROR : 'measurement file " + name.toUtf8() + ": write failed (File too large)"))
         << log_text().toStdString();
     EXPECT_TRUE(console_text.contains("ERROR : 'measurement file " + name + ": write failed"))
         << console_text.toStdString();

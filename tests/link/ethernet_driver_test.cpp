@@ -258,13 +258,15 @@ TEST_F(ethernet_driver_test, bytes_of_a_closed_connection_never_reach_the_next_o
     EXPECT_EQ(take_until("PONG\r"), QByteArray("PONG\r"));
 }
 
+// The peer's last words before it closed are still handed out, once.
 TEST_F(ethernet_driver_test, a_peer_that_drops_the_link_is_noticed)
 {
     ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
     driver->queue_text(QStringLiteral("BYE\r"));
     ASSERT_TRUE(wait_until([&] { return driver->tcp_state() == ethernet_driver::tcp_unconnected; }, watchdog_ms));
     EXPECT_TRUE(driver->connection_lost());
-    EXPECT_TRUE(driver->take_received().isNull());
+    EXPECT_EQ(driver->take_received(), QByteArray("bye\r"));
+    EXPECT_TRUE(driver->take_received().isEmpty());
     driver->queue_text(QStringLiteral("PING\r"));
     serve_events(50);
     EXPECT_EQ(link_peer->received(), QByteArray("BYE\r"));

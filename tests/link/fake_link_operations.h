@@ -13,13 +13,15 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class fake_link_operations : public link_device_operations {
 public:
     // Configuration (set before the controller runs).
     QString identity = QStringLiteral("Simulated DA2011 Ver:2.3.1 SN:DA20110001\r");
     QString json;
-    QList<QStringList> devices;
+    // What the next enumeration finds; none: nothing changed.
+    std::optional<QList<QStringList>> devices;
     // Returned by every read_all / read_limited once `incoming` is empty.
     QString chatter;
     // Called after every write_command with the command text (no "\r").
@@ -92,7 +94,7 @@ public:
         QMutexLocker locker(&lock);
         return lost;
     }
-    QList<QStringList> enumerate_devices(const std::function<bool()> &give_way) override
+    std::optional<QList<QStringList>> enumerate_devices(const std::function<bool()> &give_way) override
     {
         log(QStringLiteral("enumerate"));
         if (on_enumerate)

@@ -153,7 +153,8 @@ TEST_P(link_sim_enumeration_test, lists_the_serial_port_and_both_discovered_inst
         return found == both;
     }, watchdog_ms));
 
-    QList<QStringList> entries = run_in_link_thread([&] { return manager->enumerate_devices(); });
+    QList<QStringList> entries =
+        run_in_link_thread([&] { return manager->enumerate_devices(); }).value_or(QList<QStringList>());
     while (!entries.isEmpty() && entries.first().value(1).startsWith(QLatin1String("tty")))
         entries.removeFirst();
     ASSERT_EQ(entries.size(), 3);

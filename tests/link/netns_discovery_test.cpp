@@ -46,7 +46,8 @@ void discover_and_probe_with_the_real_endpoints()
     communication_device_manager manager;
     ASSERT_TRUE(wait_until([&] { return !manager.transport().list_devices(1).isEmpty(); }, watchdog_ms));
     EXPECT_GE(finds, 1);
-    QList<QStringList> entries = run_in_link_thread([&] { return manager.enumerate_devices(); });
+    QList<QStringList> entries =
+        run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(QList<QStringList>());
     while (!entries.isEmpty() && entries.first().value(0) == QLatin1String("usb"))
         entries.removeFirst();
     const QList<QStringList> expected{

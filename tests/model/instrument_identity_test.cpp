@@ -2,6 +2,8 @@
 
 #include "model/instrument_identity.h"
 
+#include <string>
+
 TEST(instrument_identity, replies_split_into_version_serial_model_and_family)
 {
     struct {
@@ -33,6 +35,8 @@ TEST(instrument_identity, replies_split_into_version_serial_model_and_family)
         const QString reply = QString::fromUtf8(c.reply);
         EXPECT_EQ(instrument_model_id(reply).toStdString(), c.model);
         EXPECT_EQ(model_family_code(reply), c.code);
+        // Known to this program or not, a model or brand names an instrument.
+        EXPECT_EQ(names_an_instrument(reply), std::string(c.model) != "No Instrument");
         const instrument_identity_t identity = instrument_identity_parse(reply);
         EXPECT_EQ(identity.family_code, c.code);
         EXPECT_EQ(identity.texts, c.texts);

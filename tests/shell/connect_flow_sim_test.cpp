@@ -12,6 +12,7 @@
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
 #include "link/ethernet_driver.h"
+#include "model/app_log.h"
 #include "model/device_state_store.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -106,6 +108,18 @@ protected:
     }
 
     QMessageBox *fail_box() const { return bar()->connect_dialog_window()->findChild<QMessageBox *>(); }
+
+    // The user's way through the connect dialog: its TCP/IP page, an address
+    // typed, Connect.
+    device_connect_dialog *connect_over_ethernet(const QString &address)
+    {
+        device_connect_dialog *dialog = bar()->connect_dialog_window();
+        bar()->findChild<QToolButton *>(QStringLiteral("config_tool_Button"))->click();
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("Ethernet_radioButton")), Qt::LeftButton);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Ethernet_Address_lineEdit"))->setText(address);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Ethernet_Connect_Button")), Qt::LeftButton);
+        return dialog;
+    }
 
     bool back_on_instrument_page()
     {
@@ -210,10 +224,15 @@ TEST_P(connect_flow_link, one_click_connects_and_the_dialog_disconnects)
     EXPECT_TRUE(window->page_manager()->logo_animation_running());
 }
 
-TEST_P(connect_flow_link, link_pulled_by_the_instrument_ends_disconnected)
+// With the lock-in and numeric windows streaming, the instrument drops the
+// link: the user is told, and connecting again is left to them.
+TEST_P(connect_flow_link, link_pulled_by_the_instrument_ends_disconnected_and_says_so)
 {
     instrument_type_widget *card = connect_card();
     ASSERT_EQ(pages->currentIndex(), main_window::tool_window_page);
+    QMessageBox *lost = bar()->connect_dialog_window()->findChild<QMessageBox *>(QStringLiteral("link_lost_box"));
+    ASSERT_NE(lost, nullptr);
+    EXPECT_FALSE(lost->isVisible());
     if (QLatin1String(GetParam().kind) == "usb")
         ASSERT_TRUE(da2011.control(QStringLiteral("close")));
     else
@@ -222,6 +241,15 @@ TEST_P(connect_flow_link, link_pulled_by_the_instrument_ends_disconnected)
     EXPECT_TRUE(back_on_instrument_page());
     EXPECT_FALSE(bar()->findChild<QWidget *>(QStringLiteral("new_function_tool_bar"))->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&]() { return card_idle(card); }, watchdog_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return lost->isVisible(); }, watchdog_ms));
+    EXPECT_EQ(lost->windowTitle(), "Connection lost!");
+    EXPECT_EQ(lost->text(), "The link to the instrument was lost. Check the cable or the network, then connect again.");
+    EXPECT_EQ(lost->icon(), QMessageBox::Critical);
+    EXPECT_FALSE(fail_box()->isVisible());
+
+    EXPECT_EQ(link()->current_link_state(), communication_app::link_idle_poll);
+    lost->findChild<QPushButton *>()->click();
+    EXPECT_FALSE(lost->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(links, connect_flow_link,
@@ -255,6 +283,154 @@ TEST_F(connect_flow, failed_connect_shows_the_failure_box_and_resets_the_card)
     EXPECT_TRUE(card_idle(card));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card) == 0; }, watchdog_ms));
     EXPECT_EQ(store.get_device_string(0), "No Instrument");
+}
+
+// The address typed into a card is refused before anything is sent: the
+// card looks idle again, and the user reads why.
+TEST_F(connect_flow, a_card_address_that_is_refused_leaves_the_card_idle)
+{
+    sim_test_peer va2041;
+    ASSERT_TRUE(va2041.start(QStringLiteral("VA2041")));
+    point_ethernet_at(va2041.udp_port, va2041.tcp_port);
+    open_window(QString());
+    ASSERT_TRUE(wait_for_card(QStringLiteral("ethernet")));
+    instrument_type_widget *card = card_of(QStringLiteral("ethernet"));
+    auto *address_box = bar()->connect_dialog_window()->findChild<QMessageBox *>(QStringLiteral("address_box"));
+    ASSERT_NE(address_box, nullptr);
+
+    // An empty address is ignored; any other is explained.
+    const struct {
+        const char *typed;
+        bool explained;
+    } cases[] = {{"instrument.local", true}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto *edit = card->findChild<QLineEdit *>(QStringLiteral("instrument_ethernet_edit"));
+        edit->setText(QString::fromLatin1(c.typed));
+        emit edit->editingFinished();
+        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
+        EXPECT_TRUE(card_idle(card));
+        EXPECT_EQ(ring_value(card), 0);
+        EXPECT_EQ(address_box->isVisible(), c.explained);
+        address_box->hide();
+    }
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_EQ(link()->current_link_state(), communication_app::link_idle_poll);
+    EXPECT_EQ(pages->currentIndex(), main_window::instrument_page);
+}
+
+QString serial_of(const instrument_type_widget *card)
+{
+    return card->findChild<QLabel *>(QStringLiteral("instrument_serial_label"))->text();
+}
+
+// Another instrument answers discovery from the address of the one listed:
+// it is asked who it is and its card replaces the old one.
+TEST_F(connect_flow, an_instrument_swapped_on_the_same_address_is_probed_and_shown)
+{
+    sim_test_peer va2041;
+    ASSERT_TRUE(va2041.start(QStringLiteral("VA2041"), {QStringLiteral("--echo-commands")}));
+    point_ethernet_at(va2041.udp_port, va2041.tcp_port);
+    open_window(QString());
+    ASSERT_TRUE(wait_for_card(QStringLiteral("ethernet")));
+    EXPECT_EQ(serial_of(card_of(QStringLiteral("ethernet"))), "VA20410001");
+    // Reading the simulator's echo stops the event loop that the probes need:
+    // each probe is waited for by its result first.
+    ASSERT_TRUE(va2041.wait_for_command(QStringLiteral("*IDN?"), discovery_wait_ms));
+
+    ASSERT_TRUE(va2041.control(QStringLiteral("swap on")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+            instrument_type_widget *card = card_of(QStringLiteral("ethernet"));
+            return card && serial_of(card) == QLatin1String("VA20410002");
+        },
+        discovery_wait_ms));
+    EXPECT_TRUE(va2041.wait_for_command(QStringLiteral("*IDN?"), discovery_wait_ms));
+    EXPECT_EQ(window->page_manager()->cards().size(), 1);
+}
+
+// The last instrument goes away: its card goes with it.
+TEST_F(connect_flow, the_card_of_the_last_instrument_gone_is_removed)
+{
+    auto va2041 = std::make_unique<sim_test_peer>();
+    ASSERT_TRUE(va2041->start(QStringLiteral("VA2041")));
+    point_ethernet_at(va2041->udp_port, va2041->tcp_port);
+    open_window(QString());
+    ASSERT_TRUE(wait_for_card(QStringLiteral("ethernet")));
+
+    va2041.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return window->page_manager()->cards().isEmpty(); }, discovery_wait_ms));
+}
+
+// The console was closed while connected, so the instrument still streams
+// when the next one starts: its probe and its connect get the identity
+// through the stream.
+TEST_F(connect_flow, an_instrument_left_streaming_is_listed_and_connects)
+{
+    sim_test_peer da2011;
+    // Streaming as fast as the link takes it, with a quarter megabyte waiting
+    // to be sent: stream bytes always come before an answer.
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"),
+                             {QStringLiteral("--flood"), QStringLiteral("--backlog-bytes"), QStringLiteral("262144")}));
+    QUdpSocket discovery_sink;
+    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    point_ethernet_at(discovery_sink.localPort(), da2011.tcp_port);
+    open_window(da2011.pty_path);
+    ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
+    QTest::mouseClick(
+        card_of(QStringLiteral("usb"))->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+        Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    // Raw samples as well, so that stream bytes are always waiting.
+    link()->communication_app_adc_tranfser_start_slot();
+    window.reset();
+    results.clear();
+
+    open_window(da2011.pty_path);
+    ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
+    instrument_type_widget *card = card_of(QStringLiteral("usb"));
+    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("instrument_model_label"))->text(), "DA2011");
+    EXPECT_EQ(serial_of(card), "DA20110001");
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    EXPECT_EQ(results, QList<uchar>({30, 100, 101}));
+    EXPECT_EQ(store.get_device_string(0), "DA2011");
+}
+
+// The instrument answers who it is but breaks off its description: the user
+// reads that, and the log counts the bytes that did come.
+TEST_F(connect_flow, a_description_cut_short_is_reported_as_unreadable)
+{
+    sim_test_peer va2041;
+    ASSERT_TRUE(va2041.start(QStringLiteral("VA2041"), {QStringLiteral("--close-after"), QStringLiteral("3000")}));
+    QUdpSocket discovery_sink;
+    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    point_ethernet_at(discovery_sink.localPort(), va2041.tcp_port);
+    open_window(QString());
+    QFile log(app_log_file_path());
+    const qint64 log_start = log.exists() ? log.size() : 0;
+
+    connect_over_ethernet(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, connect_wait_ms));
+    EXPECT_EQ(fail_box()->windowTitle(), "Connection failed!");
+    EXPECT_EQ(fail_box()->text(), "The instrument answered, but its description could not be read.");
+    EXPECT_EQ(results, QList<uchar>({30, 101}));
+    EXPECT_TRUE(back_on_instrument_page());
+
+    // 3000 bytes less the short answers before the description.
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.seek(log_start);
+    const QRegularExpression incomplete(QStringLiteral("instrument JSON incomplete after (\\d+) bytes"));
+    const QRegularExpressionMatch counted = incomplete.match(QString::fromUtf8(log.readAll()));
+    ASSERT_TRUE(counted.hasMatch());
+    EXPECT_GT(counted.captured(1).toInt(), 2800);
+    EXPECT_LT(counted.captured(1).toInt(), 3000);
+
+    // The next failure, with nothing at the address, has its own text again.
+    fail_box()->hide();
+    connect_over_ethernet(QStringLiteral("127.0.0.3"));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, connect_wait_ms));
+    EXPECT_EQ(fail_box()->text(), "Couldn't find a device at the commucation port or is occupied by another program.");
 }
 
 // Answers the connect like an instrument whose model this program does not know.
@@ -307,11 +483,7 @@ TEST_F(connect_flow, unknown_model_is_refused_and_the_link_dropped)
     point_ethernet_at(discovery_sink.localPort(), instrument.server.serverPort());
     open_window(QString());
 
-    device_connect_dialog *dialog = bar()->connect_dialog_window();
-    bar()->findChild<QToolButton *>(QStringLiteral("config_tool_Button"))->click();
-    QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("Ethernet_radioButton")), Qt::LeftButton);
-    dialog->findChild<QLineEdit *>(QStringLiteral("Ethernet_Address_lineEdit"))->setText(QStringLiteral("127.0.0.1"));
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("Ethernet_Connect_Button")), Qt::LeftButton);
+    device_connect_dialog *dialog = connect_over_ethernet(QStringLiteral("127.0.0.1"));
 
     ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, connect_wait_ms));
     EXPECT_EQ(instrument.connections, 1);

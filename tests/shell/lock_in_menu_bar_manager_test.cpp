@@ -232,13 +232,14 @@ TEST_F(menu_bar, relays_connect_and_disconnect_requests)
     EXPECT_EQ(disconnects.size(), 2);
 }
 
-TEST_F(menu_bar, device_lists_reach_the_connect_dialog_unless_empty)
+// An empty list says the last instrument has gone: the dialog lists none.
+TEST_F(menu_bar, device_lists_reach_the_connect_dialog_also_when_empty)
 {
     auto *devices = bar->connect_dialog_window()->findChild<QComboBox *>("USB_Device");
     bar->device_infomation_update_slot({{"usb", "ttyACM0", da2011_reply}});
     EXPECT_EQ(devices->currentText(), "ttyACM0 -> DA2011");
     bar->device_infomation_update_slot({});
-    EXPECT_EQ(devices->count(), 1);
+    EXPECT_EQ(devices->count(), 0);
 }
 
 TEST_F(menu_bar, buttons_emit_their_open_signals)

@@ -11,10 +11,12 @@
 
 #include "model/device_state_store.h"
 #include "model/sqlite.h"
+#include "tests/common/text_fit_walker.h"
 #include "tests/shell/loopback_link.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -134,7 +136,8 @@ TEST_F(user_presets, save_asks_a_name_lists_it_and_sends_one_save_event)
 }
 
 // "defalut" holds the factory pages and "last" what each window saved at its
-// close: a preset must overwrite neither, and a preset needs a name.
+// close: a preset must overwrite neither, and a preset needs a name. Beside
+// the greyed Confirm the dialog says why.
 TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
 {
     QSignalSpy records(app.get(), &device_information_app::app_event_signal_send);
@@ -143,16 +146,30 @@ TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
     ASSERT_NE(dialog, nullptr);
     auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("content_text_edit"));
     auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirm_button"));
+    auto *reason = dialog->findChild<QLabel *>(QStringLiteral("reason_label"));
+    ASSERT_NE(reason, nullptr);
     const struct {
         const char *name;
         bool accepted;
-    } cases[] = {{"", false}, {"defalut", false}, {"last", false}, {"Defalut", true}, {"last ", true}};
+        const char *reason;
+    } cases[] = {
+        {"", false, ""},
+        {"   ", false, "Name is blank"},
+        {"defalut", false, "\"defalut\" is reserved"},
+        {"last", false, "\"last\" is reserved"},
+        {"Defalut", true, ""},
+        {"last ", true, ""},
+        {" p4", true, ""},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         edit->setText(QString::fromLatin1(c.name));
         EXPECT_EQ(confirm->isEnabled(), c.accepted);
+        EXPECT_EQ(reason->text(), QString::fromLatin1(c.reason));
+        EXPECT_EQ(reason->isVisibleTo(dialog), !c.accepted && *c.reason != 0);
+        EXPECT_EQ(clipped_texts(dialog), QString());
     }
-    for (const char *refused : {"", "defalut", "last"}) {
+    for (const char *refused : {"", "  ", "defalut", "last"}) {
         edit->setText(QString::fromLatin1(refused));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::mouseClick(confirm, Qt::LeftButton);
@@ -162,6 +179,22 @@ TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
     EXPECT_EQ(records.size(), 0);
     EXPECT_EQ(panel()->listed_users(), before);
     dialog->close();
+}
+
+// The windows overwrite the pages of a name saved again; the list keeps it once.
+TEST_F(user_presets, a_name_saved_again_is_listed_once)
+{
+    QSignalSpy records(app.get(), &device_information_app::app_event_signal_send);
+    for (const QString &name : {preset, QStringLiteral("p5"), QStringLiteral("p5")}) {
+        input_dialog *dialog = open_name_dialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit *>(QStringLiteral("content_text_edit"))->setText(name);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm_button")), Qt::LeftButton);
+    }
+    EXPECT_EQ(panel()->listed_users().count(preset), 1);
+    EXPECT_EQ(panel()->listed_users().count("p5"), 1);
+    EXPECT_EQ(panel()->listed_users().last(), "p5");
+    EXPECT_EQ(records.size(), 3);
 }
 
 TEST_F(user_presets, cancel_sends_nothing_and_lists_nothing)

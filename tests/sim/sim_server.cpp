@@ -84,7 +84,7 @@ void sim_server::accept_tcp()
 {
     auto* server = qobject_cast<QTcpServer*>(sender());
     while (QTcpSocket* socket = server->nextPendingConnection()) {
-        const bool second = socket->localAddress() == second_address;
+        const bool second = options_.swapped || socket->localAddress() == second_address;
         sim_session::link_t link{
             [socket](const QByteArray& b) { socket->write(b); },
             [socket] { return socket->bytesToWrite(); },
@@ -118,7 +118,7 @@ void sim_server::answer_discovery()
         const QNetworkDatagram d = udp_socket_->receiveDatagram(4096);
         if (d.data() != "FIND")
             continue;
-        udp_socket_->writeDatagram(profile_.identity(false).toLatin1(), d.senderAddress(), d.senderPort());
+        udp_socket_->writeDatagram(profile_.identity(options_.swapped).toLatin1(), d.senderAddress(), d.senderPort());
         if (options_.second_instrument)
             second_udp_socket_->writeDatagram(profile_.identity(true).toLatin1(), d.senderAddress(),
                                               d.senderPort());
@@ -245,6 +245,8 @@ bool sim_server::control(const QString& line)
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
     else if (what == "second")
         options_.second_instrument = on;
+    else if (what == "swap")
+        options_.swapped = on;
     else if (what == "apply" && words.size() == 2) {
         bool applied = true;
         for_each_session([&](sim_session& s) { applied = s.apply_locally(words[1]) && applied; });

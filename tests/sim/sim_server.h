@@ -24,6 +24,9 @@ struct sim_server_options {
     quint16 udp_port = 10000;
     bool pty = true;
     bool second_instrument = false; // a second peer answers "FIND" from 127.0.0.2
+    // Another instrument of the model (the second's serial number) has taken
+    // the first one's place on the network: discovery and new TCP links answer as it.
+    bool swapped = false;
     bool echo_commands = false;     // prints "received <line>" for every command line
 };
 

@@ -2,6 +2,7 @@
 
 #include "tools/status_bar/api_log.h"
 
+#include "lockin/tool_window_table.h"
 #include "model/sys_config_types.h"
 #include "toolkit/help_note_store.h"
 #include "toolkit/lock_in_component_tools.h"
@@ -52,6 +53,10 @@ monitor_manager::monitor_manager(QWidget *parent)
             &monitor_manager::status_bar_status_display_slot);
     connect(this, &monitor_manager::status_display_pll_signal_send, this,
             &monitor_manager::status_bar_pll_status_display_slot);
+    loss_shown_timer.setSingleShot(true);
+    loss_shown_timer.setInterval(tool_window_figures_of(tool_window_kind::status_bar).tick_period_ms);
+    connect(&loss_shown_timer, &QTimer::timeout, this,
+            [this] { tools::set_alarm_style(false, form->com_status_widget); });
     load_help_notes();
 }
 
@@ -138,16 +143,30 @@ void monitor_manager::interface_rebuild_slot(QString /*string_data*/)
         form->channel_ovld_widget_2->setVisible(model.input_count() == 2);
 }
 
+// The packet analysis reports a loss and its end within moments (a damaged
+// record costs a few records); both may arrive for the same tick. The light
+// then shows the loss until the next tick instead of not at all.
 void monitor_manager::interface_event_run_slot(QList<QPair<app_event_type_t, QString>> set_value)
 {
+    bool reported = false;
+    bool loss_seen = false;
+    bool losing = false;
     for (const auto &event : set_value) {
         if (event.first == app_event_command) {
             api_log_line_append(event.second);
         } else if (event.first == app_event_data_lose) {
-            const uint status = event.second.toUInt();
-            tools::set_alarm_style(status != 0, form->com_status_widget);
+            reported = true;
+            losing = event.second.toUInt() != 0;
+            loss_seen = loss_seen || losing;
         }
     }
+    if (!reported)
+        return;
+    if (loss_seen && !losing)
+        loss_shown_timer.start();
+    else
+        loss_shown_timer.stop();
+    tools::set_alarm_style(loss_seen, form->com_status_widget);
 }
 
 void monitor_manager::on_off_button_clicked()
@@ -191,10 +210,17 @@ void monitor_manager::status_bar_status_display_slot(bool set_value, indicator d
 {
     if (QWidget *light = overload_light(display_type))
         tools::set_alarm_style(set_value, light);
+    else if (display_type == monitor_ui_manager::record_status && set_value)
+        tools::set_ok_style(true, form->rec_light_widget); // green while data is collected, as its note says
     else if (display_type == monitor_ui_manager::record_status)
-        tools::set_alarm_style(set_value, form->rec_light_widget);
+        tools::set_alarm_style(false, form->rec_light_widget);
     else if (display_type == monitor_ui_manager::communication_status)
         tools::set_alarm_color(set_value, form->com_status_widget);
+}
+
+void monitor_manager::record_state_slot(bool recording)
+{
+    status_bar_status_display_slot(recording, monitor_ui_manager::record_status);
 }
 
 // Grey while the oscillator runs on its internal reference, else green when

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -18,8 +19,8 @@
 // The status bar along the bottom of the tool-window area: the off button,
 // the connected model, the API command log, and the PLL, overload and COM
 // lights. It watches the parameter store, logs the command texts the tool
-// windows send, and shows the packet parser's loss state; it sends nothing
-// to the instrument.
+// windows send, and shows the packet parser's loss state and whether a
+// recording is going; it sends nothing to the instrument.
 class monitor_manager : public QWidget
 {
     Q_OBJECT
@@ -56,6 +57,8 @@ public slots:
     void status_bar_status_display_slot(bool set_value, monitor_ui_manager::status_display_type display_type);
     void status_bar_pll_status_display_slot(bool set_value, int source,
                                             monitor_ui_manager::status_display_type display_type);
+    // The recorder has a recording going (true) or none.
+    void record_state_slot(bool recording);
 
 private:
     struct oscillator_state {
@@ -75,4 +78,7 @@ private:
     QStringList api_lines;
     std::array<bool, 4> overloads{};
     std::array<oscillator_state, 2> oscillators{};
+    // Runs while a loss that ended within one tick is still shown, for one
+    // tick more, as a loss that spans two ticks shows.
+    QTimer loss_shown_timer;
 };

@@ -8,6 +8,7 @@
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
 #include "tests/common/edited_instrument.h"
+#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -206,8 +207,11 @@ TEST_F(status_bar, pll_light_follows_reference_mode_and_lock)
 
 TEST_F(status_bar, record_and_communication_indicators_have_their_own_setters)
 {
+    // Green while recording, as the light's help note says.
     bar->status_bar_status_display_slot(true, monitor_ui_manager::record_status);
-    EXPECT_TRUE(sheet("rec_light_widget").contains(red));
+    EXPECT_TRUE(sheet("rec_light_widget").contains(green));
+    bar->status_bar_status_display_slot(false, monitor_ui_manager::record_status);
+    EXPECT_TRUE(sheet("rec_light_widget").contains(grey));
     bar->status_bar_status_display_slot(false, monitor_ui_manager::communication_status);
     EXPECT_EQ(sheet("com_status_widget"), QStringLiteral("background-color:%1;").arg(plain_green));
     bar->status_bar_status_display_slot(true, monitor_ui_manager::pll_status_1);
@@ -227,6 +231,25 @@ TEST_F(status_bar, link_status_events_drive_the_com_light_and_c_leaves_it)
     run({{app_event_data_lose, "1"}});
     QTest::mouseClick(static_cast<QPushButton *>(widget("com_flag_clear_button")), Qt::LeftButton);
     EXPECT_TRUE(sheet("com_status_widget").contains(red));
+}
+
+// The parser reported a loss and its end between two ticks: the light shows
+// the loss for a moment before it goes grey. A loss reported again while it
+// shows keeps it red, and an end reported in a later run ends it at once.
+TEST_F(status_bar, a_loss_that_ended_before_the_tick_still_shows)
+{
+    const app_event_list loss_and_end = {{app_event_data_lose, "1"}, {app_event_data_lose, "0"}};
+    run(loss_and_end);
+    EXPECT_TRUE(sheet("com_status_widget").contains(red));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet("com_status_widget").contains(grey); }, watchdog_ms));
+
+    run(loss_and_end);
+    run({{app_event_data_lose, "2"}});
+    EXPECT_TRUE(sheet("com_status_widget").contains(red));
+    run({{app_event_data_lose, "0"}});
+    EXPECT_TRUE(sheet("com_status_widget").contains(grey));
+    run({{app_event_command, "PHAS1,1"}});
+    EXPECT_TRUE(sheet("com_status_widget").contains(grey));
 }
 
 // One line per command event, stamped, text unchanged; page events and

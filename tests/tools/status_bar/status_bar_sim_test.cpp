@@ -35,6 +35,7 @@ constexpr int status_wait_ms = 20000;
 
 const QString red = QStringLiteral("rgb(230, 30, 30)");
 const QString grey = QStringLiteral("rgb(217, 217, 217)");
+const QString green = QStringLiteral("rgb(81, 132, 99)");
 
 bool logged(const monitor_manager &bar, const QString &command)
 {
@@ -96,6 +97,42 @@ TEST(status_bar_sim, names_the_model_logs_commands_shows_data_loss_and_disconnec
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
     EXPECT_EQ(pages->currentIndex(), main_window::instrument_page);
     EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("device_name_label"))->text(), QStringLiteral("DA2011"));
+}
+
+// A "corrupt" record costs the parser about ten records and it reports the
+// loss and its end within moments: the COM light still shows it. The REC
+// light is green while the lock-in window records.
+TEST(status_bar_sim, com_light_shows_a_short_loss_and_rec_light_follows_the_recording)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
+    auto window = main_window_listing(da2011.pty_path);
+    window->show();
+    monitor_display_app *bar = window->initializations()->status_bar();
+    auto *upper = upper_pane(*window);
+    ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() == 1 && bar->isVisible(); }, connect_wait_ms));
+    auto *lock_in = qobject_cast<lock_in_interface_app *>(upper->widget(0));
+    ASSERT_NE(lock_in, nullptr);
+
+    QWidget *com = bar->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_FALSE(com->styleSheet().contains(red));
+    ASSERT_TRUE(da2011.control(QStringLiteral("corrupt")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, status_wait_ms))
+        << com->styleSheet().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, status_wait_ms))
+        << com->styleSheet().toStdString();
+
+    QWidget *rec = bar->findChild<QWidget *>(QStringLiteral("rec_light_widget"));
+    EXPECT_FALSE(rec->styleSheet().contains(green));
+    lock_in->set_recording(true);
+    ASSERT_TRUE(lock_in->is_recording());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rec->styleSheet().contains(green); }, status_wait_ms))
+        << rec->styleSheet().toStdString();
+    lock_in->set_recording(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rec->styleSheet().contains(grey); }, status_wait_ms))
+        << rec->styleSheet().toStdString();
 }
 
 } // namespace
