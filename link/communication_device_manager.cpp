@@ -13,6 +13,17 @@ namespace {
 const QString usb_kind = QStringLiteral("usb");
 const QString ethernet_kind = QStringLiteral("ethernet");
 
+// The reply without the status lines at its front: they answer a command
+// sent before the identity query.
+QString without_leading_status_lines(QString reply)
+{
+    for (const QString &status : {QStringLiteral("success\r"), QStringLiteral("fail\r")}) {
+        if (reply.startsWith(status))
+            return without_leading_status_lines(reply.mid(status.size()));
+    }
+    return reply;
+}
+
 } // namespace
 
 communication_device_manager::communication_device_manager(QObject *parent)
@@ -68,7 +79,9 @@ QString communication_device_manager::connect_and_identify(const QString &device
     link.send_text(QStringLiteral("*IDN?\r"), type);
     QString reply;
     for (int attempt = 0; attempt < identity_attempts && pause_ms(100); ++attempt) {
-        reply += link.receive_limited(identity_read_limit, type);
+        // The link-type command's status line can come after the clear when
+        // the instrument or this machine is slow; it is not the identity.
+        reply = without_leading_status_lines(reply + link.receive_limited(identity_read_limit, type));
         if (reply.contains(QLatin1Char('\r'))) {
             qDebug() << reply;
             return reply;

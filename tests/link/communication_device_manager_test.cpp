@@ -66,7 +66,10 @@ protected:
         manager = std::make_unique<communication_device_manager>();
     }
 
-    void TearDown() override
+    void TearDown() override { finish(); }
+
+    // Disconnects and ends the instrument's endpoints; start() may follow.
+    void finish()
     {
         if (manager)
             run_in_link_thread([&] { manager->disconnect_device(type); });
@@ -101,6 +104,25 @@ TEST_P(device_manager_test, identity_reply_split_over_two_reads_is_joined)
         return std::vector<peer_action>{{0, identity.left(12), false}, {300, identity.mid(12), false}};
     });
     EXPECT_EQ(connect(), QString::fromUtf8(identity));
+}
+
+// The instrument answers the link-type command after the input was cleared
+// (a slow instrument or a busy machine): its status line comes first and is
+// no identity; the connect waits for the identity line itself.
+TEST_P(device_manager_test, a_late_status_line_before_the_identity_is_not_taken_for_it)
+{
+    for (const QByteArray &status : {QByteArray("success\r"), QByteArray("fail\r")}) {
+        SCOPED_TRACE(status.toStdString());
+        start([status](const QByteArray &command) {
+            if (command.startsWith("HSBI"))
+                return std::vector<peer_action>{{200, status, false}};
+            if (command == "*IDN?")
+                return std::vector<peer_action>{{1500, identity, false}};
+            return std::vector<peer_action>{};
+        });
+        EXPECT_EQ(connect().toStdString(), identity.toStdString());
+        finish();
+    }
 }
 
 TEST_P(device_manager_test, a_nul_byte_ends_the_reply_text)
