@@ -169,6 +169,23 @@ TEST_P(device_manager_test, a_long_capability_json_arrives_whole)
     EXPECT_EQ(run_in_link_thread([&] { return manager->read_instrument_json(type); }).toUtf8(), json);
 }
 
+// Answers that begin seconds late, as when this machine is busy: on
+// Ethernet the socket is served by the GUI thread, which a busy moment holds
+// up. Either link waits as long for the first byte of an answer.
+TEST_P(device_manager_test, answers_that_begin_seconds_late_are_still_read)
+{
+    start([](const QByteArray &command) {
+        if (command == "*IDN?")
+            return std::vector<peer_action>{{4000, identity, false}};
+        if (command == "JSON")
+            return std::vector<peer_action>{{2500, small_json, false}};
+        return std::vector<peer_action>{};
+    });
+    EXPECT_EQ(connect().toStdString(), identity.toStdString());
+    EXPECT_EQ(run_in_link_thread([&] { return manager->read_instrument_json(type); }).toStdString(),
+              small_json.toStdString());
+}
+
 TEST_P(device_manager_test, commands_and_raw_bytes_reach_the_instrument)
 {
     start(instrument_handler(identity));
