@@ -171,8 +171,7 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
 {
     const char *const data = buffer.constData();
     const qsizetype size = buffer.size();
-    const qint64 now = clock_ms();
-    note_arrivals(size, now);
+    note_pass(size, clock_ms());
     qsizetype pos = 0;
     int result = 0;
     while (pos < size) {
@@ -191,7 +190,7 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
             if (header < 0) {
                 // Keep a tail that may still grow into a header, for as long
                 // as a record may take to come.
-                const qsizetype keep = waited_too_long(pos, now) ? 0 : qMin<qsizetype>(rest, header_bytes - 1);
+                const qsizetype keep = stream_stalled() ? 0 : qMin<qsizetype>(rest, header_bytes - 1);
                 if (keep < rest) {
                     pos = size - keep;
                     result = 1;
@@ -211,7 +210,7 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
             next = record_after_damaged_length(front, rest, failed_at);
             if (next >= 0)
                 record = chunk_bad_header;
-            else if (!waited_too_long(pos, now))
+            else if (!stream_stalled())
                 break;
         }
         if (record == chunk_ok) {
@@ -237,40 +236,19 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         result = 1;
     }
     buffer.remove(0, int(pos));
-    forget_arrivals(pos, buffer.size());
+    carried_bytes = buffer.size();
     return result;
 }
 
-void chunk_response_parser::note_arrivals(qsizetype size, qint64 now)
+void chunk_response_parser::note_pass(qsizetype size, qint64 now)
 {
-    // A buffer that lost bytes the parser did not take was emptied by its owner.
-    if (size < carried_bytes)
-        arrivals.clear();
-    const qsizetype marked = arrivals.empty() ? 0 : arrivals.back().end;
-    if (size > marked)
-        arrivals.push_back({size, now});
-    if (arrivals.size() > max_arrival_marks)
-        arrivals.erase(arrivals.begin());
-}
-
-void chunk_response_parser::forget_arrivals(qsizetype removed, qsizetype size_left)
-{
-    auto gone = arrivals.begin();
-    while (gone != arrivals.end() && gone->end <= removed)
-        ++gone;
-    arrivals.erase(arrivals.begin(), gone);
-    for (arrival_mark &mark : arrivals)
-        mark.end -= removed;
-    carried_bytes = size_left;
-}
-
-bool chunk_response_parser::waited_too_long(qsizetype offset, qint64 now) const
-{
-    for (const arrival_mark &mark : arrivals) {
-        if (offset < mark.end)
-            return now - mark.seen_ms >= stall_limit_ms;
-    }
-    return false;
+    // Bytes came when the buffer grew; a buffer that lost bytes the parser
+    // did not take was emptied by its owner, and what it holds came since.
+    if (last_pass_ms < 0 || size != carried_bytes)
+        silent_ms = 0;
+    else
+        silent_ms += qBound<qint64>(0, now - last_pass_ms, max_pass_gap_ms);
+    last_pass_ms = now;
 }
 
 qsizetype chunk_response_parser::record_after_damaged_length(const char *front, qsizetype rest,
@@ -300,7 +278,8 @@ qsizetype chunk_response_parser::record_after_damaged_length(const char *front, 
 
 void chunk_response_parser::restart_stream()
 {
-    arrivals.clear();
+    last_pass_ms = -1;
+    silent_ms = 0;
     carried_bytes = 0;
 }
 

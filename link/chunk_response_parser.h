@@ -52,13 +52,21 @@ public:
     static constexpr qint32 max_chunk_length = max_record_bytes - 12;
     // A damaged length below that bound would still hold back everything
     // behind it until the stream had filled it. A length that a record end
-    // inside its claimed payload disproves is given up at once; bytes that
-    // still cannot make a record once they have waited this long at the
-    // front are given up too. The limit counts from when the bytes came, so
-    // damaged lengths in a row never hold delivery longer than it in total;
-    // the largest record crosses even a full-speed USB link in about two
-    // seconds.
+    // inside its claimed payload disproves is given up at once, so while
+    // records keep coming the next one's end disproves it. Bytes that still
+    // cannot make a record once the stream has been silent this long are
+    // given up too, all of them together, so a stream that stopped holds
+    // them no longer than this in total. Silence, not the age of the waiting
+    // bytes: a record that a busy machine or a slow link brings in over many
+    // seconds is never cut. The largest record crosses even a full-speed USB
+    // link in about two seconds.
     static constexpr qint64 stall_limit_ms = 3000;
+    // One parse pass counts at most this long towards that silence. A pass
+    // after a longer gap was held up itself, and the thread that reads the
+    // link may well have been held up with it, so the bytes that came
+    // meanwhile may not have been handed on yet: the gap is no silence of
+    // the stream.
+    static constexpr qint64 max_pass_gap_ms = 500;
     static constexpr int header_bytes = 10;
     static constexpr int frame_128_bytes = 128;
     static constexpr int frame_160_bytes = 160;
@@ -108,7 +116,7 @@ public:
     template <typename T>
     static T bytes_to_value(const QByteArray &bytes);
 
-    // Test seam: the milliseconds clock that times an incomplete record.
+    // Test seam: the milliseconds clock that times the stream's silence.
     void set_clock_for_tests(std::function<qint64()> clock_ms);
 
 private:
@@ -117,26 +125,16 @@ private:
         qint32 length;
     };
 
-    // Bytes of the buffer before `end` had come by `seen_ms`.
-    struct arrival_mark {
-        qsizetype end;
-        qint64 seen_ms;
-    };
-    // Enough marks for a stall limit of parse passes; past it the oldest
-    // two merge, which only makes bytes look younger.
-    static constexpr size_t max_arrival_marks = 128;
-
     template <typename Sink>
     int cut_stream(QByteArray &buffer, Sink &&on_record);
     // `failed_at` is the offset of the chunk that failed or has not fully arrived.
     chunk_parse_result read_record(const char *data, qsizetype size, qsizetype &used,
                                    qsizetype &failed_at);
-    // Marks the bytes the buffer gained since the last call as come now.
-    void note_arrivals(qsizetype size, qint64 now);
-    // Forgets the marks of the `removed` bytes taken from the front.
-    void forget_arrivals(qsizetype removed, qsizetype size_left);
-    // True when the byte at `offset` has waited stall_limit_ms.
-    bool waited_too_long(qsizetype offset, qint64 now) const;
+    // Counts the time since the last pass as silence when the buffer gained
+    // no bytes since then, and starts the count again when it did.
+    void note_pass(qsizetype size, qint64 now);
+    // True once the stream has been silent for stall_limit_ms.
+    bool stream_stalled() const { return silent_ms >= stall_limit_ms; }
     // Offset of the record that follows a record end inside the claimed
     // payload of the incomplete chunk at `chunk_at`, or -1: that record end
     // shows the chunk's length to be damaged.
@@ -157,7 +155,10 @@ private:
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;
     std::function<qint64()> clock_ms;
-    std::vector<arrival_mark> arrivals;
+    // The clock at the last pass, or -1 before the first pass of a stream.
+    qint64 last_pass_ms = -1;
+    // Silence of the stream counted since bytes last came.
+    qint64 silent_ms = 0;
     // The buffer's size when the last call returned.
     qsizetype carried_bytes = 0;
 };

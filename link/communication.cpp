@@ -92,7 +92,7 @@ QByteArray communication::receive_all_bytes(int type)
     if (type == link_usb)
         return usb.port_read_all(serial_read_wait_ms);
     if (type == link_ethernet && ethernet)
-        return ethernet->take_received();
+        return ethernet->take_received(serial_read_wait_ms);
     return QByteArray();
 }
 
@@ -110,7 +110,7 @@ bool communication::receive_samples(QByteArray &out, int type)
         return true;
     }
     if (type == link_ethernet && ethernet) {
-        out = ethernet->take_received();
+        out = ethernet->take_received(serial_read_wait_ms);
         return true;
     }
     return false;
@@ -155,4 +155,6 @@ bool communication::link_lost(int type) const
 void communication::interrupt_reads()
 {
     usb.port_interrupt();
+    if (ethernet)
+        ethernet->interrupt_waits();
 }

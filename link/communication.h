@@ -22,7 +22,8 @@ class communication : public QObject {
     Q_OBJECT
 public:
     enum : int { link_usb = 0, link_ethernet = 1 };
-    // The wait of a serial read that is not a sample read.
+    // The wait for the first byte of a serial read that is not a sample
+    // read, and of every Ethernet read: both links give an answer as long.
     static constexpr int serial_read_wait_ms = 500;
 
     explicit communication(QObject *parent = nullptr);
@@ -49,7 +50,7 @@ public:
     QList<ethernet_driver::discovery_answer> discovery_answers() const;
     // The open link broke under it: the device hung up or the peer closed.
     bool link_lost(int type) const;
-    // Wakes a serial read in progress and ends later waits at once.
+    // Wakes a read in progress on either link and ends later waits at once.
     void interrupt_reads();
 
     // A reply as text: UTF-8 up to the first NUL; a null array gives a null text.

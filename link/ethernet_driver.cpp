@@ -3,6 +3,7 @@
 #include "model/app_log.h"
 #include "model/instrument_identity.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QNetworkDatagram>
@@ -122,8 +123,15 @@ bool ethernet_driver::queue_bytes(const QByteArray &bytes)
     return true;
 }
 
-QByteArray ethernet_driver::take_received()
+QByteArray ethernet_driver::take_received(int first_byte_wait_ms)
 {
+    {
+        QMutexLocker locker(&receive_lock);
+        const QDeadlineTimer deadline(qMax(0, first_byte_wait_ms));
+        while (receive_data.isEmpty() && tcp_link_state == tcp_connected && !waits_interrupted
+               && !deadline.hasExpired())
+            receive_change.wait(&receive_lock, deadline);
+    }
     QThread::msleep(take_pause_ms);
     QMutexLocker locker(&receive_lock);
     if (tcp_link_state == tcp_unconnected && !lost)
@@ -132,6 +140,13 @@ QByteArray ethernet_driver::take_received()
     taken.swap(receive_data);
     receive_overflowed = false;
     return taken;
+}
+
+void ethernet_driver::interrupt_waits()
+{
+    QMutexLocker locker(&receive_lock);
+    waits_interrupted = true;
+    receive_change.wakeAll();
 }
 
 QStringList ethernet_driver::discovered_list() const
@@ -244,6 +259,7 @@ void ethernet_driver::set_settled_state(qint32 state, bool keep_received)
         tcp_link_state = state;
     if (state == tcp_unconnected && !keep_received)
         receive_data.clear();
+    receive_change.wakeAll();
 }
 
 void ethernet_driver::ethernet_connect_slot(QString ip_address, uint ethernet_buffer_size)
@@ -362,6 +378,7 @@ void ethernet_driver::ethernet_read_slot()
             receive_data.resize(old_size + int(available));
             const qint64 read = tcp_socket->read(receive_data.data() + old_size, available);
             receive_data.resize(old_size + int(std::max<qint64>(read, 0)));
+            receive_change.wakeAll();
             if (read <= 0)
                 break;
         }

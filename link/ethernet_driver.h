@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <vector>
 
@@ -78,8 +79,14 @@ public:
     bool queue_text(const QString &text);
     bool queue_bytes(const QByteArray &bytes);
     // Everything received and not taken yet; after the peer closed the
-    // link, what it sent before.
-    QByteArray take_received();
+    // link, what it sent before. With nothing received yet on a connected
+    // link it first waits up to first_byte_wait_ms for the first bytes, as a
+    // serial read does: the socket is served by the GUI thread, which a busy
+    // moment holds up.
+    QByteArray take_received(int first_byte_wait_ms = 0);
+    // Ends every first-byte wait in progress and every later one at once
+    // (shut-down).
+    void interrupt_waits();
     QStringList discovered_list() const;
     // The same addresses with their latest answers, in the same order: a
     // changed answer is another instrument at the same address.
@@ -124,6 +131,9 @@ private:
     void set_settled_state(qint32 state, bool keep_received = false);
 
     mutable QMutex receive_lock;
+    // Woken when bytes arrive, the link settles or the waits are interrupted.
+    QWaitCondition receive_change;
+    bool waits_interrupted = false;
     qint32 tcp_link_state = tcp_unconnected;
     // Connect requests emitted and not yet handled: while one is pending, the
     // state stays "connecting" whatever an earlier connection reports.

@@ -8,8 +8,8 @@
 // directories as absolute paths.
 //
 // A second parser sees the same pieces on a clock that moves half a second
-// per piece, so records are given up as they would be on a slow link; once
-// the stream stops, no byte may stay for ever.
+// per piece, as a slow link brings them; once the stream stops, no byte may
+// stay longer than one stall limit.
 
 #include "link/analysis_packet_manager.h"
 #include "link/chunk_response_parser.h"
@@ -43,8 +43,8 @@ void check_tail(const QByteArray &buffer, const char *stream, size_t fed)
         fail("buffer is not the stream's tail");
 }
 
-// Piece by piece on a clock of its own, then stall periods until the
-// stream's rest is given up, to the last byte.
+// Piece by piece on a clock of its own, then parse passes on a silent
+// stream: one stall limit of them gives the stream's rest up, to the last byte.
 void check_timed_parser(const char *stream, size_t stream_size, size_t piece)
 {
     static chunk_response_parser parser;
@@ -60,13 +60,14 @@ void check_timed_parser(const char *stream, size_t stream_size, size_t piece)
         parser.parse_and_sort(buffer, 2);
         check_tail(buffer, stream, fed);
     }
-    for (size_t round = 0; round <= 2 * stream_size + 2 && !buffer.isEmpty(); ++round) {
-        now_ms += chunk_response_parser::stall_limit_ms;
+    for (qint64 silent = 0; silent < chunk_response_parser::stall_limit_ms && !buffer.isEmpty();
+         silent += chunk_response_parser::max_pass_gap_ms) {
+        now_ms += chunk_response_parser::max_pass_gap_ms;
         parser.parse_and_sort(buffer, 2);
         check_tail(buffer, stream, stream_size);
     }
     if (!buffer.isEmpty())
-        fail("a stopped stream holds its bytes");
+        fail("a stopped stream holds its bytes past the stall limit");
     parser.reset_lists();
     parser.take_rall_packets();
 }

@@ -34,6 +34,19 @@ protected:
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
+    // Parse passes 100 ms apart, as the analysis steps parse, for `ms` of
+    // the test clock; returns the last pass's result.
+    int passes_for(qint64 ms, QByteArray &buffer, qint64 &now_ms)
+    {
+        int result = 0;
+        for (qint64 end = now_ms + ms; now_ms < end;) {
+            now_ms += pass_ms;
+            result = parser.parse_and_sort(buffer, 2);
+        }
+        return result;
+    }
+
+    static constexpr qint64 pass_ms = 100;
     QTemporaryDir dir;
     QString old_dir;
     chunk_response_parser parser;
@@ -144,8 +157,8 @@ TEST_F(parser_test, length_that_would_carry_a_record_past_the_largest_fails_it_a
 
 // One damaged hex digit: a 128-byte frame chunk whose header claims 1 MiB,
 // and the stream stops inside it, so nothing behind it shows the length
-// wrong. The record is given up once it has waited the stall limit, even
-// with no new bytes, and the loss is reported and logged once.
+// wrong. The record is given up once the stream has been silent for the
+// stall limit, and the loss is reported and logged once.
 TEST_F(parser_test, record_with_a_damaged_length_is_given_up_after_the_stall_limit)
 {
     qint64 now_ms = 1000;
@@ -157,13 +170,11 @@ TEST_F(parser_test, record_with_a_damaged_length_is_given_up_after_the_stall_lim
     EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{1}));
     EXPECT_EQ(buffer, damaged);
 
-    now_ms += chunk_response_parser::stall_limit_ms - 1;
-    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+    EXPECT_EQ(passes_for(chunk_response_parser::stall_limit_ms - pass_ms, buffer, now_ms), 0);
     EXPECT_EQ(buffer, damaged);
     EXPECT_TRUE(log_lines().isEmpty());
 
-    now_ms += 1;
-    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+    EXPECT_EQ(passes_for(pass_ms, buffer, now_ms), 1);
     EXPECT_TRUE(buffer.isEmpty());
     const QStringList lines = log_lines();
     ASSERT_EQ(lines.size(), 1);
@@ -218,9 +229,9 @@ TEST_F(parser_test, a_record_end_inside_a_damaged_length_gives_the_record_up_at_
 }
 
 // Damaged lengths that nothing disproves, one behind the other (the stream
-// broke off inside each record): each is given up once its own bytes have
-// waited the stall limit, not the limit again after the one before, so the
-// record behind them waits no longer than one stall limit.
+// broke off inside each record): once the stream falls silent they are
+// given up together, so the record behind them waits no longer than one
+// stall limit after the last bytes came.
 TEST_F(parser_test, damaged_lengths_in_a_row_hold_delivery_no_longer_than_one_stall_limit)
 {
     qint64 now_ms = 0;
@@ -245,8 +256,8 @@ TEST_F(parser_test, damaged_lengths_in_a_row_hold_delivery_no_longer_than_one_st
 }
 
 // A stream that stops a few bytes into the next header leaves bytes that
-// cannot start a record: once they have waited the stall limit they go, so
-// the buffer empties and the analysis can rest.
+// cannot start a record: once the stream has been silent for the stall
+// limit they go, so the buffer empties and the analysis can rest.
 TEST_F(parser_test, a_partial_header_left_behind_goes_after_the_stall_limit)
 {
     qint64 now_ms = 0;
@@ -257,18 +268,16 @@ TEST_F(parser_test, a_partial_header_left_behind_goes_after_the_stall_limit)
         EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
         EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{1}));
         EXPECT_EQ(buffer, tail);
-        now_ms += chunk_response_parser::stall_limit_ms - 1;
-        EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+        EXPECT_EQ(passes_for(chunk_response_parser::stall_limit_ms - pass_ms, buffer, now_ms), 0);
         EXPECT_EQ(buffer, tail);
-        now_ms += 1;
-        EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+        EXPECT_EQ(passes_for(pass_ms, buffer, now_ms), 1);
         EXPECT_TRUE(buffer.isEmpty());
     }
 }
 
-// A record that arrives slowly is timed only while it stands unfinished at
-// the front; records completed before it restart the timing, and one that
-// completes within the limit is never given up.
+// A record that arrives slowly is never given up while its bytes still
+// come, however long it takes in all, and records completed before it do
+// not count against it.
 TEST_F(parser_test, slow_records_that_complete_are_never_given_up)
 {
     qint64 now_ms = 0;
@@ -285,6 +294,48 @@ TEST_F(parser_test, slow_records_that_complete_are_never_given_up)
     }
     EXPECT_TRUE(buffer.isEmpty());
     EXPECT_EQ(words_seen, 2 * 65536u + 2);
+    EXPECT_TRUE(log_lines().isEmpty());
+}
+
+// How a loaded machine delivers: a record of a thousand 160-byte frames
+// coming in over several seconds, its pieces closer together than the stall
+// limit; or the parse held up for longer than the limit while the reading
+// thread, held up as well, has not handed the record's rest on yet, which
+// the next pass brings. Neither is a silent stream: the record arrives whole.
+TEST_F(parser_test, a_record_that_a_busy_machine_delivers_slowly_arrives_whole)
+{
+    const QByteArray frames(1000 * 160, '\x33');
+    const QByteArray whole = frames_record(frames) + adc_record({5});
+    struct timing_case {
+        const char *name;
+        int piece_bytes;
+        qint64 gap_ms; // between passes, each bringing the next piece
+        qint64 first_gap_ms; // before the second pass
+    };
+    const timing_case cases[] = {
+        {"pieces every 0.5 s for 8 s", 10000, 500, 500},
+        {"pieces every 2.9 s", 40000, 2900, 2900},
+        {"a pass 20 s late, the rest one pass later", whole.size() / 2, pass_ms, 20000},
+    };
+    for (const timing_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chunk_response_parser fresh;
+        qint64 now_ms = 0;
+        fresh.set_clock_for_tests([&now_ms] { return now_ms; });
+        QByteArray buffer = whole.left(c.piece_bytes);
+        int discarded = fresh.parse_and_sort(buffer, 2);
+        now_ms += c.first_gap_ms;
+        discarded |= fresh.parse_and_sort(buffer, 2); // nothing new yet
+        for (int start = c.piece_bytes; start < whole.size(); start += c.piece_bytes) {
+            now_ms += c.gap_ms;
+            buffer += whole.mid(start, c.piece_bytes);
+            discarded |= fresh.parse_and_sort(buffer, 2);
+        }
+        EXPECT_EQ(discarded, 0);
+        EXPECT_TRUE(buffer.isEmpty());
+        EXPECT_EQ(fresh.frame_bytes(2).size(), size_t(frames.size()));
+        EXPECT_EQ(fresh.take_adc_words(), (std::vector<quint64>{5}));
+    }
     EXPECT_TRUE(log_lines().isEmpty());
 }
 

@@ -69,7 +69,10 @@ protected:
         manager = std::make_unique<communication_device_manager>();
     }
 
-    void TearDown() override
+    void TearDown() override { finish(); }
+
+    // Disconnects and ends the instrument's endpoints; start() may follow.
+    void finish()
     {
         if (manager)
             run_in_link_thread([&] { manager->disconnect_device(type); });
@@ -130,6 +133,25 @@ TEST_P(device_manager_test, identity_reply_split_over_two_reads_is_joined)
     EXPECT_EQ(connect(), QString::fromUtf8(identity));
 }
 
+// The instrument answers the link-type command after the input was cleared
+// (a slow instrument or a busy machine): its status line comes first and is
+// no identity; the connect waits for the identity line itself.
+TEST_P(device_manager_test, a_late_status_line_before_the_identity_is_not_taken_for_it)
+{
+    for (const QByteArray &status : {QByteArray("success\r"), QByteArray("fail\r")}) {
+        SCOPED_TRACE(status.toStdString());
+        start([status](const QByteArray &command) {
+            if (command.startsWith("HSBI"))
+                return std::vector<peer_action>{{200, status, false}};
+            if (command == "*IDN?")
+                return std::vector<peer_action>{{1500, identity, false}};
+            return std::vector<peer_action>{};
+        });
+        EXPECT_EQ(connect().toStdString(), identity.toStdString());
+        finish();
+    }
+}
+
 TEST_P(device_manager_test, a_nul_byte_ends_the_reply_text)
 {
     start([](const QByteArray &command) {
@@ -172,6 +194,23 @@ TEST_P(device_manager_test, a_long_capability_json_arrives_whole)
     start(instrument_handler(identity, json));
     ASSERT_FALSE(connect().isEmpty());
     EXPECT_EQ(run_in_link_thread([&] { return manager->read_instrument_json(type); }).toUtf8(), json);
+}
+
+// Answers that begin seconds late, as when this machine is busy: on
+// Ethernet the socket is served by the GUI thread, which a busy moment holds
+// up. Either link waits as long for the first byte of an answer.
+TEST_P(device_manager_test, answers_that_begin_seconds_late_are_still_read)
+{
+    start([](const QByteArray &command) {
+        if (command == "*IDN?")
+            return std::vector<peer_action>{{4000, identity, false}};
+        if (command == "JSON")
+            return std::vector<peer_action>{{2500, small_json, false}};
+        return std::vector<peer_action>{};
+    });
+    EXPECT_EQ(connect().toStdString(), identity.toStdString());
+    EXPECT_EQ(run_in_link_thread([&] { return manager->read_instrument_json(type); }).toStdString(),
+              small_json.toStdString());
 }
 
 TEST_P(device_manager_test, commands_and_raw_bytes_reach_the_instrument)
