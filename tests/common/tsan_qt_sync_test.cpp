@@ -37,6 +37,7 @@ namespace {
 // ordering under test keeps a report away.
 int shared_value = 0;
 
+// How a program that ThreadSanitizer reported on exits.
 constexpr int tsan_exit_code = 66;
 
 // Connects both signals of `from` to slots in the test thread that read the
