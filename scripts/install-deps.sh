@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libqt5serialport5-dev
+  qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libqt5sql5-sqlite libqt5serialport5-dev
   qtdeclarative5-dev libqt5quickwidgets5 qml-module-qtquick2 qml-module-qtquick-window2
   libqcustomplot-dev libfftw3-dev libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs them all under CTest.
+# UndefinedBehaviorSanitizer and runs them all under CTest, runs the fuzz
+# targets briefly, then runs the tests of the threaded layers under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,21 +41,20 @@ for target in "${fuzz_targets[@]}"; do
   fi
 done
 
-# The test summary comes last, so it closes the output. A test that passes
-# only on a second run is a fault to find, so nothing is run again.
+# A test that passes only on a second run is a fault to find, so nothing is
+# run again.
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 
-# TSAN=1 then builds the tests of model/, link/ and the simulator once more
-# with ThreadSanitizer and runs them. It stays a separate step: Debian's Qt
-# is not built with ThreadSanitizer, so a hand-over through Qt's event queue
-# or a contended QMutex is invisible to it and shows as a race in our code.
-if [ "${TSAN:-0}" = 1 ]; then
+# Then the tests of model/, link/ and the simulator, and those of what tells
+# the sanitizer about Qt's hand-overs, built once more with ThreadSanitizer
+# and run. TSAN=0 leaves this step out.
+if [ "${TSAN:-1}" != 0 ]; then
   tsan_build=${TSAN_BUILD_DIR:-build-tsan}
   cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DLOCKIN_TESTS=ON -DLOCKIN_TSAN=ON
-  cmake --build "$tsan_build" -j "$jobs" --target model_tests link_tests sim_tests
+  cmake --build "$tsan_build" -j "$jobs" --target model_tests link_tests sim_tests tsan_qt_sync_tests
   ctest --test-dir "$tsan_build" --output-on-failure -j "$jobs" --timeout 300
 fi

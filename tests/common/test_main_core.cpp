@@ -15,6 +15,17 @@ extern "C" const char *__tsan_default_suppressions()
     return tsan_suppressions;
 }
 
+// Qt and the other libraries this build does not instrument are opaque to
+// the sanitizer: their loads and stores go unseen, and so, with this option,
+// do the allocations and copies they make through the C library. Without it
+// the event and argument copies QtCore makes for a queued call show as races
+// against our slot, which reads them after Qt's own lock ordered the two.
+// Their locks and threads are still seen.
+extern "C" const char *__tsan_default_options()
+{
+    return "ignore_noninstrumented_modules=1";
+}
+
 // No interception of __tls_get_addr. With it, this compiler's sanitizer
 // runtime guesses each dynamic TLS block's bounds from a header it expects
 // just before the block; current glibc writes none there (the block is a

@@ -614,9 +614,20 @@ TEST_F(sim_link_test, garbage_between_records_leaves_every_record_readable)
         ASSERT_EQ(((frames[i].status_word - frames[i - 1].status_word) & mask_40), 200000u);
 }
 
-TEST_F(sim_link_test, corrupt_chunk_length_spoils_one_record_and_the_stream_goes_on)
+// "corrupt" spoils whichever record comes next: a frame record, or a
+// configuration block when one is due before the next frames. Either way one
+// record is missing (a gap in the frames' time stamps or in the blocks'
+// numbers) and the stream goes on around it.
+struct corrupt_case {
+    const char* name;
+    QStringList options;
+};
+
+class sim_corrupt_length_test : public sim_fixture, public ::testing::TestWithParam<corrupt_case> {};
+
+TEST_P(sim_corrupt_length_test, spoils_one_record_and_the_stream_goes_on)
 {
-    ASSERT_TRUE(connect_to(da2011));
+    ASSERT_TRUE(connect_to(da2011, GetParam().options));
     link.write("HTON1\r");
     QByteArray buffer;
     sim_stream_decoder d;
@@ -624,13 +635,27 @@ TEST_F(sim_link_test, corrupt_chunk_length_spoils_one_record_and_the_stream_goes
     ASSERT_TRUE(peer.control("corrupt"));
     const std::vector<decoded_frame> frames = read_frames(d, buffer, 8, before + 200);
     EXPECT_GE(d.bad_records, 1);
-    // Frames on both sides of the spoiled record, and a gap where it was.
     ASSERT_GT(frames.size(), before + 200);
     int gaps = 0;
     for (size_t i = 1; i < frames.size(); ++i)
         gaps += ((frames[i].status_word - frames[i - 1].status_word) & mask_40) != 200000u;
+    std::vector<int> blocks;
+    for (const decoded_named_record& r : d.named_records) {
+        if (r.name == "mult-config")
+            blocks.push_back(r.number);
+    }
+    for (size_t i = 1; i < blocks.size(); ++i)
+        gaps += ((blocks[i] - blocks[i - 1]) & 0x7FFF) != 1;
     EXPECT_EQ(gaps, 1);
 }
+
+// With a block in every tick and few frames, the spoiled record is mostly a
+// block.
+INSTANTIATE_TEST_SUITE_P(streams, sim_corrupt_length_test,
+                         ::testing::Values(corrupt_case{"frames_between_blocks", {}},
+                                           corrupt_case{"a_block_every_tick",
+                                                        {"--config-interval-ms", "0", "--max-rate", "50"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(sim_link_test, stall_holds_all_output_then_resumes_without_loss)
 {
