@@ -13,7 +13,7 @@ struct tick_label_case {
     const char *label;
     const char *unit;
     const char *shown;
-    const char *label_before; // formatted just before, on a fresh process; null for none
+    const char *label_before; // formatted just before, on any axis; null for none
 };
 
 TEST(lock_in_axis, tick_labels_carry_an_si_prefix_and_the_unit)
@@ -32,14 +32,15 @@ TEST(lock_in_axis, tick_labels_carry_an_si_prefix_and_the_unit)
         {"1e-13", "Hz", "100 fHz", nullptr},
         {"0.3333333333333333", "V", "333.3333333 mV", nullptr},
         {"-0.002", "\u00b0", "-2 m\u00b0", nullptr},
-        {"0", "V", "0 mV", "-0.002"},
-        {"0", "V", "0 kV", "-2000"},
-        {"0", "V", "0V", nullptr},
-        {"not a number", "s", "0s", nullptr},
+        // zero in the base unit, whatever label was formatted before it
+        {"0", "V", "0 V", "-0.002"},
+        {"0", "Hz", "0 Hz", "5000"},
+        {"0", "V", "0 V", nullptr},
+        {"-0", "V", "0 V", nullptr},
+        {"not a number", "s", "0 s", nullptr},
         {"4.5e+09", "Hz", "4.5 GHz", nullptr},
     };
     for (const tick_label_case &c : cases) {
-        lock_in_axis::reset_remembered_prefix();
         if (c.label_before)
             lock_in_axis::format_si_tick_label(QString::fromLatin1(c.label_before), QStringLiteral("V"), false);
         EXPECT_EQ(lock_in_axis::format_si_tick_label(QString::fromLatin1(c.label), QString::fromUtf8(c.unit), false),
@@ -50,7 +51,6 @@ TEST(lock_in_axis, tick_labels_carry_an_si_prefix_and_the_unit)
 
 TEST(lock_in_axis, logarithmic_labels_are_number_and_unit_without_prefix)
 {
-    lock_in_axis::reset_remembered_prefix();
     EXPECT_EQ(lock_in_axis::format_si_tick_label(QStringLiteral("1000"), QStringLiteral("Hz"), true),
               QStringLiteral("1000Hz"));
     EXPECT_EQ(lock_in_axis::format_si_tick_label(QStringLiteral("0.01"), QStringLiteral("V"), true),
@@ -75,12 +75,12 @@ struct unit_chart {
     }
 };
 
-TEST(lock_in_axis, drawn_value_axis_shows_prefixed_labels_and_zero_takes_the_prefix_below_it)
+TEST(lock_in_axis, drawn_value_axis_shows_prefixed_labels_and_zero_in_the_base_unit)
 {
     unit_chart plot;
     plot.graph->valueAxis()->setRange(-0.0025, 0.0025);
     const QVector<QString> labels = plot.labels(plot.graph->valueAxis());
-    EXPECT_EQ(labels, QVector<QString>({"-2 mV", "-1 mV", "0 mV", "1 mV", "2 mV"}));
+    EXPECT_EQ(labels, QVector<QString>({"-2 mV", "-1 mV", "0 V", "1 mV", "2 mV"}));
 }
 
 TEST(lock_in_axis, drawn_labels_are_formatted_again_on_every_redraw)
@@ -103,14 +103,13 @@ TEST(lock_in_axis, a_logarithmic_axis_shows_number_and_unit)
     EXPECT_TRUE(plot.labels(key).contains(QStringLiteral("1000Hz")));
 }
 
-TEST(lock_in_axis, the_prefix_of_one_chart_carries_to_a_zero_tick_of_another)
+TEST(lock_in_axis, a_zero_tick_takes_no_prefix_from_another_chart)
 {
-    lock_in_axis::reset_remembered_prefix();
-    EXPECT_EQ(lock_in_axis::format_si_tick_label(QStringLiteral("12500"), QStringLiteral("Hz"), false),
-              QStringLiteral("12.5 kHz"));
+    EXPECT_EQ(lock_in_axis::format_si_tick_label(QStringLiteral("5000"), QStringLiteral("Hz"), false),
+              QStringLiteral("5 kHz"));
     unit_chart other;
     other.graph->valueAxis()->setRange(0, 0.5); // lowest tick 0, formatted first
-    EXPECT_EQ(other.labels(other.graph->valueAxis()).value(0), QStringLiteral("0 kV"));
+    EXPECT_EQ(other.labels(other.graph->valueAxis()).value(0), QStringLiteral("0 V"));
 }
 
 // Pixels of the zero icon's disc colour within `area` of the rendered chart.
