@@ -30,6 +30,7 @@
 #include "tools/pid/pid_hs_manager.h"
 #include "tools/plotter/plotter_display_app.h"
 #include "tools/spectrum/spectrum_app.h"
+#include "tools/status_bar/monitor_display_app.h"
 #include "tools/sweeper/sweeper_display_app.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,23 @@ public:
                           << hidden_by(hidden->tile).toStdString();
     }
 
+    // Every button and light of the status strip stands whole in the window
+    // (the walker reads the captions' texts): the strip spans the window's
+    // width and keeps them at its right end.
+    void expect_status_bar_whole()
+    {
+        QWidget *strip = window->initializations()->status_bar();
+        int controls = 0;
+        for (const QWidget *control : strip->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(window.get()) || qobject_cast<const QLabel *>(control) ||
+                !control->findChildren<QWidget *>().isEmpty())
+                continue;
+            ++controls;
+            EXPECT_EQ(hidden_by(control).toStdString(), "") << control->objectName().toStdString();
+        }
+        EXPECT_GT(controls, 0);
+    }
+
     static QScrollArea *pane_area(QWidget *pane)
     {
         QWidget *w = pane;
@@ -326,6 +344,7 @@ TEST_P(window_fit, every_tool_window_shows_its_texts_whole)
         {"sweeper save", [](window_fit &t) { t.show_side_page<sweeper_display_app>("sweeper_save_tool_button"); }},
         {"AUX", [](window_fit &t) { t.focus_tool("aux_tool_button"); }},
         {"modulation", [](window_fit &t) { t.focus_tool("modem_tool_button"); }},
+        {"device", [](window_fit &t) { t.focus_tool("device_tool_button"); }},
     };
     // One window, first at the desktop size and then made smaller.
     for (const window_size &size : {desktop, laptop}) {
@@ -334,6 +353,7 @@ TEST_P(window_fit, every_tool_window_shows_its_texts_whole)
         // The numeric tiles first, before any window moves the splitter.
         focus_tool("numeric_tool_button");
         expect_first_tile_row_whole();
+        expect_status_bar_whole();
         for (const state &s : states) {
             s.show(*this);
             expect_window_fits(s.name);
