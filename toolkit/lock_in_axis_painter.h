@@ -3,8 +3,9 @@
 #include "toolkit/qcustomplot_header.h"
 
 // Axis painter that draws the zero icon in place of a "0" tick label on a
-// bottom axis (labels such as "0 s" or "0 Hz"); every other label is drawn as
-// the library draws it.
+// bottom axis (labels such as "0 s" or "0 Hz") and leaves out a label that
+// the chart's edge would cut; every other label is drawn as the library
+// draws it.
 class lock_in_axis_painter : public QCPAxisPainterPrivate
 {
 public:
@@ -17,4 +18,7 @@ protected:
     void placeTickLabel(QCPPainter *painter, double position, int distance_to_axis, const QString &text,
                         QSize *tick_labels_size) override;
     void drawTickLabel(QCPPainter *painter, double x, double y, const TickLabelData &label_data) const override;
+
+private:
+    bool cut_by_chart_edge(const QFont &font, double position, int distance_to_axis, const QString &text) const;
 };

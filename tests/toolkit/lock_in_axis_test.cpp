@@ -144,6 +144,46 @@ TEST(lock_in_axis, bottom_axis_draws_the_zero_icon_for_its_zero_tick_only)
     EXPECT_EQ(zero_icon_pixels(plot.chart.toPixmap(600, 400).toImage(), bottom_band), 0);
 }
 
+// Pixels of label ink within `area` of the rendered chart: darker than the
+// grid lines and the white ground.
+int ink_pixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 190;
+    }
+    return count;
+}
+
+// Ticks at both ends of each axis: their labels would stand half outside the
+// chart ("-100 Hz" cut to "0 Hz"), so they are left out; the labels between
+// them are drawn.
+TEST(lock_in_axis, a_tick_label_that_the_chart_edge_would_cut_is_left_out)
+{
+    unit_chart plot({QStringLiteral("Hz"), QStringLiteral("V")});
+    QCPAxis *key = plot.chart.xAxis;
+    QCPAxis *value = plot.graph->valueAxis();
+    key->setRange(-100, 100);
+    value->setRange(-1, 1);
+    const QImage image = plot.chart.toPixmap(600, 400).toImage();
+    const QRect chart = key->axisRect()->rect();
+    const int fifty_hz = int(key->coordToPixel(50));
+    const int half_volt = int(value->coordToPixel(0.5));
+    // The key labels stand in a row above the bottom edge and its tick marks;
+    // the value labels right of the tick marks along the left edge.
+    const QRect key_labels(chart.left(), chart.bottom() - 22, chart.width(), 15);
+    const QRect value_labels(chart.left() + 5, chart.top(), 50, chart.height());
+
+    EXPECT_EQ(ink_pixels(image, key_labels & QRect(chart.left() + 5, 0, 15, 400)), 0);
+    EXPECT_EQ(ink_pixels(image, key_labels & QRect(chart.right() - 19, 0, 20, 400)), 0);
+    EXPECT_GT(ink_pixels(image, key_labels & QRect(fifty_hz - 25, 0, 50, 400)), 20);
+    EXPECT_EQ(ink_pixels(image, value_labels & QRect(0, chart.top(), 600, 6)), 0);
+    EXPECT_GT(ink_pixels(image, value_labels & QRect(0, half_volt - 10, 600, 20)), 20);
+    EXPECT_TRUE(plot.labels(key).contains(QStringLiteral("-100 Hz")));
+    EXPECT_TRUE(plot.labels(value).contains(QStringLiteral("1 V")));
+}
+
 TEST(lock_in_custom_plot, reports_every_resize_with_the_new_size)
 {
     lock_in_custom_plot chart;
