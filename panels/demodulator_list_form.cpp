@@ -90,7 +90,7 @@ void demodulator_list_form::build_row(int number)
     w.signal_source->view()->setMinimumWidth(120);
     w.signal_source->setEnabled(number != 1);
     w.reference_source =
-        form::combobox(row, numbered("demod_reference_source_combobox_%1", number), {165, 0, 95, row_height});
+        form::combobox(row, numbered("demod_reference_source_combobox_%1", number), {165, 0, 102, row_height});
     w.harmonic = form::centred_edit(row, numbered("demod_harmonic_edit_%1", number), QStringLiteral("1"),
                                     {270, 0, 61, row_height});
     w.frequency = form::centred_edit(row, numbered("demod_frequency_edit_%1", number), QStringLiteral("999.999 khz"),

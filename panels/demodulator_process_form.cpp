@@ -59,11 +59,11 @@ void demodulator_process_form::setup_ui(QWidget *panel)
     form::label(f, QStringLiteral("demodulators_reference_sign_label"), QStringLiteral("Reference"),
                 {20, 290, 70, line_height});
     row.reference_source =
-        form::combobox(f, QStringLiteral("demod_reference_source_combobox"), {10, 365, 95, line_height});
+        form::combobox(f, QStringLiteral("demod_reference_source_combobox"), {10, 365, 102, line_height});
     form::label(f, QStringLiteral("demodulators_filter_sign_label"), QStringLiteral("Filter"), {370, 50, 50, line_height});
     form::label(f, QStringLiteral("demodulators_fileter_label"), QStringLiteral("Slope"), {350, 130, 41, line_height});
-    row.filter_slope = form::combobox(f, QStringLiteral("demod_filter_combobox"), {350, 151, 85, line_height});
-    row.auto_filter = form::icon_button(f, QStringLiteral("demod_filter_button"), {435, 151}, form::auto_off_icon,
+    row.filter_slope = form::combobox(f, QStringLiteral("demod_filter_combobox"), {350, 151, 88, line_height});
+    row.auto_filter = form::icon_button(f, QStringLiteral("demod_filter_button"), {440, 151}, form::auto_off_icon,
                                         form::auto_on_icon);
     time_constant_type_combobox =
         form::combobox(f, QStringLiteral("time_constant_type_combobox"), {350, 179, 85, line_height});

@@ -20,7 +20,8 @@ const QSize strip_size(225, line_height);
 void ref_in_list_form::setup_ui(QWidget *panel)
 {
     form::setup_root(panel, QStringLiteral("ref_in_list"), QSize(227, 92));
-    panel->setMaximumWidth(227);
+    // No taller than its rows: the section stacks the inputs from its top.
+    panel->setMaximumSize(227, 92);
     ref_in_page = form::make<QWidget>(panel, QStringLiteral("ref_in_page"));
     form::bare_grid(panel)->addWidget(ref_in_page, 0, 0);
     auto *column = new QVBoxLayout(ref_in_page);

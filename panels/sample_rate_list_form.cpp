@@ -55,8 +55,8 @@ void sample_rate_list_form::setup_ui(QWidget *panel)
         QWidget *row = form::strip(sample_rate_widget, column, numbered("trigger_widget_%1", number), {310, line_height});
         trigger_widgets_of_row.append(row);
         sample_rate_panel::trigger_widgets w;
-        w.source = form::combobox(row, numbered("trigger_source_combobox_%1", number), {10, 0, 71, line_height});
-        w.mode = form::combobox(row, numbered("trigger_mode_combobox_%1", number), {90, 0, 71, line_height});
+        w.source = form::combobox(row, numbered("trigger_source_combobox_%1", number), {10, 0, 78, line_height});
+        w.mode = form::combobox(row, numbered("trigger_mode_combobox_%1", number), {90, 0, 76, line_height});
         w.rate = form::centred_edit(row, numbered("trigger_rate_edit_%1", number), QStringLiteral("1.000 kSPS"),
                                     {170, 0, 85, line_height});
         w.record = form::icon_button(row, numbered("record_button_%1", number), {270, 0},

@@ -32,7 +32,7 @@ void sample_rate_process_form::setup_ui(QWidget *panel)
     trigger_label =
         form::label(frame, QStringLiteral("trigger_label"), QStringLiteral("Trigger "), {10, 3, 70, line_height});
     form::label(frame, QStringLiteral("trigger_source_label"), QStringLiteral("Source"), {10, 84, 41, line_height});
-    controls.source = form::combobox(frame, QStringLiteral("trigger_source_combobox"), {10, 105, 71, line_height});
+    controls.source = form::combobox(frame, QStringLiteral("trigger_source_combobox"), {10, 105, 78, line_height});
     // 45 wide: "Record" needs 42 px in the font the forms are drawn with.
     form::label(frame, QStringLiteral("record_label"), QStringLiteral("Record"), {150, 84, 45, line_height});
     controls.record = form::icon_button(frame, QStringLiteral("record_button"), {160, 105},
@@ -40,7 +40,7 @@ void sample_rate_process_form::setup_ui(QWidget *panel)
 
     QWidget *mode_group = form::make<QWidget>(frame, QStringLiteral("trigger_mode_widget"), {10, 135, 91, 51});
     form::label(mode_group, QStringLiteral("trigger_mode_label"), QStringLiteral("Mode"), {0, 0, 41, line_height});
-    controls.mode = form::make<QComboBox>(mode_group, QStringLiteral("trigger_mode_combobox"), {0, 21, 71, line_height});
+    controls.mode = form::make<QComboBox>(mode_group, QStringLiteral("trigger_mode_combobox"), {0, 21, 76, line_height});
 
     QWidget *rate_group = form::make<QWidget>(frame, QStringLiteral("trigger_rate_widget"), {10, 190, 91, 51});
     form::label(rate_group, QStringLiteral("trigger_rate_label"), QStringLiteral("Trig Rate"), {0, 0, 71, line_height});

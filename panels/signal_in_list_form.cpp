@@ -56,9 +56,9 @@ void signal_in_list_form::setup_ui(QWidget *panel)
     form::label(w.range_strip, QStringLiteral("gainall_list_page_label"), QStringLiteral("Range"),
                 {10, 0, 51, line_height});
     w.range = form::combobox(w.range_strip, QStringLiteral("input_range_all_list_page_combobox"),
-                             {90, 0, 60, line_height});
+                             {90, 0, 70, line_height});
     w.range->setStyleSheet(QStringLiteral("font-size:12px;"));
-    w.auto_range = form::icon_button(w.range_strip, QStringLiteral("auto_range_all_list_page_button"), {150, 0},
+    w.auto_range = form::icon_button(w.range_strip, QStringLiteral("auto_range_all_list_page_button"), {160, 0},
                                      QLatin1String(form::auto_off_icon), QLatin1String(form::auto_on_icon));
     w.bar_scale = raised_frame(w.range_strip, QStringLiteral("range_bar_ext_frame"), {90, 31, 90, 16});
     w.bar = raised_frame(w.bar_scale, QStringLiteral("range_bar_int_frame"), {1, 1, 50, 14});

@@ -101,12 +101,12 @@ void signal_in_process_form::setup_ui(QWidget *panel)
                                   QStringLiteral("gain_signal_in_page_label"), QStringLiteral("Range"),
                                   {10, 5, 51, line_height});
     w.range = form::make<QComboBox>(w.range_strip, QStringLiteral("input_range_signal_in_page_combobox"),
-                                    {10, 90, 60, line_height});
+                                    {10, 90, 70, line_height});
     w.range->setStyleSheet(QStringLiteral("font-size:12px;"));
-    w.auto_range = form::icon_button(w.range_strip, QStringLiteral("auto_range_signal_in_page_button"), {70, 90},
+    w.auto_range = form::icon_button(w.range_strip, QStringLiteral("auto_range_signal_in_page_button"), {80, 90},
                                      QLatin1String(form::auto_off_icon), QLatin1String(form::auto_on_icon));
     w.overload_lamp_holder =
-        form::make<QWidget>(w.range_strip, QStringLiteral("range_overload_status_widget"), {95, 90, 25, 25});
+        form::make<QWidget>(w.range_strip, QStringLiteral("range_overload_status_widget"), {105, 90, 25, 25});
     w.overload_lamp = form::make<QWidget>(w.overload_lamp_holder, QStringLiteral("range_overload_status"), {0, 0, 25, 25});
     w.bar_scale = raised_frame(w.range_strip, QStringLiteral("range_bar_ext_frame"), {10, 120, 110, 18});
     w.bar = raised_frame(w.bar_scale, QStringLiteral("range_bar_int_frame"), {1, 1, 50, 16});

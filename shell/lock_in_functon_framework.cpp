@@ -9,6 +9,12 @@
 
 namespace {
 
+// The panes span the main window, which fits a 1280 px wide screen. The
+// lower pane shows its tab and a whole row of numeric tiles, scale labels
+// included, below the tab bar.
+constexpr int minimum_pane_width_px = 1278;
+constexpr int minimum_lower_pane_height_px = 155;
+
 // A tab is 100 px wide unless its title and close button need more: a fixed
 // width would clip "Spectrum" and "Sweeper" in the 13 px bold title font.
 const char *const pane_style =
@@ -71,7 +77,7 @@ void lock_in_functon_framework::setup_ui()
 
     ui->top_work_space_scrollarea = new QScrollArea(ui->splitter);
     ui->top_work_space_scrollarea->setObjectName(QStringLiteral("top_work_space_scrollarea"));
-    ui->top_work_space_scrollarea->setMinimumSize(1348, 200);
+    ui->top_work_space_scrollarea->setMinimumSize(minimum_pane_width_px, 200);
     ui->top_work_space_widget = new QWidget();
     ui->top_work_space_widget->setObjectName(QStringLiteral("top_work_space_widget"));
     ui->top_multiple_work_space_tab_widget = make_pane(ui->top_work_space_scrollarea, ui->top_work_space_widget,
@@ -79,7 +85,7 @@ void lock_in_functon_framework::setup_ui()
 
     ui->bottom_work_space_scrollarea = new QScrollArea(ui->splitter);
     ui->bottom_work_space_scrollarea->setObjectName(QStringLiteral("bottom_work_space_scrollarea"));
-    ui->bottom_work_space_scrollarea->setMinimumSize(1348, 120);
+    ui->bottom_work_space_scrollarea->setMinimumSize(minimum_pane_width_px, minimum_lower_pane_height_px);
     ui->bottom_work_space_widget = new QWidget();
     ui->bottom_work_space_widget->setObjectName(QStringLiteral("bottom_work_space_widget"));
     ui->bottom_multiple_work_space_tab_widget = make_pane(ui->bottom_work_space_scrollarea, ui->bottom_work_space_widget,

@@ -20,6 +20,10 @@ namespace {
 
 constexpr int title_bar_height_px = 50;
 constexpr int window_button_side_px = 50;
+// The window fits a 1280 x 800 laptop screen; the work space takes what the
+// title bar leaves of that height.
+constexpr int minimum_window_width_px = 1280;
+constexpr int minimum_work_space_height_px = 800 - title_bar_height_px;
 
 const char *const window_buttons_style =
     "QPushButton{background-color:transparent;border:none;border-radius:0px;}\n"
@@ -62,7 +66,7 @@ void main_window_form::setup_ui(QMainWindow *window)
 {
     window->setObjectName(QStringLiteral("main_window"));
     window->resize(1350, 840);
-    window->setMinimumWidth(1350);
+    window->setMinimumWidth(minimum_window_width_px);
     window->setWindowTitle(QStringLiteral("Korva Doved DIZ"));
     window->setAnimated(false);
 
@@ -76,10 +80,10 @@ void main_window_form::setup_ui(QMainWindow *window)
 
     function_work_space_windows_widget = new QStackedWidget(centralwidget);
     function_work_space_windows_widget->setObjectName(QStringLiteral("function_work_space_windows_widget"));
-    function_work_space_windows_widget->setMinimumSize(1346, 778);
+    function_work_space_windows_widget->setMinimumSize(minimum_window_width_px - 4, minimum_work_space_height_px);
     function_page_widget = named_widget("function_page_widget", function_work_space_windows_widget);
     page_2 = named_widget("page_2", function_work_space_windows_widget);
-    page_2->setMinimumSize(1348, 728);
+    page_2->setMinimumSize(minimum_window_width_px - 2, minimum_work_space_height_px - 50);
     function_work_space_windows_widget->addWidget(function_page_widget);
     function_work_space_windows_widget->addWidget(page_2);
     gridLayout_3->addWidget(function_work_space_windows_widget, 1, 0, 1, 3);

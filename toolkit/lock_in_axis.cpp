@@ -6,13 +6,6 @@
 
 namespace {
 
-// Only the GUI thread formats labels.
-QString &remembered_prefix()
-{
-    static QString prefix;
-    return prefix;
-}
-
 struct si_scale {
     double below;
     double factor;
@@ -27,18 +20,21 @@ const si_scale si_scales[] = {
     {1e12, 1e-9, " G"},
 };
 
-QString scaled_number(double magnitude)
+struct scaled {
+    QString number;
+    QLatin1String prefix; // with its leading blank
+};
+
+// Zero reads in the base unit: a prefix says nothing about a zero.
+scaled scaled_number(double magnitude)
 {
     if (magnitude == 0.0)
-        return QStringLiteral("0.0");
+        return {QStringLiteral("0.0"), QLatin1String(" ")};
     for (const si_scale &scale : si_scales) {
-        if (magnitude < scale.below) {
-            remembered_prefix() = QLatin1String(scale.prefix);
-            return QString::number(magnitude * scale.factor, 'f', 7);
-        }
+        if (magnitude < scale.below)
+            return {QString::number(magnitude * scale.factor, 'f', 7), QLatin1String(scale.prefix)};
     }
-    remembered_prefix() = QStringLiteral(" T");
-    return QString::number(magnitude * 1e-12, 'f', 7);
+    return {QString::number(magnitude * 1e-12, 'f', 7), QLatin1String(" T")};
 }
 
 // Copies the painter's public settings, which the base axis has configured.
@@ -104,12 +100,13 @@ QString lock_in_axis::format_si_tick_label(const QString &label, const QString &
         text = QStringLiteral("-");
         x = -x;
     }
-    text += scaled_number(x);
+    const scaled number = scaled_number(x);
+    text += number.number;
     static const QRegularExpression trailing_zeros(QStringLiteral("0+$"));
     static const QRegularExpression trailing_point(QStringLiteral("\\.$"));
     text.remove(trailing_zeros);
     text.remove(trailing_point);
-    return text + remembered_prefix() + unit;
+    return text + number.prefix + unit;
 }
 
 void lock_in_axis::set_zero_marker(QWidget *marker)
@@ -120,11 +117,6 @@ void lock_in_axis::set_zero_marker(QWidget *marker)
 QWidget *lock_in_axis::zero_marker() const
 {
     return static_cast<const lock_in_axis_painter *>(mAxisPainter)->zero_marker();
-}
-
-void lock_in_axis::reset_remembered_prefix()
-{
-    remembered_prefix().clear();
 }
 
 void lock_in_axis::draw(QCPPainter *painter)

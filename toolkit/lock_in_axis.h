@@ -17,13 +17,9 @@ public:
     // The labels as the last redraw showed them.
     QVector<QString> shown_tick_labels() const;
 
-    // The text drawn for one tick whose number label is `label`. Linear axes
-    // remember the last prefix chosen, process-wide: a 0 tick takes the prefix
-    // of the label formatted before it (ticks are formatted from the lowest
-    // up, so an axis -2 mV, 0, 2 mV reads 0 mV in the middle).
+    // The text drawn for one tick whose number label is `label`; a 0 tick
+    // reads in the base unit ("0 V" between -2 mV and 2 mV).
     static QString format_si_tick_label(const QString &label, const QString &unit, bool logarithmic);
-    // Forgets the remembered prefix, as at program start.
-    static void reset_remembered_prefix();
 
     // The marker a left axis keeps at its 0 tick; not owned.
     void set_zero_marker(QWidget *marker);

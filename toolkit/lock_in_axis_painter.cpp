@@ -56,8 +56,36 @@ void lock_in_axis_painter::placeTickLabel(QCPPainter *painter, double position, 
         zero_label_placed = true;
     }
     const bool zero_on_bottom = type == QCPAxis::atBottom && !text.isEmpty() && number_part(text) == QLatin1String("0");
-    QCPAxisPainterPrivate::placeTickLabel(painter, position, distance_to_axis, zero_on_bottom ? zero_text : text,
-                                          tick_labels_size);
+    const QString placed = zero_on_bottom ? zero_text : text;
+    if (!placed.isEmpty() && cut_by_chart_edge(painter->font(), position, distance_to_axis, placed))
+        return;
+    QCPAxisPainterPrivate::placeTickLabel(painter, position, distance_to_axis, placed, tick_labels_size);
+}
+
+// The library leaves out a label outside the axis rect that the chart's edge
+// would cut; labels drawn inside it need the same rule, or "-100 Hz" at the
+// left end of an axis shows as "0 Hz" and a value is misread.
+bool lock_in_axis_painter::cut_by_chart_edge(const QFont &font, double position, int distance_to_axis,
+                                             const QString &text) const
+{
+    QPointF anchor;
+    switch (type) {
+    case QCPAxis::atLeft:
+        anchor = QPointF(axisRect.left() - distance_to_axis - offset, position);
+        break;
+    case QCPAxis::atRight:
+        anchor = QPointF(axisRect.right() + distance_to_axis + offset, position);
+        break;
+    case QCPAxis::atTop:
+        anchor = QPointF(position, axisRect.top() - distance_to_axis - offset);
+        break;
+    case QCPAxis::atBottom:
+        anchor = QPointF(position, axisRect.bottom() + distance_to_axis + offset);
+        break;
+    }
+    const TickLabelData label = getTickLabelData(font, text);
+    const QRectF drawn(anchor + getTickLabelDrawOffset(label), QSizeF(label.rotatedTotalBounds.size()));
+    return !QRectF(viewportRect).contains(drawn);
 }
 
 void lock_in_axis_painter::drawTickLabel(QCPPainter *painter, double x, double y,

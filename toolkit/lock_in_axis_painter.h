@@ -6,8 +6,9 @@
 #include <QWidget>
 
 // Axis painter that draws the zero icon in place of a "0" tick label on a
-// bottom axis (labels such as "0 s" or "0 Hz"); every other label is drawn as
-// the library draws it.
+// bottom axis (labels such as "0 s" or "0 Hz") and leaves out a label that
+// the chart's edge would cut; every other label is drawn as the library
+// draws it.
 class lock_in_axis_painter : public QCPAxisPainterPrivate
 {
 public:
@@ -29,6 +30,8 @@ protected:
     void drawTickLabel(QCPPainter *painter, double x, double y, const TickLabelData &label_data) const override;
 
 private:
+    bool cut_by_chart_edge(const QFont &font, double position, int distance_to_axis, const QString &text) const;
+
     // After all labels of a redraw are placed: without a 0 label the marker
     // goes to the bottom edge when the labels lie above zero, else to the top.
     void placeZeroMarker(const QVector<QString> &labels);

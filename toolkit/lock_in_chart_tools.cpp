@@ -472,7 +472,9 @@ QMap<double, double> lock_in_chart_tools::graph_data_map(const QCPGraph *graph)
 
 bool lock_in_chart_tools::is_out_of_range(const QCPGraph *graph)
 {
-    if (!graph || !graph->valueAxis())
+    // A chart holds one placeholder point until its first trace: no data
+    // yet, so nothing overloads.
+    if (!graph || !graph->valueAxis() || graph->dataCount() < 2)
         return false;
     const QCPRange range = graph->valueAxis()->range();
     for (const QCPGraphData &point : *graph->data()) {

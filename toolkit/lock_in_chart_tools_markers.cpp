@@ -1,7 +1,10 @@
 #include "toolkit/lock_in_chart_tools.h"
 
-#include <QAbstractButton>
+#include "toolkit/lock_in_axis.h"
+#include "toolkit/lock_in_component_tools.h"
 #include "toolkit/qcustomplot_header.h"
+
+#include <QAbstractButton>
 
 #include <cfloat>
 #include <cmath>
@@ -74,10 +77,28 @@ void follow_graph(QCPItemTracer *tracer, QCPGraph *graph)
         tracer->setGraph(graph);
 }
 
-QString peak_text(const char *title, const QCPGraphData &point)
+// A value on `axis` as the cursor read-outs write one of that axis's unit.
+QString read_out_text(double value, const QCPAxis *axis)
+{
+    using values = lock_in_component_tools;
+    const auto *unit_axis = qobject_cast<const lock_in_axis *>(axis);
+    const QString unit = unit_axis ? unit_axis->unit() : QString();
+    if (unit == QLatin1String("s"))
+        return values::format_time(value);
+    if (unit == QLatin1String("Hz"))
+        return values::format_frequency(value);
+    if (unit == QLatin1String("V") || unit == QLatin1String("A"))
+        return values::format_volts_amps(value, unit == QLatin1String("A"));
+    if (unit == QLatin1String("dBV") || unit == QLatin1String("dBA"))
+        return values::format_db(value, unit == QLatin1String("dBA"));
+    return values::format_si_value(value, unit);
+}
+
+QString peak_text(const char *title, const QCPGraphData &point, const QCPGraph *graph)
 {
     return QStringLiteral(" %1\n x\uff1a%2\n y\uff1a%3")
-        .arg(QLatin1String(title), exponent_text(point.key), exponent_text(point.value));
+        .arg(QLatin1String(title), read_out_text(point.key, graph->keyAxis()),
+             read_out_text(point.value, graph->valueAxis()));
 }
 
 bool complete(const peak_markers &markers)
@@ -238,7 +259,7 @@ void lock_in_chart_tools::update_peak_markers(QCPGraph *graph, const peak_marker
         peak.tracer->setGraphKey(peak.point->key);
         anchor_arrow(peak.line, peak.tracer, QPointF(25, 0));
         style_label(peak.text, peak.color, QPointF(25, -25));
-        peak.text->setText(peak_text(peak.title, *peak.point));
+        peak.text->setText(peak_text(peak.title, *peak.point, graph));
     }
     if (chart)
         chart->replot(QCustomPlot::rpQueuedReplot);

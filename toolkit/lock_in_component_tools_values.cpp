@@ -26,6 +26,7 @@ QString fixed(double value, int decimals)
 }
 
 // Micro, milli and base unit with promotion; no larger prefix than the base.
+// Zero reads in the base unit: a prefix says nothing about a zero.
 QString three_step_text(double x, const char *base_unit)
 {
     const QString unit = QString::fromLatin1(base_unit);
@@ -36,7 +37,9 @@ QString three_step_text(double x, const char *base_unit)
     }
     double v = x;
     QString prefix;
-    if (x < 0.001) {
+    if (x == 0) {
+        v = 0;
+    } else if (x < 0.001) {
         v = x / 1e-6;
         prefix = QStringLiteral("u");
         if (rounds_to_thousand(v)) {
@@ -64,7 +67,9 @@ frequency_parts frequency_ladder(double x)
     static const std::array<std::pair<double, const char *>, 4> steps{
         {{0.001, "mHz"}, {1, "Hz"}, {1000, "kHz"}, {1e6, "MHz"}}};
     std::size_t step = 3;
-    if (x < 1)
+    if (x == 0)
+        step = 1;
+    else if (x < 1)
         step = 0;
     else if (x < 1000)
         step = 1;
@@ -102,23 +107,28 @@ QString si_value_text(double x, const QString &unit)
         sign = QStringLiteral("-");
         x = -x;
     }
-    // The first prefix whose next step is above x; "M" takes everything from 1e6.
+    // The first prefix whose next step is above x; "M" takes everything from
+    // 1e6, and zero reads without prefix.
+    constexpr std::size_t no_prefix = 6;
     std::size_t step = 0;
     while (step + 1 < prefixes.size() && x >= prefixes[step + 1].first)
         ++step;
+    if (x == 0)
+        step = no_prefix;
     double v = x / prefixes[step].first;
     if (rounds_to_thousand(v) && step + 1 < prefixes.size()) {
         ++step;
         v = 1.0;
     }
-    if (v == 0)
-        return sign + fixed(v, 3);
     return sign + fixed(v, 3) + QStringLiteral(" ") + QString::fromLatin1(prefixes[step].second) + unit;
 }
 
-// Four plain steps below 0.001, 1 and 1000 with no sign handling and no promotion.
+// Four plain steps below 0.001, 1 and 1000 with no sign handling and no
+// promotion; zero reads in the base unit, the third.
 QString plain_time_text(double x, const char *const units[4])
 {
+    if (x == 0)
+        return fixed(x, 3) + QString::fromLatin1(units[2]);
     if (x < 0.001)
         return fixed(x / 1e-6, 3) + QString::fromLatin1(units[0]);
     if (x < 1)
@@ -139,7 +149,8 @@ struct ladder_step {
     const char *suffix;
 };
 
-// The first step whose bound x reaches; the last step takes everything smaller.
+// The first step whose bound x reaches; the last step takes everything
+// smaller but zero, which reads in the base unit (the step of divisor 1).
 template <std::size_t n>
 QString read_out_text(double x, const std::array<ladder_step, n> &ladder, const QString &unit)
 {
@@ -149,7 +160,7 @@ QString read_out_text(double x, const std::array<ladder_step, n> &ladder, const 
         x = -x;
     }
     std::size_t step = 0;
-    while (step + 1 < n && !(x >= ladder[step].bound))
+    while (step + 1 < n && !(x >= ladder[step].bound) && !(x == 0 && ladder[step].divisor == 1))
         ++step;
     return sign + fixed(x / ladder[step].divisor, 3) + QString::fromLatin1(ladder[step].suffix) + unit;
 }

@@ -24,8 +24,11 @@ constexpr int row_start_x = 25;
 constexpr int row_fit = tile_step_x + 250 + 25;
 constexpr int trailing_height = 110;
 
-// Measure tiles stack 35 px apart below the head.
+// Measure tiles stack 35 px apart below the head. A tile is as wide as the
+// side panel allows, so that the longest kind name and a value such as
+// "888.888 mVrms" show whole side by side.
 constexpr int measure_step_y = 35;
+constexpr int measure_tile_width = 225;
 constexpr int measure_bottom_margin = 100;
 
 const char *const close_icon_path = ":/main_window/icon/main_window/Close_ON.png";
@@ -49,8 +52,11 @@ const char *const measure_tile_style =
     "QWidget{background-color: rgb(255, 255, 255);border-style:solid;border-width:1px;"
     "border-color:rgb(225, 225, 225);color: rgb(70, 80, 98);}"
     "QWidget:hover{border-color:rgb(194, 194, 194);}";
+// The badge names its font in its own rule: the side panel's style sheet
+// sets a larger size for every widget, which a set font does not outweigh.
 const char *const badge_style = "QToolButton{border-radius:9px;border-style:none;background-color: rgb(79 , 104 , "
-                                "211);color:rgb(255,255,255);text-align : center;}";
+                                "211);color:rgb(255,255,255);text-align : center;"
+                                "font:bold 9px \"Microsoft New Tai Lue\";}";
 const char *const kind_button_style = "QPushButton{text-align : left center;border:none;}";
 const char *const measure_value_style = "QLabel{border:none;}";
 const char *const measure_close_style = "QPushButton{border:none;}";
@@ -298,32 +304,33 @@ std::unique_ptr<measure_unit_t> lock_in_numeric_monitor_tools::create_measure_un
     init_toolkit_resources();
     const QFont measure = tile_font(tile_family, 12, normal);
     unit->tile = new QWidget(area);
-    place(unit->tile, unit->x, unit->y, 200, 25);
+    place(unit->tile, unit->x, unit->y, measure_tile_width, 25);
     unit->tile->setFont(measure);
     unit->tile->setStyleSheet(QString::fromLatin1(measure_tile_style));
     add_tile_shadow(unit->tile);
     unit->tile->show();
 
     unit->badge = new QToolButton(unit->tile);
-    place(unit->badge, 5, 3, 18, 18);
+    // A pill rather than a disc: "OSC" is wider than the tile is high.
+    place(unit->badge, 4, 3, 26, 18);
     unit->badge->setFont(tile_font(tile_family, 9, bold));
     unit->badge->setStyleSheet(QString::fromLatin1(badge_style));
     unit->badge->setText(QStringLiteral("OSC"));
     unit->badge->show();
 
     unit->kind_button = new QPushButton(unit->tile);
-    place(unit->kind_button, 27, 3, 70, 20);
+    place(unit->kind_button, 32, 3, 70, 20);
     unit->kind_button->setFont(measure);
     unit->kind_button->setStyleSheet(QString::fromLatin1(kind_button_style));
     unit->kind_button->setText(measure_kind_text(kind));
     unit->kind_button->show();
 
     unit->value_label = plain_label(unit->tile);
-    configure_label(unit->value_label, 90, 3, 80, 20, measure, Qt::AlignRight | Qt::AlignVCenter,
+    configure_label(unit->value_label, 102, 3, 101, 20, measure, Qt::AlignRight | Qt::AlignVCenter,
                     measure_value_style);
 
     unit->close_button = new QPushButton(unit->tile);
-    place(unit->close_button, 175, 3, 20, 20);
+    place(unit->close_button, 205, 3, 16, 20);
     unit->close_button->setStyleSheet(QString::fromLatin1(measure_close_style));
     unit->close_button->setIcon(QIcon(QString::fromLatin1(close_icon_path)));
     unit->close_button->show();

@@ -101,7 +101,9 @@ QString frequency_range_text(double hertz)
         const char *unit;
         double divisor;
     };
-    // By the signed value: 0 and negative ranges read in fHz.
+    // By the signed value: negative ranges read in fHz, and 0 in Hz.
+    if (hertz == 0)
+        return fixed(hertz, 3) + QStringLiteral(" Hz");
     static const std::array<step, 7> steps{{{1e-15, " fHz", 1e-15},
                                             {1e-12, " pHz", 1e-12},
                                             {1e-6, " nHz", 1e-9},
@@ -123,6 +125,9 @@ double lock_in_numeric_monitor_tools::si_prefix_scale(double value)
     const double magnitude = std::abs(value);
     if (!can_be_shown(value))
         return 0;
+    // Zero reads in the base unit: a prefix says nothing about a zero.
+    if (magnitude == 0)
+        return 1;
     static const std::array<double, 7> scales{{1e6, 1e3, 1, 1e-3, 1e-6, 1e-9, 1e-12}};
     for (const double scale : scales) {
         if (magnitude >= scale)

@@ -1,10 +1,16 @@
 #include "tests/common/text_fit_walker.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -13,17 +19,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 // Space the common styles keep between an icon and the text beside it.
 constexpr int icon_text_spacing_px = 4;
 
+QString object_name(const QWidget *widget)
+{
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
+
 QString object_path(const QWidget *widget, const QWidget *root)
 {
     QStringList parts;
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        parts.prepend(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        parts.prepend(object_name(w));
         if (w == root)
             break;
     }
@@ -61,40 +74,186 @@ shown_text measured(const QWidget *widget, const QWidget *root, const QString &t
     return shown;
 }
 
-void add_label(QVector<shown_text> &texts, QLabel *label, const QWidget *root)
+// A viewport lets its child reach past an edge where the scroll area's bar
+// for that direction can bring the rest into view.
+bool scrolls_into_view(const QWidget *parent, const QRect &box)
+{
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
+    if (!area || area->viewport() != parent)
+        return false;
+    const auto can_scroll = [](Qt::ScrollBarPolicy policy, const QScrollBar *bar) {
+        return policy != Qt::ScrollBarAlwaysOff && bar->maximum() > bar->minimum();
+    };
+    const QRect inside = parent->rect();
+    const bool across = box.left() < inside.left() || box.right() > inside.right();
+    const bool down = box.top() < inside.top() || box.bottom() > inside.bottom();
+    return (!across || can_scroll(area->horizontalScrollBarPolicy(), area->horizontalScrollBar())) &&
+           (!down || can_scroll(area->verticalScrollBarPolicy(), area->verticalScrollBar()));
+}
+
+// Where the ink of a text stands when the widget draws it in `area` with
+// `alignment`: across, the advance of its widest line; down, the glyphs'
+// own height for one line (a rule drawn with dashes is a thin line), whole
+// lines for more.
+QRect ink_box(const QFont &font, const QString &text, int width, const QRect &area, Qt::Alignment alignment,
+              int lines, Qt::LayoutDirection direction)
+{
+    const QFontMetrics metrics(font);
+    const QRect line = QStyle::alignedRect(direction, alignment,
+                                           QSize(std::min(width, area.width()), metrics.height() * lines), area);
+    const QRect glyphs = metrics.tightBoundingRect(text);
+    if (lines > 1 || glyphs.isEmpty())
+        return line & area;
+    return QRect(line.left(), line.top() + metrics.ascent() + glyphs.top(), line.width(), glyphs.height());
+}
+
+// A label's text as drawn: the room and place it gets and how many lines it has.
+struct label_text
+{
+    QString text;
+    int width = 0;
+    int room = 0;
+    QRect area;
+    int lines = 1;
+};
+
+std::optional<label_text> laid_out_text(const QLabel *label)
 {
     if (label->wordWrap() || label->text().isEmpty())
-        return;
-    const int room = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
+        return std::nullopt;
+    label_text laid;
+    const int inset = label->margin() + std::max(0, label->indent());
+    laid.area = label->contentsRect().adjusted(inset, label->margin(), -label->margin(), -label->margin());
+    laid.room = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
     const bool rich = label->textFormat() == Qt::RichText ||
                       (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-    if (!rich) {
-        shown_text shown = measured(label, root, label->text(), room);
-        // Blanks after a text that starts at the left edge draw nothing.
-        const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
-        if (!(horizontal & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify))) {
-            QString drawn = label->text();
-            while (!drawn.isEmpty() && drawn.back().isSpace())
-                drawn.chop(1);
-            shown.width = widest_line(QFontMetrics(shown.font), drawn);
-        }
-        texts.append(shown);
-        return;
+    if (rich) {
+        // QLabel lays rich text out in a document without margin.
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(label->text());
+        laid.text = document.toPlainText();
+        laid.width = int(std::ceil(document.idealWidth()));
+        laid.lines = document.lineCount();
+        return laid;
     }
-    // QLabel lays rich text out in a document without margin.
-    QTextDocument document;
-    document.setDefaultFont(label->font());
-    document.setDocumentMargin(0);
-    document.setHtml(label->text());
-    shown_text shown = measured(label, root, document.toPlainText(), room);
-    shown.width = int(std::ceil(document.idealWidth()));
-    texts.append(shown);
+    laid.text = label->text();
+    laid.lines = label->text().count(QLatin1Char('\n')) + 1;
+    // Blanks after a text that starts at the left edge draw nothing.
+    QString drawn = laid.text;
+    const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
+    if (!(horizontal & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify))) {
+        while (!drawn.isEmpty() && drawn.back().isSpace())
+            drawn.chop(1);
+    }
+    laid.width = widest_line(QFontMetrics(label->font()), drawn);
+    return laid;
+}
+
+// What a sibling paints over the widgets below it, in its parent's
+// coordinates: controls their whole face, a label only its picture or the
+// ink of its text, a bare container nothing unless it fills its background.
+QRect measured_painted_rect(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        if (widget->autoFillBackground() || !label->pixmap(Qt::ReturnByValue).isNull())
+            return widget->geometry();
+        const std::optional<label_text> laid = laid_out_text(label);
+        if (!laid)
+            return QRect();
+        return ink_box(label->font(), laid->text, laid->width, laid->area, label->alignment(), laid->lines,
+                       label->layoutDirection())
+            .translated(widget->pos());
+    }
+    if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget) ||
+        qobject_cast<const QLineEdit *>(widget) || widget->autoFillBackground())
+        return widget->geometry();
+    return QRect();
+}
+
+// The painted rectangles of one walk: every text asks about the siblings
+// above it, so each is measured once.
+QHash<const QWidget *, QRect> &painted_rects()
+{
+    static QHash<const QWidget *, QRect> rects;
+    return rects;
+}
+
+QRect painted_rect(const QWidget *widget)
+{
+    QHash<const QWidget *, QRect> &rects = painted_rects();
+    auto known = rects.constFind(widget);
+    if (known == rects.constEnd())
+        known = rects.insert(widget, measured_painted_rect(widget));
+    return *known;
+}
+
+// A sibling stacked above `widget` (created or raised later) that paints
+// over part of `box`, in the parent's coordinates.
+const QWidget *covering_sibling(const QWidget *widget, const QRect &box)
+{
+    const QObjectList &siblings = widget->parentWidget()->children();
+    for (int i = siblings.indexOf(const_cast<QWidget *>(widget)) + 1; i < siblings.size(); ++i) {
+        const auto *sibling = qobject_cast<const QWidget *>(siblings.at(i));
+        if (sibling && !sibling->isWindow() && sibling->isVisible() && painted_rect(sibling).intersects(box))
+            return sibling;
+    }
+    return nullptr;
+}
+
+enum class scrolling { reaches, does_not_count };
+
+struct view_of_box
+{
+    bool covered = false; // wholly under a sibling, as a form hides one control under another
+    QString cut_by;       // what hides part of it; empty when all of it shows
+};
+
+// How much of `box` (in the widget's coordinates) can be seen: the first
+// ancestor up to the window whose edge cuts it short, or a widget stacked
+// over it. An ancestor hides what lies past its edges.
+view_of_box view_of(const QWidget *widget, QRect box, scrolling scroll = scrolling::reaches)
+{
+    for (const QWidget *w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        box.translate(w->pos());
+        if (const QWidget *sibling = covering_sibling(w, box))
+            return {painted_rect(sibling).contains(box), object_name(sibling)};
+        if (!parent->rect().contains(box) && (scroll == scrolling::does_not_count || !scrolls_into_view(parent, box)))
+            return {false, object_name(parent)};
+        box &= parent->rect();
+        if (box.isEmpty())
+            return {}; // scrolled out of view, and reached by scrolling
+    }
+    return {};
+}
+
+// Places the text in `area` as the widget draws it and notes what cuts it
+// off; false when a sibling hides the whole widget, which then shows no text.
+bool place_text(shown_text &shown, const QWidget *widget, const QRect &area, Qt::Alignment alignment, int lines = 1)
+{
+    const view_of_box view = view_of(
+        widget, ink_box(shown.font, shown.text, shown.width, area, alignment, lines, widget->layoutDirection()));
+    shown.cut_by = view.cut_by;
+    return !view.covered;
+}
+
+void add_label(QVector<shown_text> &texts, QLabel *label, const QWidget *root)
+{
+    const std::optional<label_text> laid = laid_out_text(label);
+    if (!laid)
+        return;
+    shown_text shown = measured(label, root, laid->text, laid->room);
+    shown.width = laid->width;
+    if (place_text(shown, label, laid->area, label->alignment(), laid->lines))
+        texts.append(shown);
 }
 
 // The part of a tool button that its label may use. With MenuButtonPopup the
 // style sheet style draws the label over the whole button and the menu part
 // on top of it, so the menu part is taken off whatever the style reports.
-int tool_button_room(QToolButton *button)
+QRect tool_button_area(QToolButton *button)
 {
     QStyleOptionToolButton option;
     option.initFrom(button);
@@ -117,13 +276,14 @@ int tool_button_room(QToolButton *button)
             area.setRight(std::min(area.right(), menu.left() - 1));
     }
     const bool beside_icon = button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !button->icon().isNull();
-    return area.width() - (beside_icon ? button->iconSize().width() + icon_text_spacing_px : 0);
+    return area.adjusted(beside_icon ? button->iconSize().width() + icon_text_spacing_px : 0, 0, 0, 0);
 }
 
-int button_room(QAbstractButton *button)
+// The part of a button that its label may use, beside an icon it shows.
+QRect button_area(QAbstractButton *button)
 {
     if (auto *tool = qobject_cast<QToolButton *>(button))
-        return tool_button_room(tool);
+        return tool_button_area(tool);
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
@@ -137,14 +297,78 @@ int button_room(QAbstractButton *button)
         contents = QStyle::SE_CheckBoxContents;
     const QRect area = button->style()->subElementRect(contents, &option, button);
     const bool icon_inside = !button->icon().isNull() && contents == QStyle::SE_PushButtonContents;
-    return area.width() - (icon_inside ? button->iconSize().width() + icon_text_spacing_px : 0);
+    return area.adjusted(icon_inside ? button->iconSize().width() + icon_text_spacing_px : 0, 0, 0, 0);
 }
 
 void add_button(QVector<shown_text> &texts, QAbstractButton *button, const QWidget *root)
 {
     if (button->text().isEmpty())
         return;
-    texts.append(measured(button, root, without_mnemonic(button->text()), button_room(button)));
+    const QRect area = button_area(button);
+    shown_text shown = measured(button, root, without_mnemonic(button->text()), area.width());
+    const bool beside_mark = qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button);
+    if (place_text(shown, button, area, beside_mark ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter,
+                   button->text().count(QLatin1Char('\n')) + 1))
+        texts.append(shown);
+}
+
+// A combo box draws its current text in the edit field, after the item's
+// icon; any item of its list may become the current one.
+void add_combo_box(QVector<shown_text> &texts, QComboBox *box, const QWidget *root)
+{
+    if (box->isEditable())
+        return; // its line edit shows the text
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.currentText = box->currentText();
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    option.iconSize = box->iconSize();
+    option.frame = box->hasFrame();
+    // The label is drawn 1 px in from each side of the edit field.
+    const QRect field =
+        box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).adjusted(1, 0, -1, 0);
+    for (int i = -1; i < box->count(); ++i) {
+        const int item = i < 0 ? box->currentIndex() : i;
+        const QString text = i < 0 ? box->currentText() : box->itemText(i);
+        if (text.isEmpty() || (i >= 0 && i == box->currentIndex()))
+            continue;
+        const int icon = box->itemIcon(item).isNull() ? 0 : box->iconSize().width() + icon_text_spacing_px;
+        const QRect area = field.adjusted(icon, 0, 0, 0);
+        shown_text shown = measured(box, root, text, area.width());
+        if (i >= 0)
+            shown.where += QStringLiteral("[item %1]").arg(i);
+        if (place_text(shown, box, area, Qt::AlignLeft | Qt::AlignVCenter))
+            texts.append(shown);
+    }
+}
+
+// A line edit shows its value (or, while empty, its placeholder) in the
+// contents rectangle less its text margins and a 2 px margin at each side;
+// one more pixel goes to the cursor.
+void add_line_edit(QVector<shown_text> &texts, QLineEdit *edit, const QWidget *root)
+{
+    const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->displayText();
+    if (text.isEmpty())
+        return;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QMargins margins = edit->textMargins();
+    constexpr int side_margin_px = 2;
+    const QRect area = edit->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                           .adjusted(margins.left() + side_margin_px, margins.top(),
+                                     -margins.right() - side_margin_px - 1, -margins.bottom());
+    shown_text shown = measured(edit, root, text, area.width());
+    if (place_text(shown, edit, area, edit->alignment()))
+        texts.append(shown);
 }
 
 void add_tabs(QVector<shown_text> &texts, QTabBar *bar, const QWidget *root)
@@ -169,6 +393,9 @@ void add_tabs(QVector<shown_text> &texts, QTabBar *bar, const QWidget *root)
         const QRect area = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
         shown_text shown = measured(bar, root, without_mnemonic(bar->tabText(i)), area.width());
         shown.where += QStringLiteral("[tab %1]").arg(i);
+        // Tabs the bar scrolls out of view are reached with its scroll buttons.
+        if (bar->rect().intersects(area) && !place_text(shown, bar, area & bar->rect(), Qt::AlignCenter))
+            continue;
         texts.append(shown);
     }
 }
@@ -179,15 +406,17 @@ QString shown_text::describe() const
 {
     const QString size = font.pixelSize() > 0 ? QStringLiteral("%1 px").arg(font.pixelSize())
                                                : QStringLiteral("%1 pt").arg(font.pointSizeF());
-    return QStringLiteral("%1: \"%2\" needs %3 px in %4 %5%6, has %7 px")
-        .arg(where, text)
-        .arg(width)
-        .arg(font.family(), size, font.bold() ? QStringLiteral(" bold") : QString())
-        .arg(room);
+    const QString described = QStringLiteral("%1: \"%2\" needs %3 px in %4 %5%6, has %7 px")
+                                  .arg(where, text)
+                                  .arg(width)
+                                  .arg(font.family(), size, font.bold() ? QStringLiteral(" bold") : QString())
+                                  .arg(room);
+    return cut_by.isEmpty() ? described : described + QStringLiteral(", cut off by ") + cut_by;
 }
 
 QVector<shown_text> shown_texts(QWidget *root)
 {
+    painted_rects().clear();
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     QVector<shown_text> texts;
@@ -202,6 +431,10 @@ QVector<shown_text> shown_texts(QWidget *root)
             add_button(texts, button, root);
         else if (auto *bar = qobject_cast<QTabBar *>(widget))
             add_tabs(texts, bar, root);
+        else if (auto *box = qobject_cast<QComboBox *>(widget))
+            add_combo_box(texts, box, root);
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            add_line_edit(texts, edit, root);
     }
     return texts;
 }
@@ -214,4 +447,10 @@ QString clipped_texts(QWidget *root)
             lines.append(shown.describe());
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString hidden_by(const QWidget *widget)
+{
+    painted_rects().clear();
+    return view_of(widget, widget->rect(), scrolling::does_not_count).cut_by;
 }

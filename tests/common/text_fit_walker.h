@@ -15,15 +15,24 @@ struct shown_text
     QFont font;
     int width = 0; // pixels the text needs
     int room = 0;  // pixels the widget gives it
+    // The ancestor (object path) whose edge cuts the text's place off, where
+    // no scroll bar brings it into view; empty when all of it can be seen.
+    QString cut_by;
 
-    bool fits() const { return width <= room; }
+    bool fits() const { return width <= room && cut_by.isEmpty(); }
     QString describe() const;
 };
 
-// Every text of the labels, buttons and tab-bar tabs of `root` and its
-// descendants that are visible with it. Word-wrapped and empty labels are
-// left out: they have no single line to clip.
+// Every text of the labels, buttons, tab-bar tabs, combo boxes (the current
+// text and every item of the list, each as it would show when chosen) and
+// line edits (the value, or the placeholder of an empty one) of `root` and
+// its descendants that are visible with it. Word-wrapped and empty labels
+// are left out: they have no single line to clip.
 QVector<shown_text> shown_texts(QWidget *root);
 
 // The texts of shown_texts() that do not fit, one line each ("" when all fit).
 QString clipped_texts(QWidget *root);
+
+// The ancestor, or the widget stacked above, that hides part of `widget`
+// where it now stands, scroll positions as they are; empty when it shows whole.
+QString hidden_by(const QWidget *widget);

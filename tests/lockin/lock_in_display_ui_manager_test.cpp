@@ -222,10 +222,10 @@ TEST_F(lock_in_model_test, a_reported_value_shows_on_the_sixth_tick_and_a_view_s
          [&m] { return shown(in<QPushButton>(m.signal_in_rows.value(1), "ac_all_list_page_button")); },
          "unchecked", "checked"},
         {"trigger rate from the divider", [] { store_int(cfg_lock_in_trigger_rate_divider, 0, 0, 100); },
-         [&m] { return shown(in<QLineEdit>(m.sample_rate_rows.value(0), "trigger_rate_edit_1")); }, "0.000usPS",
+         [&m] { return shown(in<QLineEdit>(m.sample_rate_rows.value(0), "trigger_rate_edit_1")); }, "0.000sPS",
          "10.000ksPS"},
         {"offset of output 2", [] { store_real(cfg_lock_in_sine_offset, 0, 1, 0.5); },
-         [&m] { return shown(in<QLineEdit>(m.sine_out_rows.value(1), "sine_out_offset_value_edit")); }, "0.000uV",
+         [&m] { return shown(in<QLineEdit>(m.sine_out_rows.value(1), "sine_out_offset_value_edit")); }, "0.000V",
          "250.000mV"},
     };
     for (const auto &c : cases) {

@@ -48,7 +48,7 @@ TEST(manual_frequency_rows, present_rows_show_zero_and_the_others_are_hidden)
     for (int number = 1; number <= 8; ++number) {
         SCOPED_TRACE(number);
         EXPECT_EQ(rows.findChild<QWidget *>(QStringLiteral("value_widget_%1").arg(number))->isVisible(), number <= 4);
-        EXPECT_EQ(row_edit(&rows, number)->text(), number <= 4 ? "0.000mHz" : "999.999 khz");
+        EXPECT_EQ(row_edit(&rows, number)->text(), number <= 4 ? "0.000Hz" : "999.999 khz");
     }
 }
 
@@ -79,13 +79,13 @@ TEST(manual_frequency_rows, each_panel_and_row_counts_its_own_reports)
         second.readback_parameter_value(&hertz, 0, 1);
         first.readback_parameter_value(&hertz, 0, 2);
     }
-    EXPECT_EQ(row_edit(&first, 2)->text(), "0.000mHz");
-    EXPECT_EQ(row_edit(&second, 2)->text(), "0.000mHz");
+    EXPECT_EQ(row_edit(&first, 2)->text(), "0.000Hz");
+    EXPECT_EQ(row_edit(&second, 2)->text(), "0.000Hz");
     for (int report = 4; report <= 6; ++report)
         first.readback_parameter_value(&hertz, 0, 1);
     EXPECT_EQ(row_edit(&first, 2)->text(), "2.500kHz");
-    EXPECT_EQ(row_edit(&first, 3)->text(), "0.000mHz");
-    EXPECT_EQ(row_edit(&second, 2)->text(), "0.000mHz");
+    EXPECT_EQ(row_edit(&first, 3)->text(), "0.000Hz");
+    EXPECT_EQ(row_edit(&second, 2)->text(), "0.000Hz");
 }
 
 TEST(manual_frequency_page, a_switch_retitles_and_the_next_edit_sends_for_the_new_demodulator)

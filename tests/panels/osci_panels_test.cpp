@@ -151,7 +151,7 @@ TEST_F(oscillator_page, a_new_page_shows_external_mode_until_the_first_refresh)
 {
     EXPECT_EQ(child<QLabel>(page.get(), "oscillators_label")->text(), "Osc 2");
     EXPECT_TRUE(child<QPushButton>(page.get(), "ext_ref_mode_button")->isChecked());
-    EXPECT_EQ(child<QLineEdit>(page.get(), "internal_frequency_value_edit")->text(), "0.000mHz");
+    EXPECT_EQ(child<QLineEdit>(page.get(), "internal_frequency_value_edit")->text(), "0.000Hz");
     EXPECT_EQ(child<QLineEdit>(page.get(), "external_frequency_value_edit")->text(), "1.000 khz");
     // Unlike the second oscillator's panel, its page offers the loop bandwidth.
     EXPECT_TRUE(child<QWidget>(page.get(), "bandwidth_widget")->isVisible());

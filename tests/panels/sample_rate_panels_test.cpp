@@ -62,12 +62,12 @@ TEST_F(trigger_panels, a_new_panel_shows_the_first_trigger_at_rest)
     }
     EXPECT_EQ(child<QComboBox>(&panel, "trigger_source_combobox_1")->currentText(), "Internal");
     EXPECT_EQ(child<QComboBox>(&panel, "trigger_mode_combobox_1")->currentText(), "Rising");
-    EXPECT_EQ(child<QLineEdit>(&panel, "trigger_rate_edit_1")->text(), "0.000usPS");
+    EXPECT_EQ(child<QLineEdit>(&panel, "trigger_rate_edit_1")->text(), "0.000sPS");
     EXPECT_FALSE(child<QPushButton>(&panel, "record_button_1")->isChecked());
 
     sample_rate_process trigger_page(nullptr, page(), 0);
     EXPECT_EQ(child<QLabel>(&trigger_page, "trigger_label")->text(), "Trigger 1");
-    EXPECT_EQ(child<QLineEdit>(&trigger_page, "trigger_rate_edit")->text(), "0.000usPS");
+    EXPECT_EQ(child<QLineEdit>(&trigger_page, "trigger_rate_edit")->text(), "0.000sPS");
 }
 
 // The window passes the "Trig Rate" range, 1 to 200000 samples per second;
@@ -113,7 +113,7 @@ TEST_F(trigger_panels, a_rate_whose_divider_needs_more_than_32_bits_sends_nothin
     QSignalSpy commands(&panel, &parameter_panel::command_signal);
     QLineEdit *rate = child<QLineEdit>(&panel, "trigger_rate_edit_1");
     type_and_return(rate, "2");
-    EXPECT_EQ(rate->text(), "0.000usPS");
+    EXPECT_EQ(rate->text(), "0.000sPS");
     type_and_return(rate, "3");
     EXPECT_EQ(sent(commands), QStringList{"HTSI3333333333;HTDL1"});
 }

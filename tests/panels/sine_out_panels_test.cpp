@@ -56,7 +56,7 @@ TEST_F(sine_output, a_new_panel_shows_the_output_off_at_50_ohm)
         EXPECT_TRUE(child<QPushButton>(&panel, checked)->isChecked()) << checked;
     // An output that is off has no values to show.
     EXPECT_FALSE(child<QWidget>(&panel, "output_value_widget")->isVisible());
-    EXPECT_EQ(child<QLineEdit>(&panel, "sine_out_voltage_value_edit")->text(), "0.000uV");
+    EXPECT_EQ(child<QLineEdit>(&panel, "sine_out_voltage_value_edit")->text(), "0.000V");
     EXPECT_EQ(child<QLineEdit>(&panel, "sine_out_phase_value_edit")->text(), "+0.00°");
 }
 

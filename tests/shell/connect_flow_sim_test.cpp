@@ -42,6 +42,10 @@ namespace {
 
 constexpr int discovery_wait_ms = 20000;
 constexpr int connect_wait_ms = 20000;
+// A connect to a silent instrument gives up only after every identity
+// attempt has waited its full read time (about 18 s on an idle machine);
+// the bound only catches a hang.
+constexpr int give_up_wait_ms = 120000;
 
 QStringList tab_titles(const QTabWidget *pane)
 {
@@ -276,7 +280,7 @@ TEST_F(connect_flow, failed_connect_shows_the_failure_box_and_resets_the_card)
     instrument_type_widget *card = card_of(QStringLiteral("usb"));
     QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, connect_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, give_up_wait_ms));
     EXPECT_EQ(fail_box()->windowTitle(), "Connection failed!");
     EXPECT_EQ(results.last(), 101);
     EXPECT_EQ(pages->currentIndex(), main_window::instrument_page);
@@ -411,7 +415,7 @@ TEST_F(connect_flow, a_description_cut_short_is_reported_as_unreadable)
     const qint64 log_start = log.exists() ? log.size() : 0;
 
     connect_over_ethernet(QStringLiteral("127.0.0.1"));
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, connect_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, give_up_wait_ms));
     EXPECT_EQ(fail_box()->windowTitle(), "Connection failed!");
     EXPECT_EQ(fail_box()->text(), "The instrument answered, but its description could not be read.");
     EXPECT_EQ(results, QList<uchar>({30, 101}));

@@ -248,15 +248,18 @@ TEST_F(tool_window_area_test, divider_drag_filter_follows_the_drag_rule)
 namespace {
 
 // The upper pane gets nine parts of the height, the lower pane one part but
-// never less than its minimum of 120 px.
+// never less than its minimum of 155 px, a whole row of numeric tiles: at
+// the form's height the upper pane takes all the rest.
 TEST_F(tool_window_area_test, splitter_gives_the_upper_pane_nine_parts)
 {
     area->resize(1350, 780);
     area->open_function_window(1);
     area->open_function_window(2);
     QCoreApplication::processEvents();
-    EXPECT_EQ(lower_area->height(), 120);
-    EXPECT_GT(upper_area->height(), 4 * lower_area->height());
+    const auto *splitter = area->findChild<QSplitter *>(QStringLiteral("splitter"));
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(lower_area->height(), 155);
+    EXPECT_EQ(upper_area->height(), splitter->height() - splitter->handleWidth() - lower_area->height());
 }
 
 } // namespace

@@ -139,6 +139,10 @@ public:
                 ++tools_opened;
             }
         }
+        // The tool-window area slides in over the instrument page.
+        auto *area = window->findChild<QWidget *>(QStringLiteral("lock_in_functon_framework"));
+        if (!QTest::qWaitFor([&]() { return area->pos() == QPoint(0, 0); }, connect_wait_ms))
+            return nullptr;
         return window.get();
     }
 
@@ -375,6 +379,8 @@ TEST(label_fit_walker, trailing_blanks_count_only_where_they_move_the_text)
         label->setObjectName(QString::fromLatin1(c.name));
         label->setAlignment(c.alignment);
         label->setFixedWidth(16);
+        // One below the other: a label over another would hide its text.
+        label->move(0, 30 * int(&c - cases));
     }
     root.show();
     const QVector<shown_text> texts = shown_texts(&root);

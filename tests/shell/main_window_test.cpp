@@ -59,7 +59,7 @@ TEST_F(main_window_test, frameless_window_with_title_size_and_instrument_page)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Korva Doved DIZ"));
     EXPECT_EQ(window->size(), QSize(1350, 840));
-    EXPECT_EQ(window->minimumWidth(), 1350);
+    EXPECT_EQ(window->minimumWidth(), 1280); // a 1280 x 800 laptop screen
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->frameless()->titleBarHeight(), 50);
     EXPECT_EQ(pages->currentIndex(), main_window::instrument_page);

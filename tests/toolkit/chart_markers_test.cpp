@@ -83,8 +83,8 @@ TEST_F(marker_fixture, peak_markers_label_the_first_largest_and_the_smallest_val
     tools::update_peak_markers(graph, markers, &chart);
     EXPECT_EQ(markers.max_tracer->graphKey(), 1);
     EXPECT_EQ(markers.min_tracer->graphKey(), 3);
-    EXPECT_EQ(markers.max_text->text(), QStringLiteral(" Peak Max Value\n x\uff1a1.000000e+00\n y\uff1a5.000000e+00"));
-    EXPECT_EQ(markers.min_text->text(), QStringLiteral(" Peak Min Value\n x\uff1a3.000000e+00\n y\uff1a1.000000e+00"));
+    EXPECT_EQ(markers.max_text->text(), QStringLiteral(" Peak Max Value\n x\uff1a1.000 Hz\n y\uff1a5.000 V"));
+    EXPECT_EQ(markers.min_text->text(), QStringLiteral(" Peak Min Value\n x\uff1a3.000 Hz\n y\uff1a1.000 V"));
     EXPECT_EQ(markers.max_text->color(), QColor(Qt::red));
     EXPECT_EQ(markers.min_text->color(), QColor(Qt::blue));
     EXPECT_EQ(markers.max_text->position->coords(), QPointF(25, -25));
@@ -94,6 +94,36 @@ TEST_F(marker_fixture, peak_markers_label_the_first_largest_and_the_smallest_val
     EXPECT_FALSE(markers.min_text->visible());
     tools::show_peak_markers(true, markers, &chart);
     EXPECT_TRUE(markers.min_text->visible() && markers.max_line->visible());
+}
+
+// The peaks read as the cursor read-outs do: value and unit of each axis.
+TEST(peak_markers, write_key_and_value_with_the_units_of_their_axes)
+{
+    const struct {
+        int unit_type;
+        QVector<double> keys;
+        QVector<double> values;
+        const char *max_text;
+        const char *min_text;
+    } cases[] = {
+        {0, {0, 2.5e-3}, {-0.25, 0.5}, " x\uff1a2.500 ms\n y\uff1a500.000 mV", " x\uff1a0.000 s\n y\uff1a-250.000 mV"},
+        {1, {0, 1}, {2e-6, 1e-3}, " x\uff1a1.000 s\n y\uff1a1.000 mA", " x\uff1a0.000 s\n y\uff1a2.000 uA"},
+        {9, {1000, 1.5e6}, {-120, -3.5}, " x\uff1a1.500 MHz\n y\uff1a-3.500 dBV",
+         " x\uff1a1.000 kHz\n y\uff1a-120.000 dBV"},
+        {12, {-0.5, 0.5}, {-45, 90}, " x\uff1a500.000 mV\n y\uff1a90.000 \u00b0",
+         " x\uff1a-500.000 mV\n y\uff1a-45.000 \u00b0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unit_type);
+        lock_in_custom_plot chart;
+        std::unique_ptr<chart_context> context{tools::init_chart(&chart)};
+        QCPGraph *graph = tools::add_graph(1, tools::pick_graph_colors({}), tools::axis_units(c.unit_type), &chart);
+        graph->setData(c.keys, c.values);
+        const peak_markers markers = tools::create_peak_markers(graph, &chart);
+        tools::update_peak_markers(graph, markers, &chart);
+        EXPECT_EQ(markers.max_text->text(), QStringLiteral(" Peak Max Value\n") + QString::fromUtf8(c.max_text));
+        EXPECT_EQ(markers.min_text->text(), QStringLiteral(" Peak Min Value\n") + QString::fromUtf8(c.min_text));
+    }
 }
 
 TEST_F(marker_fixture, peak_markers_move_to_another_graph_but_not_onto_a_single_point)

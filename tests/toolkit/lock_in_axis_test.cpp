@@ -17,7 +17,7 @@ struct tick_label_case {
     const char *label;
     const char *unit;
     const char *shown;
-    const char *label_before; // formatted just before, on a fresh process; null for none
+    const char *label_before; // formatted just before, on any axis; null for none
 };
 
 TEST(lock_in_axis, tick_labels_carry_an_si_prefix_and_the_unit)
@@ -36,14 +36,15 @@ TEST(lock_in_axis, tick_labels_carry_an_si_prefix_and_the_unit)
         {"1e-13", "Hz", "100 fHz", nullptr},
         {"0.3333333333333333", "V", "333.3333333 mV", nullptr},
         {"-0.002", "\u00b0", "-2 m\u00b0", nullptr},
-        {"0", "V", "0 mV", "-0.002"},
-        {"0", "V", "0 kV", "-2000"},
-        {"0", "V", "0V", nullptr},
-        {"not a number", "s", "0s", nullptr},
+        // zero in the base unit, whatever label was formatted before it
+        {"0", "V", "0 V", "-0.002"},
+        {"0", "Hz", "0 Hz", "5000"},
+        {"0", "V", "0 V", nullptr},
+        {"-0", "V", "0 V", nullptr},
+        {"not a number", "s", "0 s", nullptr},
         {"4.5e+09", "Hz", "4.5 GHz", nullptr},
     };
     for (const tick_label_case &c : cases) {
-        lock_in_axis::reset_remembered_prefix();
         if (c.label_before)
             lock_in_axis::format_si_tick_label(QString::fromLatin1(c.label_before), QStringLiteral("V"), false);
         EXPECT_EQ(lock_in_axis::format_si_tick_label(QString::fromLatin1(c.label), QString::fromUtf8(c.unit), false),
@@ -54,7 +55,6 @@ TEST(lock_in_axis, tick_labels_carry_an_si_prefix_and_the_unit)
 
 TEST(lock_in_axis, logarithmic_labels_are_number_and_unit_without_prefix)
 {
-    lock_in_axis::reset_remembered_prefix();
     EXPECT_EQ(lock_in_axis::format_si_tick_label(QStringLiteral("1000"), QStringLiteral("Hz"), true),
               QStringLiteral("1000Hz"));
     EXPECT_EQ(lock_in_axis::format_si_tick_label(QStringLiteral("0.01"), QStringLiteral("V"), true),
@@ -79,12 +79,12 @@ struct unit_chart {
     }
 };
 
-TEST(lock_in_axis, drawn_value_axis_shows_prefixed_labels_and_zero_takes_the_prefix_below_it)
+TEST(lock_in_axis, drawn_value_axis_shows_prefixed_labels_and_zero_in_the_base_unit)
 {
     unit_chart plot;
     plot.graph->valueAxis()->setRange(-0.0025, 0.0025);
     const QVector<QString> labels = plot.labels(plot.graph->valueAxis());
-    EXPECT_EQ(labels, QVector<QString>({"-2 mV", "-1 mV", "0 mV", "1 mV", "2 mV"}));
+    EXPECT_EQ(labels, QVector<QString>({"-2 mV", "-1 mV", "0 V", "1 mV", "2 mV"}));
 }
 
 TEST(lock_in_axis, drawn_labels_are_formatted_again_on_every_redraw)
@@ -107,14 +107,13 @@ TEST(lock_in_axis, a_logarithmic_axis_shows_number_and_unit)
     EXPECT_TRUE(plot.labels(key).contains(QStringLiteral("1000Hz")));
 }
 
-TEST(lock_in_axis, the_prefix_of_one_chart_carries_to_a_zero_tick_of_another)
+TEST(lock_in_axis, a_zero_tick_takes_no_prefix_from_another_chart)
 {
-    lock_in_axis::reset_remembered_prefix();
-    EXPECT_EQ(lock_in_axis::format_si_tick_label(QStringLiteral("12500"), QStringLiteral("Hz"), false),
-              QStringLiteral("12.5 kHz"));
+    EXPECT_EQ(lock_in_axis::format_si_tick_label(QStringLiteral("5000"), QStringLiteral("Hz"), false),
+              QStringLiteral("5 kHz"));
     unit_chart other;
     other.graph->valueAxis()->setRange(0, 0.5); // lowest tick 0, formatted first
-    EXPECT_EQ(other.labels(other.graph->valueAxis()).value(0), QStringLiteral("0 kV"));
+    EXPECT_EQ(other.labels(other.graph->valueAxis()).value(0), QStringLiteral("0 V"));
 }
 
 // Pixels of the zero icon's disc colour within `area` of the rendered chart.
@@ -147,6 +146,46 @@ TEST(lock_in_axis, bottom_axis_draws_the_zero_icon_for_its_zero_tick_only)
     key->setRange(0.3, 1.2); // ticks 0.4 .. 1.2 s: no zero
     plot.chart.replot();
     EXPECT_EQ(zero_icon_pixels(plot.chart.toPixmap(600, 400).toImage(), bottom_band), 0);
+}
+
+// Pixels of label ink within `area` of the rendered chart: darker than the
+// grid lines and the white ground.
+int ink_pixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 190;
+    }
+    return count;
+}
+
+// Ticks at both ends of each axis: their labels would stand half outside the
+// chart ("-100 Hz" cut to "0 Hz"), so they are left out; the labels between
+// them are drawn.
+TEST(lock_in_axis, a_tick_label_that_the_chart_edge_would_cut_is_left_out)
+{
+    unit_chart plot({QStringLiteral("Hz"), QStringLiteral("V")});
+    QCPAxis *key = plot.chart.xAxis;
+    QCPAxis *value = plot.graph->valueAxis();
+    key->setRange(-100, 100);
+    value->setRange(-1, 1);
+    const QImage image = plot.chart.toPixmap(600, 400).toImage();
+    const QRect chart = key->axisRect()->rect();
+    const int fifty_hz = int(key->coordToPixel(50));
+    const int half_volt = int(value->coordToPixel(0.5));
+    // The key labels stand in a row above the bottom edge and its tick marks;
+    // the value labels right of the tick marks along the left edge.
+    const QRect key_labels(chart.left(), chart.bottom() - 22, chart.width(), 15);
+    const QRect value_labels(chart.left() + 5, chart.top(), 50, chart.height());
+
+    EXPECT_EQ(ink_pixels(image, key_labels & QRect(chart.left() + 5, 0, 15, 400)), 0);
+    EXPECT_EQ(ink_pixels(image, key_labels & QRect(chart.right() - 19, 0, 20, 400)), 0);
+    EXPECT_GT(ink_pixels(image, key_labels & QRect(fifty_hz - 25, 0, 50, 400)), 20);
+    EXPECT_EQ(ink_pixels(image, value_labels & QRect(0, chart.top(), 600, 6)), 0);
+    EXPECT_GT(ink_pixels(image, value_labels & QRect(0, half_volt - 10, 600, 20)), 20);
+    EXPECT_TRUE(plot.labels(key).contains(QStringLiteral("-100 Hz")));
+    EXPECT_TRUE(plot.labels(value).contains(QStringLiteral("1 V")));
 }
 
 TEST(lock_in_custom_plot, reports_every_resize_with_the_new_size)

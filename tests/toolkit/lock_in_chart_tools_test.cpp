@@ -217,6 +217,22 @@ TEST(chart_graphs, out_of_range_when_any_value_leaves_the_value_axis_range)
     EXPECT_TRUE(tools::is_out_of_range(graph));
 }
 
+// A new chart's graph holds one placeholder point at (0, 0), below every
+// range of a logarithmic axis; it is no trace, so nothing overloads.
+TEST(chart_graphs, the_placeholder_point_of_an_empty_chart_is_no_overload)
+{
+    chart_fixture f;
+    QCPGraph *graph = f.add();
+    graph->valueAxis()->setScaleType(QCPAxis::stLogarithmic);
+    graph->valueAxis()->setRange(0.001, 100);
+    tools::add_point(0, 0, graph);
+    EXPECT_FALSE(tools::is_out_of_range(graph));
+    tools::add_point(1, 0.5, graph);
+    EXPECT_TRUE(tools::is_out_of_range(graph));
+    tools::set_graph_data({0, 1}, {0.01, 0.5}, graph);
+    EXPECT_FALSE(tools::is_out_of_range(graph));
+}
+
 TEST(chart_graphs, visibility_helpers)
 {
     chart_fixture f;

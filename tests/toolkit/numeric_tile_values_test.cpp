@@ -73,7 +73,7 @@ TEST(numeric_tile_update, shows_value_scale_labels_and_bar_of_each_quantity)
 {
     const tile_case cases[] = {
         // volts and amperes across the prefixes (X of demodulator 1 unless said)
-        {"zero volts", 8, 0, false, "+0.0000 fV", "-999.00 fV", "+999.00 fV", collapsed, right_of_zero(0)},
+        {"zero volts read in volts", 8, 0, false, "+0.0000 V", "-999.00 V", "+999.00 V", collapsed, right_of_zero(0)},
         {"half a volt", 8, 0.5, false, "+500.00 mV", "-999.00 mV", "+999.00 mV", collapsed, right_of_zero(60)},
         {"negative millivolts", 16, -0.0123, false, "-12.300 mV", "-999.00 mV", "+999.00 mV", collapsed,
          left_of_zero(1)},
@@ -111,16 +111,16 @@ TEST(numeric_tile_update, shows_value_scale_labels_and_bar_of_each_quantity)
          right_of_zero(30)},
         {"phase NaN", 31, nan_value, false, "---", "-180.00 °", "180.00 °", collapsed, right_of_zero(0)},
         // hertz: no sign of its own, range labels from the tile's range, unipolar bar to 1e8 Hz
-        {"oscillator kHz", 48, 1234.5, false, "1.234500 kHz", "0.000 fHz", "5.000 MHz", from_left_edge(0),
+        {"oscillator kHz", 48, 1234.5, false, "1.234500 kHz", "0.000 Hz", "5.000 MHz", from_left_edge(0),
          collapsed},
-        {"oscillator 100 Hz", 49, 100, true, "100.0000 Hz", "0.000 fHz", "5.000 MHz", from_left_edge(0), collapsed},
-        {"oscillator 50 MHz fills the left half", 48, 5e7, false, "50.00000 MHz", "0.000 fHz", "5.000 MHz",
+        {"oscillator 100 Hz", 49, 100, true, "100.0000 Hz", "0.000 Hz", "5.000 MHz", from_left_edge(0), collapsed},
+        {"oscillator 50 MHz fills the left half", 48, 5e7, false, "50.00000 MHz", "0.000 Hz", "5.000 MHz",
          from_left_edge(120), collapsed},
-        {"oscillator 75 MHz reaches past the zero line", 48, 7.5e7, false, "75.00000 MHz", "0.000 fHz", "5.000 MHz",
+        {"oscillator 75 MHz reaches past the zero line", 48, 7.5e7, false, "75.00000 MHz", "0.000 Hz", "5.000 MHz",
          from_left_edge(120), right_of_zero(60)},
-        {"oscillator 2 GHz", 49, 2e9, false, "---", "0.000 fHz", "5.000 MHz", from_left_edge(120),
+        {"oscillator 2 GHz", 49, 2e9, false, "---", "0.000 Hz", "5.000 MHz", from_left_edge(120),
          right_of_zero(120)},
-        {"oscillator NaN", 48, nan_value, false, "---", "0.000 fHz", "5.000 MHz", from_left_edge(0), collapsed},
+        {"oscillator NaN", 48, nan_value, false, "---", "0.000 Hz", "5.000 MHz", from_left_edge(0), collapsed},
     };
     for (const tile_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +140,7 @@ TEST(numeric_tile_update, oscillator_range_labels_pick_their_unit_by_signed_valu
         double hertz;
         const char *text;
     } cases[] = {
-        {0, "0.000 fHz"},          {5e-13, "0.500 pHz"},     {5e-9, "5.000 nHz"},
+        {0, "0.000 Hz"},          {5e-13, "0.500 pHz"},     {5e-9, "5.000 nHz"},
         {2.5e-4, "250.000 uHz"},   {0.5, "500.000 mHz"},     {999, "999.000 Hz"},
         {1e3, "1.000 kHz"},        {5e6, "5.000 MHz"},       {2.1e8, "210.000 MHz"},
         {-3, "-3000000000000000.000 fHz"},

@@ -41,7 +41,6 @@ TEST(value_displays, show_the_exact_texts_of_each_ladder)
 {
     const shown_case cases[] = {
         // three-step ladders with promotion
-        {"voltage 0", EDIT(show_voltage(0, e)), "0.000uV"},
         {"voltage -0.25", EDIT(show_voltage(-0.25, e)), "-250.000mV"},
         {"voltage just below 1 mV", EDIT(show_voltage(0.0009999996, e)), "1.000mV"},
         {"voltage just below 1 V", EDIT(show_voltage(0.9999996, e)), "1.000V"},
@@ -51,7 +50,6 @@ TEST(value_displays, show_the_exact_texts_of_each_ladder)
         {"voltage label 2 uV", LABEL(show_voltage_label(2e-6, l)), "2.000uV"},
         {"current label", LABEL(show_current_label(-0.0000025, l)), "-2.500uA"},
         // frequency with promotion, "NaN" below zero
-        {"frequency 0", EDIT(show_frequency(0, e)), "0.000mHz"},
         {"frequency 0.5", EDIT(show_frequency(0.5, e)), "500.000mHz"},
         {"frequency 999.9994", EDIT(show_frequency(999.9994, e)), "999.999Hz"},
         {"frequency 999.9996", EDIT(show_frequency(999.9996, e)), "1.000kHz"},
@@ -65,7 +63,6 @@ TEST(value_displays, show_the_exact_texts_of_each_ladder)
         {"si label 1.2 mV", LABEL(show_si_value_label(0.0012, "V", l)), "1.200 mV"},
         {"si label -5 nA", LABEL(show_si_value_label(-5e-9, "A", l)), "-5.000 nA"},
         {"si label promotes to kV", LABEL(show_si_value_label(999.9996, "V", l)), "1.000 kV"},
-        {"si label zero", LABEL(show_si_value_label(0, "V", l)), "0.000"},
         {"si label 1234 Hz", LABEL(show_si_value_label(1234, "Hz", l)), "1.234 kHz"},
         {"si label 1.5 ms", LABEL(show_si_value_label(0.0015, "s", l)), "1.500 ms"},
         {"si label atto", LABEL(show_si_value_label(3e-17, "V", l)), "30.000 aV"},
@@ -78,7 +75,6 @@ TEST(value_displays, show_the_exact_texts_of_each_ladder)
         {"time 0.0005", EDIT(show_time(0.0005, e)), "500.000us"},
         {"time 0.0125", EDIT(show_time(0.0125, e)), "12.500ms"},
         {"time 5000", EDIT(show_time(5000, e)), "5.000ks"},
-        {"time 0", EDIT(show_time(0, e)), "0.000us"},
         {"time no promotion", EDIT(show_time(0.9999999, e)), "1000.000ms"},
         {"time negative takes the first step", EDIT(show_time(-0.5, e)), "-500000.000us"},
         {"sample rate 1000", EDIT(show_sample_rate(1000, e)), "1.000ksPS"},
@@ -95,6 +91,37 @@ TEST(value_displays, show_the_exact_texts_of_each_ladder)
         {"percent 0", EDIT(show_percent(0.0f, e)), "+0.00 %"},
         // integers
         {"integer", EDIT(show_integer(-42, e)), "-42"},
+    };
+    for (const shown_case &c : cases)
+        EXPECT_EQ(c.text(), c.expected) << c.what;
+}
+
+// A prefix says nothing about a zero: every display and read-out writes it in
+// the base unit of its ladder.
+TEST(value_displays, zero_reads_in_the_base_unit)
+{
+    const shown_case cases[] = {
+        {"voltage", EDIT(show_voltage(0, e)), "0.000V"},
+        {"rms voltage", EDIT(show_vrms(0, e)), "0.000Vrms"},
+        {"voltage label", LABEL(show_voltage_label(0, l)), "0.000V"},
+        {"current label", LABEL(show_current_label(0, l)), "0.000A"},
+        {"frequency", EDIT(show_frequency(0, e)), "0.000Hz"},
+        {"frequency label", LABEL(show_frequency_label(0, l)), "0.000 Hz"},
+        {"si label", LABEL(show_si_value_label(0, "V", l)), "0.000 V"},
+        {"si value, as a value without prefix", EDIT(show_si_value(0, e)), "0.000 "},
+        {"time", EDIT(show_time(0, e)), "0.000s"},
+        {"sample rate", EDIT(show_sample_rate(0, e)), "0.000sPS"},
+        {"volts read-out", [] { return tools::format_volts_amps(0, false); }, "0.000 V"},
+        {"amperes read-out", [] { return tools::format_volts_amps(0, true); }, "0.000 A"},
+        {"time read-out", [] { return tools::format_time(0); }, "0.000 s"},
+        {"frequency read-out", [] { return tools::format_frequency(0); }, "0.000 Hz"},
+        {"level read-out", [] { return tools::format_db(0, false); }, "0.000 dBV"},
+        {"si read-out", [] { return tools::format_si_value(0, "V"); }, "0.000 V"},
+        // the smallest values keep their prefixes
+        {"voltage 1 nV", EDIT(show_voltage(1e-9, e)), "0.001uV"},
+        {"frequency 1 uHz", EDIT(show_frequency(1e-6, e)), "0.001mHz"},
+        {"si label 1 aV", LABEL(show_si_value_label(1e-18, "V", l)), "1.000 aV"},
+        {"time read-out 1 ps", [] { return tools::format_time(1e-12); }, "0.001 ns"},
     };
     for (const shown_case &c : cases)
         EXPECT_EQ(c.text(), c.expected) << c.what;
@@ -121,19 +148,14 @@ TEST(value_read_outs, format_with_a_blank_before_the_prefixed_unit)
         {"volts 12.3 mV", tools::format_volts_amps(0.0123, false), "12.300 mV"},
         {"amps -1.5 kA", tools::format_volts_amps(-1500, true), "-1.500 kA"},
         {"volts 1 V", tools::format_volts_amps(1, false), "1.000 V"},
-        {"volts zero", tools::format_volts_amps(0, false), "0.000 nV"},
         {"time 2 Ms", tools::format_time(2e6), "2.000 Ms"},
         {"time 3 ms", tools::format_time(-0.003), "-3.000 ms"},
-        {"time zero", tools::format_time(0), "0.000 ns"},
         {"frequency 500 uHz", tools::format_frequency(5e-4), "500.000 uHz"},
         {"frequency 1.5 kHz", tools::format_frequency(1500), "1.500 kHz"},
-        {"frequency zero", tools::format_frequency(0), "0.000 uHz"},
         {"db -40 dBV", tools::format_db(-40, false), "-40.000 dBV"},
         {"db 0.5 mdBA", tools::format_db(0.5, true), "500.000 mdBA"},
-        {"db zero", tools::format_db(0, false), "0.000 pdBV"},
         {"si 25 pF", tools::format_si_value(2.5e-11, "F"), "25.000 pF"},
         {"si 4 kOhm", tools::format_si_value(4000, "Ohm"), "4.000 kOhm"},
-        {"si zero", tools::format_si_value(0, "V"), "0.000 pV"},
     };
     for (const format_case &c : cases)
         EXPECT_EQ(c.text, c.expected) << c.what;

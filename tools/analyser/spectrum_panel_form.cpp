@@ -16,11 +16,12 @@
 
 namespace {
 
-// Rows of page 0 stand 35 px apart; captions at the left, controls at the right.
+// Rows of page 0 stand 35 px apart; captions at the left, controls at the
+// right, wide enough for trigger sources such as "Theta Demod1".
 constexpr int label_x = 15;
-constexpr int label_width = 95;
-constexpr int control_x = 112;
-constexpr int control_width = 100;
+constexpr int label_width = 88;
+constexpr int control_x = 104;
+constexpr int control_width = 116;
 constexpr int row_height = 25;
 constexpr int row_step = 35;
 constexpr int section_step = 40;

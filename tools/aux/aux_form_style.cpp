@@ -26,7 +26,7 @@ QString aux_form_style::combo_box_rules()
     return QStringLiteral(
         "QComboBox{background-color:rgb(255, 255, 255);border:1px solid rgb(225, 225, 225);"
         "color:rgb(70, 80, 98);border-radius:5px;}\n"
-        "QComboBox::drop-down{margin-right:10px;border:none;}\n"
+        "QComboBox::drop-down{margin-right:2px;border:none;}\n"
         "QComboBox::down-arrow{width:12px;height:10px;left:4px;border-image:url(:/tab/icon/tab/Down.png);}\n"
         "QComboBox:hover{border-color:rgb(180, 180, 180);}\n"
         "QComboBox QAbstractItemView::item:selected{color:#FFFFFF;background-color:lightgreen;}\n"

@@ -112,18 +112,19 @@ QWidget *form_builder::channel_row(int row) const
     square->setCheckable(true);
     square->setCursor(Qt::PointingHandCursor);
 
-    label(widget, name("minus_10v_label_", row), {532, 63, 75, 14}, style::family_font(), "-10V")
+    // The scale's end labels stand just below the bar, inside the row's 74 px.
+    label(widget, name("minus_10v_label_", row), {532, 60, 75, 14}, style::family_font(), "-10V")
         ->setMinimumWidth(75);
     auto *bar = form::make<QWidget>(widget, name("scale_widget_", row), {543, 48, 155, 12});
     form::make<QWidget>(bar, name("cursor_widget_", row), {75, 0, 5, 12});
     auto *equation_widget = form::make<QWidget>(widget, name("equa_widget_", row), {115, 5, 461, 61});
     equation(equation_widget, row);
-    label(widget, name("pos_10v_label_", row), {680, 63, 44, 14}, style::family_font(), "+10V");
+    label(widget, name("pos_10v_label_", row), {680, 60, 44, 14}, style::family_font(), "+10V");
     edit(widget, name("output_edit_", row), {580, 16, 81, 25}, "1");
 
     // Over the top of the equation, above its fraction bar: created after
     // the equation widget so that it takes the clicks there.
-    auto *source = form::make<QComboBox>(widget, name("source_combobox_", row), {138, 0, 100, 25});
+    auto *source = form::make<QComboBox>(widget, name("source_combobox_", row), {138, 0, 118, 25});
     source->setCursor(Qt::PointingHandCursor);
     source->setFont(style::regular_font());
 
@@ -138,7 +139,8 @@ void form_builder::equation(QWidget *equation_widget, int row) const
     const QString glyph_19 = QStringLiteral("font-size:19px;font-weight:bold;");
     const QString parenthesis = QStringLiteral("font-size:25px;");
 
-    label(equation_widget, name("semicolon_label_", row), {23, 16, 120, 16}, style::bold_font(),
+    // The fraction bar stands clear of the sensitivity list below it.
+    label(equation_widget, name("semicolon_label_", row), {23, 14, 120, 16}, style::bold_font(),
           "\u2014\u2014\u2014\u2014\u2014", QStringLiteral("font-size:20px;font-weight:bold;"))
         ->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
     label(equation_widget, name("plus_sign_label_", row), {141, 9, 16, 29}, style::bold_font(),

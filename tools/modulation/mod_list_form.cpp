@@ -24,8 +24,9 @@ QWidget *source_row(QWidget *parent, const char *name, QLabel **caption, const c
 {
     auto *row = tools::make<QWidget>(parent, name);
     row->setMinimumHeight(row_height);
-    *caption = tools::label(row, caption_name, QString::fromLatin1(caption_text), QRect(10, 0, 65, row_height));
-    *source = tools::make<QComboBox>(row, source_name, QRect(80, 0, 90, row_height));
+    *caption = tools::label(row, caption_name, QString::fromLatin1(caption_text), QRect(10, 0, 50, row_height));
+    // Wide enough for sources such as "Demod1 Manual".
+    *source = tools::make<QComboBox>(row, source_name, QRect(60, 0, 119, row_height));
     (*source)->setCursor(Qt::PointingHandCursor);
     *frequency = tools::edit(row, frequency_name, QString::fromLatin1(unset_frequency), QRect(180, 0, 90, row_height));
     return row;
@@ -58,7 +59,7 @@ void mod_list_form::setup_ui(QWidget *panel)
                                          QRect(10, 30, 170, 25));
     tools::make_title(mod_oscillators_label);
     mod_source_label =
-        tools::label(title_widget_2, "mod_source_label", QStringLiteral("Source"), QRect(80, 55, 90, 25));
+        tools::label(title_widget_2, "mod_source_label", QStringLiteral("Source"), QRect(60, 55, 119, 25));
     mod_source_label->setAlignment(Qt::AlignCenter);
     mod_frequency_label =
         tools::label(title_widget_2, "mod_frequency_label", QStringLiteral("Frequency"), QRect(180, 55, 90, 25));

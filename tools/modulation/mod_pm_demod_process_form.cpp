@@ -57,13 +57,13 @@ void build_block(QWidget *f, int number, mod_pm_demod_process_form &form)
     block_label(f, {"demodulators_singal_sig_label_%1", 50, 525, 60, 60}, number, "Singal")
         ->setStyleSheet(QStringLiteral("font: bold 13px \"Microsoft New Tai Lue\";"));
     block_label(f, {"demodulators_input_source_label_%1", 40, 515, 130, 61}, number, "Source");
-    auto *signal = block_widget<QComboBox>(f, {"demod_input_source_combobox_%1", 40, 515, 160, 71}, number);
+    auto *signal = block_widget<QComboBox>(f, {"demod_input_source_combobox_%1", 40, 515, 160, 112}, number);
     signal->setEnabled(false);
     signal->setToolTip(tools::form_tooltip(QStringLiteral("信号输入端口选择。")));
     block_label(f, {"demodulators_reference_sign_label_%1", 35, 510, 245, 70}, number, "Reference")
         ->setStyleSheet(QStringLiteral("font: bold 13px \"Microsoft New Tai Lue\";"));
     block_label(f, {"demodulators_reference_source_label_%1", 25, 500, 315, 71}, number, "Source");
-    auto *reference = block_widget<QComboBox>(f, {"demod_reference_source_combobox_%1", 25, 500, 340, 90}, number);
+    auto *reference = block_widget<QComboBox>(f, {"demod_reference_source_combobox_%1", 25, 500, 340, 96}, number);
     reference->setEnabled(false);
     reference->setToolTip(tools::form_tooltip(QStringLiteral("参考信号源设置。")));
 

@@ -31,7 +31,7 @@ const char form_style_sheet[] =
     "QLineEdit:disabled{background-color:rgb(220, 220, 220);}"
     "QComboBox{font-size:13px;background-color:rgb(255, 255, 255);border:1px solid rgb(225, 225, 225);"
     "border-radius:5px;}"
-    "QComboBox::drop-down{margin-right:10px;border:none;}"
+    "QComboBox::drop-down{margin-right:2px;border:none;}"
     "QComboBox::down-arrow{width:12px;height:10px;left:4px;border-image:url(:/tab/icon/tab/Down.png);}"
     "QPushButton{background-color:rgb(255, 255, 255);border:1px solid rgb(225, 225, 225);color:rgb(70, 80, 98);"
     "border-radius:5px;}"
@@ -161,7 +161,7 @@ void pid_hs_manager_form::setup_ui(QWidget *window)
     window->setStyleSheet(QString::fromLatin1(form_style_sheet));
     window->setWindowTitle(tr_text("Form"));
 
-    QGridLayout *layout = grid(window, "gridLayout", QMargins(9, 0, 0, 0));
+    QGridLayout *layout = grid(window, "gridLayout", QMargins(4, 0, 0, 0));
     build_process_picture(window);
     build_tool_bar(window);
     layout->addWidget(pid_process_widget, 0, 0, 2, 1);
@@ -176,26 +176,27 @@ void pid_hs_manager_form::build_process_picture(QWidget *window)
     pid_process_widget = form::make<QWidget>(window, "pid_process_widget");
     pid_process_widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     pid_process_widget->setMaximumHeight(317);
-    QGridLayout *layout = grid(pid_process_widget, "gridLayout_5", QMargins(9, 9, 9, 0));
+    QGridLayout *layout = grid(pid_process_widget, "gridLayout_5", QMargins(4, 9, 4, 0));
 
-    auto *channels = form::make<QWidget>(pid_process_widget, "pid_channel_background_widget");
-    channels->setFixedWidth(50);
-    channels->setMaximumHeight(299);
-    layout->addWidget(channels, 0, 0, 2, 1);
     process_widget = form::make<QWidget>(pid_process_widget, "process_widget");
     process_widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     process_widget->setMinimumWidth(990);
     process_widget->setMaximumHeight(350);
     process_widget->setFocusPolicy(Qt::ClickFocus);
-    layout->addWidget(process_widget, 0, 1, 2, 1);
+    layout->addWidget(process_widget, 0, 0, 2, 1);
 
-    build_channel_buttons();
     build_picture_controls();
+    // The channel buttons stand in the empty top-left corner of the picture
+    // rather than in a column of their own, so that the window with its
+    // settings panel fits a 1280 px wide screen.
+    auto *channels = form::make<QWidget>(process_widget, "pid_channel_background_widget", QRect(0, 0, 50, 95));
+    build_channel_buttons();
+    channels->raise();
 }
 
 void pid_hs_manager_form::build_channel_buttons()
 {
-    auto *background = pid_process_widget->findChild<QWidget *>(QStringLiteral("pid_channel_background_widget"));
+    auto *background = process_widget->findChild<QWidget *>(QStringLiteral("pid_channel_background_widget"));
     static const int tops[channel_buttons] = {0, 23, 46, 68};
     static const char *const names[channel_buttons] = {
         "lock_in_channel_1_option_button", "lock_in_channel_2_option_button", "lock_in_channel_3_option_button",
@@ -230,10 +231,10 @@ void pid_hs_manager_form::build_picture_controls()
     };
 
     label(p, "pid_input_source_label", {10, 155, 90, 15}, "Input Source", true);
-    combo(c::input_source, {10, 175, 90, 25});
+    combo(c::input_source, {2, 175, 121, 25});
     input_value = label(p, "input_value", {50, 100, 70, 20}, "1.000 V", true, centred);
-    label(p, "pid_sample_interval_value_label", {108, 155, 90, 15}, "Sample Rate", true);
-    combo(c::sample_interval, {108, 175, 80, 25})->setMaxVisibleItems(combo_visible_items);
+    label(p, "pid_sample_interval_value_label", {126, 155, 90, 15}, "Sample Rate", true);
+    combo(c::sample_interval, {126, 175, 104, 25})->setMaxVisibleItems(combo_visible_items);
     label(p, "set_point_value_label", {210, 190, 80, 15}, "Set Point", true);
     edit(c::set_point, {210, 210, 80, 25}, "1.000 V");
     label(p, "p_value_label", {370, 50, 70, 15}, "P Value", true);
@@ -257,8 +258,8 @@ void pid_hs_manager_form::build_picture_controls()
     output_value = label(p, "output_value", {860, 100, 90, 20}, "1.000 V", true, centred);
     // Where the two overlap, the field lies above the read-out.
     controls[std::size_t(c::up_limit)].process->raise();
-    label(p, "output_source_label_1", {895, 155, 90, 15}, "Output Source", true, centred);
-    combo(c::output_source, {895, 175, 90, 25});
+    label(p, "output_source_label_1", {886, 155, 100, 15}, "Output Source", true, centred);
+    combo(c::output_source, {886, 175, 100, 25});
     label(p, "pid_output_switch_label", {930, 50, 50, 15}, "Enable", true, centred);
     controls[std::size_t(c::enable)].process = enable_switch(p, "pid_output_switch_button", {940, 65, 30, 30});
 }
@@ -340,7 +341,7 @@ void pid_hs_manager_form::build_settings_panel()
 
     section_head(p, "pid_input_segarator", 47, "PID Input", 60, QColor(3, 183, 83), false);
     label(p, "pid_input_surce_label", {0, 74, 91, 25}, "Input Source", false);
-    combo(c::input_source, {100, 74, 100, 25});
+    combo(c::input_source, {90, 74, 120, 25});
 
     section_head(p, "pid_setting_segarator", 117, "PID Setting", 70, QColor(255, 48, 86), true);
     caption("p_label_tab", {0, 144, 71, 25}, "P Value");
@@ -356,7 +357,7 @@ void pid_hs_manager_form::build_settings_panel()
     caption("pid_differential_filter_label_tab", {0, 319, 90, 25}, "Filter BW(Hz)");
     edit(c::filter_bw, {129, 319, 71, 25}, "0.000 n");
     caption("pid_sample_interval_label_tab", {0, 354, 101, 25}, "Sample Interval");
-    combo(c::sample_interval, {99, 354, 101, 25})->setMaxVisibleItems(combo_visible_items);
+    combo(c::sample_interval, {94, 354, 115, 25})->setMaxVisibleItems(combo_visible_items);
     caption("reference_source_label", {1, 390, 101, 25}, "Set Point Value");
     edit(c::set_point, {130, 390, 71, 25}, "1.000 V");
 
@@ -368,5 +369,5 @@ void pid_hs_manager_form::build_settings_panel()
     caption("pid_center_label_tab", {0, 529, 71, 25}, "Offset");
     edit(c::offset, {129, 529, 71, 25}, "0.000 n");
     caption("output_Select_label", {0, 564, 91, 25}, "Output Source");
-    combo(c::output_source, {100, 564, 100, 25});
+    combo(c::output_source, {94, 564, 115, 25});
 }

@@ -86,7 +86,14 @@ void monitor_manager::status_poll()
         poll_overload(cfg_lock_in_gain_overload, 1, monitor_ui_manager::gain_overload_2);
     }
     poll_oscillator(0);
-    poll_oscillator(1);
+    if (has_second_oscillator())
+        poll_oscillator(1);
+}
+
+// Before a description, the second PLL light stands as the form builds it.
+bool monitor_manager::has_second_oscillator() const
+{
+    return model.model_name().isEmpty() || model.oscillator_count() >= 2;
 }
 
 // A light is restyled only when its reading changes.
@@ -141,6 +148,9 @@ void monitor_manager::interface_rebuild_slot(QString /*string_data*/)
     model.refresh_description();
     if (!model.model_name().isEmpty())
         form->channel_ovld_widget_2->setVisible(model.input_count() == 2);
+    // A light for an oscillator the instrument does not have would read as
+    // a PLL that never locks.
+    form->pll_status_widget_2->setVisible(has_second_oscillator());
 }
 
 // The packet analysis reports a loss and its end within moments (a damaged

@@ -69,6 +69,7 @@ private:
     void load_help_notes();
     void poll_overload(int code, int channel, monitor_ui_manager::status_display_type indicator);
     void poll_oscillator(int oscillator);
+    bool has_second_oscillator() const;
     QWidget *overload_light(monitor_ui_manager::status_display_type indicator) const;
 
     monitor_manager_form *form;

@@ -7,7 +7,7 @@
 
 // The status bar's model: the indicators its status signals address and its
 // copy of the instrument description, of which it reads the model
-// identifier and the signal-input count.
+// identifier and the signal-input and oscillator counts.
 class monitor_ui_manager
 {
 public:
@@ -27,6 +27,8 @@ public:
     QString model_name() const { return copy.model; }
     // "Instrument Channel"; 0 before the first copy.
     qint16 input_count() const { return qint16(copy.instrument_channels); }
+    // The oscillators the description lists; 0 before the first copy.
+    int oscillator_count() const { return int(copy.lock_in.oscillators.size()); }
 
 private:
     instrument_description copy;

@@ -42,7 +42,7 @@ protected:
 TEST_F(cursor_readout_writer_test, each_cursor_type_writes_its_rows)
 {
     const QStringList values = {"△y: 1.000 V", "y1: 750.000 mV", "y2: -250.000 mV", "untouched"};
-    const QStringList keys = {"△x: 1.000 ms", "1/x: 1.000 kHz", "x1: 1.000 ms", "x2: 0.000 ns"};
+    const QStringList keys = {"△x: 1.000 ms", "1/x: 1.000 kHz", "x1: 1.000 ms", "x2: 0.000 s"};
     const QStringList untouched = {"untouched", "untouched", "untouched", "untouched"};
     const struct {
         int type;
@@ -90,7 +90,7 @@ TEST_F(cursor_readout_writer_test, cursors_on_one_key_write_an_infinite_reciproc
 {
     cursors.points[1] = cursors.points[0];
     cursor_readout_writer::write(cursor_readout_writer::time_axis(false), 2, cursors, readout);
-    EXPECT_EQ(readout.first_labels.at(0)->text(), "△x: 0.000 ns");
+    EXPECT_EQ(readout.first_labels.at(0)->text(), "△x: 0.000 s");
     EXPECT_TRUE(readout.first_labels.at(1)->text().startsWith("1/x: "));
     EXPECT_TRUE(readout.first_labels.at(1)->text().contains("inf")) << readout.first_labels.at(1)->text().toStdString();
 }

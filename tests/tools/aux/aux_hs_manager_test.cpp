@@ -231,7 +231,7 @@ TEST_F(aux_window_test, reported_output_settings_and_the_measured_source_make_th
     EXPECT_EQ(child<QComboBox>("ch_out_source_combobox_1")->currentText(), "Theta-Demod1");
     EXPECT_EQ(text_of("ch_out_output_edit_1"), "5.000V");
     // Rows the instrument reported nothing new for stay DC at 0 V.
-    EXPECT_EQ(text_of("aux_out_output_edit_1"), "0.000uV");
+    EXPECT_EQ(text_of("aux_out_output_edit_1"), "0.000V");
 }
 
 TEST_F(aux_window_test, a_demodulator_on_a_current_input_gets_the_current_sensitivities)

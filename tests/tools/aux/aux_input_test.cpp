@@ -34,7 +34,7 @@ TEST(aux_input_panel, a_value_is_shown_as_volts_and_as_the_marker_on_a_10_v_bar)
         int marker_x;
     };
     const value_case cases[] = {
-        {0, "0.000uV", 75},          {1.5, "1.500V", 86},         {-0.25, "-250.000mV", 73},
+        {0, "0.000V", 75},          {1.5, "1.500V", 86},         {-0.25, "-250.000mV", 73},
         {0.0000123, "12.300uV", 75}, {0.9999996, "1.000V", 82},   {1, "1.000V", 82},
         {-1, "-1.000V", 67},         {5, "5.000V", 112},          {10, "10.000V", 150},
         {12.5, "12.500V", 150},      {-10, "-10.000V", 0},        {-11, "-11.000V", 0},
@@ -62,7 +62,7 @@ TEST(aux_input_panel, only_the_inputs_the_instrument_has_are_shown)
         ASSERT_TRUE(widget && field);
         EXPECT_EQ(widget->isHidden(), row > 2) << row;
         // Shown rows start at 0 V; hidden ones keep the form's text.
-        EXPECT_EQ(field->text(), row <= 2 ? "0.000uV" : "+1.000V") << row;
+        EXPECT_EQ(field->text(), row <= 2 ? "0.000V" : "+1.000V") << row;
         // A read-out: not editable, with its help note also in hidden rows.
         EXPECT_FALSE(field->isEnabled());
         EXPECT_TRUE(field->toolTip().contains(QStringLiteral("AUX"))) << row;

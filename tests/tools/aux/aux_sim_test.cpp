@@ -137,7 +137,7 @@ TEST_F(aux_sim_test, a_user_sets_the_outputs_reads_the_inputs_and_finds_the_sett
         },
         instrument_wait_ms));
     // AUX output 4 now shows AUX input 1 as measured.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of(aux, "aux_out_output_edit_4") == "0.000uV"; },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text_of(aux, "aux_out_output_edit_4") == "0.000V"; },
                                 instrument_wait_ms));
 
     // Closing saves what the instrument reported; reopening sends it back

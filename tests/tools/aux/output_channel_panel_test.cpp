@@ -145,7 +145,7 @@ TEST_P(output_panel_test, typed_text_sends_only_a_readable_changed_value_held_to
     const typed_case cases[] = {
         // Unreadable: nothing goes out, the field shows the value again.
         {"offset_edit_", "abc", nullptr, "+0.00 %"},
-        {"output_edit_", "5 hz", nullptr, "0.000uV"},
+        {"output_edit_", "5 hz", nullptr, "0.000V"},
         {"expand_edit_", "", nullptr, nullptr},
         // No change.
         {"offset_edit_", "0", nullptr, "+0.00 %"},
@@ -200,7 +200,7 @@ TEST_P(output_panel_test, result_and_marker_follow_the_output_equation)
         {"Theta at 90 degrees whatever the sensitivity", 25, 0, 0, 1, 90, "5.000V", 112},
         {"expand 10 at full scale is held at 10.5 V", 1, 28, 0, 10, 2, "10.500V", 150},
         {"and at -10.5 V below", 17, 27, 0, 10, -2, "-10.500V", 0},
-        {"offset cancels the signal", 10, 26, -50, 2, 0.25, "0.000uV", 75},
+        {"offset cancels the signal", 10, 26, -50, 2, 0.25, "0.000V", 75},
         {"small result in mV", 9, 24, 0, 1, 0.001, "100.000mV", 75},
         {"an AUX input is shown as measured, unscaled", 33, 0, 0, 1, 12.3, "12.300V", 150},
     };
@@ -259,7 +259,7 @@ TEST_P(output_panel_test, a_reported_setting_is_taken_on_its_sixth_differing_rep
     panel->set_source(1, 0);
     report_times(2.5, panel_type::dc_output_kind, 0, 6);
     panel->set_source(0, 0);
-    EXPECT_EQ(control<QLineEdit>("output_edit_", 1)->text(), "0.000uV");
+    EXPECT_EQ(control<QLineEdit>("output_edit_", 1)->text(), "0.000V");
     report_times(2.5, panel_type::dc_output_kind, 0, 6);
     EXPECT_EQ(control<QLineEdit>("output_edit_", 1)->text(), "2.500V");
 

@@ -27,8 +27,8 @@ struct read_out {
 TEST(mod_demod_result, starts_at_zero_and_shows_a_new_mode_on_its_sixth_report)
 {
     read_out r;
-    EXPECT_EQ(r.carrier()->text(), "0.000uV");
-    EXPECT_EQ(r.value()->text(), "0.000uV");
+    EXPECT_EQ(r.carrier()->text(), "0.000V");
+    EXPECT_EQ(r.value()->text(), "0.000V");
     EXPECT_EQ(r.label(), "Modulate Freq Devation");
     r.panel.set_parameter_value(2.5, result_type::modulation_kind);
     for (int report = 0; report < 5; ++report)
@@ -60,7 +60,7 @@ TEST(mod_demod_result, only_six_reports_in_a_row_that_differ_change_a_value)
     read_out r;
     for (int report = 0; report < 12; ++report)
         r.panel.readback_parameter_value(report % 2 ? 0.0 : 0.5, result_type::carrier_kind);
-    EXPECT_EQ(r.carrier()->text(), "0.000uV");
+    EXPECT_EQ(r.carrier()->text(), "0.000V");
     // Differing among themselves, the sixth is shown.
     for (int report = 1; report <= 6; ++report)
         r.panel.readback_parameter_value(report * 0.1, result_type::carrier_kind);

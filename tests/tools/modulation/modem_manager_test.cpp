@@ -262,7 +262,7 @@ TEST_F(modem_window_test, results_are_computed_from_the_newest_record_by_mode)
         {1, record_with({{4, 1e-3}, {5, 10e-3}, {6, 1e-3}}, 1000), "10.000mV", "200.000Hz",
          "Modulate Frequency Deviation"},
         // FM with no carrier: no deviation, never a division by zero.
-        {1, record_with({{4, 1e-3}, {6, 1e-3}}, 1000), "0.000uV", "0.000mHz", "Modulate Frequency Deviation"},
+        {1, record_with({{4, 1e-3}, {6, 1e-3}}, 1000), "0.000V", "0.000Hz", "Modulate Frequency Deviation"},
         // PM: the carrier is the third demodulator, R1 x sqrt(2) x 180 degrees.
         {2, record_with({{5, 0.01}, {6, 0.5}}), "500.000mV", "+2.55°", "Modulate Phase Deviation"},
     };
@@ -285,7 +285,7 @@ TEST_F(modem_window_test, results_are_computed_from_the_newest_record_by_mode)
     tick(5);
     EXPECT_EQ(shown(results, "carrier_amplitude_value_edit"), QStringLiteral("500.000mV"));
     tick();
-    EXPECT_EQ(shown(results, "carrier_amplitude_value_edit"), QStringLiteral("0.000uV"));
+    EXPECT_EQ(shown(results, "carrier_amplitude_value_edit"), QStringLiteral("0.000V"));
 }
 
 TEST_F(modem_window_test, store_writes_go_to_the_channel_shown_or_to_the_one_the_signal_names)

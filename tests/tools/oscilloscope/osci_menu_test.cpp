@@ -87,7 +87,7 @@ TEST_F(osci_menu_test, starts_running_on_the_first_source_with_its_fastest_rate)
     EXPECT_EQ(box("sample_length_value_tab_combobox")->currentText(), "16384");
     EXPECT_EQ(box("trigger_source_value_tab_combobox")->currentText(), "Sigin1");
     EXPECT_EQ(box("trigger_edge_value_tab_combobox")->currentText(), "Rising");
-    EXPECT_EQ(child<QLineEdit>("trigger_level_value_tab_edit")->text(), "0.000uV");
+    EXPECT_EQ(child<QLineEdit>("trigger_level_value_tab_edit")->text(), "0.000V");
     EXPECT_EQ(box("cursor_type_value_tab_combobox")->currentText(), "OFF");
     EXPECT_EQ(box("cursor_line_value_tab_combobox")->currentText(), "Single");
     EXPECT_FALSE(child<QTabWidget>("tool_bar_function_tab_widget")->tabBar()->isVisibleTo(panel.get()));

@@ -134,15 +134,15 @@ const typed_case typed_cases[] = {
     {"set_point_value", "5 kV", "*PID1,12,10", "10.000 "},
     {"set_point_value_tab", "-12", "*PID1,12,-10", "-10.000 "},
     {"pid_filter_value", "2.5", "*PID1,9,2.5", "2.500 "},
-    {"pid_filter_value", "-5", "", "0.000"},
-    {"d_value", "abc", "", "0.000"},
-    {"d_value_tab", "3 parsec", "", "0.000"},
+    {"pid_filter_value", "-5", "", "0.000 "},
+    {"d_value", "abc", "", "0.000 "},
+    {"d_value_tab", "3 parsec", "", "0.000 "},
     // A unit is read only where it is the field's: P is in 1/V, I in Hz.
-    {"p_value", "3 mV", "", "0.000"},
+    {"p_value", "3 mV", "", "0.000 "},
     {"p_value_tab", "3 m", "*PID1,6,0.003", "3.000 m"},
     {"i_value", "2 kHz", "*PID1,7,2000", "2.000 k"},
-    {"i_value", "2 V", "", "0.000"},
-    {"pid_center_value", "", "", "0.000"},
+    {"i_value", "2 V", "", "0.000 "},
+    {"pid_center_value", "", "", "0.000 "},
 };
 
 TEST_F(pid_window_test, typed_values_are_read_with_their_unit_and_clamped_or_refused)
@@ -357,8 +357,8 @@ struct live_case {
 const live_case live_cases[] = {
     {aux_in_1, 0, 1, "250.000mV", "-1.500V"},
     {theta_demod_1, 0, 1, "+0.25°", "-1.500V"},
-    {x_demod_5, 2, osc_1_freq, "250.000mA", "0.000 mHz"},
-    {x_demod_5, 0, osc_1_freq, "250.000mV", "0.000 mHz"},
+    {x_demod_5, 2, osc_1_freq, "250.000mA", "0.000 Hz"},
+    {x_demod_5, 0, osc_1_freq, "250.000mV", "0.000 Hz"},
 };
 
 TEST_F(pid_window_test, live_values_are_shown_in_the_units_of_their_sources)

@@ -149,7 +149,11 @@ TEST_F(pid_sim_test, a_user_enables_a_loop_and_watches_its_live_input_and_output
     // Output: offset 0 plus P 0.5 times (set point 1 V - input 0.4 V).
     EXPECT_TRUE(shows("input_value", QStringLiteral("400.000mV")));
     EXPECT_TRUE(shows("output_value", QStringLiteral("300.000mV")));
-    EXPECT_TRUE(pid->findChild<QPushButton *>(QStringLiteral("pid_output_switch_button_tab"))->isChecked());
+    // Reports sent before the instrument took the switch may still be on
+    // their way and turn it off for a while; the switch follows the
+    // instrument's own report once that has come often enough.
+    auto *tab_switch = pid->findChild<QPushButton *>(QStringLiteral("pid_output_switch_button_tab"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tab_switch->isChecked(); }, report_wait_ms));
 
     // The output drives an oscillator's frequency: shown in Hz.
     ASSERT_TRUE(da2011.control(QStringLiteral("apply *PID1,3,5")));

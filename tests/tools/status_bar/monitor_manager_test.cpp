@@ -148,6 +148,34 @@ TEST_F(status_bar, rebuild_decides_whether_input_2_is_shown_and_polled)
     EXPECT_TRUE(sheet("input_ovld_widget_2").contains(red));
 }
 
+// A one-oscillator instrument hides the second PLL light and never reads the
+// second oscillator, whose unlocked state would show red; a two-oscillator
+// one shows and polls both.
+TEST_F(status_bar, rebuild_decides_whether_the_second_pll_light_is_shown_and_polled)
+{
+    polled_values store;
+    store.oscillator(1, 0, 0);
+    store.oscillator(0, 0, 1);
+    QSignalSpy pll_changes(bar, &monitor_manager::status_display_pll_signal_send);
+    {
+        edited_instrument va2041("va2041_capability.json");
+        bar->interface_rebuild_slot(QString());
+        EXPECT_TRUE(widget("pll_status_widget_2")->isHidden());
+        bar->status_poll();
+        ASSERT_EQ(pll_changes.size(), 1);
+        EXPECT_EQ(pll_changes.at(0).at(2).value<indicator>(), monitor_ui_manager::pll_status_1);
+        EXPECT_TRUE(sheet("pll_status_1").contains(green));
+    }
+    edited_instrument da2011("da2011_capability.json");
+    bar->interface_rebuild_slot(QString());
+    EXPECT_FALSE(widget("pll_status_widget_2")->isHidden());
+    store.oscillator(1, 0, 1);
+    bar->status_poll();
+    ASSERT_EQ(pll_changes.size(), 2);
+    EXPECT_EQ(pll_changes.at(1).at(2).value<indicator>(), monitor_ui_manager::pll_status_2);
+    EXPECT_TRUE(sheet("pll_status_2").contains(green));
+}
+
 // An overload that stays set is one change; its clearing is one more.
 TEST_F(status_bar, lights_change_only_when_their_reading_does)
 {
