@@ -12,6 +12,7 @@
 #include "model/app_log.h"
 #include "model/device_state_store.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 
@@ -24,8 +25,8 @@
 
 namespace {
 
-constexpr int connect_wait_ms = 20000;
-constexpr int window_wait_ms = 20000;
+constexpr int connect_wait_ms = watchdog_ms;
+constexpr int window_wait_ms = watchdog_ms;
 
 const char *const tool_buttons_with_pages[] = {"sweeper_tool_button", "pid_tool_button",   "scope_tool_button",
                                                "fft_tool_button",     "aux_tool_button",   "modem_tool_button",

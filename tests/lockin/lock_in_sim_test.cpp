@@ -26,6 +26,7 @@
 #include "model/sys_config_types.h"
 #include "link/communication_app.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
@@ -45,10 +46,10 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
-constexpr int instrument_wait_ms = 20000;
-constexpr int command_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
+constexpr int instrument_wait_ms = watchdog_ms;
+constexpr int command_wait_ms = watchdog_ms;
 
 const char *const section_widgets[] = {
     "signal_inputs_all_list_page_widget", "ref_inputs_all_list_page_widget",   "oscillators_all_list_page_widget",

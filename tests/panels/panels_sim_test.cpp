@@ -19,6 +19,7 @@
 #include "model/device_state_store.h"
 #include "model/instrument_model_table.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/panels/fixture_panels.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
@@ -35,9 +36,9 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
-constexpr int instrument_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
+constexpr int instrument_wait_ms = watchdog_ms;
 // The window's refresh offers a stored value this often before it shows.
 constexpr int reports_to_show = 6;
 

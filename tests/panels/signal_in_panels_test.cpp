@@ -5,6 +5,7 @@
 
 #include "panels/signal_in_list.h"
 #include "panels/signal_in_process.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/panels/fixture_panels.h"
 #include "tests/panels/panel_probe.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int auto_range_wait_ms = 20000;
+constexpr int auto_range_wait_ms = watchdog_ms;
 
 // The object names of one panel kind's controls.
 struct control_names {

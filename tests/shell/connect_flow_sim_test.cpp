@@ -14,9 +14,9 @@
 #include "link/ethernet_driver.h"
 #include "model/app_log.h"
 #include "model/device_state_store.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
-#include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
 // A connect to a silent instrument gives up only after every identity
 // attempt has waited its full read time (about 18 s on an idle machine);
 // the bound only catches a hang.

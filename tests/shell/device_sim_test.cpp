@@ -16,6 +16,7 @@
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 
@@ -41,10 +42,10 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
 constexpr int burn_wait_ms = 120000;
-constexpr int command_wait_ms = 20000;
+constexpr int command_wait_ms = watchdog_ms;
 
 class device_sim : public ::testing::Test
 {

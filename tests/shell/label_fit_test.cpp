@@ -24,6 +24,7 @@
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
 #include "link/ethernet_driver.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/common/text_fit_walker.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
@@ -51,9 +52,9 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
-constexpr int settle_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
+constexpr int settle_wait_ms = watchdog_ms;
 
 // The check every form goes through: no text wider than the room its widget gives it.
 void expect_texts_fit(QWidget *tree)

@@ -11,6 +11,7 @@
 
 #include "model/device_state_store.h"
 #include "model/sqlite.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/common/text_fit_walker.h"
 #include "tests/shell/loopback_link.h"
 
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int reload_wait_ms = 20000;
+constexpr int reload_wait_ms = watchdog_ms;
 
 const QString preset = QStringLiteral("p1");
 

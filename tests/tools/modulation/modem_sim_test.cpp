@@ -17,6 +17,7 @@
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
@@ -37,10 +38,10 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
-constexpr int command_wait_ms = 20000;
-constexpr int data_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
+constexpr int command_wait_ms = watchdog_ms;
+constexpr int data_wait_ms = watchdog_ms;
 
 QMap<QString, QString> stored_page(const QString &user)
 {

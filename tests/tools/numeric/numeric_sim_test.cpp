@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/tree_list_view_tools.h"
@@ -27,10 +28,10 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
-constexpr int command_wait_ms = 20000;
-constexpr int data_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
+constexpr int command_wait_ms = watchdog_ms;
+constexpr int data_wait_ms = watchdog_ms;
 
 // Every value label of the tiles, in display order.
 QStringList tile_values(const numeric_hs_manager &numeric)

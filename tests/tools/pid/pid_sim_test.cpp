@@ -15,6 +15,7 @@
 #include "link/communication_device_manager.h"
 #include "model/sqlite.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "tests/tools/pid/pid_test_support.h"
@@ -33,11 +34,11 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
-constexpr int command_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
+constexpr int command_wait_ms = watchdog_ms;
 // A report reaches the window within a configuration block, then six read-backs.
-constexpr int report_wait_ms = 20000;
+constexpr int report_wait_ms = watchdog_ms;
 
 class pid_sim_test : public ::testing::Test
 {

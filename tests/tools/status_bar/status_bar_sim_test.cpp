@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
 #include "tests/common/connect_over_usb.h"
+#include "tests/common/hang_watchdog.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 
@@ -28,10 +29,10 @@
 
 namespace {
 
-constexpr int discovery_wait_ms = 20000;
-constexpr int connect_wait_ms = 20000;
-constexpr int command_wait_ms = 20000;
-constexpr int status_wait_ms = 20000;
+constexpr int discovery_wait_ms = watchdog_ms;
+constexpr int connect_wait_ms = watchdog_ms;
+constexpr int command_wait_ms = watchdog_ms;
+constexpr int status_wait_ms = watchdog_ms;
 
 const QString red = QStringLiteral("rgb(230, 30, 30)");
 const QString grey = QStringLiteral("rgb(217, 217, 217)");
