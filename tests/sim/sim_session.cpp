@@ -42,6 +42,7 @@ sim_session::sim_session(const sim_profile& profile, const sim_session_options& 
       timestamp_ticks_(options.timestamp_start & mask_40)
 {
     state_.signal_phase_deg = options.signal_phase_deg;
+    state_.input_phase_deg = [this](int demod) { return model_.input_phase_deg(state_, demod); };
 }
 
 void sim_session::feed(const QByteArray& bytes)
@@ -259,8 +260,10 @@ void sim_session::stream_demod(qint64 elapsed_ms)
                                             elapsed_ms);
     // With reused values one frame is computed per tick; only its time stamp
     // changes from record to record.
+    const std::vector<sim_spectral_line> lines = model_.input_lines(state_);
     const QByteArray reused = options_.reuse_frame_values
-        ? sim_frame_encoder::demod_frame(model_.demodulate(state_, 0), profile_.demods(), profile_.dds_clock_hz)
+        ? sim_frame_encoder::demod_frame(model_.demodulate(state_, 0, lines), profile_.demods(),
+                                         profile_.dds_clock_hz)
         : QByteArray();
     const int status_offset = profile_.demods() * 16 + 16;
     int due = records.sent;
@@ -270,7 +273,7 @@ void sim_session::stream_demod(qint64 elapsed_ms)
         frames.reserve(n * profile_.frame_bytes());
         for (int i = 0; i < n; ++i) {
             if (reused.isEmpty()) {
-                frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, next_timestamp()),
+                frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, next_timestamp(), lines),
                                                          profile_.demods(), profile_.dds_clock_hz);
                 continue;
             }

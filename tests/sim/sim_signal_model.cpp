@@ -66,10 +66,15 @@ double sim_signal_model::noise()
 
 sim_demod_snapshot sim_signal_model::demodulate(const sim_instrument_state& state, uint64_t timestamp)
 {
+    return demodulate(state, timestamp, input_lines(state));
+}
+
+sim_demod_snapshot sim_signal_model::demodulate(const sim_instrument_state& state, uint64_t timestamp,
+                                                const std::vector<sim_spectral_line>& lines)
+{
     sim_demod_snapshot s;
     s.timestamp = timestamp;
     const bool flat = device_.type() == sim_device_under_test::kind::flat;
-    const std::vector<sim_spectral_line> lines = flat ? std::vector<sim_spectral_line>() : input_lines(state);
     const double t_s = options_.dds_clock_hz > 0 ? double(timestamp) / options_.dds_clock_hz : 0.0;
     for (int j = 0; j < state.counts.demods; ++j) {
         const std::complex<double> z = flat ? flat_reading(state, j) : device_reading(state, j, lines, t_s);
@@ -99,6 +104,15 @@ std::complex<double> sim_signal_model::flat_reading(const sim_instrument_state& 
                         <= 1e-9 * std::max(1.0, signal_hz);
     const double r_rms = locked ? options_.amplitude_v / (d.harmonic * std::sqrt(2.0)) : 0.0;
     return std::polar(r_rms, (d.harmonic * state.signal_phase_deg - d.phase_deg) * deg);
+}
+
+double sim_signal_model::input_phase_deg(const sim_instrument_state& state, int demod) const
+{
+    const sim_demod_state& d = state.demods[demod];
+    const std::complex<double> z = device_.type() == sim_device_under_test::kind::flat
+                                       ? flat_reading(state, demod)
+                                       : device_reading(state, demod, input_lines(state), 0.0);
+    return std::abs(z) > 0 ? std::arg(z) / deg + d.phase_deg : d.phase_deg;
 }
 
 // Every line, shifted down by the reference frequency, passes the

@@ -51,6 +51,13 @@ public:
     explicit sim_signal_model(const sim_signal_options& options);
 
     sim_demod_snapshot demodulate(const sim_instrument_state& state, uint64_t timestamp);
+    // The same from the input lines of the present settings, so that many
+    // readings of one tick share them.
+    sim_demod_snapshot demodulate(const sim_instrument_state& state, uint64_t timestamp,
+                                  const std::vector<sim_spectral_line>& lines);
+    // Phase of what demodulator `demod` sees, before its own phase setting
+    // and without noise; its present phase when it sees nothing.
+    double input_phase_deg(const sim_instrument_state& state, int demod) const;
     // The lines at the signal input for the present settings.
     std::vector<sim_spectral_line> input_lines(const sim_instrument_state& state) const;
     // Input voltage at time t from `lines`; scope channel 1 is the signal,

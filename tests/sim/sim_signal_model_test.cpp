@@ -109,6 +109,22 @@ TEST_F(sim_signal_model_test, demodulators_read_the_output_through_the_resonator
     }
 }
 
+// Auto phase off the centre turns the reading onto X: the demodulator's
+// phase takes the resonator's -45 degrees at the upper band edge.
+TEST_F(sim_signal_model_test, auto_phase_turns_the_resonators_phase_onto_x)
+{
+    sim_signal_options options;
+    options.noise_v = 0;
+    options.device = {sim_device_under_test::kind::resonator, 5000, 5};
+    sim_signal_model model(options);
+    state.input_phase_deg = [&](int demod) { return model.input_phase_deg(state, demod); };
+    apply({"SIGO1,1", "SLVL1,0.2", "FREQ1,5524.937810560445", "PHAS1,10", "APHS1"});
+    EXPECT_NEAR(state.demods[0].phase_deg, -45, 1e-6);
+    const sim_demod_snapshot s = model.demodulate(state, 0);
+    EXPECT_NEAR(s.theta[0], 0, 1e-6);
+    EXPECT_NEAR(s.x[0], 0.2 * root_half * root_half, 1e-9);
+}
+
 // AM at depth 0.5 and FM with a modulation index of 0.5 on a 5 kHz carrier,
 // modulated at 100 Hz from oscillator 2: demodulators on the carrier and on
 // each side band (manual references) read the known line levels, shaped by
