@@ -202,15 +202,11 @@ double modem_ui_manager::demod_row_value(unsigned kind, std::optional<quint16> d
 
 void modem_ui_manager::take_reported_mode(quint16 c)
 {
-    if (c >= reported_generation.size())
-        return;
     const int generation = modem_int(cfg_modem_gen_enable, c);
-    const bool changed = generation != reported_generation[c];
-    reported_generation[c] = generation;
-    if (!changed || generation < am_mode + 1 || generation > pm_mode + 1)
+    if (generation < am_mode + 1 || generation > pm_mode + 1)
         return;
     const int32_t mode = generation - 1;
-    if (mode != modem_int(cfg_modem_mode, c))
+    if (reported_mode_filter.offer(0, c, modem_int(cfg_modem_mode, c), mode))
         store.set_modem_parameter(&mode, cfg_modem_mode, c);
 }
 
