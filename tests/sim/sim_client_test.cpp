@@ -94,9 +94,12 @@ std::map<int, std::vector<int>> section_offsets(const QByteArray& block)
 
 class sim_fixture {
 protected:
+    // The encodings are checked against the flat test signal, which is the
+    // same whatever the outputs do.
     bool connect_to(const profile_case& p, const QStringList& extra = {})
     {
-        return peer.start(p.model, extra) && link.open_tcp("127.0.0.1", peer.tcp_port);
+        return peer.start(p.model, QStringList{"--device", "flat"} + extra)
+               && link.open_tcp("127.0.0.1", peer.tcp_port);
     }
 
     // Reads until a named record `name` (after `skip` earlier ones) arrives.
@@ -189,7 +192,7 @@ TEST_P(sim_profile_test, configuration_blocks_report_what_commands_set)
     const profile_case p = GetParam();
     ASSERT_TRUE(connect_to(p, {"--noise", "0", "--config-interval-ms", "100"}));
     EXPECT_EQ(link.ask("PHAS2,45;FREQ1,2500;HARM3,2;OFLT4,0.1;HTSI2000;OSSI400;SLVL0.25;AXDC2,1.5;"
-                       "*PID2,6,0.75\r",
+                       "*PID2,6,0.75;SMOD3\r",
                        "\r"),
               "success\r");
     link.write("HTON1\r");
@@ -213,6 +216,7 @@ TEST_P(sim_profile_test, configuration_blocks_report_what_commands_set)
         EXPECT_EQ(read_le<double>(b, 924 + 8), 0.75);
         EXPECT_NEAR(read_le<double>(b, 1616), x1, 1e-12);
         EXPECT_EQ(read_le<float>(b, 2016 + 4), 1.5f);
+        EXPECT_EQ(read_le<uint8_t>(b, 2032), 3); // generation in PM, as "SMOD" set it
     } else {
         const auto s = section_offsets(b);
         ASSERT_EQ(s.at(4).size(), 6u);
@@ -228,6 +232,7 @@ TEST_P(sim_profile_test, configuration_blocks_report_what_commands_set)
         EXPECT_EQ(read_le<double>(b, s.at(9)[1] + 5), 0.75);
         EXPECT_NEAR(read_le<double>(b, s.at(13)[0] + 4), x1, 1e-12);
         EXPECT_EQ(read_le<double>(b, s.at(14)[1]), 1.5);
+        EXPECT_EQ(read_le<uint8_t>(b, s.at(6)[0] + 36), 3);
     }
 }
 

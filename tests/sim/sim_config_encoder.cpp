@@ -143,7 +143,8 @@ void put_fixed_modulation(sim_byte_writer& w, const sim_instrument_state& s)
 {
     for (int k = 0; k < 2; ++k) {
         const sim_sine_state& m = s.sines[k];
-        w.put<uint8_t>(2032 + k, m.modulation != 0 ? 1 : 0);
+        // Generation as "SMOD" set it: 0 off, 1 AM, 2 FM, 3 PM.
+        w.put<uint8_t>(2032 + k, m.modulation);
         w.put<double>(2034 + 8 * k, m.mod_frequency_hz);
         w.put<uint8_t>(2050 + k, m.am_source);
         w.put<double>(2052 + 8 * k, m.am_depth);
@@ -250,7 +251,7 @@ QByteArray sim_config_encoder::sectioned_block(const sim_instrument_state& s, co
             w.append<uint8_t>(b);
         for (double v : {o.amplitude_v, o.offset_v, o.phase_deg, o.ttl_phase_deg})
             w.append<double>(v);
-        w.append<uint8_t>(o.modulation != 0 ? 1 : 0);
+        w.append<uint8_t>(o.modulation); // as "SMOD" set it
         w.append<double>(o.mod_frequency_hz);
         w.append<uint8_t>(o.am_source);
         w.append<double>(o.am_depth);

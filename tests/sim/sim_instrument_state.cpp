@@ -105,7 +105,8 @@ const std::map<QString, command_rule>& command_rules()
          }}},
         {"PHAS", {1, entity::demod, real_field(&S::demods, &sim_demod_state::phase_deg)}},
         {"APHS", {0, entity::demod, [](S& s, int ch, const std::vector<double>&) {
-             s.demods[ch].phase_deg = s.demods[ch].harmonic * s.signal_phase_deg;
+             s.demods[ch].phase_deg =
+                 s.input_phase_deg ? s.input_phase_deg(ch) : s.demods[ch].harmonic * s.signal_phase_deg;
              return true;
          }}},
         {"DMOD", {1, entity::demod, u8_field(&S::demods, &sim_demod_state::ref_source)}},

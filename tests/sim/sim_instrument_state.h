@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 struct sim_input_state {
     uint8_t source = 0, impedance = 0, ground = 0, coupling = 0, range = 0;
@@ -99,7 +100,10 @@ public:
     uint8_t trigger_source = 0, trigger_mode = 0;
     uint32_t adc_divider = 0, adc_length = 0;
     uint8_t adc_source = 0;
-    double signal_phase_deg = 0.0; // phase of the test signal, for auto phase
+    double signal_phase_deg = 0.0; // phase of the input signal against oscillator 1
+    // Phase of what demodulator `demod` sees, before its own phase setting:
+    // what auto phase turns onto X. Without it, the signal phase times the harmonic.
+    std::function<double(int demod)> input_phase_deg;
 
 private:
     bool apply_pid(const QStringList& args);

@@ -26,9 +26,9 @@ int main(int argc, char** argv)
         "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
         "are read as lines on standard input: close, close-after N, corrupt [N], stall MS, "
         "garbage on|off, flood on|off, burn-fail on|off, second on|off, swap on|off (another "
-        "instrument answers on the network in its place); apply COMMAND changes a setting at the "
-        "instrument itself; drops answers with the demodulator records dropped for want of room on "
-        "the links.");
+        "instrument answers on the network in its place), lose-answer (the next RALL? goes "
+        "unanswered); apply COMMAND changes a setting at the instrument itself; drops answers with "
+        "the demodulator records dropped for want of room on the links.");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {"profile", "Model: DA2011, ZI2012 (two inputs and outputs, commands with channel numbers) or VA2041.",
@@ -43,9 +43,15 @@ int main(int argc, char** argv)
         {"backlog-bytes", "Unsent bytes per link past which records are dropped.", "bytes", "4194304"},
         {"flood-tick-bytes", "Bytes a flood generates per 10 ms tick at most.", "bytes", "1048576"},
         {"config-interval-ms", "Period of configuration blocks while streaming.", "ms", "500"},
-        {"amplitude", "Test signal amplitude, volts peak.", "v", "0.5"},
+        {"device", "What the signal inputs measure: resonator (the sine outputs, as set, through a band-pass "
+                   "resonator) or flat (a fixed test sine at oscillator 1, whatever the outputs do).",
+         "kind", "resonator"},
+        {"centre", "Centre frequency of the resonator, Hz.", "hz", "5000"},
+        {"q", "Quality factor of the resonator (centre over half-power width).", "q", "5"},
+        {"load-50", "The device loads the sine outputs with 50 ohm, which halves their level."},
+        {"amplitude", "Flat test signal amplitude, volts peak.", "v", "0.5"},
         {"noise", "Noise, volts rms.", "v", "0.001"},
-        {"signal-phase", "Test signal phase against oscillator 1, degrees.", "deg", "0"},
+        {"signal-phase", "Input signal phase against oscillator 1, degrees.", "deg", "0"},
         {"seed", "Noise seed.", "n", "1"},
         {"timestamp-start", "First time stamp in DDS clock ticks.", "ticks", "0"},
         {"close-after", "Close every link after this many bytes.", "bytes"},
@@ -73,6 +79,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    const QString device = parser.value("device");
+    if (device != "resonator" && device != "flat") {
+        std::fprintf(stderr, "unknown device %s\n", qPrintable(device));
+        return 2;
+    }
+
     sim_server_options server;
     server.bind_address = QHostAddress(parser.value("bind"));
     server.tcp_port = quint16(parser.value("tcp-port").toUInt());
@@ -85,10 +97,15 @@ int main(int argc, char** argv)
     session.max_records_per_s = parser.value("max-rate").toDouble();
     session.max_adc_words_per_s = parser.value("max-adc-rate").toDouble();
     session.config_interval_ms = parser.value("config-interval-ms").toInt();
-    session.amplitude_v = parser.value("amplitude").toDouble();
-    session.noise_v = parser.value("noise").toDouble();
+    session.signal.device.type =
+        device == "flat" ? sim_device_under_test::kind::flat : sim_device_under_test::kind::resonator;
+    session.signal.device.centre_hz = parser.value("centre").toDouble();
+    session.signal.device.q = parser.value("q").toDouble();
+    session.signal.load_50_ohm = parser.isSet("load-50");
+    session.signal.amplitude_v = parser.value("amplitude").toDouble();
+    session.signal.noise_v = parser.value("noise").toDouble();
     session.signal_phase_deg = parser.value("signal-phase").toDouble();
-    session.seed = parser.value("seed").toUInt();
+    session.signal.seed = parser.value("seed").toUInt();
     session.timestamp_start = parser.value("timestamp-start").toULongLong();
     session.backlog_limit_bytes = parser.value("backlog-bytes").toLongLong();
     session.reuse_frame_values = parser.isSet("reuse-frame-values");

@@ -243,6 +243,8 @@ bool sim_server::control(const QString& line)
         for_each_session([on](sim_session& s) { s.set_flood(on); });
     else if (what == "burn-fail")
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
+    else if (what == "lose-answer")
+        for_each_session([](sim_session& s) { s.lose_next_answer(); });
     else if (what == "second")
         options_.second_instrument = on;
     else if (what == "swap")

@@ -21,6 +21,13 @@ constexpr int max_units_per_tick = 50000;
 const QByteArray stup_line = "STUP\r";
 const QByteArray abup_line = "ABUP\r";
 
+// The model's time runs on the time stamps' clock.
+sim_signal_options signal_options(sim_signal_options options, const sim_profile& profile)
+{
+    options.dds_clock_hz = profile.dds_clock_hz;
+    return options;
+}
+
 } // namespace
 
 sim_session::sim_session(const sim_profile& profile, const sim_session_options& options,
@@ -31,10 +38,11 @@ sim_session::sim_session(const sim_profile& profile, const sim_session_options& 
       link_(std::move(link)),
       second_instrument_(second_instrument),
       state_(profile.counts, profile.xy_clock_hz, profile.adc_clock_hz),
-      model_(options.amplitude_v, options.noise_v, options.seed),
+      model_(signal_options(options.signal, profile)),
       timestamp_ticks_(options.timestamp_start & mask_40)
 {
     state_.signal_phase_deg = options.signal_phase_deg;
+    state_.input_phase_deg = [this](int demod) { return model_.input_phase_deg(state_, demod); };
 }
 
 void sim_session::feed(const QByteArray& bytes)
@@ -136,6 +144,10 @@ int sim_session::handle_command(const QString& command)
         return -1;
     }
     if (command == "RALL?") {
+        if (lose_next_answer_) {
+            lose_next_answer_ = false;
+            return -1;
+        }
         const sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);
         send_record(sim_chunk_encoder::named_record(
             "RALL", rall_number_++ & 0x7FFF,
@@ -248,8 +260,10 @@ void sim_session::stream_demod(qint64 elapsed_ms)
                                             elapsed_ms);
     // With reused values one frame is computed per tick; only its time stamp
     // changes from record to record.
+    const std::vector<sim_spectral_line> lines = model_.input_lines(state_);
     const QByteArray reused = options_.reuse_frame_values
-        ? sim_frame_encoder::demod_frame(model_.demodulate(state_, 0), profile_.demods(), profile_.dds_clock_hz)
+        ? sim_frame_encoder::demod_frame(model_.demodulate(state_, 0, lines), profile_.demods(),
+                                         profile_.dds_clock_hz)
         : QByteArray();
     const int status_offset = profile_.demods() * 16 + 16;
     int due = records.sent;
@@ -259,7 +273,7 @@ void sim_session::stream_demod(qint64 elapsed_ms)
         frames.reserve(n * profile_.frame_bytes());
         for (int i = 0; i < n; ++i) {
             if (reused.isEmpty()) {
-                frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, next_timestamp()),
+                frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, next_timestamp(), lines),
                                                          profile_.demods(), profile_.dds_clock_hz);
                 continue;
             }
@@ -298,6 +312,7 @@ QByteArray sim_session::adc_words(int count)
     // Sources 0 and 1 are the signal inputs, digitised by the 24-bit (or, on
     // the quad models, 14-bit) converter; the instrument applies the input scale.
     const double scale = source < state_.counts.inputs ? state_.inputs[source].scale : 1.0;
+    const std::vector<sim_spectral_line> lines = model_.input_lines(state_);
     QByteArray out;
     out.reserve(count * 8);
     for (int i = 0; i < count; ++i) {
@@ -305,14 +320,14 @@ QByteArray sim_session::adc_words(int count)
         if (profile_.six_demod_family) {
             uint16_t fields[4];
             for (uint16_t& f : fields) {
-                const double v = model_.sample(state_, adc_sample_index_++ / sample_rate, 0) * scale;
+                const double v = model_.sample(lines, adc_sample_index_++ / sample_rate, 0) * scale;
                 f = source == 0 ? sim_frame_encoder::adc_14_field(v) : sim_frame_encoder::adc_16_field(v);
             }
             word = sim_frame_encoder::quad_word(fields);
         } else {
             const double t = adc_sample_index_++ / sample_rate;
-            const double v1 = model_.sample(state_, t, 0) * scale;
-            const double v2 = model_.sample(state_, t, 1) * state_.inputs[1].scale;
+            const double v1 = model_.sample(lines, t, 0) * scale;
+            const double v2 = model_.sample(lines, t, 1) * state_.inputs[1].scale;
             const uint32_t low = source <= 1 ? sim_frame_encoder::adc_24_half(v1)
                                              : sim_frame_encoder::adc_16_half(v1);
             word = sim_frame_encoder::pair_word(low, sim_frame_encoder::adc_24_half(v2));

@@ -15,10 +15,8 @@ struct sim_session_options {
     double max_records_per_s = 2000;   // real output cap of demodulator frames
     double max_adc_words_per_s = 20000; // real output cap of ADC words
     int config_interval_ms = 500;
-    double amplitude_v = 0.5;
-    double noise_v = 0.001;
-    double signal_phase_deg = 0.0; // of the test signal against oscillator 1
-    uint32_t seed = 1;
+    sim_signal_options signal;     // the flat test signal or the device under test, and the noise
+    double signal_phase_deg = 0.0; // of the input signal against oscillator 1
     uint64_t timestamp_start = 0;
     qint64 backlog_limit_bytes = 4 << 20; // unsent bytes past which records are dropped
     bool reuse_frame_values = false;      // one set of demodulator values per tick (throughput runs)
@@ -58,6 +56,8 @@ public:
     void set_garbage(bool on) { faults_.garbage = on; }
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
+    // The next "RALL?" is read and not answered, as if its answer were lost.
+    void lose_next_answer() { lose_next_answer_ = true; }
     // A setting changed at the instrument itself, not over this link: the
     // command (e.g. "*PID1,6,0.5") is applied and nothing is answered.
     bool apply_locally(const QString& command) { return state_.apply_command(command); }
@@ -112,6 +112,7 @@ private:
 
     qint64 written_ = 0;
     bool closed_ = false;
+    bool lose_next_answer_ = false;
     qint64 corrupt_next_by_ = 0;
     qint64 stall_ms_ = 0;
     QByteArray held_; // output kept back during a stall

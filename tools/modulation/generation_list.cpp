@@ -30,9 +30,9 @@ constexpr int highest_generation_state = 3;
 
 const char *const source_labels[] = {"AM Freq Source", "FM Freq Source", "PM Freq Source"};
 
-// The store keeps the generation as on (1) or off (0) and its mode apart:
-// a page that was saved on switches generation on in the page's own mode
-// (SMOD 1 to 3 for AM, FM, PM), not in AM.
+// A page keeps the generation state and the mode apart: a page that was
+// saved on switches generation on in the page's own mode (SMOD 1 to 3 for
+// AM, FM, PM), whether its state says the mode or only on (1).
 int generation_state(int stored, const QMap<QString, QString> &checked)
 {
     if (stored == 0)

@@ -148,6 +148,7 @@ void modem_manager::control_status_parameter_flush_slot()
 {
     modem_ui_manager *m = ui_manager;
     const quint16 c = current_channel;
+    m->take_reported_mode(c);
     m->flush_mod_list(c);
     m->flush_demod_list(c);
     m->flush_mod_demod_process(c);

@@ -4,6 +4,7 @@
 
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
+#include "toolkit/read_back_filter.h"
 
 #include <QMap>
 #include <QObject>
@@ -70,6 +71,12 @@ public:
     mod_demod_result *mod_demod_result_panel() const;
     mod_generation_process *mod_generation_process_panel() const;
 
+    // A generation mode the instrument reports ("SMOD" 1 to 3: AM, FM, PM)
+    // that differs from the channel's mode becomes the mode in the store,
+    // once the panels' read-back rule takes it, so that a mode set at the
+    // instrument shows in every panel and is what a saved page keeps. Reports
+    // sent before the instrument took the user's pick do not undo it.
+    void take_reported_mode(quint16 c);
     // The refresh: each panel offered the stored values of channel c.
     void flush_mod_list(quint16 c);
     void flush_demod_list(quint16 c);
@@ -167,6 +174,7 @@ private:
     QPointer<mod_demod_result> mod_demod_result_pointer;
     QPointer<mod_generation_process> mod_generation_process_pointer;
     device_state_store store;
+    read_back_filter reported_mode_filter;
     instrument_description description;
     rebuild_mark mark;
 };

@@ -200,6 +200,16 @@ double modem_ui_manager::demod_row_value(unsigned kind, std::optional<quint16> d
     return code.real ? demod_real(code.code, demodulator) : demod_int(code.code, demodulator);
 }
 
+void modem_ui_manager::take_reported_mode(quint16 c)
+{
+    const int generation = modem_int(cfg_modem_gen_enable, c);
+    if (generation < am_mode + 1 || generation > pm_mode + 1)
+        return;
+    const int32_t mode = generation - 1;
+    if (reported_mode_filter.offer(0, c, modem_int(cfg_modem_mode, c), mode))
+        store.set_modem_parameter(&mode, cfg_modem_mode, c);
+}
+
 // --- the channel list ---
 
 void modem_ui_manager::flush_mod_list(quint16 c)

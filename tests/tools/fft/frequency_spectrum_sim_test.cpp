@@ -1,5 +1,5 @@
 // End to end: the application connects to the simulated DA2011, whose input
-// carries a 1 kHz sine of 2 Vpp, and a user works the FFT: opens it, sets
+// carries its fixed 1 kHz test sine of 2 Vpp, and a user works the FFT: opens it, sets
 // rate and length, reads the sine's peak, changes the window, saves the
 // spectrum to a file and closes it again.
 
@@ -48,7 +48,8 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
 {
     keep_link_on_loopback();
     sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--amplitude", "1", "--max-adc-rate", "100000"}));
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--device", "flat", "--amplitude", "1",
+                                                      "--max-adc-rate", "100000"}));
     auto window = shown_main_window_listing(da2011);
     system_initializations *init = window->initializations();
     auto *fft = connected_tool<frequency_spectrum_app>(*window, display_application_manager::fft_slot, wait_ms);

@@ -3,7 +3,7 @@
 // number). The Modulation tool opens as a tab,
 // sets up AM generation and analysis of CH-1, shows results, switches to
 // CH-2 and back, saves "last" on close and follows the device window's
-// preset save and load.
+// preset save and load; a generation mode set at the instrument shows in it.
 
 #include "tools/modulation/modem_display_app.h"
 
@@ -24,6 +24,7 @@
 #include "tools/modulation/generation_list.h"
 #include "tools/modulation/mod_demod_result.h"
 #include "tools/modulation/mod_list.h"
+#include "tools/modulation/mod_pm_demod_process.h"
 
 #include <gtest/gtest.h>
 
@@ -198,8 +199,9 @@ TEST_F(modem_sim, reopening_brings_back_fm_and_pm_as_they_were_set_up)
     const struct {
         const char *mode;
         const char *generation;
+        int reported; // the generation as the instrument reports it: "SMOD"'s value
         bool references;
-    } cases[] = {{"FM", "SMOD1,2", false}, {"PM", "SMOD1,3", true}};
+    } cases[] = {{"FM", "SMOD1,2", 2, false}, {"PM", "SMOD1,3", 3, true}};
     const auto set_up_references = [this](mod_list *list) {
         child<QPushButton>(list, "mod_enable_button")->click();
         QString line;
@@ -227,7 +229,8 @@ TEST_F(modem_sim, reopening_brings_back_fm_and_pm_as_they_were_set_up)
         }
         // "last" is saved from what the instrument reported of the set-up.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return stored_generation(0) == 1 && (!c.references || stored_reference(0) == 1); }, data_wait_ms));
+            [&] { return stored_generation(0) == c.reported && (!c.references || stored_reference(0) == 1); },
+            data_wait_ms));
         close_tab(QStringLiteral("Mod"));
         ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
 
@@ -243,6 +246,31 @@ TEST_F(modem_sim, reopening_brings_back_fm_and_pm_as_they_were_set_up)
         close_tab(QStringLiteral("Mod"));
         ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("HTON0"), command_wait_ms));
     }
+}
+
+// PM switched on at the instrument itself, not from the tool: the
+// instrument reports it, and the tool shows generation on in PM with the PM
+// demodulation rows.
+TEST_F(modem_sim, a_generation_mode_set_at_the_instrument_shows_in_the_tool)
+{
+    modem_display_app *modulation = open_modulation();
+    ASSERT_NE(modulation, nullptr);
+    ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("HTON1"), command_wait_ms));
+    auto *generation = modulation->findChild<generation_list *>();
+    auto *mode_box = child<QComboBox>(generation, "mod_mode_combobox");
+    ASSERT_NE(mode_box->currentText(), QStringLiteral("PM"));
+
+    ASSERT_TRUE(instrument.control(QStringLiteral("apply SMOD1,3")));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored_generation(0) == 3; }, data_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mode_box->currentText() == QLatin1String("PM"); }, data_wait_ms))
+        << mode_box->currentText().toStdString();
+    EXPECT_TRUE(child<QPushButton>(generation, "generation_enable_button")->isChecked());
+    auto *list = modulation->findChild<mod_list *>();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return child<QComboBox>(list, "mod_mode_combobox")->currentText() == QLatin1String("PM"); },
+        data_wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return modulation->findChild<mod_pm_demod_process *>()->isVisible(); },
+                                data_wait_ms));
 }
 
 } // namespace

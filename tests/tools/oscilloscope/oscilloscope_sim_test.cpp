@@ -1,5 +1,5 @@
 // End to end: the application connects to the simulated DA2011, whose input
-// carries a 1 kHz sine, and a user works the oscilloscope: opens it, sets
+// carries its fixed 1 kHz test sine, and a user works the oscilloscope: opens it, sets
 // rate, length and trigger, reads a measurement tile and the cursors, saves
 // a snapshot and closes it again.
 
@@ -51,12 +51,13 @@ bool crosses_at_time_0(const QCPGraph *graph, bool rising, int count = shown_poi
 class oscilloscope_sim : public ::testing::Test
 {
 protected:
-    // Starts the instrument with `options`, connects and opens the
-    // oscilloscope, which switches the raw-sample stream on.
+    // Starts the instrument with `options` and its fixed 1 kHz test sine,
+    // connects and opens the oscilloscope, which switches the raw-sample
+    // stream on.
     void open_scope(const QStringList &options)
     {
         keep_link_on_loopback();
-        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), options));
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), QStringList{"--device", "flat"} + options));
         window = shown_main_window_listing(da2011);
         scope = connected_tool<oscilloscope_display_app>(*window, display_application_manager::oscilloscope_slot,
                                                          wait_ms);

@@ -1,6 +1,7 @@
 // End to end: the application connects to the simulated DA2011 and a user
 // works the demodulator spectrum: opens it, starts it on R of demodulator 1,
-// sees the spectrum of the record stream and saves it to a file.
+// sees the spectrum of the record stream and saves it to a file; with the
+// sine output amplitude-modulated, the spectrum shows the modulation.
 
 #include "tools/spectrum/spectrum_app.h"
 #include "tools/analyser/analyser_chart_interaction.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -64,6 +66,44 @@ TEST(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
     ASSERT_EQ(lines.size(), 5 + N / 2);
     EXPECT_EQ(lines.mid(0, 3), QStringList({"Module: spectrum", "Spectrum 1", "Device: DA2011"}));
     EXPECT_EQ(lines[4], "X,Y");
+}
+
+// The sine output at the simulator's resonance (5 kHz), amplitude-modulated
+// at 10 Hz from oscillator 2: R of demodulator 1, on the carrier, swings at
+// 10 Hz, and its spectrum shows the side bands there.
+TEST(spectrum_sim, the_spectrum_of_an_am_output_shows_its_side_bands_at_the_modulation_frequency)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--centre", "5000"}));
+    auto window = shown_main_window_listing(da2011);
+    system_initializations *init = window->initializations();
+    auto *spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
+    ASSERT_NE(spectrum, nullptr);
+    for (const char *command : {"FREQ1,5000", "FREQ2,10", "SLVL0.2", "SIGO1", "AMSR1", "AMDP0.5", "SMOD1"})
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply ") + QLatin1String(command))) << command;
+
+    init->display_manager()->open_function_window(8);
+    spectrum_menu *menu = spectrum->ui_manager()->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
+    menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText("1024");
+    menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
+    ASSERT_TRUE(spectrum->ui_manager()->is_running());
+
+    // The strongest line away from 0 Hz (and the window's spread of it).
+    const QCPGraph *graph = spectrum->chart_interaction().graph();
+    double strongest_hz = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+            if (points.size() != N / 2)
+                return false;
+            strongest_hz = std::max_element(points.lowerBound(3.0), points.cend()).key();
+            return std::abs(strongest_hz - 10.0) <= 1.0;
+        },
+        wait_ms))
+        << strongest_hz;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // End to end: the application connects to the simulated DA2011 and a user
 // works the sweeper: a frequency sweep, a level sweep, the two runs compared
 // in the history, one exported, and the set-up kept in a device-window preset.
+// Sweeps over the simulator's resonator find its peak and width, also when
+// one answer is lost.
 
 #include "tools/sweeper/sweeper_display_app.h"
 
@@ -33,6 +35,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cmath>
+#include <complex>
 #include <memory>
 
 namespace {
@@ -56,13 +60,23 @@ void type_into(QLineEdit *edit, const QString &text)
     emit edit->editingFinished();
 }
 
+QVector<double> values_of(const QCPGraph *graph)
+{
+    QVector<double> values;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        values << it->value;
+    return values;
+}
+
 class sweeper_sim : public ::testing::Test
 {
 protected:
+    virtual QStringList simulator_options() const { return {"--echo-commands"}; }
+
     void SetUp() override
     {
         keep_link_on_loopback();
-        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), simulator_options()));
         window = shown_main_window_listing(da2011);
         init = window->initializations();
         // Connected, with the sweeper built.
@@ -192,6 +206,89 @@ TEST_F(sweeper_sim, a_device_window_preset_restores_the_set_up)
     device_state_store().get_sweeper_parameter(&stored, cfg_sweep_stop, 0);
     EXPECT_DOUBLE_EQ(stored, 1500);
     sqlite_instance()->user_delete(family, QStringLiteral("sweep_p1"));
+}
+
+// The simulator's resonator (5 kHz, Q 5: half-power points 4524.94 Hz and
+// 5524.94 Hz) driven by its sine output at 0.2 V peak, with little noise.
+class sweeper_resonance_sim : public sweeper_sim
+{
+protected:
+    static constexpr double centre_hz = 5000, q = 5, level_v = 0.2;
+
+    QStringList simulator_options() const override
+    {
+        return {"--echo-commands", "--centre", "5000", "--q", "5", "--noise", "0.00001"};
+    }
+
+    void SetUp() override
+    {
+        sweeper_sim::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply SIGO1")));
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply SLVL0.2")));
+    }
+
+    // R of demodulator 1 at `frequency_hz`: the level in rms times the response.
+    static double expected_r(double frequency_hz)
+    {
+        const double x = frequency_hz / centre_hz;
+        const std::complex<double> damping(0.0, x / q);
+        return level_v / std::sqrt(2.0) * std::abs(damping / (1.0 - x * x + damping));
+    }
+
+    // Where the chart crosses `level` between two points, from index `from` in direction `step`.
+    static double crossing(const QVector<double> &keys, const QVector<double> &values, int from, int step,
+                           double level)
+    {
+        for (int i = from; i + step >= 0 && i + step < keys.size(); i += step) {
+            const double a = values[i], b = values[i + step];
+            if (a >= level && b < level)
+                return keys[i] + (keys[i + step] - keys[i]) * (a - level) / (a - b);
+        }
+        return std::nan("");
+    }
+};
+
+TEST_F(sweeper_resonance_sim, a_frequency_sweep_finds_the_resonance_peak_and_its_half_power_width)
+{
+    // The factory sweep: 100 Hz to 10 kHz in 100 Hz steps, R of demodulator 1.
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph(0)->dataCount() == 100 && stopped(); }, run_wait_ms));
+    const QVector<double> keys = keys_of(graph(0));
+    const QVector<double> values = values_of(graph(0));
+    const int peak = int(std::max_element(values.begin(), values.end()) - values.begin());
+    EXPECT_NEAR(keys[peak], centre_hz, 100.0);
+    EXPECT_NEAR(values[peak], level_v / std::sqrt(2.0), 1e-3);
+    const double half_power = values[peak] / std::sqrt(2.0);
+    const double width = crossing(keys, values, peak, 1, half_power) - crossing(keys, values, peak, -1, half_power);
+    EXPECT_NEAR(width, centre_hz / q, 0.1 * centre_hz / q);
+}
+
+// One answer lost mid-sweep: its point is missing, and every other point
+// stands at the frequency it was measured at, not at a neighbour's.
+TEST_F(sweeper_resonance_sim, a_lost_answer_leaves_every_other_point_at_its_own_frequency)
+{
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph(0)->dataCount() >= 40; }, run_wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer")));
+    // The sweep goes on past the lost answer to the stop value.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return stopped() && !keys_of(graph(0)).isEmpty() && keys_of(graph(0)).last() == 10000; },
+        run_wait_ms));
+    const QVector<double> keys = keys_of(graph(0));
+    const QVector<double> values = values_of(graph(0));
+    ASSERT_EQ(keys.size(), 99);
+    int missing = -1;
+    for (int i = 0, step = 1; i < keys.size(); ++i, ++step) {
+        if (missing < 0 && keys[i] != 100.0 * step) {
+            missing = step;
+            ++step;
+        }
+        EXPECT_EQ(keys[i], 100.0 * step) << i;
+        EXPECT_NEAR(values[i], expected_r(keys[i]), 1e-4) << keys[i];
+    }
+    EXPECT_GE(missing, 40);
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+// The device wired between the sine outputs and the signal inputs: either a
+// plain wire (the fixed test signal of the flat model does not use it) or a
+// second-order band-pass resonator with a known centre frequency and Q, so
+// that a frequency sweep has a peak and a width that tests can check.
+
+#include <complex>
+
+class sim_device_under_test {
+public:
+    enum class kind { flat, resonator };
+
+    struct options {
+        kind type = kind::resonator;
+        double centre_hz = 5000.0;
+        double q = 5.0;
+    };
+
+    explicit sim_device_under_test(const options& o) : options_(o) {}
+
+    kind type() const { return options_.type; }
+    // Output over input at `frequency_hz`: 1 at the centre, phase +90 degrees
+    // far below it and -90 degrees far above; 1 everywhere for a wire.
+    std::complex<double> response(double frequency_hz) const;
+
+private:
+    options options_;
+};
