@@ -255,6 +255,9 @@ TEST_F(modem_sim, a_generation_mode_set_at_the_instrument_shows_in_the_tool)
 {
     modem_display_app *modulation = open_modulation();
     ASSERT_NE(modulation, nullptr);
+    // The tool sends its page on opening; the change at the instrument must
+    // come after that, or the page would undo it.
+    ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("SMOD1,0"), command_wait_ms));
     ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("HTON1"), command_wait_ms));
     auto *generation = modulation->findChild<generation_list *>();
     auto *mode_box = child<QComboBox>(generation, "mod_mode_combobox");
