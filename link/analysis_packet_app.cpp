@@ -64,17 +64,15 @@ void analysis_packet_app::parse()
 {
     try {
         receive_queue.take_into(parse_buffer, parse_bytes_per_pass);
-        int result = manager.parse_packets(parse_buffer);
-        if (receive_overflowed) {
-            result = 1;
-            receive_overflowed = false;
-        }
-        if (result == last_parse_result)
+        const bool discarded = manager.parse_packets(parse_buffer) != 0 || receive_overflowed;
+        receive_overflowed = false;
+        const bool started = discarded && stream_loss.note_drop(1);
+        const bool ended = stream_loss.note_read();
+        if (!started && !ended)
             return;
-        last_parse_result = result;
         app_config_signal_info_t info;
         info.type = sender_packet_analysis;
-        info.events.append({app_event_data_lose, QString::number(result)});
+        info.events.append({app_event_data_lose, started ? QStringLiteral("1") : QStringLiteral("0")});
         emit data_lose_signal(info);
     } catch (const std::exception &e) {
         qDebug() << "analysis packet exception: " << e.what();

@@ -17,6 +17,7 @@
 #include "link/config_packet_struct_info.h"
 #include "link/measure_batch_pool.h"
 #include "link/stream_receive_queue.h"
+#include "model/loss_episode.h"
 #include "model/measurement_records.h"
 
 #include <QByteArray>
@@ -56,8 +57,10 @@ signals:
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void config_packet_anaylysis_finish_send(QVector<config_data_struct::config_packet_struct_info> packets);
-    // Sent only when the parse result changes: event (4, "1") while stream
-    // bytes are being discarded, (4, "0") once a pass discards nothing.
+    // The data-loss state, once per episode: event (4, "1") when a pass
+    // discards stream bytes after a clean run, (4, "0") once a run of
+    // passes has discarded nothing. A pass that discards between clean
+    // ones under a steady overload does not toggle it.
     void data_lose_signal(app_config_signal_info_t info);
 
 public slots:
@@ -84,7 +87,7 @@ private:
     QByteArray parse_buffer;
     int parse_bytes_per_pass;
     bool receive_overflowed = false;
-    int last_parse_result = 0;
+    loss_episode stream_loss;
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
     QVector<config_data_struct::config_packet_struct_info> config_packets;

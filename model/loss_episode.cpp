@@ -21,14 +21,15 @@ bool loss_episode::note_drop(qint64 count)
     return true;
 }
 
-void loss_episode::note_read()
+bool loss_episode::note_read()
 {
     if (dropped_since_read) {
         dropped_since_read = false;
-        return;
+        return false;
     }
-    if (in_episode && ++clean_reads >= clean_reads_to_end) {
-        in_episode = false;
-        clean_reads = 0;
-    }
+    if (!in_episode || ++clean_reads < clean_reads_to_end)
+        return false;
+    in_episode = false;
+    clean_reads = 0;
+    return true;
 }

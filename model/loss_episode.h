@@ -20,8 +20,9 @@ public:
     // (the one the caller reports).
     bool note_drop(qint64 count);
     // The buffer was read: counts towards the end of the episode unless
-    // something was dropped since the read before.
-    void note_read();
+    // something was dropped since the read before. True when this read ends
+    // the episode.
+    bool note_read();
 
     bool active() const { return in_episode; }
     qint64 dropped_total() const { return total; }

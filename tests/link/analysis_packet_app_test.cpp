@@ -191,7 +191,9 @@ TEST_F(app_test, sweep_line_of_wrong_field_count_emits_a_null_batch)
     EXPECT_EQ(packets[0].payload, QByteArray("abc"));
 }
 
-TEST_F(app_test, data_loss_is_reported_on_change_only)
+// A steady overload discards in most passes, with clean ones between: the
+// state is raised once and lowered only after a run of clean passes.
+TEST_F(app_test, data_loss_is_raised_and_lowered_once_per_episode)
 {
     QSignalSpy lose(&app, &analysis_packet_app::data_lose_signal);
     auto event_text = [&lose](int i) {
@@ -208,9 +210,19 @@ TEST_F(app_test, data_loss_is_reported_on_change_only)
     EXPECT_EQ(event_text(0), QString("1"));
     pass("more garbage" + adc_record({1}));
     EXPECT_EQ(lose.count(), 1);
-    pass(adc_record({1}));
+    for (int round = 0; round < 3; ++round) {
+        for (int clean = 0; clean < loss_episode::default_clean_reads_to_end - 1; ++clean)
+            pass(adc_record({1}));
+        pass("garbage again" + adc_record({1}));
+    }
+    EXPECT_EQ(lose.count(), 1);
+    for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean)
+        pass(adc_record({1}));
     ASSERT_EQ(lose.count(), 2);
     EXPECT_EQ(event_text(1), QString("0"));
+    pass("garbage once more" + adc_record({1}));
+    ASSERT_EQ(lose.count(), 3);
+    EXPECT_EQ(event_text(2), QString("1"));
 }
 
 TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)

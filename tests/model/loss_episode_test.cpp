@@ -30,13 +30,15 @@ TEST(loss_episode_test, an_episode_is_reported_once_and_ends_after_clean_reads)
     for (const episode_case &c : cases) {
         loss_episode episode(3);
         int reported = 0;
+        int ended = 0;
         for (const char step : c.script) {
             if (step == 'd')
                 reported += episode.note_drop(1) ? 1 : 0;
             else
-                episode.note_read();
+                ended += episode.note_read() ? 1 : 0;
         }
         EXPECT_EQ(reported, c.reported) << c.name;
+        EXPECT_EQ(ended, c.reported - (c.open_at_end ? 1 : 0)) << c.name;
         EXPECT_EQ(episode.episodes(), c.reported) << c.name;
         EXPECT_EQ(episode.active(), c.open_at_end) << c.name;
     }
