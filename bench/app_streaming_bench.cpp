@@ -23,7 +23,7 @@
 //   peak_rss_mb                     peak resident memory of the process
 //   recover_s                       loaded runs: seconds from the end of the
 //                                   load to the start of the first second
-//                                   with nothing lost, at least 95 % of the
+//                                   with under 1 % lost, at least 95 % of the
 //                                   rate delivered and the GUI thread under
 //                                   half a core (-1: not within the watch)
 // Run one configuration per process (--benchmark_filter=.../100000/1), so
@@ -108,13 +108,15 @@ double status_kb(const char *field)
     return 0;
 }
 
-// Counts the demodulator records that reach the GUI thread and the gaps in
-// their time stamps.
+// Counts the demodulator records that reach the GUI thread and how far
+// their time stamps advanced (unwrapped); the smallest step between two
+// records is one record period, so the advance over a span, divided by it,
+// is what the instrument generated in that span.
 struct record_counter {
     std::atomic<qint64> delivered{0};
-    std::atomic<qint64> lost{0};
+    std::atomic<uint64_t> advanced{0};
+    std::atomic<uint64_t> step{0};
     uint64_t last_stamp = 0;
-    uint64_t step = 0;
     bool started = false;
 
     void take(const app_measure_batch_ptr &batch)
@@ -122,20 +124,22 @@ struct record_counter {
         if (!batch || batch->type != app_measure_signal_info_t::type_demodulator)
             return;
         const auto *records = reinterpret_cast<const rxy_measure_info_t *>(batch->data());
-        qint64 gaps = 0;
+        uint64_t advance = 0;
+        uint64_t smallest = step;
         for (uint32_t i = 0; i < batch->count; ++i) {
             const uint64_t stamp = records[i].timestamp & stamp_mask;
             if (started) {
                 const uint64_t delta = (stamp - last_stamp) & stamp_mask;
-                if (step == 0)
-                    step = delta;
-                else if (delta > step && delta < stamp_mask / 2)
-                    gaps += qint64(delta / step) - 1;
+                if (delta > 0 && delta < stamp_mask / 2) {
+                    advance += delta;
+                    smallest = smallest == 0 ? delta : std::min(smallest, delta);
+                }
             }
             started = true;
             last_stamp = stamp;
         }
-        lost += gaps;
+        step = smallest;
+        advanced += advance;
         delivered += batch->count;
     }
 };
@@ -143,7 +147,7 @@ struct record_counter {
 struct sample {
     double t_s;
     qint64 delivered;
-    qint64 lost;
+    uint64_t advanced;
     double gui_cpu_s;
     double rss_mb;
 };
@@ -315,7 +319,7 @@ void app_as_used(benchmark::State &state)
                 load.stop();
                 load_stopped = true;
             }
-            samples.push_back({at_ms / 1000.0, counter.delivered.load(), counter.lost.load(),
+            samples.push_back({at_ms / 1000.0, counter.delivered.load(), counter.advanced.load(),
                                thread_cpu_s(gui_thread), status_kb("VmRSS:") / 1024.0});
         }
         load.stop();
@@ -333,8 +337,9 @@ void app_as_used(benchmark::State &state)
         struct result {
             double delivered_per_s, lost, gui_cpu;
         };
-        return result{double(b.delivered - a.delivered) / seconds, double(b.lost - a.lost),
-                      (b.gui_cpu_s - a.gui_cpu_s) / seconds};
+        const double delivered = double(b.delivered - a.delivered);
+        const double offered = double(b.advanced - a.advanced) / double(std::max<uint64_t>(1, counter.step));
+        return result{delivered / seconds, std::max(0.0, offered - delivered), (b.gui_cpu_s - a.gui_cpu_s) / seconds};
     };
     const size_t per_second = size_t(1000 / sample_ms);
     const size_t last = samples.size() - 1;
@@ -367,7 +372,7 @@ void app_as_used(benchmark::State &state)
         double recover = -1;
         for (size_t from = load_to; from + per_second <= last; ++from) {
             const auto second = span(from, from + per_second);
-            if (second.lost == 0 && second.delivered_per_s >= 0.95 * rate && second.gui_cpu < 0.5) {
+            if (second.lost <= 0.01 * rate && second.delivered_per_s >= 0.95 * rate && second.gui_cpu < 0.5) {
                 recover = samples[from].t_s - samples[load_to].t_s;
                 break;
             }

@@ -19,9 +19,11 @@
 
 class measure_batch_intake_base {
 public:
-    // Bytes of records a window holds between two ticks: more than a second
-    // of the fastest demodulator stream a window shows.
-    static constexpr qsizetype default_bound_bytes = 64 * 1024 * 1024;
+    // Bytes of records a window holds between two ticks: several ticks of
+    // demodulator records at 200,000 a second, while five windows' worth
+    // (and the array each tick fills) stays well within the memory a
+    // desktop application may take.
+    static constexpr qsizetype default_bound_bytes = 32 * 1024 * 1024;
 
     qsizetype held() const { return held_records; }
     qint64 dropped() const { return loss.dropped_total(); }
