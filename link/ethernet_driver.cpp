@@ -73,7 +73,10 @@ ethernet_driver::ethernet_driver(QObject *parent)
 
     discovery_timer.setInterval(targets.discovery_interval_ms);
     connect(&discovery_timer, &QTimer::timeout, this, &ethernet_driver::discovery_tick);
-    discovery_timer.start();
+    // Started by the thread that serves the driver (the transport moves it
+    // to its own): a timer running while the driver moves would be
+    // re-registered through an event that a thread ending at once never sees.
+    QMetaObject::invokeMethod(this, [this] { discovery_timer.start(); }, Qt::QueuedConnection);
 }
 
 ethernet_driver::~ethernet_driver()
