@@ -1,7 +1,9 @@
 #include "link/analysis_packet_app.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <exception>
 
@@ -35,6 +37,8 @@ void analysis_packet_app::step()
 {
     QMutexLocker lock(&mutex);
     if (phase == 1) {
+        if (gui_thread_behind())
+            return;
         emit_batches();
         phase = 0;
     } else if (!receive_queue.isEmpty() || !parse_buffer.isEmpty()) {
@@ -95,6 +99,26 @@ void analysis_packet_app::emit_batches()
     }
     if (manager.collect_config_packets(config_packets))
         emit config_packet_anaylysis_finish_send(config_packets);
+    follow_hand_off();
+}
+
+bool analysis_packet_app::gui_thread_behind() const
+{
+    return in_flight->load() >= max_cycles_in_flight;
+}
+
+// A receipt posted to the application object after the batches lands in the
+// GUI thread's event queue behind them, so it runs once that thread has
+// handed this cycle's batches to the windows. Emitted in the GUI thread
+// itself, the batches were delivered already and nothing is counted.
+void analysis_packet_app::follow_hand_off()
+{
+    QCoreApplication *gui = QCoreApplication::instance();
+    if (!gui || QThread::currentThread() == gui->thread())
+        return;
+    in_flight->fetch_add(1);
+    QMetaObject::invokeMethod(
+        gui, [count = in_flight] { count->fetch_sub(1); }, Qt::QueuedConnection);
 }
 
 // The records are decoded, filtered and completed inside the batch block
