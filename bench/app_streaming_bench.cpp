@@ -16,7 +16,9 @@
 //                                   second over the measured span
 //   lost_pct                        share lost on the way to the GUI thread
 //   window_dropped                  records the Lock_in and Numeric windows
-//                                   dropped past their bound
+//                                   dropped past their bound, out of the
+//                                   records delivered to them over the span
+//                                   (twice delivered at most)
 //   loss_reports                    log lines that report a loss, and data-
 //                                   loss events raised (loss_events)
 //   gui_cpu                         GUI thread CPU, fraction of one core
@@ -116,6 +118,7 @@ struct record_counter {
     std::atomic<qint64> delivered{0};
     std::atomic<uint64_t> advanced{0};
     std::atomic<uint64_t> step{0};
+    std::atomic<qint64> window_dropped{0};
     uint64_t last_stamp = 0;
     bool started = false;
 
@@ -150,6 +153,7 @@ struct sample {
     uint64_t advanced;
     double gui_cpu_s;
     double rss_mb;
+    qint64 window_dropped;
 };
 
 // One busy loop per core, as separate processes; killed by their ids.
@@ -253,6 +257,22 @@ void app_as_used(benchmark::State &state)
     auto window = std::make_unique<main_window>();
     window->show();
     system_initializations *init = window->initializations();
+    // Counted from the first batch on, after the windows' own connections: a
+    // batch reaches the counter right after the windows took it, so the
+    // windows' drops read there belong to the records counted so far.
+    record_counter counter;
+    QObject receiver;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
+                     [&counter, init](QSharedPointer<app_measure_signal_info_t> batch) {
+                         counter.take(batch);
+                         counter.window_dropped = window_drops(*init);
+                     });
+    int loss_events = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal, &receiver,
+                     [&loss_events](app_config_signal_info_t info) {
+                         for (const auto &event : qAsConst(info.events))
+                             loss_events += event.second == QLatin1String("1") ? 1 : 0;
+                     });
     if (!QTest::qWaitFor([&] { return ethernet_card(*window) != nullptr; }, 20000)) {
         state.SkipWithError("instrument not discovered");
         return;
@@ -277,16 +297,6 @@ void app_as_used(benchmark::State &state)
     divider_command.events.append({app_event_command, QStringLiteral("HTSI%1").arg(divider)});
     init->link_controller()->communication_app_tranfser_write_slot(divider_command);
 
-    record_counter counter;
-    QObject receiver;
-    QObject::connect(init->packet_analysis(), &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
-                     [&counter](QSharedPointer<app_measure_signal_info_t> batch) { counter.take(batch); });
-    int loss_events = 0;
-    QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal, &receiver,
-                     [&loss_events](app_config_signal_info_t info) {
-                         for (const auto &event : qAsConst(info.events))
-                             loss_events += event.second == QLatin1String("1") ? 1 : 0;
-                     });
     run_events_for(warm_up_ms);
     if (counter.delivered == 0) {
         state.SkipWithError("no records reached the windows");
@@ -297,7 +307,6 @@ void app_as_used(benchmark::State &state)
     // depends on the GUI thread it watches.
     const pthread_t gui_thread = pthread_self();
     const int loss_lines_before = log_lines_with(loss_lines);
-    const qint64 window_drops_before = window_drops(*init);
     const int loss_events_before = loss_events;
     const double sim_dropped_before = double(sim.dropped_records());
     std::vector<sample> samples;
@@ -320,7 +329,8 @@ void app_as_used(benchmark::State &state)
                 load_stopped = true;
             }
             samples.push_back({at_ms / 1000.0, counter.delivered.load(), counter.advanced.load(),
-                               thread_cpu_s(gui_thread), status_kb("VmRSS:") / 1024.0});
+                               thread_cpu_s(gui_thread), status_kb("VmRSS:") / 1024.0,
+                               counter.window_dropped.load()});
         }
         load.stop();
         done = true;
@@ -357,7 +367,7 @@ void app_as_used(benchmark::State &state)
             peak_rss = std::max(peak_rss, s.rss_mb);
         state.counters["rss_max_mb"] = peak_rss;
         state.counters["peak_rss_mb"] = status_kb("VmHWM:") / 1024.0;
-        state.counters["window_dropped"] = double(window_drops(*init) - window_drops_before);
+        state.counters["window_dropped"] = double(samples[last].window_dropped - samples[0].window_dropped);
         state.counters["loss_reports"] = log_lines_with(loss_lines) - loss_lines_before;
         state.counters["loss_events"] = loss_events - loss_events_before;
         state.counters["sim_dropped"] = double(sim.dropped_records()) - sim_dropped_before;
