@@ -296,6 +296,9 @@ void app_as_used(benchmark::State &state)
     divider_command.type = app_config_signal_info_t::sender_display;
     divider_command.events.append({app_event_command, QStringLiteral("HTSI%1").arg(divider)});
     init->link_controller()->communication_app_tranfser_write_slot(divider_command);
+    // The record period is learnt anew at the rate set now: a smaller step
+    // seen at the instrument's earlier rate would count records never offered.
+    counter.step = 0;
 
     run_events_for(warm_up_ms);
     if (counter.delivered == 0) {
