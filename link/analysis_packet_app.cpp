@@ -1,7 +1,9 @@
 #include "link/analysis_packet_app.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <exception>
 
@@ -35,6 +37,8 @@ void analysis_packet_app::step()
 {
     QMutexLocker lock(&mutex);
     if (phase == 1) {
+        if (gui_thread_behind())
+            return;
         emit_batches();
         phase = 0;
     } else if (!receive_queue.isEmpty() || !parse_buffer.isEmpty()) {
@@ -64,17 +68,15 @@ void analysis_packet_app::parse()
 {
     try {
         receive_queue.take_into(parse_buffer, parse_bytes_per_pass);
-        int result = manager.parse_packets(parse_buffer);
-        if (receive_overflowed) {
-            result = 1;
-            receive_overflowed = false;
-        }
-        if (result == last_parse_result)
+        const bool discarded = manager.parse_packets(parse_buffer) != 0 || receive_overflowed;
+        receive_overflowed = false;
+        const bool started = discarded && stream_loss.note_drop(1);
+        const bool ended = stream_loss.note_read();
+        if (!started && !ended)
             return;
-        last_parse_result = result;
         app_config_signal_info_t info;
         info.type = sender_packet_analysis;
-        info.events.append({app_event_data_lose, QString::number(result)});
+        info.events.append({app_event_data_lose, started ? QStringLiteral("1") : QStringLiteral("0")});
         emit data_lose_signal(info);
     } catch (const std::exception &e) {
         qDebug() << "analysis packet exception: " << e.what();
@@ -97,6 +99,26 @@ void analysis_packet_app::emit_batches()
     }
     if (manager.collect_config_packets(config_packets))
         emit config_packet_anaylysis_finish_send(config_packets);
+    follow_hand_off();
+}
+
+bool analysis_packet_app::gui_thread_behind() const
+{
+    return in_flight->load() >= max_cycles_in_flight;
+}
+
+// A receipt posted to the application object after the batches lands in the
+// GUI thread's event queue behind them, so it runs once that thread has
+// handed this cycle's batches to the windows. Emitted in the GUI thread
+// itself, the batches were delivered already and nothing is counted.
+void analysis_packet_app::follow_hand_off()
+{
+    QCoreApplication *gui = QCoreApplication::instance();
+    if (!gui || QThread::currentThread() == gui->thread())
+        return;
+    in_flight->fetch_add(1);
+    QMetaObject::invokeMethod(
+        gui, [count = in_flight] { count->fetch_sub(1); }, Qt::QueuedConnection);
 }
 
 // The records are decoded, filtered and completed inside the batch block

@@ -10,6 +10,15 @@
 // stream, so a batch never grows with the backlog; the waiting bytes are
 // bounded, the oldest leaving in one step and raising the data-loss state;
 // and the buffers and batch blocks are reused from cycle to cycle.
+//
+// The hand-off to the GUI thread, where the windows live, is bounded too.
+// Every batch sent there waits in that thread's event queue until the thread
+// comes to it, and nothing else limits that queue: a GUI thread stalled for
+// seconds would let gigabytes of batches pile up behind it. So at most
+// max_cycles_in_flight emit cycles wait there; past that the emit step holds
+// back, the stream bytes wait in the receive buffer, and its bound drops the
+// oldest of them in one step, raising the data-loss state once for the
+// episode.
 
 #include "link/analysis_packet_manager.h"
 #include "link/app_config_signal_info_t.h"
@@ -17,6 +26,7 @@
 #include "link/config_packet_struct_info.h"
 #include "link/measure_batch_pool.h"
 #include "link/stream_receive_queue.h"
+#include "model/loss_episode.h"
 #include "model/measurement_records.h"
 
 #include <QByteArray>
@@ -26,6 +36,8 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class analysis_packet_app : public QObject {
@@ -37,6 +49,9 @@ public:
     // Stream bytes one parse pass takes: about 100,000 demodulator frames,
     // so up to a million records a second at one pass per 100 ms.
     static constexpr int default_parse_bytes_per_pass = 16 * 1024 * 1024;
+    // Emit cycles sent to the GUI thread and not yet reached there: one the
+    // thread is taking, one waiting.
+    static constexpr int max_cycles_in_flight = 2;
 
     explicit analysis_packet_app(QObject *parent = nullptr,
                                  int receive_limit_bytes = default_receive_limit_bytes,
@@ -48,6 +63,8 @@ public:
     bool idle() const;
     // Back to "parse next" with an empty receive buffer.
     void reset();
+    // Emit cycles sent to the GUI thread that it has not reached yet.
+    int cycles_in_flight() const { return in_flight->load(); }
 
 signals:
     // Stream bytes were queued: a sleeping step is woken.
@@ -56,8 +73,10 @@ signals:
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void config_packet_anaylysis_finish_send(QVector<config_data_struct::config_packet_struct_info> packets);
-    // Sent only when the parse result changes: event (4, "1") while stream
-    // bytes are being discarded, (4, "0") once a pass discards nothing.
+    // The data-loss state, once per episode: event (4, "1") when a pass
+    // discards stream bytes after a clean run, (4, "0") once a run of
+    // passes has discarded nothing. A pass that discards between clean
+    // ones under a steady overload does not toggle it.
     void data_lose_signal(app_config_signal_info_t info);
 
 public slots:
@@ -74,6 +93,10 @@ private:
     void parse();
     void emit_batches();
     void emit_xy_batch();
+    // Whether the GUI thread is max_cycles_in_flight emit cycles behind.
+    bool gui_thread_behind() const;
+    // Counts the cycle just emitted until the GUI thread reaches it.
+    void follow_hand_off();
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
@@ -84,9 +107,11 @@ private:
     QByteArray parse_buffer;
     int parse_bytes_per_pass;
     bool receive_overflowed = false;
-    int last_parse_result = 0;
+    loss_episode stream_loss;
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     measure_batch_pool batch_pool;
+    // Shared with the receipts waiting in the GUI thread, which may outlive the app.
+    std::shared_ptr<std::atomic<int>> in_flight = std::make_shared<std::atomic<int>>(0);
 };

@@ -8,17 +8,22 @@ communication::communication(QObject *parent)
     , usb(this)
 {
     ethernet_thread = new eth_thread(this);
-    // The driver stays in this thread: its sockets and timer are served by
-    // this thread's event loop, not by the Ethernet thread's.
-    ethernet = new ethernet_driver(ethernet_thread);
+    // The driver, its sockets and timers are served by the Ethernet thread's
+    // event loop: a GUI thread busy drawing does not hold up the receive path.
+    ethernet = new ethernet_driver;
+    ethernet->moveToThread(ethernet_thread);
     ethernet_thread->start(QThread::InheritPriority);
 }
 
 communication::~communication()
 {
-    // eth_thread's destructor quits and joins it; the driver goes with it as
-    // its child.
+    // The driver's sockets are torn down in their own thread: the thread
+    // deletes what is left to delete before it ends (eth_thread's destructor
+    // quits and joins it). A driver still there (the thread never ran) goes here.
+    if (ethernet)
+        ethernet->deleteLater();
     delete ethernet_thread;
+    delete ethernet.data();
 }
 
 ethernet_driver *communication::network_driver() const

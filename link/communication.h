@@ -4,7 +4,7 @@
 // Ethernet) and goes to the serial driver or to the Ethernet driver. For any
 // other type an operation does nothing and returns an empty text or false.
 // Operations block the calling link thread; the Ethernet driver's own work
-// runs in the thread that constructed the transport (the GUI thread).
+// runs in the transport's Ethernet thread.
 
 #include "link/ethernet_driver.h"
 #include "link/usb_driver.h"

@@ -47,7 +47,10 @@ ethernet_driver::ethernet_driver(QObject *parent)
     : QObject(parent)
     , tcp_socket(new QTcpSocket(this))
     , udp_socket(new QUdpSocket(this))
+    , discovery_timer(this)
     , targets(current_endpoints())
+    , connect_timer(this)
+    , drain_timer(this)
 {
     tcp_socket->setPauseMode(QAbstractSocket::PauseNever);
     tcp_socket->setProxy(QNetworkProxy::NoProxy);
@@ -70,7 +73,10 @@ ethernet_driver::ethernet_driver(QObject *parent)
 
     discovery_timer.setInterval(targets.discovery_interval_ms);
     connect(&discovery_timer, &QTimer::timeout, this, &ethernet_driver::discovery_tick);
-    discovery_timer.start();
+    // Started by the thread that serves the driver (the transport moves it
+    // to its own): a timer running while the driver moves would be
+    // re-registered through an event that a thread ending at once never sees.
+    QMetaObject::invokeMethod(this, [this] { discovery_timer.start(); }, Qt::QueuedConnection);
 }
 
 ethernet_driver::~ethernet_driver()
@@ -98,7 +104,7 @@ bool ethernet_driver::request_connect(const QString &address, uint buffer_size)
         tcp_link_state = tcp_connecting;
         ++pending_connects;
         lost = false;
-        receive_data.clear();
+        clear_received();
     }
     emit connect_signal(address, buffer_size);
     return true;
@@ -137,9 +143,50 @@ QByteArray ethernet_driver::take_received(int first_byte_wait_ms)
     if (tcp_link_state == tcp_unconnected && !lost)
         return QByteArray();
     QByteArray taken;
-    taken.swap(receive_data);
-    receive_overflowed = false;
+    if (drop_offset == 0)
+        taken.swap(receive_data);
+    else
+        taken = receive_data.mid(drop_offset);
+    clear_received();
+    receive_loss.note_read();
     return taken;
+}
+
+int ethernet_driver::pending_bytes() const
+{
+    QMutexLocker locker(&receive_lock);
+    return receive_data.size() - drop_offset;
+}
+
+qint64 ethernet_driver::dropped_bytes() const
+{
+    QMutexLocker locker(&receive_lock);
+    return receive_loss.dropped_total();
+}
+
+void ethernet_driver::clear_received()
+{
+    receive_data.clear();
+    drop_offset = 0;
+}
+
+void ethernet_driver::drop_oldest_for(int incoming)
+{
+    const int pending = receive_data.size() - drop_offset;
+    const qint64 excess = qint64(pending) + incoming - receive_bound;
+    if (excess <= 0)
+        return;
+    if (receive_loss.note_drop(excess))
+        log_warn(QStringLiteral("ethernet receive buffer full: oldest bytes dropped"));
+    if (excess >= pending) {
+        clear_received();
+        return;
+    }
+    drop_offset += int(excess);
+    if (drop_offset > receive_data.size() / 2) {
+        receive_data.remove(0, drop_offset);
+        drop_offset = 0;
+    }
 }
 
 void ethernet_driver::interrupt_waits()
@@ -258,7 +305,7 @@ void ethernet_driver::set_settled_state(qint32 state, bool keep_received)
     if (pending_connects == 0)
         tcp_link_state = state;
     if (state == tcp_unconnected && !keep_received)
-        receive_data.clear();
+        clear_received();
     receive_change.wakeAll();
 }
 
@@ -269,7 +316,7 @@ void ethernet_driver::ethernet_connect_slot(QString ip_address, uint ethernet_bu
         if (pending_connects > 0)
             --pending_connects;
         tcp_link_state = tcp_connecting;
-        receive_data.clear();
+        clear_received();
     }
     phase = socket_phase::idle;
     connect_timer.stop();
@@ -358,8 +405,8 @@ void ethernet_driver::ethernet_send_slot(QByteArray send_data)
 }
 
 // Reads straight into the receive buffer: no byte array per arrival and no
-// second copy. Past the bound every waiting byte (all older than the new
-// ones) goes in one step, rather than moving the whole buffer per arrival.
+// second copy. Past the bound only the oldest bytes that the new ones need
+// room for go, in one step.
 void ethernet_driver::ethernet_read_slot()
 {
     try {
@@ -368,12 +415,7 @@ void ethernet_driver::ethernet_read_slot()
         qint64 available;
         while ((available = std::min<qint64>(tcp_socket->bytesAvailable(), receive_bound)) > 0) {
             QMutexLocker locker(&receive_lock);
-            if (receive_data.size() + available > receive_bound) {
-                if (!receive_overflowed)
-                    log_warn(QStringLiteral("ethernet receive buffer full: oldest bytes dropped"));
-                receive_overflowed = true;
-                receive_data.resize(0);
-            }
+            drop_oldest_for(int(available));
             const int old_size = receive_data.size();
             receive_data.resize(old_size + int(available));
             const qint64 read = tcp_socket->read(receive_data.data() + old_size, available);

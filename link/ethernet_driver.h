@@ -3,9 +3,13 @@
 // Ethernet side of the link. Finds instruments by broadcasting "FIND" to UDP
 // port 10000 once a second while no link is open, connects to one over TCP
 // port 10001, collects what it sends and sends command lines and firmware
-// bytes. The driver and its sockets live in the GUI thread; the link threads
-// reach it only through the request operations below (queued signals) and
-// through its state and buffers under receive_lock.
+// bytes. The driver and its sockets live in one thread with an event loop
+// (the transport gives it a thread of its own, so a busy GUI thread does not
+// hold up the receive path); the link threads reach it only through the
+// request operations below (queued signals) and through its state and
+// buffers under receive_lock.
+
+#include "model/loss_episode.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -38,9 +42,14 @@ public:
     // listed (those that answered first).
     static constexpr int discovery_answer_max_bytes = 256;
     static constexpr int discovery_address_limit = 32;
-    // Past this many untaken bytes the oldest are dropped (all of them at once).
+    // Past this many untaken bytes the oldest are dropped, only as many as
+    // the new ones need: the newest receive_bound bytes stay.
     static constexpr int receive_bound = 32 * 1024 * 1024;
-    // take_received waits this long so the GUI thread can deliver what arrived.
+    // Takes in a row that found nothing dropped end a loss episode (about
+    // half a second at the sample thread's pace).
+    static constexpr int loss_clean_takes = 25;
+    // take_received waits this long so that a take gathers what arrives
+    // meanwhile rather than a few bytes at a time.
     static constexpr int take_pause_ms = 20;
 
     // An address that answered discovery, and what it answered.
@@ -81,9 +90,12 @@ public:
     // Everything received and not taken yet; after the peer closed the
     // link, what it sent before. With nothing received yet on a connected
     // link it first waits up to first_byte_wait_ms for the first bytes, as a
-    // serial read does: the socket is served by the GUI thread, which a busy
-    // moment holds up.
+    // serial read does.
     QByteArray take_received(int first_byte_wait_ms = 0);
+    // Bytes received and not taken yet.
+    int pending_bytes() const;
+    // Bytes dropped past the bound since the driver was made.
+    qint64 dropped_bytes() const;
     // Ends every first-byte wait in progress and every later one at once
     // (shut-down).
     void interrupt_waits();
@@ -129,6 +141,10 @@ private:
     void drain_finished();
     // A settled "unconnected" drops the untaken bytes unless told to keep them.
     void set_settled_state(qint32 state, bool keep_received = false);
+    // Under receive_lock: empties the receive buffer.
+    void clear_received();
+    // Under receive_lock: makes room for `incoming` new bytes within the bound.
+    void drop_oldest_for(int incoming);
 
     mutable QMutex receive_lock;
     // Woken when bytes arrive, the link settles or the waits are interrupted.
@@ -140,9 +156,13 @@ private:
     int pending_connects = 0;
     bool lost = false;
     QTcpSocket *tcp_socket = nullptr;
+    // The untaken bytes are receive_data from drop_offset on: the oldest
+    // leave by moving the offset, and the array is compacted only once the
+    // dropped part is the larger, so a drop never moves the whole buffer.
     QByteArray receive_data;
-    // The bound was hit since the last take; the drop is logged once.
-    bool receive_overflowed = false;
+    int drop_offset = 0;
+    // Drops past the bound: logged once per episode, not once per take.
+    loss_episode receive_loss{loss_clean_takes};
     QUdpSocket *udp_socket = nullptr;
     QTimer discovery_timer;
     QList<discovery_answer> discovered_addresses;

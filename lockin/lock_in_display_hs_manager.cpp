@@ -79,19 +79,30 @@ lock_in_display_hs_manager::~lock_in_display_hs_manager()
     delete form;
 }
 
-void lock_in_display_hs_manager::append_save_samples(const QVector<rxy_measure_info_t> &records)
+void lock_in_display_hs_manager::append_save_samples(const app_measure_batch_ptr &batch)
 {
-    incoming_records += records;
+    incoming.add(batch);
 }
 
+void lock_in_display_hs_manager::append_save_samples(const QVector<rxy_measure_info_t> &records)
+{
+    incoming.add(records);
+}
+
+// The view shows the parameter store; the records serve only a recording,
+// so without one they are not even copied.
 void lock_in_display_hs_manager::flush_control_status()
 {
     if (tools::is_in_tab_widget(this) && built) {
         emit control_status_parameter_flush_signal_send(view_kind);
-        save_sample_step(incoming_records);
+        if (is_recording()) {
+            incoming.take_into(tick_records);
+            save_sample_step(tick_records);
+            tick_records.clear();
+        }
     }
     // Records that came while the window was undocked or not built go too.
-    incoming_records.clear();
+    incoming.discard();
 }
 
 void lock_in_display_hs_manager::control_status_parameter_set(uint kind)
@@ -301,7 +312,7 @@ void lock_in_display_hs_manager::set_recording(bool status)
 {
     if (status == is_recording())
         return;
-    incoming_records.clear();
+    incoming.discard();
     save_record.tick_count = 0;
     if (!status) {
         // What was collected goes into the file before it is closed.

@@ -3,6 +3,8 @@
 #include "lockin/lock_in_display_hs_manager_form.h"
 #include "lockin/lock_in_display_ui_manager.h"
 
+#include "lockin/measure_batch_intake.h"
+
 #include "link/app_config_signal_info_t.h"
 #include "link/save_sample_t.h"
 #include "model/measurement_records.h"
@@ -35,11 +37,13 @@ public:
     lock_in_display_hs_manager(QWidget *parent, const QString &settings_path);
     ~lock_in_display_hs_manager() override;
 
-    // Demodulator records handed in by the app since the last window tick.
+    // Demodulator records handed in by the app since the last window tick
+    // (the batch itself is held, not copied).
+    void append_save_samples(const app_measure_batch_ptr &batch);
     void append_save_samples(const QVector<rxy_measure_info_t> &records);
     // The window tick, run by the app every 100 ms: refreshes the current
     // view and takes the records into the recording while the window is
-    // docked and built, and empties the records.
+    // docked, built and recording, and empties the records.
     void flush_control_status();
     // The panels of the view are set at once from the parameter store.
     void control_status_parameter_set(uint view_kind);
@@ -58,7 +62,8 @@ public:
     // Records collected for the next batch.
     int records_since_batch() const { return save_record.samples.size(); }
 
-    const QVector<rxy_measure_info_t> &records_since_tick() const { return incoming_records; }
+    QVector<rxy_measure_info_t> records_since_tick() const { return incoming.held_copy(); }
+    const measure_batch_intake<rxy_measure_info_t> &intake() const { return incoming; }
 
     // The tab of tab_widget that a view kind shows (0 for a kind above 12),
     // and the demodulator of a channel view (kind - 1 for kinds 2 to 8, else 0).
@@ -111,7 +116,9 @@ private:
     lock_in_display_ui_manager model;
     bool built = false;
     save_sample_t<rxy_measure_info_t> save_record;
-    QVector<rxy_measure_info_t> incoming_records;
+    measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("lock-in")};
+    // The records of the tick being recorded; its memory serves every tick.
+    QVector<rxy_measure_info_t> tick_records;
     // The view shown: the position of its button in the strip, 0 to 12.
     quint32 view_kind = 0;
     std::array<collapsible_panel, lock_in_display_hs_manager_form::section_count> section_records{};

@@ -19,7 +19,7 @@ lock_in_interface_app::~lock_in_interface_app()
 void lock_in_interface_app::app_receive_measure_data_slot(QSharedPointer<app_measure_signal_info_t> set_value)
 {
     if (core.accept_batch())
-        append_save_samples(batch_records<rxy_measure_info_t>(set_value));
+        append_save_samples(set_value);
 }
 
 void lock_in_interface_app::lock_in_configure_interface_build_slot(QString json_string_data)

@@ -5,6 +5,7 @@
 #include "stream_bytes.h"
 #include "tests/common/hang_watchdog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -12,9 +13,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace stream_bytes;
 
@@ -191,7 +194,9 @@ TEST_F(app_test, sweep_line_of_wrong_field_count_emits_a_null_batch)
     EXPECT_EQ(packets[0].payload, QByteArray("abc"));
 }
 
-TEST_F(app_test, data_loss_is_reported_on_change_only)
+// A steady overload discards in most passes, with clean ones between: the
+// state is raised once and lowered only after a run of clean passes.
+TEST_F(app_test, data_loss_is_raised_and_lowered_once_per_episode)
 {
     QSignalSpy lose(&app, &analysis_packet_app::data_lose_signal);
     auto event_text = [&lose](int i) {
@@ -208,9 +213,19 @@ TEST_F(app_test, data_loss_is_reported_on_change_only)
     EXPECT_EQ(event_text(0), QString("1"));
     pass("more garbage" + adc_record({1}));
     EXPECT_EQ(lose.count(), 1);
-    pass(adc_record({1}));
+    for (int round = 0; round < 3; ++round) {
+        for (int clean = 0; clean < loss_episode::default_clean_reads_to_end - 1; ++clean)
+            pass(adc_record({1}));
+        pass("garbage again" + adc_record({1}));
+    }
+    EXPECT_EQ(lose.count(), 1);
+    for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean)
+        pass(adc_record({1}));
     ASSERT_EQ(lose.count(), 2);
     EXPECT_EQ(event_text(1), QString("0"));
+    pass("garbage once more" + adc_record({1}));
+    ASSERT_EQ(lose.count(), 3);
+    EXPECT_EQ(event_text(2), QString("1"));
 }
 
 TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
@@ -271,6 +286,66 @@ TEST_F(app_test, a_backlog_goes_out_a_bounded_batch_per_cycle)
     }
     EXPECT_EQ(counts, (QList<uint32_t>{6, 9, 3}));
     EXPECT_EQ(lose.count(), 0);
+}
+
+// A GUI thread that serves no events holds at most a bounded number of emit
+// cycles in its queue, however long the analysis steps on; the stream bytes
+// that arrive meanwhile wait in the bounded receive buffer, which drops the
+// oldest. Once the GUI thread comes back, the newest records go out and the
+// loss is reported once for the whole stall.
+TEST_F(app_test, a_stalled_gui_thread_holds_a_bounded_number_of_cycles_and_the_loss_is_reported_once)
+{
+    const QByteArray one = frames({1000});
+    constexpr int sent_records = 300;
+    analysis_packet_app bounded(nullptr, 4 * one.size(), one.size());
+    bounded.interface_build_slot(QString());
+    QObject gui; // in this thread, as the windows are
+    QList<uint64_t> first_stamps;
+    QStringList loss_texts;
+    QObject::connect(&bounded, &analysis_packet_app::xy_packet_anaylysis_finish_send, &gui,
+                     [&first_stamps](batch_ptr batch) {
+                         rxy_measure_info_t first;
+                         if (!batch)
+                             return;
+                         std::memcpy(&first, batch->data(), sizeof first);
+                         first_stamps.append(uint64_t(first.timestamp));
+                     });
+    QObject::connect(&bounded, &analysis_packet_app::data_lose_signal, &gui,
+                     [&loss_texts](app_config_signal_info_t info) { loss_texts.append(info.events.value(0).second); });
+
+    int most_in_flight = 0;
+    std::thread analysis([&] {
+        for (uint64_t r = 1; r <= sent_records; ++r) {
+            bounded.analysis_packet_app_receive_data_packet_slot(frames({1000 * r}));
+            bounded.step();
+            bounded.step();
+            most_in_flight = std::max(most_in_flight, bounded.cycles_in_flight());
+        }
+    });
+    analysis.join(); // this thread serves no events meanwhile
+    EXPECT_EQ(most_in_flight, analysis_packet_app::max_cycles_in_flight);
+    EXPECT_EQ(bounded.cycles_in_flight(), analysis_packet_app::max_cycles_in_flight);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bounded.cycles_in_flight(), 0);
+    EXPECT_EQ(first_stamps.size(), analysis_packet_app::max_cycles_in_flight);
+    EXPECT_TRUE(loss_texts.isEmpty()); // the loss shows with the next parse
+
+    // The steps go on in this thread: what was parsed before the stall, then
+    // the newest records the receive buffer kept.
+    for (int i = 0; i < 10; ++i)
+        bounded.step();
+    ASSERT_FALSE(first_stamps.isEmpty());
+    EXPECT_EQ(first_stamps.last(), 1000u * sent_records);
+    EXPECT_LE(first_stamps.size(), analysis_packet_app::max_cycles_in_flight + 1 + 4);
+    EXPECT_EQ(loss_texts, QStringList{QStringLiteral("1")});
+
+    for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean) {
+        bounded.analysis_packet_app_receive_data_packet_slot(frames({1000 * (sent_records + 1 + clean)}));
+        bounded.step();
+        bounded.step();
+    }
+    EXPECT_EQ(loss_texts, (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
 }
 
 TEST_F(app_test, analysis_thread_runs_the_step_and_stops_by_joining)

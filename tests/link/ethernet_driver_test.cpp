@@ -1,15 +1,16 @@
 #include "link/ethernet_driver.h"
 
+#include "link/communication.h"
+
 #include "link_test_support.h"
 #include "scripted_peer.h"
 #include "tests/common/hang_watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
-#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtEndian>
 
@@ -275,52 +276,96 @@ TEST_F(ethernet_driver_test, a_peer_that_drops_the_link_is_noticed)
     EXPECT_FALSE(driver->connection_lost());
 }
 
-// A stream the sample thread does not take for a while: past the bound the
-// driver keeps the newest bytes, drops the older ones, and logs the drop once.
-TEST_F(ethernet_driver_test, untaken_bytes_past_the_bound_leave_the_newest_and_one_log_line)
+// Lines of the application log (each test runs in a scratch working
+// directory, where the log is written) that hold `text`.
+int log_lines_with(const char *text)
 {
-    QTemporaryDir dir; // the application log goes to log/ktx.log here
-    ASSERT_TRUE(dir.isValid());
-    struct working_directory {
-        QString old = QDir::currentPath();
-        ~working_directory() { QDir::setCurrent(old); }
-    } restore;
-    QDir::setCurrent(dir.path());
+    QFile log(QStringLiteral("log/ktx.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll().count(text) : 0;
+}
+
+constexpr const char *receive_drop_line = "ethernet receive buffer full";
+
+// Numbered 32-bit words from `first` on: every stretch of the stream is unique.
+QByteArray numbered_stream(int bytes, quint32 first = 0)
+{
+    QByteArray stream(bytes, '\0');
+    for (int i = 0; i < stream.size() / 4; ++i)
+        qToBigEndian<quint32>(first + quint32(i), stream.data() + 4 * i);
+    return stream;
+}
+
+// A stream the sample thread does not take for a while: past the bound the
+// driver keeps exactly the newest bound's worth (only the oldest bytes beyond
+// it go), and logs the drop once.
+TEST_F(ethernet_driver_test, untaken_bytes_past_the_bound_keep_the_newest_bound_and_one_log_line)
+{
     ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
 
-    // Numbered 32-bit words: every stretch of the stream is unique.
-    QByteArray stream(ethernet_driver::receive_bound + 8 * 1024 * 1024, '\0');
-    for (int i = 0; i < stream.size() / 4; ++i)
-        qToBigEndian<quint32>(quint32(i), stream.data() + 4 * i);
-    std::atomic<bool> sent{false};
-    std::thread sender([&] {
-        link_peer->send(stream);
-        sent = true;
-    });
-    // Nothing is taken until the driver has dropped bytes: it reads all the
-    // while and more than the bound is on its way, so the drop must come,
-    // however the kernel's buffers and the two threads are timed.
-    QFile log(dir.filePath(QStringLiteral("log/ktx.log")));
-    const auto logged_drops = [&log] {
-        if (!log.open(QIODevice::ReadOnly))
-            return 0;
-        const int drops = log.readAll().count("ethernet receive buffer full");
-        log.close();
-        return drops;
-    };
-    const bool dropped = wait_until([&] { return logged_drops() > 0; }, 60000);
-    QByteArray taken;
-    const bool all_taken = wait_until([&] {
-        taken += driver->take_received();
-        return sent && taken.endsWith(stream.right(4));
-    }, 60000);
+    const QByteArray stream = numbered_stream(ethernet_driver::receive_bound + 8 * 1024 * 1024);
+    std::thread sender([&] { link_peer->send(stream); });
+    // Nothing is taken until every byte has come: only what is beyond the
+    // bound may have gone.
+    const qint64 beyond = stream.size() - ethernet_driver::receive_bound;
+    const bool arrived = wait_until([&] { return driver->dropped_bytes() >= beyond; }, 60000);
     sender.join();
-    ASSERT_TRUE(dropped);
-    ASSERT_TRUE(all_taken);
+    ASSERT_TRUE(arrived);
 
-    EXPECT_LT(taken.size(), stream.size());
-    EXPECT_TRUE(stream.endsWith(taken));
-    EXPECT_EQ(logged_drops(), 1);
+    EXPECT_EQ(driver->dropped_bytes(), beyond);
+    EXPECT_EQ(driver->pending_bytes(), ethernet_driver::receive_bound);
+    const QByteArray taken = driver->take_received();
+    EXPECT_TRUE(taken == stream.right(ethernet_driver::receive_bound)) << taken.size();
+    EXPECT_EQ(log_lines_with(receive_drop_line), 1);
+}
+
+// An overload that fills the buffer again between takes is one loss episode:
+// one log line, not one per take. Once takes have found nothing dropped for
+// a while, the next drop is a new episode and is logged again.
+TEST_F(ethernet_driver_test, drops_between_takes_are_logged_once_per_episode)
+{
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+    // Each round sends a bound's worth and a little more without a take in
+    // between, then takes once: one take with a drop before it.
+    const auto overflow_and_take = [&](quint32 first_word) {
+        const QByteArray stream = numbered_stream(ethernet_driver::receive_bound + 1024 * 1024, first_word);
+        const qint64 dropped_before = driver->dropped_bytes();
+        const qint64 beyond = stream.size() - ethernet_driver::receive_bound;
+        std::thread sender([&] { link_peer->send(stream); });
+        const bool arrived = wait_until([&] { return driver->dropped_bytes() - dropped_before >= beyond; }, 60000);
+        sender.join();
+        return arrived && driver->take_received() == stream.right(ethernet_driver::receive_bound);
+    };
+
+    for (quint32 round = 0; round < 3; ++round)
+        ASSERT_TRUE(overflow_and_take(round << 24)) << round;
+    EXPECT_EQ(log_lines_with(receive_drop_line), 1);
+
+    for (int take = 0; take < ethernet_driver::loss_clean_takes; ++take)
+        EXPECT_TRUE(driver->take_received().isEmpty());
+    ASSERT_TRUE(overflow_and_take(3u << 24));
+    EXPECT_EQ(log_lines_with(receive_drop_line), 2);
+}
+
+// The transport's driver is served by its own thread: a reader gets what the
+// instrument sent while the thread that made the transport (the GUI thread)
+// is busy and serves no events.
+TEST_F(ethernet_driver_test, the_transport_receives_while_its_creating_thread_serves_no_events)
+{
+    communication transport;
+    ASSERT_TRUE(transport.open_link({QStringLiteral("127.0.0.1")}, communication::link_ethernet));
+    ASSERT_TRUE(wait_until([&] {
+        return transport.network_driver()->tcp_state() == ethernet_driver::tcp_connected;
+    }, watchdog_ms));
+
+    ASSERT_TRUE(transport.send_text(QStringLiteral("PING\r"), communication::link_ethernet));
+    QByteArray taken;
+    QElapsedTimer busy;
+    busy.start();
+    // No event is served here until the answer came (or a hang bound passed).
+    while (!taken.contains("PONG\r") && busy.elapsed() < 30000)
+        taken += transport.receive_all_bytes(communication::link_ethernet);
+    EXPECT_EQ(taken, QByteArray("PONG\r"));
+    transport.close_link(communication::link_ethernet);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ void frequency_spectrum_app::frequency_spectrum_display_app_receive_packet_slot(
     QSharedPointer<app_measure_signal_info_t> set_value)
 {
     if (core.accept_batch())
-        sample_data_append(batch_records<scope_measure_info_t>(set_value));
+        sample_data_append(set_value);
 }
 
 void frequency_spectrum_app::interface_build_slot(QString json_string_data)

@@ -44,14 +44,20 @@ frequency_spectrum_hs_manager::~frequency_spectrum_hs_manager()
     page_save(last_user);
 }
 
+void frequency_spectrum_hs_manager::sample_data_append(const app_measure_batch_ptr &batch)
+{
+    incoming.add(batch);
+}
+
 void frequency_spectrum_hs_manager::sample_data_append(const QVector<scope_measure_info_t> &samples)
 {
-    sample_buffer += samples;
+    incoming.add(samples);
 }
 
 void frequency_spectrum_hs_manager::display_refresh_tick()
 {
     if (interface_built && tools::is_in_tab_widget(this)) {
+        incoming.take_into(sample_buffer);
         if (chart_running)
             fft_data_process();
         else
@@ -65,6 +71,7 @@ void frequency_spectrum_hs_manager::display_refresh_tick()
         capture.interrupt();
     }
     sample_buffer.clear();
+    incoming.discard();
 }
 
 QString frequency_spectrum_hs_manager::instrument_model() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lockin/measure_batch_intake.h"
 #include "tools/analyser/raw_sample_capture.h"
 #include "tools/analyser/spectrum_analyser_window.h"
 #include "tools/fft/frequency_spectrum_ui_manager.h"
@@ -28,6 +29,7 @@ public:
     ~frequency_spectrum_hs_manager() override;
 
     // Raw samples received since the last tick.
+    void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
     // The 200 ms step. Built and docked: a running window gathers the
     // samples received into a block of N and transforms it once whole;
@@ -68,6 +70,9 @@ private:
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
+    // What came since the last tick, held as the batches themselves; the
+    // tick takes it into sample_buffer, whose memory serves every tick.
+    measure_batch_intake<scope_measure_info_t> incoming{QStringLiteral("FFT")};
     QVector<scope_measure_info_t> sample_buffer;
     raw_sample_capture capture;
 };

@@ -16,7 +16,7 @@ void numeric_display_app::numeric_display_app_receive_xy_data_packet_slot(
     QSharedPointer<app_measure_signal_info_t> set_value)
 {
     if (core.accept_batch())
-        append_records(batch_records<rxy_measure_info_t>(set_value));
+        append_records(set_value);
 }
 
 void numeric_display_app::interface_build_slot(QString json_string_data)

@@ -84,17 +84,26 @@ void numeric_hs_manager::numeric_style_init(int theme)
     setStyleSheet(tools::read_text_file(QString::fromLatin1(theme_styles[style])));
 }
 
+void numeric_hs_manager::append_records(const app_measure_batch_ptr &batch)
+{
+    incoming.add(batch);
+}
+
 void numeric_hs_manager::append_records(const QVector<rxy_measure_info_t> &records)
 {
-    buffer += records;
+    incoming.add(records);
 }
 
 void numeric_hs_manager::display_step()
 {
-    rxy_measure_info_t record;
-    if (tools::is_in_tab_widget(this) && built && newest_record(buffer, record))
-        emit monitor_numeric_display_data_sned(record);
-    buffer.clear();
+    if (tools::is_in_tab_widget(this) && built) {
+        incoming.take_into(buffer);
+        rxy_measure_info_t record;
+        if (newest_record(buffer, record))
+            emit monitor_numeric_display_data_sned(record);
+        buffer.clear();
+    }
+    incoming.discard();
 }
 
 bool numeric_hs_manager::newest_record(const QVector<rxy_measure_info_t> &records, rxy_measure_info_t &out)

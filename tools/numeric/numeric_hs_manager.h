@@ -3,6 +3,8 @@
 #include "tools/numeric/numeric_hs_manager_form.h"
 #include "tools/numeric/numeric_monitor_model.h"
 
+#include "lockin/measure_batch_intake.h"
+
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
 
@@ -26,7 +28,9 @@ public:
     explicit numeric_hs_manager(QWidget *parent);
     ~numeric_hs_manager() override;
 
-    // Demodulator records handed in by the app since the last tick.
+    // Demodulator records handed in by the app since the last tick (the
+    // batch itself is held, not copied).
+    void append_records(const app_measure_batch_ptr &batch);
     void append_records(const QVector<rxy_measure_info_t> &records);
     // The window tick: while docked and built, the record to show goes to the
     // tile update (queued); the buffer is emptied in every case.
@@ -36,7 +40,8 @@ public:
     bool newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out);
 
     bool is_built() const { return built; }
-    const QVector<rxy_measure_info_t> &records_since_tick() const { return buffer; }
+    QVector<rxy_measure_info_t> records_since_tick() const { return incoming.held_copy(); }
+    const measure_batch_intake<rxy_measure_info_t> &intake() const { return incoming; }
     // Quantity codes of the tiles in display order.
     QVector<int> tile_codes() const;
     numeric_unit_t *last_unit() const { return model.last_unit(); }
@@ -69,5 +74,7 @@ private:
     device_state_store store;
     numeric_monitor_model model;
     bool built = false;
+    measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("numeric")};
+    // The records of the tick; its memory serves every tick.
     QVector<rxy_measure_info_t> buffer;
 };

@@ -13,7 +13,7 @@ void oscilloscope_display_app::oscilloscope_display_app_receive_packet_slot(
     QSharedPointer<app_measure_signal_info_t> set_value)
 {
     if (core.accept_batch())
-        sample_data_append(batch_records<scope_measure_info_t>(set_value));
+        sample_data_append(set_value);
 }
 
 void oscilloscope_display_app::interface_build_slot(QString json_string_data)

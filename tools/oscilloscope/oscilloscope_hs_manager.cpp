@@ -58,14 +58,20 @@ oscilloscope_hs_manager::~oscilloscope_hs_manager()
     page_save(last_user);
 }
 
+void oscilloscope_hs_manager::sample_data_append(const app_measure_batch_ptr &batch)
+{
+    incoming.add(batch);
+}
+
 void oscilloscope_hs_manager::sample_data_append(const QVector<scope_measure_info_t> &samples)
 {
-    sample_buffer += samples;
+    incoming.add(samples);
 }
 
 void oscilloscope_hs_manager::display_refresh_tick()
 {
     if (interface_built && tools::is_in_tab_widget(this)) {
+        incoming.take_into(sample_buffer);
         if (chart_running)
             measure_data_process(wave_data_process());
         else
@@ -79,6 +85,7 @@ void oscilloscope_hs_manager::display_refresh_tick()
         capture.interrupt();
     }
     sample_buffer.clear();
+    incoming.discard();
 }
 
 void oscilloscope_hs_manager::save_file_write_failed(const QIODevice *file)

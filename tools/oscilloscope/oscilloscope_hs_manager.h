@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lockin/measure_batch_intake.h"
 #include "tools/analyser/analyser_metatypes.h"
 #include "tools/analyser/analyser_snapshot.h"
 #include "tools/analyser/raw_sample_capture.h"
@@ -42,6 +43,7 @@ public:
     ~oscilloscope_hs_manager() override;
 
     // Raw samples received since the last tick.
+    void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
     // The 200 ms step. Built and docked: a running window gathers the
     // samples received into a capture of L and, once it is whole, draws and
@@ -111,6 +113,9 @@ private:
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
     analyser_snapshot snapshot{save_module_oscilloscope};
+    // What came since the last tick, held as the batches themselves; the
+    // tick takes it into sample_buffer, whose memory serves every tick.
+    measure_batch_intake<scope_measure_info_t> incoming{QStringLiteral("oscilloscope")};
     QVector<scope_measure_info_t> sample_buffer;
     raw_sample_capture capture;
 };

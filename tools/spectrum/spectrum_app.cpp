@@ -11,7 +11,7 @@ spectrum_app::spectrum_app(QWidget *parent, const QString &/*settings_path*/)
 void spectrum_app::spectrum_app_receive_packet_slot(QSharedPointer<app_measure_signal_info_t> set_value)
 {
     if (core.accept_batch())
-        sample_data_append(batch_records<rxy_measure_info_t>(set_value));
+        sample_data_append(set_value);
 }
 
 void spectrum_app::interface_build_slot(QString json_string_data)

@@ -38,14 +38,20 @@ spectrum_interface_manager::~spectrum_interface_manager()
     page_save(last_user);
 }
 
+void spectrum_interface_manager::sample_data_append(const app_measure_batch_ptr &batch)
+{
+    incoming.add(batch);
+}
+
 void spectrum_interface_manager::sample_data_append(const QVector<rxy_measure_info_t> &records)
 {
-    sample_buffer += records;
+    incoming.add(records);
 }
 
 void spectrum_interface_manager::display_refresh_tick()
 {
     if (interface_built && tools::is_in_tab_widget(this)) {
+        incoming.take_into(sample_buffer);
         if (model->is_running())
             spectrum_data_process();
         emit chart_tools_display_flush_signal_send();
@@ -53,6 +59,7 @@ void spectrum_interface_manager::display_refresh_tick()
         sample_save_process();
     }
     sample_buffer.clear();
+    incoming.discard();
 }
 
 QString spectrum_interface_manager::instrument_model() const

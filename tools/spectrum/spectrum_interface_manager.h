@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lockin/measure_batch_intake.h"
 #include "tools/analyser/spectrum_analyser_window.h"
 #include "tools/spectrum/spectrum_ui_manager.h"
 
@@ -27,6 +28,7 @@ public:
     ~spectrum_interface_manager() override;
 
     // Records received since the last tick.
+    void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<rxy_measure_info_t> &records);
     // The 100 ms step. Built and docked: a running window gathers the
     // records received and draws a completed block's spectrum; markers,
@@ -61,5 +63,8 @@ private:
     // The panel took a settings page since the last rebuild, so its values
     // are the user's and may become a settings page again.
     bool page_values_loaded = false;
+    // What came since the last tick, held as the batches themselves; the
+    // tick takes it into sample_buffer, whose memory serves every tick.
+    measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("spectrum")};
     QVector<rxy_measure_info_t> sample_buffer;
 };

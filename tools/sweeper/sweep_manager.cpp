@@ -120,14 +120,20 @@ sweep_manager::~sweep_manager()
         model.page_save(last_user);
 }
 
+void sweep_manager::sample_data_append(const app_measure_batch_ptr &batch)
+{
+    incoming.add(batch);
+}
+
 void sweep_manager::sample_data_append(const QVector<sweep_measure_info_t> &points)
 {
-    incoming_points += points;
+    incoming.add(points);
 }
 
 void sweep_manager::display_refresh_tick()
 {
     if (tools::is_in_tab_widget(this)) {
+        incoming.take_into(incoming_points);
         engine_step();
         take_sweep_points();
         if (++tools_flush_count >= tools_flush_period) {
@@ -136,6 +142,7 @@ void sweep_manager::display_refresh_tick()
         }
     }
     incoming_points.clear();
+    incoming.discard();
 }
 
 void sweep_manager::save_file_write_failed(const QIODevice *file)

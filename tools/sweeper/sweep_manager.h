@@ -5,6 +5,8 @@
 #include "tools/sweeper/sweep_engine.h"
 #include "tools/sweeper/sweep_ui_manager.h"
 
+#include "lockin/measure_batch_intake.h"
+
 #include "link/app_config_signal_info_t.h"
 #include "link/save_sample_t.h"
 #include "model/device_state_store.h"
@@ -52,6 +54,7 @@ public:
     ~sweep_manager() override;
 
     // Sweep points received since the last tick.
+    void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<sweep_measure_info_t> &points);
     // One engine step, the intake of the received points and, every third
     // tick, the chart tools, the input watch and a waiting export. The
@@ -150,6 +153,9 @@ private:
     QVector<QVector<sweep_measure_info_t>> sweep_runs;
     // The swept parameter of each run: its graph's key unit.
     QVector<int> run_parameters;
+    // What came since the last tick, held as the batches themselves; the
+    // tick takes it into incoming_points, whose memory serves every tick.
+    measure_batch_intake<sweep_measure_info_t> incoming{QStringLiteral("sweeper")};
     QVector<sweep_measure_info_t> incoming_points;
     // Shown over commanded value of the engine's run (a level at 50 ohm: 0.5).
     double run_key_factor = 1.0;

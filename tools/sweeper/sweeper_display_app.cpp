@@ -12,7 +12,7 @@ sweeper_display_app::sweeper_display_app(QWidget *parent, double tick_period, co
 void sweeper_display_app::sweeper_display_app_receive_packet_slot(QSharedPointer<app_measure_signal_info_t> set_value)
 {
     if (core.accept_batch())
-        sample_data_append(batch_records<sweep_measure_info_t>(set_value));
+        sample_data_append(set_value);
 }
 
 void sweeper_display_app::interface_build_slot(QString json_string_data)

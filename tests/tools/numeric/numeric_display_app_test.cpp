@@ -92,4 +92,37 @@ TEST_F(numeric_display_app_test, only_whole_demodulator_batches_reach_a_shown_wi
     EXPECT_TRUE(app->records_since_tick().isEmpty()) << "closed";
 }
 
+// A window that cannot tick drops past its bound exactly the records it
+// received and no longer holds: the oldest, counted once each, however the
+// backlog came in (the same shared batch arriving many times here).
+TEST_F(numeric_display_app_test, the_dropped_count_is_the_records_the_window_really_dropped)
+{
+    constexpr int per_batch = 10000;
+    constexpr int batches = 25;
+    QVector<rxy_measure_info_t> records;
+    for (int i = 0; i < per_batch; ++i)
+        records.append(record_with(i));
+    const app_measure_batch_ptr batch = batch_of(records);
+    app->show();
+    const qint64 dropped_before = app->intake().dropped();
+    for (int b = 0; b < batches; ++b)
+        app->numeric_display_app_receive_xy_data_packet_slot(batch); // no tick runs meanwhile
+
+    const qint64 received = qint64(per_batch) * batches;
+    const qint64 held = app->intake().held();
+    ASSERT_GT(held, 0);
+    ASSERT_LT(held, received);
+    EXPECT_EQ(app->intake().dropped() - dropped_before, received - held);
+    // What is kept is the newest: the first kept record is the first after the dropped ones.
+    const QVector<rxy_measure_info_t> kept = app->records_since_tick();
+    ASSERT_EQ(kept.size(), held);
+    EXPECT_EQ(double(kept.first().r[0]), double((received - held) % per_batch));
+    EXPECT_EQ(double(kept.last().r[0]), double(per_batch - 1));
+
+    // A tick takes or discards what is held; neither counts as dropped.
+    QTRY_VERIFY_WITH_TIMEOUT(app->intake().held() == 0, tick_wait_ms);
+    EXPECT_EQ(app->intake().dropped() - dropped_before, received - held);
+    app->close();
+}
+
 } // namespace

@@ -1,0 +1,92 @@
+#pragma once
+
+// What a tool window received since its last tick. The batches are held as
+// they came (shared with the other windows, never copied on arrival), so an
+// arrival costs the same however much waits. Past the bound the oldest
+// records leave in one step: whole batches from the front and a cut into
+// the next one. The tick takes the records into one array that keeps its
+// memory from tick to tick, so taking costs at most the bound's worth of
+// copying and never a reallocation chain. A loss is logged once per episode.
+
+#include "link/app_measure_signal_info_t.h"
+#include "model/loss_episode.h"
+
+#include <QString>
+#include <QVector>
+
+#include <cstring>
+#include <deque>
+
+class measure_batch_intake_base {
+public:
+    // Bytes of records a window holds between two ticks: several ticks of
+    // demodulator records at 200,000 a second, while five windows' worth
+    // (and the array each tick fills) stays well within the memory a
+    // desktop application may take.
+    static constexpr qsizetype default_bound_bytes = 32 * 1024 * 1024;
+
+    qsizetype held() const { return held_records; }
+    qint64 dropped() const { return loss.dropped_total(); }
+    qint64 taken() const { return taken_records; }
+    // Drops what is held (a tick that shows nothing of it); not a loss.
+    void discard();
+
+protected:
+    measure_batch_intake_base(const QString &window_name, qsizetype bound_records, int32_t kind,
+                              size_t record_bytes);
+
+    void add_batch(const app_measure_batch_ptr &batch);
+    // Copies the held records, oldest first, to `out` (room for held()
+    // records) and empties the intake.
+    void take_to(char *out);
+
+private:
+    qsizetype records_in(const app_measure_batch_ptr &batch) const;
+    void drop_oldest(qsizetype count);
+
+    QString window_name;
+    qsizetype bound_records;
+    int32_t kind;
+    size_t record_bytes;
+    std::deque<app_measure_batch_ptr> batches;
+    qsizetype front_skip = 0; // records of batches.front() already dropped
+    qsizetype held_records = 0;
+    qint64 taken_records = 0;
+    loss_episode loss;
+};
+
+template <typename record_type>
+class measure_batch_intake : public measure_batch_intake_base {
+public:
+    explicit measure_batch_intake(const QString &window_name,
+                                  qsizetype bound_records = default_bound_bytes / qsizetype(sizeof(record_type)))
+        : measure_batch_intake_base(window_name, bound_records, measure_record_kind<record_type>::type,
+                                    sizeof(record_type))
+    {
+    }
+
+    // A batch of another kind, a short one or null adds nothing.
+    void add(const app_measure_batch_ptr &batch) { add_batch(batch); }
+    void add(const QVector<record_type> &records)
+    {
+        add_batch(make_measure_batch(measure_record_kind<record_type>::type, records.constData(),
+                                     size_t(records.size()), sizeof(record_type)));
+    }
+
+    // The held records, oldest first, into `out` (its memory is reused);
+    // the intake is empty afterwards.
+    void take_into(QVector<record_type> &out)
+    {
+        out.resize(int(held()));
+        take_to(reinterpret_cast<char *>(out.data()));
+    }
+
+    // A copy of what is held, the intake unchanged.
+    QVector<record_type> held_copy() const
+    {
+        measure_batch_intake copy = *this;
+        QVector<record_type> records;
+        copy.take_into(records);
+        return records;
+    }
+};

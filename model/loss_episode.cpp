@@ -1,0 +1,35 @@
+#include "model/loss_episode.h"
+
+#include <algorithm>
+
+loss_episode::loss_episode(int clean_reads_to_end)
+    : clean_reads_to_end(std::max(1, clean_reads_to_end))
+{
+}
+
+bool loss_episode::note_drop(qint64 count)
+{
+    if (count <= 0)
+        return false;
+    total += count;
+    dropped_since_read = true;
+    clean_reads = 0;
+    if (in_episode)
+        return false;
+    in_episode = true;
+    ++episode_count;
+    return true;
+}
+
+bool loss_episode::note_read()
+{
+    if (dropped_since_read) {
+        dropped_since_read = false;
+        return false;
+    }
+    if (!in_episode || ++clean_reads < clean_reads_to_end)
+        return false;
+    in_episode = false;
+    clean_reads = 0;
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Whether data is being lost right now, as one episode rather than one report
+// per drop. A buffer that drops under load drops again at almost every read
+// until the load ends; the user needs to hear once that data is being lost,
+// not a report on and off at every read. The episode starts with the first
+// drop and ends only after a run of reads that dropped nothing, so a drop
+// between two reads of a steady overload belongs to the same episode.
+
+#include <QtGlobal>
+
+class loss_episode {
+public:
+    // Reads in a row without a drop that end an episode.
+    static constexpr int default_clean_reads_to_end = 10;
+
+    explicit loss_episode(int clean_reads_to_end = default_clean_reads_to_end);
+
+    // Counts `count` dropped items; true when this drop starts an episode
+    // (the one the caller reports).
+    bool note_drop(qint64 count);
+    // The buffer was read: counts towards the end of the episode unless
+    // something was dropped since the read before. True when this read ends
+    // the episode.
+    bool note_read();
+
+    bool active() const { return in_episode; }
+    qint64 dropped_total() const { return total; }
+    int episodes() const { return episode_count; }
+
+private:
+    int clean_reads_to_end;
+    bool in_episode = false;
+    bool dropped_since_read = false;
+    int clean_reads = 0;
+    int episode_count = 0;
+    qint64 total = 0;
+};

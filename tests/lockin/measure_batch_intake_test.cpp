@@ -1,0 +1,115 @@
+#include "lockin/measure_batch_intake.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Raw samples numbered from `first`: each sample says where it stood.
+app_measure_batch_ptr numbered_batch(int first, int count)
+{
+    std::vector<scope_measure_info_t> samples(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        samples[size_t(i)] = {double(first + i), 0.0};
+    return make_measure_batch(app_measure_signal_info_t::type_raw_sample, samples.data(), samples.size(),
+                              sizeof(scope_measure_info_t));
+}
+
+std::vector<double> numbers_of(const QVector<scope_measure_info_t> &samples)
+{
+    std::vector<double> numbers;
+    for (const scope_measure_info_t &s : samples)
+        numbers.push_back(s.first);
+    return numbers;
+}
+
+std::vector<double> range(int first, int count)
+{
+    std::vector<double> numbers(static_cast<size_t>(count));
+    std::iota(numbers.begin(), numbers.end(), double(first));
+    return numbers;
+}
+
+int log_lines_with(const char *text)
+{
+    QFile log(QStringLiteral("log/ktx.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll().count(text) : 0;
+}
+
+constexpr const char *fell_behind = "scope window fell behind the data stream";
+
+// However many batches wait, a tick takes at most the bound's worth: the
+// newest records in their order, the oldest beyond the bound gone (whole
+// batches and a cut into the oldest one kept).
+TEST(measure_batch_intake_test, a_backlog_past_the_bound_keeps_the_newest_records_in_order)
+{
+    struct backlog_case {
+        const char *name;
+        int batches;
+        int per_batch;
+        std::vector<double> taken;
+    };
+    const std::vector<backlog_case> cases = {
+        {"within the bound", 3, 10, range(0, 30)},
+        {"exactly the bound", 10, 10, range(0, 100)},
+        {"one record over", 101, 1, range(1, 100)},
+        {"cut into a batch", 13, 10, range(30, 100)},
+        {"a long backlog", 5000, 7, range(5000 * 7 - 100, 100)},
+        {"one batch longer than the bound", 1, 250, range(150, 100)},
+    };
+    for (const backlog_case &c : cases) {
+        measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("scope"), 100);
+        for (int b = 0; b < c.batches; ++b)
+            intake.add(numbered_batch(b * c.per_batch, c.per_batch));
+        EXPECT_LE(intake.held(), 100) << c.name;
+        QVector<scope_measure_info_t> taken;
+        intake.take_into(taken);
+        EXPECT_EQ(numbers_of(taken), c.taken) << c.name;
+        EXPECT_EQ(intake.dropped(), c.batches * c.per_batch - int(c.taken.size())) << c.name;
+        EXPECT_EQ(intake.held(), 0) << c.name;
+    }
+}
+
+// A steady overload drops at every tick: one log line for the episode. Once
+// ticks have taken their records without a drop for a while, a new drop is
+// a new episode.
+TEST(measure_batch_intake_test, drops_are_logged_once_per_episode)
+{
+    measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("scope"), 100);
+    QVector<scope_measure_info_t> taken;
+    const auto tick = [&](int arriving) {
+        intake.add(numbered_batch(0, arriving));
+        intake.take_into(taken);
+    };
+    for (int t = 0; t < 30; ++t)
+        tick(150);
+    EXPECT_EQ(log_lines_with(fell_behind), 1);
+    EXPECT_EQ(intake.dropped(), 30 * 50);
+
+    for (int t = 0; t < loss_episode::default_clean_reads_to_end + 1; ++t)
+        tick(50);
+    tick(150);
+    EXPECT_EQ(log_lines_with(fell_behind), 2);
+    EXPECT_EQ(intake.taken(), 31 * 100 + (loss_episode::default_clean_reads_to_end + 1) * 50);
+}
+
+TEST(measure_batch_intake_test, batches_of_another_kind_short_or_null_add_nothing)
+{
+    measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("scope"), 100);
+    const rxy_measure_info_t record{};
+    intake.add(make_measure_batch(app_measure_signal_info_t::type_demodulator, &record, 1, sizeof(record)));
+    intake.add(app_measure_batch_ptr());
+    app_measure_batch_ptr short_batch = numbered_batch(0, 4);
+    short_batch->size -= 1;
+    intake.add(short_batch);
+    EXPECT_EQ(intake.held(), 0);
+    intake.add(QVector<scope_measure_info_t>{{1.0, 2.0}});
+    EXPECT_EQ(numbers_of(intake.held_copy()), std::vector<double>{1.0});
+    EXPECT_EQ(intake.held(), 1);
+}
+
+} // namespace
