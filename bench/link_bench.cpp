@@ -86,6 +86,7 @@ void parse_adc_stream(benchmark::State &state)
         benchmark::DoNotOptimize(words.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+    state.counters["words_per_pass"] = double(words.size());
 }
 BENCHMARK(parse_adc_stream)->Arg(2 << 20)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 
