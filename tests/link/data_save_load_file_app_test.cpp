@@ -628,9 +628,10 @@ TEST_F(recorder_test, lock_in_rows_write_every_number_as_qt_writes_it)
     for (std::size_t at = 0; at < values.size();) {
         rxy_measure_info_t record = xy_record(1000 * quint64(records.size() + 1), 1);
         double *const fields[] = {record.r, record.x, record.y, record.theta};
-        for (int j = 0; j < 8; ++j)
+        for (int j = 0; j < 8; ++j) {
             for (double *field : fields)
                 field[j] = values[at++ % values.size()];
+        }
         record.osc_freq[0] = values[at++ % values.size()];
         record.osc_freq[1] = values[at++ % values.size()];
         records.append(record);
