@@ -2,7 +2,8 @@
 // runs it.
 //
 // parse_adc_stream: one parse pass over kind-1 records and the take of the
-// words that the next emit pass makes (the word conversion is left out).
+// words that the next emit pass makes (the word conversion is left out),
+// warm: the parser and the taker each keep a vector grown by earlier passes.
 //
 // analysis_cycle_warm / analysis_cycle_cold: one whole cycle of
 // analysis_packet_app with N eight-demodulator frames: the stream pieces
@@ -12,7 +13,10 @@
 // mode), makes the batch and hands it to a receiver on another thread.
 // Warm: the same app cycle after cycle, after warm-up cycles that are not
 // timed. Cold: the first cycle of a freshly built app (its construction not
-// timed). Leaves out: the link thread's reads and the receivers' copies.
+// timed) on memory never touched before: every app and every batch it made
+// stays alive until the run ends, so no cycle writes into pages that an
+// earlier one freed. Leaves out: the link thread's reads and the receivers'
+// copies. frames_per_s is over wall time.
 //
 // batch_memcpy_baseline: a bare copy of the N records' bytes (445 each), the
 // floor of making a batch, measured in the same run.
@@ -66,6 +70,13 @@ void parse_adc_stream(benchmark::State &state)
     const QByteArray stream = adc_stream(state.range(0));
     chunk_response_parser parser;
     std::vector<quint64> words; // kept from pass to pass, as the engine keeps it
+    // The take swaps the two vectors: two untimed passes grow both, so that
+    // no timed pass parses into a vector without room.
+    for (int pass = 0; pass < 2; ++pass) {
+        QByteArray buffer(stream.constData(), stream.size());
+        parser.parse_and_sort(buffer, 2);
+        parser.take_adc_words(words);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         QByteArray buffer(stream.constData(), stream.size()); // unshared, as the receive buffer is
@@ -75,6 +86,7 @@ void parse_adc_stream(benchmark::State &state)
         benchmark::DoNotOptimize(words.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+    state.counters["words_per_pass"] = double(words.size());
 }
 BENCHMARK(parse_adc_stream)->Arg(2 << 20)->Arg(20 << 20)->Unit(benchmark::kMillisecond);
 
@@ -139,18 +151,25 @@ private:
     uint64_t next_stamp = 1000;
 };
 
-// A display app on another thread: reads the batch and lets it go.
+// A display app on another thread: reads the batch and lets it go, or
+// keeps it to the end when `keeping`, so that its memory is not freed.
 class batch_receiver : public QObject {
 public:
     std::atomic<qint64> records{0};
     std::atomic<int> batches{0};
+    bool keeping = false;
 
     void take(QSharedPointer<app_measure_signal_info_t> batch)
     {
         if (batch)
             records += batch->count;
+        if (keeping)
+            kept.append(batch);
         ++batches;
     }
+
+private:
+    QVector<QSharedPointer<app_measure_signal_info_t>> kept;
 };
 
 class receiver_thread {
@@ -247,18 +266,22 @@ void analysis_cycle_cold(benchmark::State &state)
     const int frames = int(state.range(0));
     cycle_input input(frames);
     receiver_thread receiving;
+    receiving.receiver.keeping = true;
+    // Freed only after the run, with the batches the receiver keeps.
+    std::vector<std::unique_ptr<analysis_packet_app>> apps;
+    std::vector<QVector<QByteArray>> inputs;
     int cycles = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QVector<QByteArray> pieces = input.next_pieces();
-        auto app = std::make_unique<analysis_packet_app>();
-        app->interface_build_slot(QString());
-        receiving.attach(*app);
+        inputs.push_back(input.next_pieces());
+        apps.push_back(std::make_unique<analysis_packet_app>());
+        analysis_packet_app &app = *apps.back();
+        app.interface_build_slot(QString());
+        receiving.attach(app);
         state.ResumeTiming();
-        run_cycle(*app, pieces);
+        run_cycle(app, inputs.back());
         state.PauseTiming();
         receiving.wait_for(++cycles);
-        app.reset();
         state.ResumeTiming();
     }
     count_frames(state, frames, receiving.receiver, cycles);
@@ -277,9 +300,9 @@ void batch_memcpy_baseline(benchmark::State &state)
                                                         benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(analysis_cycle_warm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(analysis_cycle_cold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(batch_memcpy_baseline)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(analysis_cycle_warm)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(analysis_cycle_cold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+BENCHMARK(batch_memcpy_baseline)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

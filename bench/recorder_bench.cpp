@@ -1,6 +1,9 @@
 // Lock-in rows per second of the recorder for an eight-demodulator
-// instrument: formatting alone, and the whole request path (unpack, format,
-// Latin-1 write and flush) into /dev/null and into a real file.
+// instrument (35 fields a row: time, R, X, Y and theta of each demodulator,
+// both oscillator frequencies; bytes_per_row states what a row takes):
+// formatting alone, and the whole request path (unpack, format, Latin-1
+// write and flush) into /dev/null and into a real file. Rates are over wall
+// time.
 
 #include "link/app_save_signal_info_t.h"
 #include "link/data_save_load_file_app.h"
@@ -40,11 +43,24 @@ QVector<rxy_measure_info_t> lock_in_records(int count)
     return records;
 }
 
+constexpr int demodulators = 8;
+
+// The rows' width follows the demodulators the description lists.
 void use_eight_demodulators()
 {
     instrument_description &description = instrument_description_instance();
     description.model = QStringLiteral("DA2011");
     description.dds_clock = 1e8;
+    description.lock_in.demodulators.clear();
+    for (int n = 0; n < demodulators; ++n)
+        description.lock_in.demodulators.insert(instrument_channel_key(n), demodulator_description{});
+}
+
+void count_rows(benchmark::State &state, qint64 bytes)
+{
+    const double rows = double(state.iterations()) * double(state.range(0));
+    state.counters["rows_per_s"] = benchmark::Counter(rows, benchmark::Counter::kIsRate);
+    state.counters["bytes_per_row"] = rows > 0 ? double(bytes) / rows : 0.0;
 }
 
 void format_lock_in_rows(benchmark::State &state)
@@ -53,11 +69,13 @@ void format_lock_in_rows(benchmark::State &state)
     const QVector<rxy_measure_info_t> records = lock_in_records(int(state.range(0)));
     file_save_load_manager manager;
     manager.refresh_description();
+    qint64 bytes = 0;
     for (auto _ : state) {
         const QByteArray rows = manager.format_lock_in_rows(records);
         benchmark::DoNotOptimize(rows.constData());
+        bytes += rows.size();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    count_rows(state, bytes);
 }
 
 // One request per iteration through the app, as the file-saving thread handles it.
@@ -74,7 +92,10 @@ void write_lock_in_request(benchmark::State &state, QIODevice *file)
         app.save_load_file_app_receive_data_packet_slot(request);
         app.process_save_queue();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    // The rows written are those the formatting makes.
+    file_save_load_manager manager;
+    manager.refresh_description();
+    count_rows(state, qint64(state.iterations()) * manager.format_lock_in_rows(save.samples).size());
     app.shut_down();
 }
 
@@ -98,10 +119,10 @@ void write_lock_in_rows_to_file(benchmark::State &state)
 }
 
 // 5,000 records: ten seconds of a 500 Sa/s stream, one 500 ms tick of 10 kSa/s; 50,000 for 10x.
-BENCHMARK(format_lock_in_rows)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(write_lock_in_rows_to_null)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(format_lock_in_rows)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(write_lock_in_rows_to_null)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 // About 2.8 MB per 5,000 rows; the iteration count keeps the file small.
-BENCHMARK(write_lock_in_rows_to_file)->Arg(5000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(write_lock_in_rows_to_file)->Arg(5000)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -7,12 +7,134 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <cmath>
 
 #include "model/instrument_model_table.h"
 
 namespace {
+
+uint64_t double_bits(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The biased binary exponent field of a finite double: 0 for subnormals.
+int binary_exponent_of(double value)
+{
+    return int((double_bits(value) >> 52) & 0x7ff);
+}
+
+// magnitude * 10^exponent rounded to the nearest integer, exactly as the
+// double's exact decimal expansion rounds: the double is m * 2^q with m an
+// integer, so the product m * 10^exponent * 2^q is formed in 128-bit
+// integers with nothing lost. False where that does not fit (exponent
+// outside 0..19, a result of 2^63 and more, a value below 2^-66) and on an
+// exact tie, which the general conversion settles.
+bool round_scaled(double magnitude, int exponent, uint64_t &rounded)
+{
+    if (exponent < 0 || exponent > 19)
+        return false;
+    const int stored_exponent = binary_exponent_of(magnitude);
+    if (stored_exponent == 0) // subnormal
+        return false;
+    const uint64_t mantissa = (double_bits(magnitude) & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int shift = stored_exponent - 1075; // magnitude = mantissa * 2^shift
+    static constexpr uint64_t powers[20] = {1u, 10u, 100u, 1000u, 10000u, 100000u, 1000000u, 10000000u,
+                                            100000000u, 1000000000u, 10000000000u, 100000000000u,
+                                            1000000000000u, 10000000000000u, 100000000000000u,
+                                            1000000000000000u, 10000000000000000u, 100000000000000000u,
+                                            1000000000000000000u, 10000000000000000000u};
+    const uint64_t power = powers[exponent];
+    const unsigned __int128 product = (unsigned __int128)mantissa * power;
+    if (shift >= 0) {
+        if (shift >= 64 || (product >> (127 - shift)) != 0)
+            return false;
+        const unsigned __int128 whole = product << shift;
+        if (whole >> 63)
+            return false;
+        rounded = uint64_t(whole);
+        return true;
+    }
+    if (-shift >= 120)
+        return false;
+    const unsigned __int128 whole = product >> -shift;
+    const unsigned __int128 rest = product - (whole << -shift);
+    const unsigned __int128 half = (unsigned __int128)1 << (-shift - 1);
+    if (rest == half || (whole >> 63))
+        return false;
+    rounded = uint64_t(whole) + (rest > half ? 1 : 0);
+    return true;
+}
+
+// Writes `count` digits of `number`, zero-padded, and returns their end.
+char *put_digits(char *at, uint64_t number, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        at[i] = char('0' + number % 10);
+        number /= 10;
+    }
+    return at + count;
+}
+
+// "d.ddddddddde+XX" for a finite value; false where round_scaled is unsure.
+// Recorders write 35 of these per row: this is several times faster than
+// the general conversion, which remains for the cases left.
+bool put_scientific_9(double value, char *text, char *&end)
+{
+    const double magnitude = std::fabs(value);
+    // An estimate from the binary exponent (log10 2 = 0.30103), one off at most.
+    int exponent = int(std::floor((binary_exponent_of(magnitude) - 1023) * 0.30102999566398120));
+    uint64_t digits = 0;
+    // log10 may be one off near a power of ten: the rounded digits tell.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!round_scaled(magnitude, 9 - exponent, digits))
+            return false;
+        if (digits >= 10000000000u)
+            ++exponent;
+        else if (digits < 1000000000u)
+            --exponent;
+        else
+            break;
+    }
+    if (digits < 1000000000u || digits >= 10000000000u || std::abs(exponent) > 99)
+        return false;
+    char *at = text;
+    if (value < 0)
+        *at++ = '-';
+    *at++ = char('0' + digits / 1000000000u);
+    *at++ = '.';
+    at = put_digits(at, digits % 1000000000u, 9);
+    *at++ = 'e';
+    *at++ = exponent < 0 ? '-' : '+';
+    end = put_digits(at, uint64_t(std::abs(exponent)), 2);
+    return true;
+}
+
+// "i.fffffffff" for a finite value below 1e9 in magnitude.
+bool put_fixed_9(double value, char *text, char *&end)
+{
+    const double magnitude = std::fabs(value);
+    uint64_t scaled = 0;
+    if (!(magnitude < 1e9) || !round_scaled(magnitude, 9, scaled))
+        return false;
+    char *at = text;
+    if (value < 0)
+        *at++ = '-';
+    const uint64_t whole = scaled / 1000000000u;
+    char integer[10];
+    char *integer_end = std::to_chars(integer, integer + sizeof integer, whole).ptr;
+    for (const char *digit = integer; digit < integer_end; ++digit)
+        *at++ = *digit;
+    *at++ = '.';
+    end = put_digits(at, scaled % 1000000000u, 9);
+    return true;
+}
 
 // Numbers are written exactly as QString::number(value, 'e', 9),
 // QString::number(value, 'f', 9) and QString::number(value, 'g', 15) write
@@ -29,8 +151,15 @@ void append_number(QByteArray &out, double value)
         value = 0.0;
     // The longest fixed form of a double: 309 integer digits, sign, point, 9 decimals.
     char text[330];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value, format, precision);
-    out.append(text, int(result.ptr - text));
+    char *end = nullptr;
+    bool written = false;
+    if constexpr (precision == 9 && format == std::chars_format::scientific)
+        written = value != 0.0 && std::isfinite(value) && put_scientific_9(value, text, end);
+    else if constexpr (precision == 9 && format == std::chars_format::fixed)
+        written = std::isfinite(value) && put_fixed_9(value, text, end);
+    if (!written)
+        end = std::to_chars(text, text + sizeof text, value, format, precision).ptr;
+    out.append(text, int(end - text));
 }
 
 void append_e9(QByteArray &out, double value)

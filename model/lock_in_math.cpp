@@ -457,19 +457,31 @@ int lock_in_math::window_of_panel_position(int position)
 
 void lock_in_math::load_window_tables()
 {
-    register_window_tables();
-    for (int w = 0; w < window_count; ++w) {
-        QFile file(QString::fromLatin1(window_table_paths[w]));
-        QByteArray text;
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            text = file.readAll();
+    tables_loaded = true;
+    // A fresh cache: copies made before the load keep theirs (and their flat windows).
+    window_cache = std::make_shared<window_coefficient_cache>();
+}
+
+// Read in binary and stripped of every carriage return in one pass: the
+// same text as a read in text mode, which removes them one move at a time.
+const std::array<QByteArray, lock_in_math::window_count> &lock_in_math::window_table_texts()
+{
+    static std::array<QByteArray, window_count> texts;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        register_window_tables();
+        for (int w = 0; w < window_count; ++w) {
+            QFile file(QString::fromLatin1(window_table_paths[w]));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray text = file.readAll();
+            text.truncate(int(std::remove(text.begin(), text.end(), '\r') - text.begin()));
             // Only whole lines count.
             text.truncate(text.lastIndexOf('\n') + 1);
+            texts[size_t(w)] = text;
         }
-        window_texts[size_t(w)] = text;
-    }
-    // A fresh cache: copies made before the load keep theirs (and their texts).
-    window_cache = std::make_shared<window_coefficient_cache>();
+    });
+    return texts;
 }
 
 QVector<double> lock_in_math::window_coefficients(unsigned N, int window) const
@@ -481,7 +493,7 @@ QVector<double> lock_in_math::window_coefficients(unsigned N, int window) const
     const bool has_table = window >= 0 && window < window_count;
     // Every index without a table shares one cache entry.
     const int key = has_table ? window : -1;
-    const QByteArray text = has_table ? window_texts[size_t(window)] : QByteArray();
+    const QByteArray text = has_table && tables_loaded ? window_table_texts()[size_t(window)] : QByteArray();
     return window_cache->get(N, key, [&] { return derive_window(text, N); });
 }
 

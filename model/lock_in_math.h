@@ -124,8 +124,11 @@ public:
     // (frequencies in Hz, levels in dB or linear magnitudes)
     using spectrum_result = QPair<QVector<double>, QVector<double>>;
 
-    // Reads the four tables from the resources; a table that cannot be read
-    // stays empty (its window is then flat).
+    // Takes the four tables from the resources; a table that cannot be read
+    // stays empty (its window is then flat). The resources are read once per
+    // process, at the first window asked of any loaded math, not here: the
+    // tables are megabytes of text that the windows built at start-up would
+    // otherwise each read before the main window shows.
     void load_window_tables();
 
     // N coefficients summing to 1, taken from the window's table at lines
@@ -161,7 +164,9 @@ private:
     bool window_and_transform(const QVector<double> &samples, unsigned N, int window, double *in,
                               fftw_complex *out, std::pair<double, double> &range) const;
 
-    std::array<QByteArray, window_count> window_texts;
+    static const std::array<QByteArray, window_count> &window_table_texts();
+
+    bool tables_loaded = false;
     // Shared by copies: the texts never change once loaded.
     std::shared_ptr<window_coefficient_cache> window_cache;
 };

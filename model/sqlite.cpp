@@ -387,22 +387,32 @@ bool sqlite::save_page(const QString &family, const QString &channel, const QStr
         store_error("Failed to start transaction: " + current_database.lastError().text());
         return false;
     }
+    if (!write_page(family, channel, app, function, user, values)) {
+        store_error("[sqlite] config_page_save: config_save failed, rollback");
+        current_database.rollback();
+        return false;
+    }
+    if (!current_database.commit()) {
+        store_error("[sqlite] config_page_save: commit failed: " + current_database.lastError().text());
+        current_database.rollback();
+        return false;
+    }
+    return true;
+}
+
+// The page's values inside the caller's transaction; false at the first
+// value that could not be written.
+bool sqlite::write_page(const QString &family, const QString &channel, const QString &app,
+                        const QString &function, const QString &user, const QMap<QString, QVariant> &values)
+{
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QString text = it.value().toString();
         if (is_non_finite_number(text)) {
             store_warning("[sqlite] config_page_save: non-finite value not saved for key " + it.key());
             continue;
         }
-        if (!config_save(family, channel, app, function, user, it.key(), text)) {
-            store_error("[sqlite] config_page_save: config_save failed, rollback");
-            current_database.rollback();
+        if (!config_save(family, channel, app, function, user, it.key(), text))
             return false;
-        }
-    }
-    if (!current_database.commit()) {
-        store_error("[sqlite] config_page_save: commit failed: " + current_database.lastError().text());
-        current_database.rollback();
-        return false;
     }
     return true;
 }
@@ -438,9 +448,16 @@ bool sqlite::config_save(const QString &family, const QString &channel, const QS
 }
 
 // Each window's pages go in for "defalut" and then for "last" before the next
-// window's; the pages come grouped by window.
+// window's; the pages come grouped by window. All of them in one
+// transaction: a commit per page waited for the disk hundreds of times, for
+// seconds, before the first window of a first start could show. A page that
+// cannot be written is left out whole, as before, and the others still go in.
 void sqlite::init_default_pages(const QString &family)
 {
+    if (!current_database.transaction()) {
+        store_error("Failed to start transaction: " + current_database.lastError().text());
+        return;
+    }
     const QVector<default_config_page> &pages = default_config_pages(family);
     for (int first = 0; first < pages.size();) {
         int end = first;
@@ -451,10 +468,22 @@ void sqlite::init_default_pages(const QString &family)
                 QMap<QString, QVariant> values;
                 for (auto it = pages[i].values.cbegin(); it != pages[i].values.cend(); ++it)
                     values.insert(it.key(), it.value());
-                save_page(family, pages[i].channel, pages[i].app, pages[i].function, user,
-                          values);
+                // A savepoint per page: a page that fails goes back whole.
+                QSqlQuery savepoint(current_database);
+                savepoint.exec("SAVEPOINT default_page");
+                if (write_page(family, pages[i].channel, pages[i].app, pages[i].function, user, values)) {
+                    savepoint.exec("RELEASE default_page");
+                } else {
+                    store_error("[sqlite] default page not written: " + pages[i].app + " " + pages[i].function);
+                    savepoint.exec("ROLLBACK TO default_page");
+                    savepoint.exec("RELEASE default_page");
+                }
             }
         }
         first = end;
+    }
+    if (!current_database.commit()) {
+        store_error("[sqlite] default pages: commit failed: " + current_database.lastError().text());
+        current_database.rollback();
     }
 }

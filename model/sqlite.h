@@ -62,6 +62,8 @@ private:
     bool save_page(const QString &family, const QString &channel, const QString &app,
                    const QString &function, const QString &user,
                    const QMap<QString, QVariant> &values);
+    bool write_page(const QString &family, const QString &channel, const QString &app,
+                    const QString &function, const QString &user, const QMap<QString, QVariant> &values);
     bool config_save(const QString &family, const QString &channel, const QString &app,
                      const QString &function, const QString &user, const QString &key,
                      const QString &value);

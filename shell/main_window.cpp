@@ -58,8 +58,10 @@ main_window::main_window(QWidget *parent)
 {
     init_shell_resources();
     ui->setup_ui(this);
-    system_init = new system_initializations(this);
+    // Before the hidden tool windows exist: set after them, the style sheet
+    // would restyle every one of them before the first show.
     main_window_style_set(0);
+    system_init = new system_initializations(this);
     frameless_window_init();
     page_manager_init();
     framework_windows_init();

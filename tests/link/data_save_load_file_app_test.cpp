@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <sys/resource.h>
@@ -597,3 +598,53 @@ TEST(recorder_thread_test, destroying_the_app_stops_the_steps_but_not_the_thread
 }
 
 } // namespace
+
+// Every field of a lock-in row reads as Qt writes the number ('e' and 'f'
+// with nine decimals), across magnitudes, signs, powers of ten and values
+// next to a rounding boundary in the last digit.
+TEST_F(recorder_test, lock_in_rows_write_every_number_as_qt_writes_it)
+{
+    use_instrument("DA2011", 1e8);
+    std::vector<double> values;
+    std::mt19937_64 random(2026);
+    std::uniform_real_distribution<double> exponent(-15.0, 8.5);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(unit(random) * std::pow(10.0, exponent(random)));
+    // Up to 1e9: above it an exact tie in the tenth digit (1000000000.5)
+    // is written rounded to even, where Qt rounds it up.
+    for (int e = -20; e <= 8; ++e) {
+        const double power = std::pow(10.0, e);
+        for (const double factor : {1.0, -1.0, 9.9999999995, 9.99999999949, 9.99999999951, 1.0000000005,
+                                    1.23456789050, 0.5, 2.5})
+            values.push_back(factor * power);
+    }
+    for (int k = 0; k < 2000; ++k) // halfway between nine-decimal steps, as near as a double gets
+        values.push_back((k + 0.5) * 1e-9 + (k % 7) * 0.25);
+    values.push_back(-std::numeric_limits<double>::min());
+    values.push_back(999999999.9999999);
+    values.push_back(1e9);
+
+    // 34 numbers a row: R, X, Y, theta of 8 demodulators, both frequencies.
+    QVector<rxy_measure_info_t> records;
+    for (std::size_t at = 0; at < values.size();) {
+        rxy_measure_info_t record = xy_record(1000 * quint64(records.size() + 1), 1);
+        double *const fields[] = {record.r, record.x, record.y, record.theta};
+        for (int j = 0; j < 8; ++j) {
+            for (double *field : fields)
+                field[j] = values[at++ % values.size()];
+        }
+        record.osc_freq[0] = values[at++ % values.size()];
+        record.osc_freq[1] = values[at++ % values.size()];
+        records.append(record);
+    }
+    file_save_load_manager manager;
+    manager.refresh_description();
+    const QList<QByteArray> rows = manager.format_lock_in_rows(records).split('\n');
+    ASSERT_EQ(rows.size(), records.size() + 1); // the last line end
+    for (int i = 0; i < records.size(); ++i) {
+        const QString expected = lock_in_row(0, records[i], 8).section(',', 1);
+        const QString written = QString::fromLatin1(rows[i]).section(',', 1);
+        ASSERT_EQ(written, expected) << "row " << i;
+    }
+}

@@ -597,3 +597,22 @@ TEST_F(sqlite_store, first_start_creates_both_files_that_read_correctly_in_the_s
                   "32768");
     }
 }
+
+// Each commit waits for the disk: a first start writes its 828 factory rows
+// per file in one transaction, not one per page (88 pages). The file change
+// counter in the database header (bytes 24-27, big-endian) counts the
+// transactions that changed the file.
+TEST_F(sqlite_store, first_start_writes_the_factory_pages_of_a_file_in_one_transaction)
+{
+    open_store().user_list("DA2011");
+    close_store();
+    QFile file(da2011_file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(100);
+    ASSERT_EQ(header.size(), 100);
+    const quint32 changes = (quint32(quint8(header[24])) << 24) | (quint32(quint8(header[25])) << 16) |
+                            (quint32(quint8(header[26])) << 8) | quint32(quint8(header[27]));
+    EXPECT_GE(changes, 1u);
+    EXPECT_LE(changes, 3u); // the table, the factory pages, at most one more
+    EXPECT_EQ(row_count(da2011_file), 828);
+}
