@@ -50,14 +50,29 @@ void measure_batch_intake_base::drop_oldest(qsizetype count)
 
 void measure_batch_intake_base::take_to(char *out)
 {
+    take_runs([this, &out](const char *records, qsizetype count) {
+        std::memcpy(out, records, size_t(count) * record_bytes);
+        out += size_t(count) * record_bytes;
+    });
+}
+
+void measure_batch_intake_base::take_runs(const std::function<void(const char *, qsizetype)> &visit)
+{
     for (const app_measure_batch_ptr &batch : batches) {
-        const size_t records = size_t(batch->count) - size_t(front_skip);
-        std::memcpy(out, batch->data() + size_t(front_skip) * record_bytes, records * record_bytes);
-        out += records * record_bytes;
+        const qsizetype records = qsizetype(batch->count) - front_skip;
+        visit(batch->data() + size_t(front_skip) * record_bytes, records);
         front_skip = 0;
     }
     taken_records += held_records;
     discard();
+}
+
+// A tick array is kept while a take fills a fair share of it; one that a
+// backlog made four times larger than the take goes, once it is worth it.
+bool measure_batch_intake_base::keeps_too_much(qsizetype capacity, qsizetype needed) const
+{
+    constexpr qsizetype worth_giving_back_bytes = 1024 * 1024;
+    return qsizetype(size_t(capacity) * record_bytes) > worth_giving_back_bytes && capacity > 4 * needed;
 }
 
 void measure_batch_intake_base::discard()

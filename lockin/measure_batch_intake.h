@@ -4,9 +4,11 @@
 // they came (shared with the other windows, never copied on arrival), so an
 // arrival costs the same however much waits. Past the bound the oldest
 // records leave in one step: whole batches from the front and a cut into
-// the next one. The tick takes the records into one array that keeps its
-// memory from tick to tick, so taking costs at most the bound's worth of
-// copying and never a reallocation chain. A loss is logged once per episode.
+// the next one. The tick either reads the records where they are, batch by
+// batch, or takes them into one array that keeps its memory from tick to
+// tick (so taking costs at most the bound's worth of copying and never a
+// reallocation chain) and gives it back once a backlog has passed. A loss
+// is logged once per episode.
 
 #include "link/app_measure_signal_info_t.h"
 #include "model/loss_episode.h"
@@ -16,6 +18,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 
 class measure_batch_intake_base {
 public:
@@ -39,6 +42,13 @@ protected:
     // Copies the held records, oldest first, to `out` (room for held()
     // records) and empties the intake.
     void take_to(char *out);
+    // Hands the held records to `visit` as they lie in their batches, one
+    // run of records at a time, oldest first, and empties the intake.
+    void take_runs(const std::function<void(const char *records, qsizetype count)> &visit);
+    // Whether a tick array of `capacity` records holds on to far more memory
+    // than a take of `needed` records uses: what a backlog once needed is
+    // given back rather than kept for good.
+    bool keeps_too_much(qsizetype capacity, qsizetype needed) const;
 
 private:
     qsizetype records_in(const app_measure_batch_ptr &batch) const;
@@ -77,8 +87,20 @@ public:
     // the intake is empty afterwards.
     void take_into(QVector<record_type> &out)
     {
+        if (keeps_too_much(out.capacity(), held()))
+            out = QVector<record_type>();
         out.resize(int(held()));
         take_to(reinterpret_cast<char *>(out.data()));
+    }
+
+    // The held records read in place, without a copy: `visit(records, count)`
+    // for each run, oldest first; the intake is empty afterwards.
+    template <typename visitor>
+    void take_each(visitor &&visit)
+    {
+        take_runs([&visit](const char *records, qsizetype count) {
+            visit(reinterpret_cast<const record_type *>(records), count);
+        });
     }
 
     // A copy of what is held, the intake unchanged.

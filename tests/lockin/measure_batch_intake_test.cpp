@@ -97,6 +97,56 @@ TEST(measure_batch_intake_test, drops_are_logged_once_per_episode)
     EXPECT_EQ(intake.taken(), 31 * 100 + (loss_episode::default_clean_reads_to_end + 1) * 50);
 }
 
+// A tick that only reads the records (the newest to show, say) reads them
+// where the batches hold them: the same records in the same order as a
+// take, and no copy of them however many wait.
+TEST(measure_batch_intake_test, reading_in_place_sees_what_a_take_would_without_a_copy)
+{
+    const std::vector<app_measure_batch_ptr> batches = {numbered_batch(0, 30), numbered_batch(30, 50),
+                                                        numbered_batch(80, 40)};
+    measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("scope"), 100);
+    for (const app_measure_batch_ptr &batch : batches)
+        intake.add(batch);
+    std::vector<double> read;
+    std::vector<const scope_measure_info_t *> runs;
+    intake.take_each([&](const scope_measure_info_t *samples, qsizetype count) {
+        runs.push_back(samples);
+        for (qsizetype i = 0; i < count; ++i)
+            read.push_back(samples[i].first);
+    });
+    EXPECT_EQ(read, range(20, 100));
+    const auto first_of = [](const app_measure_batch_ptr &batch) {
+        return reinterpret_cast<const scope_measure_info_t *>(batch->data());
+    };
+    EXPECT_EQ(runs, (std::vector<const scope_measure_info_t *>{first_of(batches[0]) + 20, first_of(batches[1]),
+                                                               first_of(batches[2])}));
+    EXPECT_EQ(intake.held(), 0);
+    EXPECT_EQ(intake.taken(), 100);
+}
+
+// The tick array keeps its memory while the takes stay alike, and gives
+// back what a backlog made it take once the takes are small again.
+TEST(measure_batch_intake_test, the_tick_array_gives_back_the_memory_a_backlog_took)
+{
+    constexpr int backlog = 200000; // 3.2 MB of raw samples
+    measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("scope"), backlog);
+    QVector<scope_measure_info_t> taken;
+    intake.add(numbered_batch(0, backlog));
+    intake.take_into(taken);
+    ASSERT_EQ(taken.size(), backlog);
+    taken.clear();
+
+    intake.add(numbered_batch(0, backlog / 2));
+    intake.take_into(taken);
+    EXPECT_GE(taken.capacity(), backlog) << "a take of half as many keeps the array";
+    taken.clear();
+
+    intake.add(numbered_batch(7, 1000));
+    intake.take_into(taken);
+    EXPECT_EQ(numbers_of(taken), range(7, 1000));
+    EXPECT_LT(taken.capacity(), backlog / 4);
+}
+
 TEST(measure_batch_intake_test, batches_of_another_kind_short_or_null_add_nothing)
 {
     measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("scope"), 100);

@@ -94,14 +94,20 @@ void numeric_hs_manager::append_records(const QVector<rxy_measure_info_t> &recor
     incoming.add(records);
 }
 
+// The tick shows one record: the records are read where their batches
+// hold them, never copied, so a tick costs no more memory however many came.
 void numeric_hs_manager::display_step()
 {
     if (tools::is_in_tab_widget(this) && built) {
-        incoming.take_into(buffer);
-        rxy_measure_info_t record;
-        if (newest_record(buffer, record))
+        rxy_measure_info_t record{};
+        bool picked = false;
+        incoming.take_each([&](const rxy_measure_info_t *records, qsizetype count) {
+            picked = model.pick_newest_record(records, count, record) || picked;
+        });
+        if (picked) {
+            use_set_frequencies(record);
             emit monitor_numeric_display_data_sned(record);
-        buffer.clear();
+        }
     }
     incoming.discard();
 }
@@ -110,6 +116,12 @@ bool numeric_hs_manager::newest_record(const QVector<rxy_measure_info_t> &record
 {
     if (records.isEmpty() || !model.pick_newest_record(records, out))
         return false;
+    use_set_frequencies(out);
+    return true;
+}
+
+void numeric_hs_manager::use_set_frequencies(rxy_measure_info_t &record) const
+{
     for (int oscillator = 0; oscillator < 2; ++oscillator) {
         int32_t internal_reference = 0;
         store.get_lock_in_parameter(&internal_reference, cfg_lock_in_ref_mode, oscillator, 0);
@@ -117,9 +129,8 @@ bool numeric_hs_manager::newest_record(const QVector<rxy_measure_info_t> &record
             continue;
         double set_frequency = 0.0;
         store.get_lock_in_parameter(&set_frequency, cfg_lock_in_ref_int_freq, oscillator, 0);
-        out.osc_freq[oscillator] = set_frequency;
+        record.osc_freq[oscillator] = set_frequency;
     }
-    return true;
 }
 
 QVector<int> numeric_hs_manager::tile_codes() const

@@ -69,12 +69,13 @@ private:
     void add_unit(int quantity_code);
     int input_source(int input) const;
     void tile_inputs(const rxy_measure_info_t &record, QVector<double> &values, QVector<bool> &current_flags) const;
+    // Puts the set frequency in place of the streamed one for each
+    // oscillator that runs on its internal reference.
+    void use_set_frequencies(rxy_measure_info_t &record) const;
 
     numeric_hs_manager_form *form;
     device_state_store store;
     numeric_monitor_model model;
     bool built = false;
     measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("numeric")};
-    // The records of the tick; its memory serves every tick.
-    QVector<rxy_measure_info_t> buffer;
 };

@@ -186,8 +186,15 @@ void numeric_monitor_model::set_oscillator_range(numeric_unit_t *unit) const
 
 bool numeric_monitor_model::pick_newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out)
 {
+    return pick_newest_record(buffer.constData(), buffer.size(), out);
+}
+
+bool numeric_monitor_model::pick_newest_record(const rxy_measure_info_t *records, qsizetype count,
+                                               rxy_measure_info_t &out)
+{
     bool took = false;
-    for (const rxy_measure_info_t &record : buffer) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const rxy_measure_info_t &record = records[i];
         const uint64_t tick = record.timestamp;
         if (started && lock_in_math::clock_delta_seconds(last_taken_tick, tick, copy.dds_clock) < pick_interval_s)
             continue;

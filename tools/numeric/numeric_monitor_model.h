@@ -47,6 +47,9 @@ public:
     // record taken last (40-bit clock counter, wrap included). True when
     // this call took one; `out` then holds the last taken.
     bool pick_newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out);
+    // The same over `count` records where they lie; runs taken one after
+    // the other pick as one buffer of them all would.
+    bool pick_newest_record(const rxy_measure_info_t *records, qsizetype count, rxy_measure_info_t &out);
 
     // The tile chain: a fresh head (code 55) replaces the old chain, whose
     // tiles go first; last_unit() is the head while the chain holds no tile.

@@ -45,6 +45,7 @@ public:
     // Raw samples received since the last tick.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
+    const measure_batch_intake<scope_measure_info_t> &intake() const { return incoming; }
     // The 200 ms step. Built and docked: a running window gathers the
     // samples received into a capture of L and, once it is whole, draws and
     // measures it; markers, overload label, panel read-back and a waiting

@@ -18,7 +18,7 @@ void plotter_display_app::plotter_display_app_receive_xy_data_packet_slot(
     QSharedPointer<app_measure_signal_info_t> set_value)
 {
     if (core.accept_batch())
-        sample_data_append(batch_records<rxy_measure_info_t>(set_value));
+        sample_data_append(set_value);
 }
 
 void plotter_display_app::interface_build_slot(QString json_string_data)

@@ -72,14 +72,20 @@ plotter_hs_manager::~plotter_hs_manager()
         chart_tools::delete_series(series);
 }
 
+void plotter_hs_manager::sample_data_append(const app_measure_batch_ptr &batch)
+{
+    incoming.add(batch);
+}
+
 void plotter_hs_manager::sample_data_append(const QVector<rxy_measure_info_t> &records)
 {
-    sample_buffer += records;
+    incoming.add(records);
 }
 
 void plotter_hs_manager::display_refresh_tick()
 {
     if (interface_built && tools::is_in_tab_widget(this)) {
+        incoming.take_into(sample_buffer);
         if (chart_running) {
             input_type_update();
             graph_data_emit();
@@ -89,6 +95,7 @@ void plotter_hs_manager::display_refresh_tick()
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         sample_save_process();
     }
+    incoming.discard();
     sample_buffer.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "tools/plotter/plotter_series_buffer.h"
 
 #include "link/save_sample_t.h"
+#include "lockin/measure_batch_intake.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
 #include "model/measurement_records.h"
@@ -56,8 +57,11 @@ public:
     explicit plotter_hs_manager(QWidget *parent);
     ~plotter_hs_manager() override;
 
-    // Demodulator records received since the last tick.
+    // Demodulator records received since the last tick (the batch itself is
+    // held, not copied; past the intake's bound the oldest go).
+    void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<rxy_measure_info_t> &records);
+    const measure_batch_intake<rxy_measure_info_t> &intake() const { return incoming; }
     // The 100 ms step. Built and docked: a running window takes over a
     // confirmed input source, hands each graph its thinned records for
     // drawing and fills the export buffers; markers, overload label and a
@@ -152,5 +156,7 @@ private:
     // the axes are fitted once, after the last of them.
     int pending_draws = 0;
     analyser_snapshot export_file{save_module_plotter};
+    measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("plotter")};
+    // The records of the tick; its memory serves every tick.
     QVector<rxy_measure_info_t> sample_buffer;
 };

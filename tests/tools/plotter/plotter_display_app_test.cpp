@@ -105,6 +105,30 @@ TEST_F(plotter_display_app_test, a_shown_window_draws_only_whole_demodulator_rec
     EXPECT_EQ(drawn_points(), 5);
 }
 
+// Records that come faster than the ticks take them are held as their
+// batches, up to the window's bound: past it the oldest go and are
+// counted, so a stalled tick neither copies nor keeps the backlog.
+TEST_F(plotter_display_app_test, a_backlog_between_ticks_stays_within_the_bound_keeping_the_newest)
+{
+    app->interface_build_slot(QString());
+    dock_and_show();
+    constexpr int per_batch = 10000;
+    constexpr int batches = 25;
+    const QSharedPointer<app_measure_signal_info_t> received = batch(
+        app_measure_signal_info_t::type_demodulator, demod_records(0, per_batch, 1, [](int i) { return i; }));
+    const qint64 dropped_before = app->intake().dropped();
+    for (int b = 0; b < batches; ++b)
+        app->plotter_display_app_receive_xy_data_packet_slot(received); // no tick runs meanwhile
+
+    const qint64 held = app->intake().held();
+    ASSERT_GT(held, 0);
+    EXPECT_LT(held, qint64(per_batch) * batches);
+    EXPECT_EQ(app->intake().dropped() - dropped_before, qint64(per_batch) * batches - held);
+    tick();
+    EXPECT_EQ(app->intake().held(), 0);
+    EXPECT_GT(drawn_points(), 0);
+}
+
 TEST_F(plotter_display_app_test, the_export_leaves_as_series_lists_and_a_close_that_holds_only_a_zero_count)
 {
     app->interface_build_slot(QString());
