@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,10 +30,19 @@ size_t capacity_for(size_t bytes)
 // Shared by the pool and every batch it made, so that a batch released
 // after the pool is gone still finds where its block goes.
 struct measure_batch_pool::shelf {
+    // The block sizes asked for lately (about a second of emit cycles).
+    static constexpr size_t remembered_requests = 16;
+    // Blocks this many times larger than the largest of them, and at least
+    // this large, are given back.
+    static constexpr size_t oversize_factor = 4;
+    static constexpr size_t oversize_floor_bytes = 1024 * 1024;
+
     mutable QMutex lock;
     std::vector<kept_block> blocks;
     int kept_blocks;
     bool open = true;
+    std::array<size_t, remembered_requests> recent_bytes{};
+    size_t next_request = 0;
 
     explicit shelf(int kept_blocks)
         : kept_blocks(kept_blocks)
@@ -48,6 +58,8 @@ struct measure_batch_pool::shelf {
     void *take(size_t bytes, size_t &capacity)
     {
         QMutexLocker locker(&lock);
+        recent_bytes[next_request++ % remembered_requests] = bytes;
+        free_oversized();
         auto best = blocks.end();
         for (auto it = blocks.begin(); it != blocks.end(); ++it)
             if (it->capacity >= bytes && (best == blocks.end() || it->capacity < best->capacity))
@@ -58,6 +70,17 @@ struct measure_batch_pool::shelf {
         capacity = best->capacity;
         blocks.erase(best);
         return memory;
+    }
+
+    void free_oversized()
+    {
+        const size_t largest = *std::max_element(recent_bytes.begin(), recent_bytes.end());
+        const size_t limit = std::max(oversize_floor_bytes, oversize_factor * capacity_for(largest));
+        const auto oversized = [limit](const kept_block &block) { return block.capacity > limit; };
+        for (const kept_block &block : blocks)
+            if (oversized(block))
+                std::free(block.memory);
+        blocks.erase(std::remove_if(blocks.begin(), blocks.end(), oversized), blocks.end());
     }
 
     // Keeps the block, or frees it (or a smaller kept one) when the shelf is full.
@@ -134,4 +157,13 @@ int measure_batch_pool::kept_count() const
 {
     QMutexLocker locker(&kept->lock);
     return int(kept->blocks.size());
+}
+
+size_t measure_batch_pool::kept_bytes() const
+{
+    QMutexLocker locker(&kept->lock);
+    size_t bytes = 0;
+    for (const kept_block &block : kept->blocks)
+        bytes += block.capacity;
+    return bytes;
 }

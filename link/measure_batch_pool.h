@@ -4,8 +4,10 @@
 // its last receiver lets the batch go, and the next batch that fits takes it,
 // so a steady stream allocates nothing per batch. (A fresh block of tens of
 // megabytes is mapped anew by the allocator and costs a page fault per 4 KiB
-// when it is first written.) The blocks are the ones make_measure_batch
-// makes: header and packed records in one heap block.
+// when it is first written.) A block far larger than any batch asked for
+// lately served a backlog that has passed: it is freed rather than kept for
+// good. The blocks are the ones make_measure_batch makes: header and packed
+// records in one heap block.
 
 #include "link/app_measure_signal_info_t.h"
 
@@ -35,8 +37,9 @@ public:
     // Sets count and size of a batch from acquire to its first `count` records.
     static void set_record_count(app_measure_signal_info_t &batch, size_t count, size_t record_bytes);
 
-    // Blocks waiting for reuse.
+    // Blocks waiting for reuse, and their bytes.
     int kept_count() const;
+    size_t kept_bytes() const;
 
 private:
     struct shelf;

@@ -64,6 +64,34 @@ TEST(measure_batch_pool_test, keeps_a_bounded_number_of_blocks)
     EXPECT_FALSE(pool.make(1, one.constData(), 0, record_bytes));
 }
 
+// After a backlog the batches are small again: the large blocks it needed
+// serve a few more of them, then go back to the system instead of staying
+// with the pool for good.
+TEST(measure_batch_pool_test, blocks_a_passed_backlog_needed_are_given_back)
+{
+    measure_batch_pool pool;
+    const QByteArray backlog = records(20000, 'b'); // 8.9 MB
+    QList<app_measure_batch_ptr> held;
+    for (int i = 0; i < 3; ++i)
+        held.append(pool.make(1, backlog.constData(), 20000, record_bytes));
+    held.clear();
+    ASSERT_GE(pool.kept_bytes(), 3 * backlog.size());
+
+    const QByteArray steady = records(100, 's');
+    for (int i = 0; i < 40; ++i) {
+        const app_measure_batch_ptr batch = pool.make(1, steady.constData(), 100, record_bytes);
+        ASSERT_TRUE(batch);
+        EXPECT_EQ(batch->data()[0], 's');
+    }
+    EXPECT_GE(pool.kept_count(), 1);
+    EXPECT_LT(pool.kept_bytes(), size_t(backlog.size()));
+
+    // A steady stream of large batches keeps its blocks.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(pool.make(1, backlog.constData(), 20000, record_bytes));
+    EXPECT_GE(pool.kept_bytes(), size_t(backlog.size()));
+}
+
 // The receivers may hold a batch past the pool's end (shut-down): the batch
 // stays readable and its block is freed when it is let go.
 TEST(measure_batch_pool_test, a_batch_outlives_its_pool)
