@@ -15,10 +15,13 @@
 //   offered_per_s, delivered_per_s  records generated and delivered per
 //                                   second over the measured span
 //   lost_pct                        share lost on the way to the GUI thread
-//   window_dropped                  records the Lock_in and Numeric windows
-//                                   dropped past their bound, out of the
-//                                   records delivered to them over the span
-//                                   (twice delivered at most)
+//   window_dropped                  demodulator records the Lock_in,
+//                                   Numeric and Plotter windows dropped past
+//                                   their bound, out of the records delivered
+//                                   to them over the span (three times
+//                                   delivered at most); <window>_dropped
+//                                   each window's own count, the Scope's and
+//                                   the FFT's in raw samples
 //   loss_reports                    log lines that report a loss, and data-
 //                                   loss events raised (loss_events)
 //   gui_cpu                         GUI thread CPU, fraction of one core
@@ -28,6 +31,8 @@
 //                                   with under 1 % lost, at least 95 % of the
 //                                   rate delivered and the GUI thread under
 //                                   half a core (-1: not within the watch)
+//   simulator_raised                1 when the simulator ran above the load
+//                                   (it stands in for separate hardware)
 // Run one configuration per process (--benchmark_filter=.../100000/1), so
 // that the peak memory is that run's.
 
@@ -43,13 +48,13 @@
 #include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
+#include "bench/simulator_priority.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/lock_in_font_tools.h"
+#include "tools/fft/frequency_spectrum_app.h"
 #include "tools/numeric/numeric_display_app.h"
-
-#if __has_include("lockin/measure_batch_intake.h")
-#define WINDOWS_COUNT_DROPS 1
-#endif
+#include "tools/oscilloscope/oscilloscope_display_app.h"
+#include "tools/plotter/plotter_display_app.h"
 
 #include <benchmark/benchmark.h>
 
@@ -215,20 +220,26 @@ int log_lines_with(const QList<QByteArray> &needles)
 
 const QList<QByteArray> loss_lines{"buffer full", "fell behind", "dropped"};
 
-qint64 window_drops(system_initializations &init)
+struct window_drop_counts {
+    qint64 lock_in = 0, numeric = 0, plotter = 0, scope = 0, fft = 0;
+    qint64 demodulator() const { return lock_in + numeric + plotter; }
+};
+
+template <typename app_type>
+qint64 dropped_by(system_initializations &init, int slot)
 {
-#ifdef WINDOWS_COUNT_DROPS
-    const auto &table = init.window_table();
-    qint64 drops = 0;
-    if (auto *lock_in = qobject_cast<lock_in_interface_app *>(table[display_application_manager::lock_in_slot].data()))
-        drops += lock_in->intake().dropped();
-    if (auto *numeric = qobject_cast<numeric_display_app *>(table[display_application_manager::numeric_slot].data()))
-        drops += numeric->intake().dropped();
-    return drops;
-#else
-    Q_UNUSED(init)
-    return 0;
-#endif
+    auto *app = qobject_cast<app_type *>(init.window_table()[slot].data());
+    return app ? app->intake().dropped() : 0;
+}
+
+window_drop_counts window_drops(system_initializations &init)
+{
+    using manager = display_application_manager;
+    return {dropped_by<lock_in_interface_app>(init, manager::lock_in_slot),
+            dropped_by<numeric_display_app>(init, manager::numeric_slot),
+            dropped_by<plotter_display_app>(init, manager::plotter_slot),
+            dropped_by<oscilloscope_display_app>(init, manager::oscilloscope_slot),
+            dropped_by<frequency_spectrum_app>(init, manager::fft_slot)};
 }
 
 void run_events_for(int ms)
@@ -248,6 +259,7 @@ void app_as_used(benchmark::State &state)
         state.SkipWithError("simulated instrument did not start");
         return;
     }
+    const bool simulator_raised = raise_simulator_priority(sim.process_id());
     ethernet_driver::endpoints loopback;
     loopback.discovery_address = QHostAddress::LocalHost;
     loopback.discovery_port = sim.udp_port;
@@ -265,7 +277,7 @@ void app_as_used(benchmark::State &state)
     QObject::connect(init->packet_analysis(), &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
                      [&counter, init](QSharedPointer<app_measure_signal_info_t> batch) {
                          counter.take(batch);
-                         counter.window_dropped = window_drops(*init);
+                         counter.window_dropped = window_drops(*init).demodulator();
                      });
     int loss_events = 0;
     QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal, &receiver,
@@ -312,6 +324,7 @@ void app_as_used(benchmark::State &state)
     const int loss_lines_before = log_lines_with(loss_lines);
     const int loss_events_before = loss_events;
     const double sim_dropped_before = double(sim.dropped_records());
+    const window_drop_counts drops_before = window_drops(*init);
     std::vector<sample> samples;
     std::atomic<bool> done{false};
     const int total_ms = loaded ? loaded_lead_ms + load_span_ms + recovery_watch_ms : quiet_span_ms;
@@ -371,9 +384,16 @@ void app_as_used(benchmark::State &state)
         state.counters["rss_max_mb"] = peak_rss;
         state.counters["peak_rss_mb"] = status_kb("VmHWM:") / 1024.0;
         state.counters["window_dropped"] = double(samples[last].window_dropped - samples[0].window_dropped);
+        const window_drop_counts drops_after = window_drops(*init);
+        state.counters["lock_in_dropped"] = double(drops_after.lock_in - drops_before.lock_in);
+        state.counters["numeric_dropped"] = double(drops_after.numeric - drops_before.numeric);
+        state.counters["plotter_dropped"] = double(drops_after.plotter - drops_before.plotter);
+        state.counters["scope_dropped"] = double(drops_after.scope - drops_before.scope);
+        state.counters["fft_dropped"] = double(drops_after.fft - drops_before.fft);
         state.counters["loss_reports"] = log_lines_with(loss_lines) - loss_lines_before;
         state.counters["loss_events"] = loss_events - loss_events_before;
         state.counters["sim_dropped"] = double(sim.dropped_records()) - sim_dropped_before;
+        state.counters["simulator_raised"] = simulator_raised ? 1 : 0;
         if (!loaded)
             continue;
         const size_t load_from = size_t(loaded_lead_ms / sample_ms);

@@ -12,7 +12,8 @@
 // records per second, records lost, the lowest window's delivery (a path that
 // collapses under backlog shows there), the CPU of each thread as a fraction
 // of one core (the simulator's own process too), the peak resident memory of
-// this process, and how often the data-loss state was raised.
+// this process, and how often the data-loss state was raised. Run under a
+// load of its own, the simulator is raised above it (simulator_raised).
 //
 // Leaves out: the display windows. The GUI-thread receiver only reads each
 // record's time stamp, where the windows would copy the records.
@@ -28,6 +29,7 @@
 #include "link/ethernet_driver.h"
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
+#include "bench/simulator_priority.h"
 #include "tests/sim/sim_test_peer.h"
 
 #include <benchmark/benchmark.h>
@@ -173,6 +175,7 @@ public:
             state.SkipWithError("simulated instrument did not start");
             return false;
         }
+        simulator_raised = raise_simulator_priority(sim.process_id());
         // Read by the Ethernet driver when it is made, with the pipeline.
         ethernet_driver::endpoints loopback;
         loopback.discovery_address = QHostAddress::LocalHost;
@@ -216,6 +219,7 @@ public:
 
     record_counter counter;
     int loss_reports = 0;
+    bool simulator_raised = false;
 
 private:
     void wire()
@@ -303,6 +307,7 @@ void measure(benchmark::State &state, double offered_per_s, int window_ms)
     // Dropped by the simulator because its FIFO was full: the reader fell
     // behind by more than the FIFO holds, or the simulator itself stalled.
     state.counters["lost_in_simulator"] = double(simulator_dropped);
+    state.counters["simulator_raised"] = path.simulator_raised ? 1 : 0;
     state.counters["lowest_window_per_s"] = lowest_window_per_s;
     state.counters["loss_reports"] = path.loss_reports;
     state.counters["cpu_sample"] = used.sample / seconds;
