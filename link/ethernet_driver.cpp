@@ -139,16 +139,22 @@ QByteArray ethernet_driver::take_received(int first_byte_wait_ms)
             receive_change.wait(&receive_lock, deadline);
     }
     QThread::msleep(take_pause_ms);
-    QMutexLocker locker(&receive_lock);
-    if (tcp_link_state == tcp_unconnected && !lost)
-        return QByteArray();
     QByteArray taken;
-    if (drop_offset == 0)
-        taken.swap(receive_data);
-    else
-        taken = receive_data.mid(drop_offset);
-    clear_received();
-    receive_loss.note_read();
+    {
+        QMutexLocker locker(&receive_lock);
+        if (tcp_link_state == tcp_unconnected && !lost)
+            return QByteArray();
+        if (drop_offset == 0)
+            taken.swap(receive_data);
+        else
+            taken = receive_data.mid(drop_offset);
+        clear_received();
+        receive_loss.note_read();
+    }
+    // The buffer grew in steps as reads came, up to twice its bytes. What is
+    // taken waits in the queues behind, which count bytes, so it keeps only
+    // its bytes (shrinking in place costs no copy).
+    taken.squeeze();
     return taken;
 }
 

@@ -318,6 +318,22 @@ TEST_F(ethernet_driver_test, untaken_bytes_past_the_bound_keep_the_newest_bound_
     EXPECT_EQ(log_lines_with(receive_drop_line), 1);
 }
 
+// What a take hands on waits in the queues behind the driver, which bound
+// bytes: it holds no more memory than its bytes, however the buffer grew.
+TEST_F(ethernet_driver_test, a_take_holds_no_more_memory_than_its_bytes)
+{
+    ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
+    const QByteArray stream = numbered_stream(3 * 1024 * 1024 + 12345);
+    std::thread sender([&] { link_peer->send(stream); });
+    const bool arrived = wait_until([&] { return driver->pending_bytes() == stream.size(); }, 60000);
+    sender.join();
+    ASSERT_TRUE(arrived);
+
+    const QByteArray taken = driver->take_received();
+    EXPECT_TRUE(taken == stream) << taken.size();
+    EXPECT_LE(taken.capacity(), taken.size() + 4096);
+}
+
 // An overload that fills the buffer again between takes is one loss episode:
 // one log line, not one per take. Once takes have found nothing dropped for
 // a while, the next drop is a new episode and is logged again.
