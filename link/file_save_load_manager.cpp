@@ -72,13 +72,21 @@ bool round_scaled(double magnitude, int exponent, uint64_t &rounded)
     return true;
 }
 
+// "00" to "99": two digits per division halve the chain of divisions.
+constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
 // Writes `count` digits of `number`, zero-padded, and returns their end.
 char *put_digits(char *at, uint64_t number, int count)
 {
-    for (int i = count - 1; i >= 0; --i) {
-        at[i] = char('0' + number % 10);
-        number /= 10;
+    int i = count;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(at + i - 2, digit_pairs + 2 * (number % 100), 2);
+        number /= 100;
     }
+    if (i == 1)
+        at[0] = char('0' + number % 10);
     return at + count;
 }
 
