@@ -196,6 +196,18 @@ public:
     void f9(double value) { end_field(put_number<std::chars_format::fixed>(at, value)); }
     // Noise densities lie far below 1e-9: nine fixed decimals would write 0.
     void g15(double value) { end_field(put_number<std::chars_format::general, 15>(at, value)); }
+    // R, X, Y and theta of each of the first `demodulators` of a lock-in
+    // record or sweep point.
+    template <typename record_type>
+    void demodulator_groups(const record_type &record, int demodulators)
+    {
+        for (int j = 0; j < demodulators; ++j) {
+            e9(record.r[j]);
+            e9(record.x[j]);
+            e9(record.y[j]);
+            f9(record.theta[j]);
+        }
+    }
     void count(uint64_t value) { end_field(std::to_chars(at, at + longest_field - 1, value).ptr); }
     void empty_fields(int fields)
     {
@@ -321,12 +333,7 @@ const QByteArray &file_save_load_manager::format_lock_in_rows(const QVector<rxy_
 
         writer.start_row(fields);
         writer.e9(lock_in_seconds);
-        for (int j = 0; j < demodulators; ++j) {
-            writer.e9(record.r[j]);
-            writer.e9(record.x[j]);
-            writer.e9(record.y[j]);
-            writer.f9(record.theta[j]);
-        }
+        writer.demodulator_groups(record, demodulators);
         writer.f9(record.osc_freq[0]);
         writer.f9(record.osc_freq[1]);
         writer.end_row();
@@ -409,12 +416,7 @@ const QByteArray &file_save_load_manager::format_sweep_rows(const QVector<sweep_
     for (const sweep_measure_info_t &record : records) {
         writer.start_row(fields);
         writer.count(uint64_t(record.timestamp));
-        for (int j = 0; j < demodulators; ++j) {
-            writer.e9(record.r[j]);
-            writer.e9(record.x[j]);
-            writer.e9(record.y[j]);
-            writer.f9(record.theta[j]);
-        }
+        writer.demodulator_groups(record, demodulators);
         // Noise pairs 1 and 2 of the sweep line sit in slots 1 and 5; the
         // column line names the second pair for every count but 6.
         writer.g15(record.x_noise[0]);
