@@ -3,7 +3,8 @@
 // both oscillator frequencies; bytes_per_row states what a row takes):
 // formatting alone, and the whole request path (unpack, format, Latin-1
 // write and flush) into /dev/null and into a real file. Rates are over wall
-// time.
+// time, of a recorder that has been running: one untimed batch first, as a
+// recording's first batch alone finds the row buffer still to be grown.
 
 #include "link/app_save_signal_info_t.h"
 #include "link/data_save_load_file_app.h"
@@ -69,9 +70,10 @@ void format_lock_in_rows(benchmark::State &state)
     const QVector<rxy_measure_info_t> records = lock_in_records(int(state.range(0)));
     file_save_load_manager manager;
     manager.refresh_description();
+    manager.format_lock_in_rows(records);
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray rows = manager.format_lock_in_rows(records);
+        const QByteArray &rows = manager.format_lock_in_rows(records);
         benchmark::DoNotOptimize(rows.constData());
         bytes += rows.size();
     }
@@ -88,6 +90,8 @@ void write_lock_in_request(benchmark::State &state, QIODevice *file)
     const app_save_signal_info_t request = to_app_save_signal_info(save);
     data_save_load_file_app app;
     app.interface_build_slot(QString());
+    app.save_load_file_app_receive_data_packet_slot(request);
+    app.process_save_queue();
     for (auto _ : state) {
         app.save_load_file_app_receive_data_packet_slot(request);
         app.process_save_queue();

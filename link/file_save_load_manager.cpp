@@ -72,13 +72,21 @@ bool round_scaled(double magnitude, int exponent, uint64_t &rounded)
     return true;
 }
 
+// "00" to "99": two digits per division halve the chain of divisions.
+constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
 // Writes `count` digits of `number`, zero-padded, and returns their end.
 char *put_digits(char *at, uint64_t number, int count)
 {
-    for (int i = count - 1; i >= 0; --i) {
-        at[i] = char('0' + number % 10);
-        number /= 10;
+    int i = count;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(at + i - 2, digit_pairs + 2 * (number % 100), 2);
+        number /= 100;
     }
+    if (i == 1)
+        at[0] = char('0' + number % 10);
     return at + count;
 }
 
@@ -140,17 +148,19 @@ bool put_fixed_9(double value, char *text, char *&end)
 // QString::number(value, 'f', 9) and QString::number(value, 'g', 15) write
 // them, without the detour through QString: Qt writes every NaN as "nan"
 // and negative zero as zero.
+// The longest fixed form of a double: 309 integer digits, sign, point, 9
+// decimals; with its "," the most room one field can take.
+constexpr int longest_field = 330;
+
 template <std::chars_format format, int precision = 9>
-void append_number(QByteArray &out, double value)
+char *put_number(char *text, double value)
 {
     if (std::isnan(value)) {
-        out.append("nan", 3);
-        return;
+        std::memcpy(text, "nan", 3);
+        return text + 3;
     }
     if (value == 0.0)
         value = 0.0;
-    // The longest fixed form of a double: 309 integer digits, sign, point, 9 decimals.
-    char text[330];
     char *end = nullptr;
     bool written = false;
     if constexpr (precision == 9 && format == std::chars_format::scientific)
@@ -158,34 +168,72 @@ void append_number(QByteArray &out, double value)
     else if constexpr (precision == 9 && format == std::chars_format::fixed)
         written = std::isfinite(value) && put_fixed_9(value, text, end);
     if (!written)
-        end = std::to_chars(text, text + sizeof text, value, format, precision).ptr;
-    out.append(text, int(end - text));
+        end = std::to_chars(text, text + longest_field - 1, value, format, precision).ptr;
+    return end;
 }
 
-void append_e9(QByteArray &out, double value)
-{
-    append_number<std::chars_format::scientific>(out, value);
-    out.append(',');
-}
+// Writes the rows straight into the manager's buffer: room for the longest
+// possible row is made before each row, so that no field checks for room.
+class row_writer {
+public:
+    // All the room the buffer has is written in; finish() cuts it to the rows.
+    explicit row_writer(QByteArray &rows)
+        : rows(rows)
+    {
+        rows.resize(rows.capacity());
+    }
 
-void append_f9(QByteArray &out, double value)
-{
-    append_number<std::chars_format::fixed>(out, value);
-    out.append(',');
-}
+    void start_row(int fields)
+    {
+        const int needed = used + fields * longest_field;
+        if (rows.size() < needed) {
+            rows.resize(needed); // grows the capacity by a share, not to the byte
+            rows.resize(rows.capacity());
+        }
+        at = rows.data() + used;
+    }
+    void e9(double value) { end_field(put_number<std::chars_format::scientific>(at, value)); }
+    void f9(double value) { end_field(put_number<std::chars_format::fixed>(at, value)); }
+    // Noise densities lie far below 1e-9: nine fixed decimals would write 0.
+    void g15(double value) { end_field(put_number<std::chars_format::general, 15>(at, value)); }
+    // R, X, Y and theta of each of the first `demodulators` of a lock-in
+    // record or sweep point.
+    template <typename record_type>
+    void demodulator_groups(const record_type &record, int demodulators)
+    {
+        for (int j = 0; j < demodulators; ++j) {
+            e9(record.r[j]);
+            e9(record.x[j]);
+            e9(record.y[j]);
+            f9(record.theta[j]);
+        }
+    }
+    void count(uint64_t value) { end_field(std::to_chars(at, at + longest_field - 1, value).ptr); }
+    void empty_fields(int fields)
+    {
+        std::memset(at, ',', std::size_t(fields));
+        at += fields;
+    }
+    // Replaces the trailing "," of the last field by the line end.
+    void end_row()
+    {
+        at[-1] = '\n';
+        used = int(at - rows.data());
+    }
+    // Cuts the buffer to the rows written.
+    void finish() { rows.resize(used); }
 
-// Noise densities lie far below 1e-9: nine fixed decimals would write 0.
-void append_g15(QByteArray &out, double value)
-{
-    append_number<std::chars_format::general, 15>(out, value);
-    out.append(',');
-}
+private:
+    void end_field(char *end)
+    {
+        *end = ',';
+        at = end + 1;
+    }
 
-// Replaces the trailing "," of the last field by the line end.
-void end_line(QByteArray &out)
-{
-    out[out.size() - 1] = '\n';
-}
+    QByteArray &rows;
+    char *at = nullptr;
+    int used = 0;
+};
 
 // A row of demodulator groups is about 16 characters per field.
 constexpr int characters_per_field = 17;
@@ -256,14 +304,23 @@ bool file_save_load_manager::write_text(const QByteArray &text, QIODevice *file,
     return write_bytes(text, file, failure);
 }
 
-QByteArray file_save_load_manager::format_lock_in_rows(const QVector<rxy_measure_info_t> &records)
+QByteArray &file_save_load_manager::start_rows(int bytes)
 {
-    QByteArray rows;
+    // Emptied by size, not clear(), which would give the memory back.
+    rows.resize(0);
+    if (rows.capacity() < bytes)
+        rows.reserve(bytes);
+    return rows;
+}
+
+const QByteArray &file_save_load_manager::format_lock_in_rows(const QVector<rxy_measure_info_t> &records)
+{
     if (records.isEmpty())
-        return rows;
+        return start_rows(0);
     const double clock_hz = timestamp_clock();
     const int demodulators = lock_in_demodulator_count(description);
-    rows.reserve(records.size() * (3 + 4 * demodulators) * characters_per_field);
+    const int fields = 3 + 4 * demodulators;
+    row_writer writer(start_rows(records.size() * fields * characters_per_field + fields * longest_field));
     for (const rxy_measure_info_t &record : records) {
         const uint64_t tick = record.timestamp;
         if (!lock_in_started) {
@@ -274,25 +331,21 @@ QByteArray file_save_load_manager::format_lock_in_rows(const QVector<rxy_measure
         }
         lock_in_previous_tick = tick;
 
-        append_e9(rows, lock_in_seconds);
-        for (int j = 0; j < demodulators; ++j) {
-            append_e9(rows, record.r[j]);
-            append_e9(rows, record.x[j]);
-            append_e9(rows, record.y[j]);
-            append_f9(rows, record.theta[j]);
-        }
-        append_f9(rows, record.osc_freq[0]);
-        append_f9(rows, record.osc_freq[1]);
-        end_line(rows);
+        writer.start_row(fields);
+        writer.e9(lock_in_seconds);
+        writer.demodulator_groups(record, demodulators);
+        writer.f9(record.osc_freq[0]);
+        writer.f9(record.osc_freq[1]);
+        writer.end_row();
     }
+    writer.finish();
     return rows;
 }
 
-QByteArray file_save_load_manager::format_plotter_rows(const lock_in_math::series_list &series)
+const QByteArray &file_save_load_manager::format_plotter_rows(const lock_in_math::series_list &series)
 {
-    QByteArray rows;
     if (series.isEmpty())
-        return rows;
+        return start_rows(0);
     const int graphs = series.size();
     int longest = 0;
     for (const plotter_series_points &one : series)
@@ -323,64 +376,60 @@ QByteArray file_save_load_manager::format_plotter_rows(const lock_in_math::serie
         }
     }
 
-    rows.reserve(longest * graphs * 2 * characters_per_field);
+    row_writer writer(start_rows(longest * graphs * 2 * characters_per_field + graphs * 2 * longest_field));
     for (int h = 0; h < longest; ++h) {
+        writer.start_row(graphs * 2);
         for (int f = 0; f < graphs; ++f) {
             if (h < series[f].size()) {
-                append_e9(rows, times[f][h]);
-                append_e9(rows, series[f][h].second);
+                writer.e9(times[f][h]);
+                writer.e9(series[f][h].second);
             } else {
-                rows.append(",,", 2);
+                writer.empty_fields(2);
             }
         }
-        end_line(rows);
+        writer.end_row();
     }
+    writer.finish();
     return rows;
 }
 
-QByteArray file_save_load_manager::format_pair_rows(const QVector<scope_measure_info_t> &pairs) const
+const QByteArray &file_save_load_manager::format_pair_rows(const QVector<scope_measure_info_t> &pairs)
 {
-    QByteArray rows;
-    rows.reserve(pairs.size() * 2 * characters_per_field);
+    row_writer writer(start_rows(pairs.size() * 2 * characters_per_field + 2 * longest_field));
     for (const scope_measure_info_t &pair : pairs) {
-        append_e9(rows, pair.first);
-        append_e9(rows, pair.second);
-        end_line(rows);
+        writer.start_row(2);
+        writer.e9(pair.first);
+        writer.e9(pair.second);
+        writer.end_row();
     }
+    writer.finish();
     return rows;
 }
 
-QByteArray file_save_load_manager::format_sweep_rows(const QVector<sweep_measure_info_t> &records) const
+const QByteArray &file_save_load_manager::format_sweep_rows(const QVector<sweep_measure_info_t> &records)
 {
-    QByteArray rows;
     if (records.isEmpty())
-        return rows;
+        return start_rows(0);
     const int demodulators = sweep_demodulator_count(description);
-    rows.reserve(records.size() * (7 + 4 * demodulators) * characters_per_field);
+    const int fields = 7 + 4 * demodulators;
+    row_writer writer(start_rows(records.size() * fields * characters_per_field + fields * longest_field));
     for (const sweep_measure_info_t &record : records) {
-        char tick_text[24];
-        const std::to_chars_result tick =
-            std::to_chars(tick_text, tick_text + sizeof tick_text, uint64_t(record.timestamp));
-        rows.append(tick_text, int(tick.ptr - tick_text));
-        rows.append(',');
-        for (int j = 0; j < demodulators; ++j) {
-            append_e9(rows, record.r[j]);
-            append_e9(rows, record.x[j]);
-            append_e9(rows, record.y[j]);
-            append_f9(rows, record.theta[j]);
-        }
+        writer.start_row(fields);
+        writer.count(uint64_t(record.timestamp));
+        writer.demodulator_groups(record, demodulators);
         // Noise pairs 1 and 2 of the sweep line sit in slots 1 and 5; the
         // column line names the second pair for every count but 6.
-        append_g15(rows, record.x_noise[0]);
-        append_g15(rows, record.y_noise[0]);
+        writer.g15(record.x_noise[0]);
+        writer.g15(record.y_noise[0]);
         if (demodulators != 6) {
-            append_g15(rows, record.x_noise[4]);
-            append_g15(rows, record.y_noise[4]);
+            writer.g15(record.x_noise[4]);
+            writer.g15(record.y_noise[4]);
         }
-        append_f9(rows, record.osc_freq[0]);
-        append_f9(rows, record.osc_freq[1]);
-        end_line(rows);
+        writer.f9(record.osc_freq[0]);
+        writer.f9(record.osc_freq[1]);
+        writer.end_row();
     }
+    writer.finish();
     return rows;
 }
 

@@ -38,10 +38,13 @@ public:
     bool write_text(const QByteArray &text, QIODevice *file, QString *failure = nullptr);
 
     // Each returns complete lines, "," between fields, LF at the end of each.
-    QByteArray format_lock_in_rows(const QVector<rxy_measure_info_t> &records);
-    QByteArray format_plotter_rows(const lock_in_math::series_list &series);
-    QByteArray format_pair_rows(const QVector<scope_measure_info_t> &pairs) const;
-    QByteArray format_sweep_rows(const QVector<sweep_measure_info_t> &records) const;
+    // The rows live in one buffer that every call reuses, valid until the
+    // next call: a batch of tens of megabytes in fresh memory each time would
+    // spend more on page faults than on the numbers.
+    const QByteArray &format_lock_in_rows(const QVector<rxy_measure_info_t> &records);
+    const QByteArray &format_plotter_rows(const lock_in_math::series_list &series);
+    const QByteArray &format_pair_rows(const QVector<scope_measure_info_t> &pairs);
+    const QByteArray &format_sweep_rows(const QVector<sweep_measure_info_t> &records);
 
     // The DDS clock in ticks per second; a clock that is not positive is
     // looked up again and, when still not positive, logged and returned.
@@ -58,7 +61,11 @@ public:
     static int sweep_demodulator_count(const instrument_description &description);
 
 private:
+    // Empties the row buffer, keeping its memory, and makes room for `bytes`.
+    QByteArray &start_rows(int bytes);
+
     instrument_description description;
+    QByteArray rows;
     QIODevice *lock_in_file = nullptr;
     QIODevice *plotter_file = nullptr;
     bool lock_in_started = false;

@@ -49,6 +49,7 @@ void display_application_manager::open_function_window(uint index)
 {
     if (index >= std::size(tool_windows))
         return;
+    emit windows_needed();
     const tool_window_entry &entry = tool_windows[index];
     const QString title = QString::fromLatin1(entry.title);
     if (function_window_focus(title))

@@ -38,6 +38,8 @@ public:
     // Index 0 to 10 (tab titles "Device", "Lock_in", "Numeric", "Plotter",
     // "Pid", "Sweeper", "Scope", "FFT", "Spectrum", "Aux", "Mod"); any other
     // index is ignored.
+    // Asks for the tool windows first (windows_needed), as they may not be
+    // built yet.
     void open_function_window(uint index);
     void close_all_function_windows();
 
@@ -54,6 +56,11 @@ public:
     // while enough room stays below. Never consumes the event: the splitter
     // still moves the divider.
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // Before a window is looked up in the table: whoever fills the table
+    // fills it now if it has not yet.
+    void windows_needed();
 
 private:
     bool function_window_focus(const QString &title);

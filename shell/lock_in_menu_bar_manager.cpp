@@ -49,16 +49,6 @@ lock_in_menu_bar_manager::lock_in_menu_bar_manager(QWidget *parent)
 {
     init_connect_resources();
     ui->setup_ui(this);
-    connect_dialog = new device_connect_dialog(window());
-    connect(connect_dialog, &device_connect_dialog::device_window_connect_send, this,
-            [this](QString address, uchar link_type) { emit comm_connect_signal(address, link_type); });
-    // The instrument is gone: no window may show its identity any more.
-    connect(connect_dialog, &device_connect_dialog::device_window_disconnet_send, this, [this]() {
-        device_connect_fail_slot();
-        if (update_window)
-            update_window->set_upgrade_status(update_upgrade_window::status_disconnected);
-        emit comm_disconnect_signal();
-    });
     install_hover_images();
     build_help_menu();
     connect_buttons();
@@ -71,8 +61,21 @@ lock_in_menu_bar_manager::~lock_in_menu_bar_manager()
     delete ui;
 }
 
-device_connect_dialog *lock_in_menu_bar_manager::connect_dialog_window() const
+device_connect_dialog *lock_in_menu_bar_manager::connect_dialog_window()
 {
+    if (connect_dialog_built)
+        return connect_dialog;
+    connect_dialog_built = true;
+    connect_dialog = new device_connect_dialog(window());
+    connect(connect_dialog, &device_connect_dialog::device_window_connect_send, this,
+            [this](QString address, uchar link_type) { emit comm_connect_signal(address, link_type); });
+    // The instrument is gone: no window may show its identity any more.
+    connect(connect_dialog, &device_connect_dialog::device_window_disconnet_send, this, [this]() {
+        device_connect_fail_slot();
+        if (update_window)
+            update_window->set_upgrade_status(update_upgrade_window::status_disconnected);
+        emit comm_disconnect_signal();
+    });
     return connect_dialog;
 }
 
@@ -131,7 +134,7 @@ void lock_in_menu_bar_manager::connect_buttons()
 {
     connect(ui->help_tool_button, &QToolButton::clicked, ui->help_tool_button, &QToolButton::showMenu);
     connect(ui->config_tool_Button, &QToolButton::clicked, this,
-            [this]() { lock_in_component_tools::show_centered(connect_dialog, window()); });
+            [this]() { lock_in_component_tools::show_centered(connect_dialog_window(), window()); });
     connect(website_action, &QAction::triggered, this,
             []() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(maker_website_url))); });
     connect(about_action, &QAction::triggered, this, &lock_in_menu_bar_manager::open_about_window);
@@ -280,34 +283,36 @@ void lock_in_menu_bar_manager::lock_in_menu_layout_slot(QString)
 
 void lock_in_menu_bar_manager::device_connect_slot(ushort comm_mode, QString set_value)
 {
-    if (set_value.isEmpty() || !connect_dialog || !connect_dialog->connect_request(comm_mode, set_value))
+    device_connect_dialog *dialog = connect_dialog_window();
+    if (set_value.isEmpty() || !dialog || !dialog->connect_request(comm_mode, set_value))
         emit comm_connect_refused_signal();
 }
 
 void lock_in_menu_bar_manager::device_disconnect_slot()
 {
-    if (connect_dialog)
-        connect_dialog->device_disconnect();
+    if (device_connect_dialog *dialog = connect_dialog_window())
+        dialog->device_disconnect();
 }
 
 void lock_in_menu_bar_manager::device_link_lost_slot()
 {
-    if (connect_dialog)
-        connect_dialog->link_lost();
+    if (device_connect_dialog *dialog = connect_dialog_window())
+        dialog->link_lost();
 }
 
 void lock_in_menu_bar_manager::device_description_unreadable_slot()
 {
-    if (connect_dialog)
-        connect_dialog->description_unreadable();
+    if (device_connect_dialog *dialog = connect_dialog_window())
+        dialog->description_unreadable();
 }
 
 void lock_in_menu_bar_manager::device_connect_process_slot(uchar set_value, QString information_value)
 {
-    if (!connect_dialog)
+    device_connect_dialog *dialog = connect_dialog_window();
+    if (!dialog)
         return;
-    const int link_type = connect_dialog->current_link_type();
-    const QStringList identity = connect_dialog->connect_process(set_value, information_value);
+    const int link_type = dialog->current_link_type();
+    const QStringList identity = dialog->connect_process(set_value, information_value);
     if (identity.size() != 3) {
         device_connect_fail_slot();
         return;
@@ -330,6 +335,6 @@ void lock_in_menu_bar_manager::device_connect_fail_slot()
 // An empty list: the last instrument has gone.
 void lock_in_menu_bar_manager::device_infomation_update_slot(QList<QStringList> set_value)
 {
-    if (connect_dialog)
-        connect_dialog->device_list_update(set_value);
+    if (device_connect_dialog *dialog = connect_dialog_window())
+        dialog->device_list_update(set_value);
 }

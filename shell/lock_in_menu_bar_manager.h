@@ -41,7 +41,10 @@ public:
     void menu_bar_state_set(int state);
     // The 13 buttons, "&Config" and "&Help" first, for the title bar's click-through list.
     QList<QToolButton *> menu_bar_buttons() const;
-    device_connect_dialog *connect_dialog_window() const;
+    // Built when first needed (a device list, a connect, the "&Config"
+    // button), not with the bar: the first window shows without it. Null once
+    // the dialog has gone.
+    device_connect_dialog *connect_dialog_window();
     // The firmware-update dialog opened last; null once it is closed.
     update_upgrade_window *update_upgrade_dialog() const;
     // Gives the widget the bar's dark or light style sheet.
@@ -97,6 +100,7 @@ private:
 
     lock_in_menu_bar_manager_form *ui;
     QPointer<device_connect_dialog> connect_dialog;
+    bool connect_dialog_built = false;
     QPointer<update_upgrade_window> update_window;
     QPointer<QMessageBox> streams_box;
     device_state_store store;

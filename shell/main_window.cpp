@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -161,9 +162,19 @@ void main_window::signal_connect_init()
     connect(link, SIGNAL(communication_app_transfer_anomaly_send()), bar, SLOT(device_link_lost_slot()));
     connect(link, SIGNAL(communication_app_description_unreadable_signal()), bar,
             SLOT(device_description_unreadable_slot()));
+    // Before the link hears of it: the tool windows must exist when the
+    // instrument's description comes back.
+    connect(bar, &lock_in_menu_bar_manager::comm_connect_signal, system_init,
+            &system_initializations::build_tool_windows);
     connect(bar, SIGNAL(comm_connect_signal(QString, uchar)), link,
             SLOT(communication_app_connect_device_set_slot(QString, uchar)));
     connect(bar, SIGNAL(comm_disconnect_signal()), link, SLOT(communication_app_disconnect_device_set_slot()));
+    connect(system_init, &system_initializations::tool_windows_ready, this, &main_window::status_bar_connect_init);
+}
+
+void main_window::status_bar_connect_init()
+{
+    lock_in_menu_bar_manager *bar = ui->menu_bar_widget;
     monitor_display_app *status_bar = system_init->status_bar();
     connect(bar, SIGNAL(comm_connect_success_signal(QString)), status_bar, SLOT(device_name_set_slot(QString)));
     connect(status_bar, SIGNAL(device_disconnect_signal_send()), bar, SLOT(device_disconnect_slot()));
@@ -263,6 +274,12 @@ void main_window::framework_windows_reload_slot()
 
 bool main_window::eventFilter(QObject *object, QEvent *event)
 {
+    if (object == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        // The expose paints the window; the tool windows are built once that
+        // first picture is on the screen.
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, system_init, &system_initializations::build_tool_windows);
+    }
     if (object != this)
         return QMainWindow::eventFilter(object, event);
     switch (event->type()) {
@@ -311,6 +328,8 @@ void main_window::resizeEvent(QResizeEvent *event)
 void main_window::showEvent(QShowEvent *event)
 {
     Q_UNUSED(event);
+    if (!system_init->tool_windows_built() && windowHandle())
+        windowHandle()->installEventFilter(this);
     if (screen_number != 0 && isMaximized()) {
         resize(width() - 1, height());
         showMaximized();

@@ -69,6 +69,8 @@ private:
     void frameless_window_init();
     void title_bar_init();
     void signal_connect_init();
+    // The status bar is one of the tool windows, which are built later.
+    void status_bar_connect_init();
     void page_manager_init();
     void framework_windows_init();
     void open_function_window(uint index);

@@ -64,13 +64,24 @@ system_initializations::system_initializations(QWidget *parent)
     create_analysis();
     create_config_intake();
     create_recorder();
+    manager = new display_application_manager(parent, &windows);
+    connect(manager, &display_application_manager::windows_needed, this,
+            &system_initializations::build_tool_windows);
+}
+
+void system_initializations::build_tool_windows()
+{
+    if (built)
+        return;
+    built = true;
     create_display_apps();
     connect_measurements();
     connect_recorder();
     connect_link();
     connect_events();
     fill_window_table();
-    manager = new display_application_manager(parent, &windows);
+    manager->status_bar_place_again();
+    emit tool_windows_ready();
 }
 
 // Threads stop before the objects they drive go away. Docked windows go
@@ -377,7 +388,14 @@ communication_app *system_initializations::link_controller() const
     return link;
 }
 
-monitor_display_app *system_initializations::status_bar() const
+monitor_display_app *system_initializations::status_bar()
 {
+    build_tool_windows();
     return monitor_app;
+}
+
+const display_application_manager::window_table &system_initializations::window_table()
+{
+    build_tool_windows();
+    return windows;
 }

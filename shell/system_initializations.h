@@ -35,6 +35,13 @@ class sweeper_display_app;
 // their worker threads, the twelve display apps and the tool-window area,
 // and wires them together. The threads start only on start_threads(); the
 // destructor stops every thread before the objects it drives go away.
+//
+// The display apps cost most of the start-up and none shows on the
+// instrument page, so they are built by build_tool_windows(): once the main
+// window is on the screen, or earlier when something needs them (opening a
+// tool window, the window table, the status bar, a connect request). Until
+// a connect no description, settings page or stream reaches them, so they
+// miss nothing.
 class system_initializations : public QWidget
 {
     Q_OBJECT
@@ -48,6 +55,10 @@ public:
     // Starts the worker threads, each with its priority. Called once, after
     // every connection exists.
     void start_threads();
+    // Builds and wires the display apps and puts the status bar into the
+    // tool-window area; does nothing the second time.
+    void build_tool_windows();
+    bool tool_windows_built() const { return built; }
     // The worker threads in their start order.
     QVector<QThread *> worker_threads() const;
     // The packet analysis, which the link's stream feeds; it lives in its thread.
@@ -56,10 +67,13 @@ public:
     communication_app *link_controller() const;
 
     display_application_manager *display_manager() const { return manager; }
-    monitor_display_app *status_bar() const;
-    const display_application_manager::window_table &window_table() const { return windows; }
+    // Both build the display apps first.
+    monitor_display_app *status_bar();
+    const display_application_manager::window_table &window_table();
 
 signals:
+    // The display apps exist and are wired; emitted once.
+    void tool_windows_ready();
     // The device window has loaded a settings page for all windows.
     void reload_interface_windows();
 
@@ -102,4 +116,5 @@ private:
     QPointer<monitor_display_app> monitor_app;
     QPointer<modem_display_app> modem_app;
     display_application_manager::window_table windows;
+    bool built = false;
 };

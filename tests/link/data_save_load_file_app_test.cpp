@@ -111,6 +111,42 @@ TEST_F(recorder_test, lock_in_rows_carry_one_group_per_demodulator_the_descripti
     }
 }
 
+// Batch after batch goes through one row buffer: a short batch after a long
+// one carries nothing of it, and rows far longer than usual (a phase of
+// 1e300 takes 310 digits in fixed form) grow the buffer without losing a byte.
+TEST_F(recorder_test, every_batch_writes_exactly_its_own_rows)
+{
+    use_instrument(QStringLiteral("DA2011"), 1e6, 8);
+    QFile *file = start(save_module_lock_in);
+    const QString name = file->fileName();
+    QVector<rxy_measure_info_t> long_batch;
+    for (int i = 0; i < 400; ++i)
+        long_batch.append(xy_record(1000 * uint64_t(i + 1), 0.5 + i));
+    rxy_measure_info_t huge = xy_record(500000, 2.0);
+    for (double &theta : huge.theta)
+        theta = -1e300;
+    const QVector<QVector<rxy_measure_info_t>> batches = {
+        long_batch, {xy_record(410000, 7.0)}, QVector<rxy_measure_info_t>(300, huge), {xy_record(900000, 1.0)}};
+    QStringList expected;
+    double seconds = 0.0;
+    uint64_t previous = long_batch.first().timestamp;
+    for (const QVector<rxy_measure_info_t> &batch : batches) {
+        queue_samples(file, save_module_lock_in, batch);
+        for (const rxy_measure_info_t &record : batch) {
+            seconds += double(record.timestamp - previous) / 1e6;
+            previous = record.timestamp;
+            expected << lock_in_row(seconds, record, 8);
+        }
+    }
+    queue_close(file);
+    app.process_save_queue();
+
+    const QStringList rows = rows_of(name);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (int i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i], expected[i]) << "row " << i;
+}
+
 TEST_F(recorder_test, numbers_are_written_as_qt_writes_them)
 {
     const double values[] = {0.0, -0.0, 1.0, -1.5, 1e-300, 5e-324, 1e300, -5e-10, 9.9999999995,

@@ -4,6 +4,8 @@
 #include "shell/frameless_helper.h"
 #include "shell/lock_in_menu_bar_manager.h"
 #include "shell/system_initializations.h"
+#include "lockin/lock_in_interface_app.h"
+#include "tools/status_bar/monitor_display_app.h"
 
 #include "tests/shell/loopback_link.h"
 #include "tests/common/hang_watchdog.h"
@@ -150,6 +152,27 @@ TEST_F(main_window_test, max_button_icon_and_tool_tip_follow_the_window_state)
     ASSERT_TRUE(QTest::qWaitFor([&] { return max_button->toolTip() == QLatin1String("Maximize"); }, watchdog_ms));
     EXPECT_FALSE(window->isMaximized());
     EXPECT_EQ(icon_image(max_button->icon()), maximize.convertToFormat(icon_image(max_button->icon()).format()));
+}
+
+// None of the tool windows shows on the instrument page: they are built once
+// the window is on the screen, or at once when a connect request goes out,
+// before the link controller hears of it, so that they are there for the
+// instrument's description.
+TEST_F(main_window_test, tool_windows_are_built_after_the_first_show_or_at_a_connect)
+{
+    const auto built = [](const main_window &shell) {
+        return shell.findChild<lock_in_interface_app *>() != nullptr &&
+               shell.findChild<monitor_display_app *>() != nullptr;
+    };
+    EXPECT_FALSE(built(*window));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return built(*window); }, watchdog_ms));
+    EXPECT_TRUE(window->findChild<monitor_display_app *>()->isVisibleTo(pages->widget(main_window::tool_window_page)));
+
+    main_window unshown;
+    EXPECT_FALSE(built(unshown));
+    emit unshown.menu_bar()->comm_connect_signal(QStringLiteral("127.0.0.1"), 1);
+    EXPECT_TRUE(built(unshown));
 }
 
 TEST_F(main_window_test, connect_opens_lock_in_above_numeric_once)
