@@ -4,7 +4,6 @@
 
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
-#include "toolkit/read_back_filter.h"
 
 #include <QMap>
 #include <QObject>
@@ -12,6 +11,7 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <optional>
 
 class QLayout;
@@ -71,12 +71,15 @@ public:
     mod_demod_result *mod_demod_result_panel() const;
     mod_generation_process *mod_generation_process_panel() const;
 
-    // A generation mode the instrument reports ("SMOD" 1 to 3: AM, FM, PM)
-    // that differs from the channel's mode becomes the mode in the store,
-    // once the panels' read-back rule takes it, so that a mode set at the
-    // instrument shows in every panel and is what a saved page keeps. Reports
-    // sent before the instrument took the user's pick do not undo it.
+    // A change in the generation mode the instrument reports ("SMOD" 1 to 3:
+    // AM, FM, PM) becomes the channel's mode in the store, so that a mode set
+    // at the instrument shows in every panel and is what a saved page keeps.
+    // Only a change counts: reports sent before the instrument took the
+    // user's pick repeat the old mode and never undo the pick.
     void take_reported_mode(quint16 c);
+    // The reports from here on are compared with the current ones; called on
+    // every rebuild and page load, whose mode stands against older reports.
+    void note_reported_modes();
     // The refresh: each panel offered the stored values of channel c.
     void flush_mod_list(quint16 c);
     void flush_demod_list(quint16 c);
@@ -174,7 +177,9 @@ private:
     QPointer<mod_demod_result> mod_demod_result_pointer;
     QPointer<mod_generation_process> mod_generation_process_pointer;
     device_state_store store;
-    read_back_filter reported_mode_filter;
+    // The generation each channel reported at the last look (off until the
+    // instrument reports).
+    std::array<int, 2> reported_generation{{0, 0}};
     instrument_description description;
     rebuild_mark mark;
 };

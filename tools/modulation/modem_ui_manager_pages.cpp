@@ -67,6 +67,7 @@ QMap<QString, QString> modem_ui_manager::page_of(quint16 c) const
 void modem_ui_manager::note_rebuild()
 {
     mark.note_rebuild(store);
+    note_reported_modes();
 }
 
 bool modem_ui_manager::save_page(const QString &user)
@@ -100,6 +101,7 @@ void modem_ui_manager::load_page(const QString &user)
     const QString family = normalize_model(description.model);
     if (family.isEmpty())
         return;
+    note_reported_modes();
     for (quint16 c = 0; c < modulation_channel_count() && generation_list_pointer; ++c) {
         const QMap<QString, QString> page =
             sqlite_instance()->page_load(family, QString::number(c), page_app, page_app, user);

@@ -16,6 +16,7 @@
 #include "model/sys_config_types.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -202,12 +203,21 @@ double modem_ui_manager::demod_row_value(unsigned kind, std::optional<quint16> d
 
 void modem_ui_manager::take_reported_mode(quint16 c)
 {
+    if (c >= reported_generation.size())
+        return;
     const int generation = modem_int(cfg_modem_gen_enable, c);
-    if (generation < am_mode + 1 || generation > pm_mode + 1)
+    const int previous = std::exchange(reported_generation[c], generation);
+    if (generation == previous || generation < am_mode + 1 || generation > pm_mode + 1)
         return;
     const int32_t mode = generation - 1;
-    if (reported_mode_filter.offer(0, c, modem_int(cfg_modem_mode, c), mode))
+    if (mode != modem_int(cfg_modem_mode, c))
         store.set_modem_parameter(&mode, cfg_modem_mode, c);
+}
+
+void modem_ui_manager::note_reported_modes()
+{
+    for (quint16 c = 0; c < reported_generation.size(); ++c)
+        reported_generation[c] = modem_int(cfg_modem_gen_enable, c);
 }
 
 // --- the channel list ---

@@ -217,31 +217,29 @@ TEST_F(modem_window_test, a_mode_change_in_either_box_reaches_every_panel_and_sw
 }
 
 // The instrument reports generation as "SMOD" set it (1 AM, 2 FM, 3 PM). A
-// mode it reports on six refreshes in a row becomes the channel's mode, so a
-// mode the user picked stands against the reports still on their way.
-TEST_F(modem_window_test, a_generation_mode_the_instrument_keeps_reporting_becomes_the_channels_mode)
+// change in the report becomes the channel's mode; a mode the user picked
+// stands against any number of reports sent before the instrument took it.
+TEST_F(modem_window_test, a_generation_mode_the_instrument_reports_anew_becomes_the_channels_mode)
 {
     store.modem_int(cfg_modem_gen_enable, 0, 1);
     build("ZI2012");
     dock();
-    // Picked before the first refresh: the reports that follow were sent
-    // before the instrument took the pick.
+    // Picked before the first refresh, then reports of AM on a slow link.
     auto *box = child<QComboBox>(model()->generation_list_panel(), "mod_mode_combobox");
     box->setCurrentIndex(1);
     EXPECT_EQ(take_commands(), QStringList({"SMOD1,2"}));
-    tick(5);
-    EXPECT_EQ(store.modem_int(cfg_modem_mode, 0), 1) << "five reports of AM sent before the pick";
+    tick(20);
+    EXPECT_EQ(store.modem_int(cfg_modem_mode, 0), 1) << "reports of AM sent before the pick";
     EXPECT_EQ(box->currentText(), QStringLiteral("FM"));
     store.modem_int(cfg_modem_gen_enable, 0, 2);
     tick(6);
     EXPECT_EQ(box->currentText(), QStringLiteral("FM"));
 
+    // PM set at the instrument.
     store.modem_int(cfg_modem_gen_enable, 0, 3);
-    tick(5);
-    EXPECT_EQ(box->currentText(), QStringLiteral("FM"));
     tick();
     EXPECT_EQ(store.modem_int(cfg_modem_mode, 0), 2);
-    tick(6); // the panels follow the store by the same rule
+    tick(6); // the panels follow the store by their read-back rule
     EXPECT_EQ(box->currentText(), QStringLiteral("PM"));
     EXPECT_EQ(child<QComboBox>(model()->mod_list_panel(), "mod_mode_combobox")->currentText(), QStringLiteral("PM"));
     EXPECT_TRUE(take_commands().isEmpty()) << "a mode taken from the instrument is not sent back";
