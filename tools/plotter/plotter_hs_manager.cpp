@@ -444,6 +444,7 @@ void plotter_hs_manager::chart_series_remove(int index)
     if (!series)
         return;
     graph_clocks.remove(series);
+    graph_envelopes.remove(series);
     chart_tools::delete_series(series);
     chart_ctx->series.removeAt(index);
 }
@@ -510,8 +511,35 @@ void plotter_hs_manager::graph_records_draw(int channel, const QVector<rxy_measu
         description_copy.dds_clock, continues, continues ? series->keys.last() : 0.0, graph_clocks[series]);
     if (points.first.isEmpty())
         return;
+    const quint64 held = series->revision;
     chart_tools::append_points_in_span(points, time_span, series);
-    chart_tools::plot_series_relative(channel, chart_ctx.get());
+    QCPGraph *graph = chart_ctx->graphs.at(channel);
+    plotter_graph_envelope &envelope = graph_envelopes[series];
+    const double width = envelope_width(*series, graph);
+    if (width == 0.0) {
+        envelope.reset();
+        chart_tools::plot_series_relative(channel, chart_ctx.get());
+        return;
+    }
+    if (envelope.follows(held, width))
+        envelope.update(points.first, points.second, *series);
+    else
+        envelope.rebuild(*series, width);
+    envelope.plot(graph);
+    // The graph no longer holds the series' relative plot.
+    series->plotted_graph = nullptr;
+}
+
+// A history with far more points than the key axis has pixels is drawn by
+// its envelope, on a linear key axis over keys that rise; otherwise (0)
+// every point is.
+double plotter_hs_manager::envelope_width(const chart_series &series, const QCPGraph *graph) const
+{
+    const QCPAxis *axis = graph->keyAxis();
+    const bool rising = series.keys_rising && series.rising_revision == series.revision;
+    if (!axis || !rising || axis->scaleType() != QCPAxis::stLinear)
+        return 0.0;
+    return plotter_graph_envelope::bucket_width(axis->range().size(), axis->axisRect()->width(), series.step);
 }
 
 // The export buffers take every record, unthinned, up to the limit of the

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QVector>
+#include <QtGlobal>
+
+#include <deque>
+
+class QCPGraph;
+struct chart_series;
+
+// What one plotter graph draws of a long history. A graph of an hour holds
+// hundreds of thousands of points, while the chart shows at most a line per
+// pixel column; rewriting and sampling every point at each tick made a tick
+// cost the history held. The envelope divides the graph's own time line into
+// buckets of a fixed width, a fraction of a pixel, and keeps per bucket its
+// first, lowest, highest and last point: each pixel column still shows the
+// extremes and the joins of the points under it. The buckets' keys never
+// move; the newest point is put at key 0 only when the graph is written,
+// and a tick costs the points that arrive and leave plus one pass over the
+// buckets.
+class plotter_graph_envelope
+{
+public:
+    // Bucket widths are the thinning step times a power of two, so that a
+    // fitted key axis that widens slowly rebuilds the envelope only when its
+    // width doubles. 0: every point is drawn (fewer than `min_points_per_bucket`
+    // thinned points would share a quarter of a pixel column).
+    static constexpr int buckets_per_pixel = 4;
+    static constexpr int min_points_per_bucket = 4;
+    static double bucket_width(double shown_s, int pixels, double step_s);
+
+    // Whether the envelope holds the series as it was at `revision`, in
+    // buckets of `width`.
+    bool follows(quint64 revision, double width) const;
+    // Takes every point of the series afresh; the keys must rise.
+    void rebuild(const chart_series &series, double width);
+    // Takes the batch the series has just appended, then leaves out what
+    // the series' span trim dropped.
+    void update(const QVector<double> &keys, const QVector<double> &values, const chart_series &series);
+    void reset();
+
+    // Sets the graph's points: the buckets' points in key order, the newest
+    // at key 0.
+    void plot(QCPGraph *graph) const;
+
+private:
+    struct point {
+        double key;
+        double value;
+    };
+    struct bucket {
+        qint64 index;
+        point first;
+        point low;
+        point high;
+        point last;
+    };
+
+    qint64 index_of(double key) const;
+    void take(double key, double value);
+    static void widen(const point &p, bucket &b);
+    void trim(const chart_series &series);
+
+    double width = 0.0;
+    std::deque<bucket> buckets;
+    quint64 revision = 0; // of the series it holds
+};
