@@ -5,9 +5,10 @@
 
 #include <cmath>
 
-double plotter_graph_envelope::bucket_width(double shown_s, int pixels, double step_s)
+double plotter_graph_envelope::bucket_width(double shown_s, int pixels, double step_s, int points)
 {
-    if (!std::isfinite(shown_s) || !(shown_s > 0) || pixels <= 0 || !(step_s > 0))
+    if (!std::isfinite(shown_s) || !(shown_s > 0) || pixels <= 0 || !(step_s > 0) ||
+        points <= min_points_per_bucket * buckets_per_pixel * pixels)
         return 0.0;
     const double target = shown_s / (double(buckets_per_pixel) * pixels);
     if (!(target >= min_points_per_bucket * step_s))

@@ -23,11 +23,12 @@ class plotter_graph_envelope
 public:
     // Bucket widths are the thinning step times a power of two, so that a
     // fitted key axis that widens slowly rebuilds the envelope only when its
-    // width doubles. 0: every point is drawn (fewer than `min_points_per_bucket`
-    // thinned points would share a quarter of a pixel column).
+    // width doubles. 0: every one of the `points` is drawn, since there are
+    // too few for the envelope to pay: fewer than `min_points_per_bucket`
+    // per quarter pixel, on the axis or in all.
     static constexpr int buckets_per_pixel = 4;
     static constexpr int min_points_per_bucket = 4;
-    static double bucket_width(double shown_s, int pixels, double step_s);
+    static double bucket_width(double shown_s, int pixels, double step_s, int points);
 
     // Whether the envelope holds the series as it was at `revision`, in
     // buckets of `width`.

@@ -539,7 +539,8 @@ double plotter_hs_manager::envelope_width(const chart_series &series, const QCPG
     const bool rising = series.keys_rising && series.rising_revision == series.revision;
     if (!axis || !rising || axis->scaleType() != QCPAxis::stLinear)
         return 0.0;
-    return plotter_graph_envelope::bucket_width(axis->range().size(), axis->axisRect()->width(), series.step);
+    return plotter_graph_envelope::bucket_width(axis->range().size(), axis->axisRect()->width(), series.step,
+                                                series.keys.size());
 }
 
 // The export buffers take every record, unthinned, up to the limit of the
