@@ -3,7 +3,9 @@
 #include "toolkit/chart_series.h"
 #include "toolkit/qcustomplot_header.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 double plotter_graph_envelope::bucket_width(double shown_s, int pixels, double step_s, int points)
 {
@@ -47,31 +49,98 @@ void plotter_graph_envelope::update(const QVector<double> &keys, const QVector<d
 void plotter_graph_envelope::reset()
 {
     width = 0.0;
+    plotted = {};
     buckets.clear();
     revision = 0;
 }
 
-void plotter_graph_envelope::plot(QCPGraph *graph) const
+// Gathers the lowest and highest point of each pixel column, the columns in
+// key order, and writes them in time order. A class of its own so that its
+// running state stays in registers over the loop.
+class plotter_graph_envelope::column_writer
 {
-    if (!graph || buckets.empty())
+public:
+    column_writer(const pixel_map &map, double newest, QVector<QCPGraphData> &out)
+        : origin(map.origin + floor_offset), scale(map.scale), newest(newest), out(out)
+    {
+    }
+    void take(const point &p)
+    {
+        // Offset and clamped to [0, 2 floor_offset], the truncation is a floor
+        // for any pixel a chart can show.
+        const double shifted = std::min(std::max(origin + scale * (p.key - newest), 0.0), 2 * floor_offset);
+        const int at = int(shifted) - int(floor_offset);
+        if (at == column) {
+            if (p.value < low.value)
+                low = p;
+            if (p.value > high.value)
+                high = p;
+            return;
+        }
+        close();
+        column = at;
+        low = high = p;
+    }
+    void close()
+    {
+        if (column == no_column)
+            return;
+        const bool low_first = low.key <= high.key;
+        put(low_first ? low : high);
+        if (low.key != high.key)
+            put(low_first ? high : low);
+    }
+    void put(const point &p) { out.append(QCPGraphData(p.key - newest, p.value)); }
+
+private:
+    static constexpr double floor_offset = 1 << 30;
+    static constexpr int no_column = std::numeric_limits<int>::min();
+    const double origin;
+    const double scale;
+    const double newest;
+    QVector<QCPGraphData> &out;
+    int column = no_column;
+    point low{};
+    point high{};
+};
+
+void plotter_graph_envelope::plot(QCPGraph *graph)
+{
+    if (!graph || !graph->keyAxis() || buckets.empty())
         return;
+    plotted = map_of(graph);
     const double newest = buckets.back().last.key;
     QVector<QCPGraphData> points;
-    points.reserve(int(buckets.size()) * 4);
-    // A point that stands for several roles (first and lowest, say) goes once.
-    const auto put = [&points, newest](const point &p) {
-        if (!points.isEmpty() && points.constLast().key == p.key - newest && points.constLast().value == p.value)
-            return;
-        points.append(QCPGraphData(p.key - newest, p.value));
-    };
+    points.reserve(2 * graph->keyAxis()->axisRect()->width() + 8);
+    column_writer columns(plotted, newest, points);
     for (const bucket &b : buckets) {
         const bool low_first = b.low.key <= b.high.key;
-        put(b.first);
-        put(low_first ? b.low : b.high);
-        put(low_first ? b.high : b.low);
-        put(b.last);
+        columns.take(b.first);
+        columns.take(low_first ? b.low : b.high);
+        columns.take(low_first ? b.high : b.low);
+        columns.take(b.last);
     }
+    columns.close();
+    // The fitted key axis and the newest value at 0 read the ends.
+    const point &oldest = buckets.front().first;
+    if (points.constFirst().key != oldest.key - newest)
+        points.prepend(QCPGraphData(oldest.key - newest, oldest.value));
+    if (points.constLast().key != 0.0)
+        columns.put(buckets.back().last);
+    graph->setAdaptiveSampling(false);
     graph->data()->set(points, true);
+}
+
+bool plotter_graph_envelope::plotted_for(const QCPGraph *graph) const
+{
+    return graph && graph->keyAxis() && plotted == map_of(graph);
+}
+
+plotter_graph_envelope::pixel_map plotter_graph_envelope::map_of(const QCPGraph *graph)
+{
+    const QCPAxis *axis = graph->keyAxis();
+    const double origin = axis->coordToPixel(0.0);
+    return {origin, axis->coordToPixel(1.0) - origin};
 }
 
 qint64 plotter_graph_envelope::index_of(double key) const

@@ -13,11 +13,15 @@ struct chart_series;
 // pixel column; rewriting and sampling every point at each tick made a tick
 // cost the history held. The envelope divides the graph's own time line into
 // buckets of a fixed width, a fraction of a pixel, and keeps per bucket its
-// first, lowest, highest and last point: each pixel column still shows the
-// extremes and the joins of the points under it. The buckets' keys never
-// move; the newest point is put at key 0 only when the graph is written,
-// and a tick costs the points that arrive and leave plus one pass over the
-// buckets.
+// first, lowest, highest and last point. The buckets' keys never move; the
+// newest point is put at key 0 only when the graph is written, and a tick
+// costs the points that arrive and leave plus one pass over the buckets.
+//
+// The graph gets, per pixel column of its key axis, the column's lowest and
+// highest point in time order, and always the oldest and the newest point:
+// measured points that show each column's extremes. Drawn as one line in
+// time order, a column's span is painted about once, where the library's own
+// sampling joins each column's highest point to the next one's lowest.
 class plotter_graph_envelope
 {
 public:
@@ -39,10 +43,13 @@ public:
     // the series' span trim dropped.
     void update(const QVector<double> &keys, const QVector<double> &values, const chart_series &series);
     void reset();
+    bool is_drawing() const { return width > 0; }
 
-    // Sets the graph's points: the buckets' points in key order, the newest
-    // at key 0.
-    void plot(QCPGraph *graph) const;
+    // Sets the graph's points for its key axis as it stands, the newest at
+    // key 0, and switches the library's own sampling off.
+    void plot(QCPGraph *graph);
+    // Whether the key axis maps keys to pixels as at the last plot.
+    bool plotted_for(const QCPGraph *graph) const;
 
 private:
     struct point {
@@ -62,7 +69,19 @@ private:
     static void widen(const point &p, bucket &b);
     void trim(const chart_series &series);
 
+    struct pixel_map {
+        double origin = 0.0; // pixel of key 0
+        double scale = 0.0;  // pixels per second
+        bool operator==(const pixel_map &other) const
+        {
+            return origin == other.origin && scale == other.scale;
+        }
+    };
+    static pixel_map map_of(const QCPGraph *graph);
+    class column_writer;
+
     double width = 0.0;
+    pixel_map plotted;
     std::deque<bucket> buckets;
     quint64 revision = 0; // of the series it holds
 };

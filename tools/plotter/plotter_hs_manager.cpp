@@ -312,6 +312,7 @@ void plotter_hs_manager::chart_create()
     chart_graphs->graph_select(graph_0);
     chart_ctx->series.append(chart_tools::new_series(thinning_step_s, false));
     connect(chart_side.chart, &QCustomPlot::plottableClick, this, &plotter_hs_manager::chart_graph_select_slot);
+    connect(chart_side.chart, &QCustomPlot::afterLayout, this, &plotter_hs_manager::envelopes_follow_key_axis);
 }
 
 // A strip chart holds up to an hour of points per graph: drawn with
@@ -513,21 +514,48 @@ void plotter_hs_manager::graph_records_draw(int channel, const QVector<rxy_measu
         return;
     const quint64 held = series->revision;
     chart_tools::append_points_in_span(points, time_span, series);
+    plotter_graph_envelope &envelope = graph_envelopes[series];
+    const double width = envelope_width(*series, chart_ctx->graphs.at(channel));
+    if (width > 0 && envelope.follows(held, width)) {
+        envelope.update(points.first, points.second, *series);
+        envelope.plot(chart_ctx->graphs.at(channel));
+    } else {
+        graph_plot(channel);
+    }
+}
+
+// The graph's points from its series: by the envelope for the key axis as it
+// stands, or every point.
+void plotter_hs_manager::graph_plot(int channel)
+{
+    chart_series *series = chart_ctx->series.at(channel);
     QCPGraph *graph = chart_ctx->graphs.at(channel);
     plotter_graph_envelope &envelope = graph_envelopes[series];
     const double width = envelope_width(*series, graph);
     if (width == 0.0) {
         envelope.reset();
+        graph->setAdaptiveSampling(true);
         chart_tools::plot_series_relative(channel, chart_ctx.get());
         return;
     }
-    if (envelope.follows(held, width))
-        envelope.update(points.first, points.second, *series);
-    else
+    if (!envelope.follows(series->revision, width))
         envelope.rebuild(*series, width);
     envelope.plot(graph);
     // The graph no longer holds the series' relative plot.
     series->plotted_graph = nullptr;
+}
+
+// The key axis may have moved since the graphs were drawn (a fit, a zoom,
+// a resize): once the chart is laid out for a replot, a graph drawn by its
+// envelope follows it before it is painted.
+void plotter_hs_manager::envelopes_follow_key_axis()
+{
+    for (int i = 0; i < chart_ctx->series.size() && i < chart_ctx->graphs.size(); ++i) {
+        const auto envelope = graph_envelopes.constFind(chart_ctx->series.at(i));
+        if (envelope != graph_envelopes.constEnd() && envelope->is_drawing() &&
+            !envelope->plotted_for(chart_ctx->graphs.at(i)))
+            graph_plot(i);
+    }
 }
 
 // A history with far more points than the key axis has pixels is drawn by

@@ -130,6 +130,8 @@ private:
     void input_type_update();
     void graph_data_emit();
     void graph_records_draw(int channel, const QVector<rxy_measure_info_t> &records);
+    void graph_plot(int channel);
+    void envelopes_follow_key_axis();
     double envelope_width(const chart_series &series, const QCPGraph *graph) const;
     void series_buffer_update();
     void sample_save_process();

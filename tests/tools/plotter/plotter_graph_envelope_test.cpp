@@ -1,17 +1,16 @@
 // The envelope a plotter graph draws of a long history: which bucket width a
 // key axis asks for, and that the points it writes, tick after tick with the
-// span trim, are points of the series that keep every bucket's first, lowest,
-// highest and last point, the newest at key 0.
+// span trim, are points of the series that show each pixel column's lowest
+// and highest point and both ends, the newest at key 0.
 
 #include "tools/plotter/plotter_graph_envelope.h"
+#include "tests/tools/plotter/plotter_test_support.h"
 
 #include "toolkit/chart_series.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/qcustomplot_header.h"
 
 #include <gtest/gtest.h>
-
-#include <QMap>
 
 #include <cmath>
 #include <memory>
@@ -67,78 +66,25 @@ struct fed_series {
     }
 };
 
-struct bucket_extremes {
-    double first_key, first_value, low, high, last_key, last_value;
-};
-
-// Every bucket of the series, by its index, straight from its points.
-QMap<qint64, bucket_extremes> buckets_of(const chart_series &series, double width)
+QVector<QPair<double, double>> points_of(const QCPGraph *graph)
 {
-    QMap<qint64, bucket_extremes> buckets;
-    for (int i = 0; i < series.keys.size(); ++i) {
-        const double key = series.keys.at(i);
-        const double value = series.values.at(i);
-        const qint64 index = qint64(std::floor(key / width));
-        auto found = buckets.find(index);
-        if (found == buckets.end()) {
-            buckets.insert(index, {key, value, value, value, key, value});
-            continue;
-        }
-        found->low = std::min(found->low, value);
-        found->high = std::max(found->high, value);
-        found->last_key = key;
-        found->last_value = value;
-    }
-    return buckets;
+    QVector<QPair<double, double>> points;
+    for (const QCPGraphData &point : *graph->data())
+        points.append({point.key, point.value});
+    return points;
 }
 
-void expect_envelope_of(const chart_series &series, double width, const QCPGraph *graph)
+TEST(plotter_graph_envelope, ticks_under_the_span_trim_draw_each_pixel_columns_extremes_and_both_ends)
 {
-    const double newest = series.keys.last();
-    ASSERT_FALSE(graph->data()->isEmpty());
-    EXPECT_EQ((graph->data()->constEnd() - 1)->key, 0.0);
-    EXPECT_EQ((graph->data()->constEnd() - 1)->value, series.values.last());
-    EXPECT_EQ(graph->data()->constBegin()->key, series.keys.first() - newest);
-    EXPECT_EQ(graph->data()->constBegin()->value, series.values.first());
-
-    // Each written point is a point of the series, in its bucket's extremes.
-    // Held by written key: (key, value) of the series point.
-    QMap<double, QPair<double, double>> held;
-    for (int i = 0; i < series.keys.size(); ++i)
-        held.insert(series.keys.at(i) - newest, {series.keys.at(i), series.values.at(i)});
-    QMap<qint64, bucket_extremes> drawn;
-    for (const QCPGraphData &point : *graph->data()) {
-        ASSERT_TRUE(held.contains(point.key)) << point.key;
-        EXPECT_EQ(held.value(point.key).second, point.value) << point.key;
-        const qint64 index = qint64(std::floor(held.value(point.key).first / width));
-        auto found = drawn.find(index);
-        if (found == drawn.end()) {
-            drawn.insert(index, {point.key, point.value, point.value, point.value, point.key, point.value});
-            continue;
-        }
-        found->low = std::min(found->low, point.value);
-        found->high = std::max(found->high, point.value);
-        found->last_key = point.key;
-        found->last_value = point.value;
-    }
-    const QMap<qint64, bucket_extremes> expected = buckets_of(series, width);
-    ASSERT_EQ(drawn.keys(), expected.keys());
-    for (auto e = expected.cbegin(); e != expected.cend(); ++e) {
-        const bucket_extremes &d = drawn.value(e.key());
-        EXPECT_EQ(d.first_key, e->first_key - newest) << e.key();
-        EXPECT_EQ(d.low, e->low) << e.key();
-        EXPECT_EQ(d.high, e->high) << e.key();
-        EXPECT_EQ(d.last_key, e->last_key - newest) << e.key();
-    }
-    EXPECT_LE(graph->dataCount(), 4 * expected.size());
-}
-
-TEST(plotter_graph_envelope, ticks_under_the_span_trim_keep_each_buckets_first_extremes_and_last)
-{
+    // 30 s of points on about 0.1 s a pixel: buckets of 0.04 s, 4 points each.
     QCustomPlot chart;
+    chart.resize(400, 300);
+    chart.xAxis->setRange(-35, 5);
+    chart.replot();
     QCPGraph *graph = chart.addGraph();
-    const double width = 0.08; // 8 points a bucket
-    const double span = 30.0;  // ends inside a bucket: the trim cuts through one
+    QCPGraph *rebuilt = chart.addGraph();
+    const double width = 0.04;
+    const double span = 30.0; // not a whole number of buckets: the trim cuts through one
     fed_series fed;
     plotter_graph_envelope envelope;
     const quint64 held = fed.series->revision;
@@ -152,14 +98,37 @@ TEST(plotter_graph_envelope, ticks_under_the_span_trim_keep_each_buckets_first_e
         const QPair<QVector<double>, QVector<double>> points = fed.tick(1 + t % 13);
         chart_tools::append_points_in_span(points, span, fed.series.get());
         envelope.update(points.first, points.second, *fed.series);
-        if (t % 50 == 0 || t == 399) {
-            envelope.plot(graph);
-            expect_envelope_of(*fed.series, width, graph);
-        }
+        if (t % 50 != 0 && t != 399)
+            continue;
+        envelope.plot(graph);
+        EXPECT_FALSE(graph->adaptiveSampling());
+        EXPECT_TRUE(envelope.plotted_for(graph));
+        // Followed tick by tick, the envelope draws what one made afresh does.
+        plotter_graph_envelope fresh;
+        fresh.rebuild(*fed.series, width);
+        fresh.plot(rebuilt);
+        ASSERT_EQ(points_of(graph), points_of(rebuilt)) << t;
+
+        const chart_series &series = *fed.series;
+        const double newest = series.keys.last();
+        EXPECT_EQ(graph->data()->constBegin()->key, series.keys.first() - newest);
+        EXPECT_EQ(graph->data()->constBegin()->value, series.values.first());
+        EXPECT_EQ((graph->data()->constEnd() - 1)->key, 0.0);
+        EXPECT_EQ((graph->data()->constEnd() - 1)->value, series.values.last());
+        QVector<QPair<double, double>> all;
+        for (int i = 0; i < series.keys.size(); ++i)
+            all.append({series.keys.at(i) - newest, series.values.at(i)});
+        const int columns = expect_same_column_extremes(graph, all);
+        EXPECT_GT(columns, 80);
+        EXPECT_LE(graph->dataCount(), 2 * columns + 2);
     }
     // The span trim has passed the start: the oldest points are gone.
     EXPECT_GT(fed.series->keys.first(), 1.0);
     EXPECT_FALSE(envelope.follows(fed.series->revision, 2 * width));
+
+    // A moved key axis is followed at the next plot.
+    chart.xAxis->setRange(-20, 0);
+    EXPECT_FALSE(envelope.plotted_for(graph));
 
     // A series changed behind the envelope's back is no longer followed.
     chart_tools::clear_series(fed.series.get());

@@ -28,7 +28,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListView>
-#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -364,34 +363,6 @@ TEST_F(plotter_window_test, a_running_tick_draws_thinned_records_with_the_newest
     EXPECT_EQ(draws.size(), 2);
 }
 
-// Lowest and highest value per pixel column of the key axis.
-QMap<int, QPair<double, double>> column_extremes(const QCPAxis *axis, const QVector<QPair<double, double>> &points)
-{
-    QMap<int, QPair<double, double>> columns;
-    for (const auto &point : points) {
-        const int column = int(std::floor(axis->coordToPixel(point.first)));
-        auto found = columns.find(column);
-        if (found == columns.end())
-            columns.insert(column, {point.second, point.second});
-        else
-            *found = {std::min(found->first, point.second), std::max(found->second, point.second)};
-    }
-    return columns;
-}
-
-// The extremes of columns c - 1 to c + 1.
-QPair<double, double> around(const QMap<int, QPair<double, double>> &columns, int column)
-{
-    QPair<double, double> extremes{INFINITY, -INFINITY};
-    for (int c = column - 1; c <= column + 1; ++c) {
-        if (!columns.contains(c))
-            continue;
-        extremes.first = std::min(extremes.first, columns.value(c).first);
-        extremes.second = std::max(extremes.second, columns.value(c).second);
-    }
-    return extremes;
-}
-
 TEST_F(plotter_window_test, a_long_history_shows_its_extremes_per_pixel_column_and_drops_its_oldest_at_the_span)
 {
     set_divider(10000); // 100 Sa/s: every record is drawn
@@ -410,37 +381,22 @@ TEST_F(plotter_window_test, a_long_history_shows_its_extremes_per_pixel_column_a
     EXPECT_LT(oldest, -299.0);
     EXPECT_EQ(series->values.last(), value(39999));
 
-    // The graph holds the oldest and the newest point and fewer between.
+    // The graph holds the oldest and the newest point.
     const QCPGraph *drawn = graph(0);
     EXPECT_EQ(drawn->data()->constBegin()->key, oldest);
     EXPECT_EQ(drawn->data()->constBegin()->value, series->values.first());
     EXPECT_EQ((drawn->data()->constEnd() - 1)->key, 0.0);
     EXPECT_EQ((drawn->data()->constEnd() - 1)->value, value(39999));
-    EXPECT_LT(drawn->dataCount(), series->keys.size() / 2);
 
     // Each pixel column shows the extremes of the points under it, give or
     // take the neighbouring column.
     QVector<QPair<double, double>> held;
     for (int i = 0; i < series->keys.size(); ++i)
         held.append({series->keys.at(i) - newest, series->values.at(i)});
-    QVector<QPair<double, double>> shown;
-    for (const QCPGraphData &point : *drawn->data())
-        shown.append({point.key, point.value});
-    const QMap<int, QPair<double, double>> all = column_extremes(drawn->keyAxis(), held);
-    const QMap<int, QPair<double, double>> kept = column_extremes(drawn->keyAxis(), shown);
-    EXPECT_GT(all.size(), 500);
-    EXPECT_EQ(kept.firstKey(), all.firstKey());
-    EXPECT_EQ(kept.lastKey(), all.lastKey());
-    for (auto column = all.cbegin(); column != all.cend(); ++column) {
-        const QPair<double, double> near_kept = around(kept, column.key());
-        EXPECT_GE(column->first, near_kept.first) << column.key();
-        EXPECT_LE(column->second, near_kept.second) << column.key();
-    }
-    for (auto column = kept.cbegin(); column != kept.cend(); ++column) {
-        const QPair<double, double> near_all = around(all, column.key());
-        EXPECT_GE(column->first, near_all.first) << column.key();
-        EXPECT_LE(column->second, near_all.second) << column.key();
-    }
+    const int columns = expect_same_column_extremes(drawn, held);
+    EXPECT_GT(columns, 500);
+    // At most its lowest and highest point a column, and the two ends.
+    EXPECT_LE(drawn->dataCount(), 2 * columns + 2);
 }
 
 TEST_F(plotter_window_test, the_span_trims_the_chart_and_the_record_rate_limits_the_export_buffer)
