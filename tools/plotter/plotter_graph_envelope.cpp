@@ -50,6 +50,7 @@ void plotter_graph_envelope::reset()
 {
     width = 0.0;
     plotted = {};
+    plotted_extent = 0.0;
     buckets.clear();
     revision = 0;
 }
@@ -110,6 +111,7 @@ void plotter_graph_envelope::plot(QCPGraph *graph)
         return;
     plotted = map_of(graph);
     const double newest = buckets.back().last.key;
+    plotted_extent = newest - buckets.front().first.key;
     QVector<QCPGraphData> points;
     points.reserve(2 * graph->keyAxis()->axisRect()->width() + 8);
     column_writer columns(plotted, newest, points);
@@ -133,7 +135,10 @@ void plotter_graph_envelope::plot(QCPGraph *graph)
 
 bool plotter_graph_envelope::plotted_for(const QCPGraph *graph) const
 {
-    return graph && graph->keyAxis() && plotted == map_of(graph);
+    if (!graph || !graph->keyAxis() || plotted.scale == 0.0)
+        return false;
+    const pixel_map now = map_of(graph);
+    return std::fabs(now.origin - plotted.origin) + std::fabs(now.scale - plotted.scale) * plotted_extent < 0.25;
 }
 
 plotter_graph_envelope::pixel_map plotter_graph_envelope::map_of(const QCPGraph *graph)

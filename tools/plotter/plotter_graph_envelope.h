@@ -48,7 +48,9 @@ public:
     // Sets the graph's points for its key axis as it stands, the newest at
     // key 0, and switches the library's own sampling off.
     void plot(QCPGraph *graph);
-    // Whether the key axis maps keys to pixels as at the last plot.
+    // Whether the key axis puts every point within a quarter pixel of where
+    // it stood at the last plot: a fitted axis that moves by a thinning step
+    // changes no column worth drawing again.
     bool plotted_for(const QCPGraph *graph) const;
 
 private:
@@ -72,16 +74,13 @@ private:
     struct pixel_map {
         double origin = 0.0; // pixel of key 0
         double scale = 0.0;  // pixels per second
-        bool operator==(const pixel_map &other) const
-        {
-            return origin == other.origin && scale == other.scale;
-        }
     };
     static pixel_map map_of(const QCPGraph *graph);
     class column_writer;
 
     double width = 0.0;
     pixel_map plotted;
+    double plotted_extent = 0.0; // seconds from the oldest to the newest point
     std::deque<bucket> buckets;
     quint64 revision = 0; // of the series it holds
 };

@@ -126,7 +126,10 @@ TEST(plotter_graph_envelope, ticks_under_the_span_trim_draw_each_pixel_columns_e
     EXPECT_GT(fed.series->keys.first(), 1.0);
     EXPECT_FALSE(envelope.follows(fed.series->revision, 2 * width));
 
-    // A moved key axis is followed at the next plot.
+    // A key axis moved by a thinning step keeps the columns; one moved
+    // further is followed at the next plot.
+    chart.xAxis->setRange(-35.01, 5);
+    EXPECT_TRUE(envelope.plotted_for(graph));
     chart.xAxis->setRange(-20, 0);
     EXPECT_FALSE(envelope.plotted_for(graph));
 
