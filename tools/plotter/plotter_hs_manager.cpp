@@ -315,8 +315,9 @@ void plotter_hs_manager::chart_create()
     connect(chart_side.chart, &QCustomPlot::afterLayout, this, &plotter_hs_manager::envelopes_follow_key_axis);
 }
 
-// A strip chart holds up to an hour of points per graph: drawn with
-// adaptive sampling, a graph costs about its width in pixels, not its length.
+// A strip chart holds up to an hour of points per graph. A short history is
+// drawn with the library's adaptive sampling; a long one by its envelope,
+// which switches that off while it draws.
 QCPGraph *plotter_hs_manager::graph_create(int unit_kind)
 {
     QCPGraph *graph = chart_graphs->graph_add(chart_tools::axis_units(unit_kind));
