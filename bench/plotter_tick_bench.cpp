@@ -5,7 +5,9 @@
 // buffers' append and trim in the tick, then the queued slots as the event
 // loop runs them (each graph's append, span trim and re-plot with the newest
 // point at 0, one axis fit, the chart's replot into its buffer, markers,
-// overload label); the second figure also lets the chart widget paint. An
+// overload label); the second figure also lets the chart widget paint.
+// drawn_points counts the points the graphs' series hold, graph_points what
+// the graphs hand the chart (each pixel column's extremes of a long history). An
 // idle tick (no records) re-plots nothing. The second group runs the same at
 // 1 kSa/s (100 records per tick), where the export buffers sit at their
 // clamp of 2,097,152 points. Beside them a bare copy of the 8 graphs' points.
@@ -144,6 +146,14 @@ struct docked_plotter {
             points += series->keys.size();
         return points;
     }
+    // What the graphs hold for the chart to draw.
+    qint64 graph_points() const
+    {
+        qint64 points = 0;
+        for (const QCPGraph *graph : window->context()->graphs)
+            points += graph->dataCount();
+        return points;
+    }
     qint64 buffered_points() const
     {
         qint64 points = 0;
@@ -156,6 +166,7 @@ struct docked_plotter {
 void report(benchmark::State &state, const docked_plotter &plotter, const char *what)
 {
     state.counters["drawn_points"] = double(plotter.drawn_points());
+    state.counters["graph_points"] = double(plotter.graph_points());
     state.counters["buffered_points"] = double(plotter.buffered_points());
     state.counters["records_per_tick"] = plotter.per_tick;
     state.SetLabel(what);

@@ -319,10 +319,12 @@ void plotter_hs_manager::chart_create()
     chart_graphs->graph_select(graph_0);
     chart_ctx->series.append(chart_tools::new_series(thinning_step_s, false));
     connect(chart_side.chart, &QCustomPlot::plottableClick, this, &plotter_hs_manager::chart_graph_select_slot);
+    connect(chart_side.chart, &QCustomPlot::afterLayout, this, &plotter_hs_manager::envelopes_follow_key_axis);
 }
 
-// A strip chart holds up to an hour of points per graph: drawn with
-// adaptive sampling, a graph costs about its width in pixels, not its length.
+// A strip chart holds up to an hour of points per graph. A short history is
+// drawn with the library's adaptive sampling; a long one by its envelope,
+// which switches that off while it draws.
 QCPGraph *plotter_hs_manager::graph_create(int unit_kind)
 {
     QCPGraph *graph = chart_graphs->graph_add(chart_tools::axis_units(unit_kind));
@@ -451,6 +453,7 @@ void plotter_hs_manager::chart_series_remove(int index)
     if (!series)
         return;
     graph_clocks.remove(series);
+    graph_envelopes.remove(series);
     chart_tools::delete_series(series);
     chart_ctx->series.removeAt(index);
 }
@@ -517,8 +520,63 @@ void plotter_hs_manager::graph_records_draw(int channel, const QVector<rxy_measu
         description_copy.dds_clock, continues, continues ? series->keys.last() : 0.0, graph_clocks[series]);
     if (points.first.isEmpty())
         return;
+    const quint64 held = series->revision;
     chart_tools::append_points_in_span(points, time_span, series);
-    chart_tools::plot_series_relative(channel, chart_ctx.get());
+    plotter_graph_envelope &envelope = graph_envelopes[series];
+    const double width = envelope_width(*series, chart_ctx->graphs.at(channel));
+    if (width > 0 && envelope.follows(held, width)) {
+        envelope.update(points.first, points.second, *series);
+        envelope.plot(chart_ctx->graphs.at(channel));
+    } else {
+        graph_plot(channel);
+    }
+}
+
+// The graph's points from its series: by the envelope for the key axis as it
+// stands, or every point.
+void plotter_hs_manager::graph_plot(int channel)
+{
+    chart_series *series = chart_ctx->series.at(channel);
+    QCPGraph *graph = chart_ctx->graphs.at(channel);
+    plotter_graph_envelope &envelope = graph_envelopes[series];
+    const double width = envelope_width(*series, graph);
+    if (width == 0.0) {
+        envelope.reset();
+        graph->setAdaptiveSampling(true);
+        chart_tools::plot_series_relative(channel, chart_ctx.get());
+        return;
+    }
+    if (!envelope.follows(series->revision, width))
+        envelope.rebuild(*series, width);
+    envelope.plot(graph);
+    // The graph no longer holds the series' relative plot.
+    series->plotted_graph = nullptr;
+}
+
+// The key axis may have moved since the graphs were drawn (a fit, a zoom,
+// a resize): once the chart is laid out for a replot, a graph drawn by its
+// envelope follows it before it is painted.
+void plotter_hs_manager::envelopes_follow_key_axis()
+{
+    for (int i = 0; i < chart_ctx->series.size() && i < chart_ctx->graphs.size(); ++i) {
+        const auto envelope = graph_envelopes.constFind(chart_ctx->series.at(i));
+        if (envelope != graph_envelopes.constEnd() && envelope->is_drawing() &&
+            !envelope->plotted_for(chart_ctx->graphs.at(i)))
+            graph_plot(i);
+    }
+}
+
+// A history with far more points than the key axis has pixels is drawn by
+// its envelope, on a linear key axis over keys that rise; otherwise (0)
+// every point is.
+double plotter_hs_manager::envelope_width(const chart_series &series, const QCPGraph *graph) const
+{
+    const QCPAxis *axis = graph->keyAxis();
+    const bool rising = series.keys_rising && series.rising_revision == series.revision;
+    if (!axis || !rising || axis->scaleType() != QCPAxis::stLinear)
+        return 0.0;
+    return plotter_graph_envelope::bucket_width(axis->range().size(), axis->axisRect()->width(), series.step,
+                                                series.keys.size());
 }
 
 // The export buffers take every record, unthinned, up to the limit of the

@@ -3,6 +3,7 @@
 #include "tools/analyser/analyser_metatypes.h"
 #include "tools/analyser/analyser_snapshot.h"
 #include "tools/plotter/plotter_data_path.h"
+#include "tools/plotter/plotter_graph_envelope.h"
 #include "tools/plotter/plotter_input_sources.h"
 #include "tools/plotter/plotter_series_buffer.h"
 
@@ -133,6 +134,9 @@ private:
     void input_type_update();
     void graph_data_emit();
     void graph_records_draw(int channel, const QVector<rxy_measure_info_t> &records);
+    void graph_plot(int channel);
+    void envelopes_follow_key_axis();
+    double envelope_width(const chart_series &series, const QCPGraph *graph) const;
     void series_buffer_update();
     void sample_save_process();
     void save_path_show(const QString &path);
@@ -152,6 +156,8 @@ private:
     plotter_input_sources input_sources;
     // Instrument time of each graph, by its chart series.
     QHash<const chart_series *, plotter_data_path::graph_clock> graph_clocks;
+    // What each graph draws of a long history, by its chart series.
+    QHash<const chart_series *, plotter_graph_envelope> graph_envelopes;
     // Drawings handed to the event loop by the last tick and not yet run:
     // the axes are fitted once, after the last of them.
     int pending_draws = 0;

@@ -363,6 +363,42 @@ TEST_F(plotter_window_test, a_running_tick_draws_thinned_records_with_the_newest
     EXPECT_EQ(draws.size(), 2);
 }
 
+TEST_F(plotter_window_test, a_long_history_shows_its_extremes_per_pixel_column_and_drops_its_oldest_at_the_span)
+{
+    set_divider(10000); // 100 Sa/s: every record is drawn
+    choose_span("5 min");
+    // 400 s of a noisy sine, in ticks of 10 s.
+    const auto value = [](int i) { return std::sin(i * 0.013) + double((i * 7919) % 13) / 20; };
+    for (int t = 0; t < 40; ++t) {
+        window->sample_data_append(
+            demod_records(ticks_of_ms(10000.0 * t), 1000, 10, [t, value](int i) { return value(1000 * t + i); }));
+        tick();
+    }
+    const chart_series *series = window->context()->series.at(0);
+    const double newest = series->keys.last();
+    const double oldest = series->keys.first() - newest;
+    EXPECT_GE(oldest, -300.0 - 1e-9);
+    EXPECT_LT(oldest, -299.0);
+    EXPECT_EQ(series->values.last(), value(39999));
+
+    // The graph holds the oldest and the newest point.
+    const QCPGraph *drawn = graph(0);
+    EXPECT_EQ(drawn->data()->constBegin()->key, oldest);
+    EXPECT_EQ(drawn->data()->constBegin()->value, series->values.first());
+    EXPECT_EQ((drawn->data()->constEnd() - 1)->key, 0.0);
+    EXPECT_EQ((drawn->data()->constEnd() - 1)->value, value(39999));
+
+    // Each pixel column shows the extremes of the points under it, give or
+    // take the neighbouring column.
+    QVector<QPair<double, double>> held;
+    for (int i = 0; i < series->keys.size(); ++i)
+        held.append({series->keys.at(i) - newest, series->values.at(i)});
+    const int columns = expect_same_column_extremes(drawn, held);
+    EXPECT_GT(columns, 500);
+    // At most its lowest and highest point a column, and the two ends.
+    EXPECT_LE(drawn->dataCount(), 2 * columns + 2);
+}
+
 TEST_F(plotter_window_test, the_span_trims_the_chart_and_the_record_rate_limits_the_export_buffer)
 {
     choose_span("1 h");

@@ -5,10 +5,16 @@
 // stamps step through the 40-bit counter of a 200 MHz DDS clock.
 
 #include "model/measurement_records.h"
+#include "toolkit/qcustomplot_header.h"
 
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QPair>
 #include <QVector>
 #include <QtGlobal>
 
+#include <cmath>
 #include <functional>
 
 constexpr double dds_clock_hz = 2e8; // the DA2011's "DDS Clk"
@@ -44,4 +50,63 @@ inline QVector<rxy_measure_info_t> demod_records(quint64 first_tick, int count, 
     for (int i = 0; i < count; ++i)
         records.append(demod_record(first_tick + quint64(i) * ticks_of_ms(spacing_ms), value(i)));
     return records;
+}
+
+// Lowest and highest value per pixel column of the key axis, of (key, value) points.
+inline QMap<int, QPair<double, double>> column_extremes(const QCPAxis *axis,
+                                                        const QVector<QPair<double, double>> &points)
+{
+    QMap<int, QPair<double, double>> columns;
+    for (const auto &point : points) {
+        const int column = int(std::floor(axis->coordToPixel(point.first)));
+        auto found = columns.find(column);
+        if (found == columns.end())
+            columns.insert(column, {point.second, point.second});
+        else
+            *found = {std::min(found->first, point.second), std::max(found->second, point.second)};
+    }
+    return columns;
+}
+
+// The extremes of columns c - 1 to c + 1.
+inline QPair<double, double> around(const QMap<int, QPair<double, double>> &columns, int column)
+{
+    QPair<double, double> extremes{INFINITY, -INFINITY};
+    for (int c = column - 1; c <= column + 1; ++c) {
+        if (!columns.contains(c))
+            continue;
+        extremes.first = std::min(extremes.first, columns.value(c).first);
+        extremes.second = std::max(extremes.second, columns.value(c).second);
+    }
+    return extremes;
+}
+
+// The graph shows the extremes of the held points in each pixel column of its
+// key axis, give or take the neighbouring column, over the same columns, and
+// each of its points is a held point. Returns the number of columns.
+inline int expect_same_column_extremes(const QCPGraph *graph, const QVector<QPair<double, double>> &held)
+{
+    QMap<double, double> by_key;
+    for (const auto &point : held)
+        by_key.insert(point.first, point.second);
+    QVector<QPair<double, double>> shown;
+    for (const QCPGraphData &point : *graph->data()) {
+        EXPECT_TRUE(by_key.contains(point.key) && by_key.value(point.key) == point.value) << point.key;
+        shown.append({point.key, point.value});
+    }
+    const QMap<int, QPair<double, double>> all = column_extremes(graph->keyAxis(), held);
+    const QMap<int, QPair<double, double>> kept = column_extremes(graph->keyAxis(), shown);
+    EXPECT_EQ(kept.firstKey(), all.firstKey());
+    EXPECT_EQ(kept.lastKey(), all.lastKey());
+    for (auto column = all.cbegin(); column != all.cend(); ++column) {
+        const QPair<double, double> near_kept = around(kept, column.key());
+        EXPECT_GE(column->first, near_kept.first) << column.key();
+        EXPECT_LE(column->second, near_kept.second) << column.key();
+    }
+    for (auto column = kept.cbegin(); column != kept.cend(); ++column) {
+        const QPair<double, double> near_all = around(all, column.key());
+        EXPECT_GE(column->first, near_all.first) << column.key();
+        EXPECT_LE(column->second, near_all.second) << column.key();
+    }
+    return all.size();
 }
