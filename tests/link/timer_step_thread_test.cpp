@@ -68,8 +68,10 @@ TEST(timer_step_thread_test, steps_sleep_without_work_and_wake_when_work_is_queu
     EXPECT_EQ(app.steps, 1);
 
     // Queued work is stepped until it is done, then the steps sleep again.
+    // Waiting for no work pending would pass before the work was even queued.
     QMetaObject::invokeMethod(&app, "queue_work", Qt::QueuedConnection, Q_ARG(int, 3));
-    ASSERT_TRUE(QTest::qWaitFor([&app] { return app.pending == 0; }, watchdog_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return app.steps == 4; }, watchdog_ms));
+    EXPECT_EQ(app.pending, 0);
     QTest::qWait(20 * interval_ms);
     EXPECT_EQ(app.steps, 4);
 
