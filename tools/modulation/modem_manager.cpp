@@ -85,6 +85,7 @@ void modem_manager::interface_rebuild_slot(QString /*string_data*/)
     interface_built = false;
     refreshed_since_rebuild = false;
     ui_manager->note_rebuild();
+    ui_manager->note_reported_modes();
     ui_manager->clear_panels();
     if (!ui_manager->load_instrument_description())
         return;

@@ -67,7 +67,6 @@ QMap<QString, QString> modem_ui_manager::page_of(quint16 c) const
 void modem_ui_manager::note_rebuild()
 {
     mark.note_rebuild(store);
-    note_reported_modes();
 }
 
 bool modem_ui_manager::save_page(const QString &user)
