@@ -1,5 +1,7 @@
 #include "scripted_peer.h"
 
+#include "tests/common/hang_watchdog.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -97,8 +99,10 @@ bool scripted_peer::write_all(int fd, const QByteArray &bytes)
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return false;
-        pollfd watch{fd, POLLOUT, 0};
-        if (poll(&watch, 1, 2000) <= 0)
+        // A reader may be starved for seconds on a loaded machine: wait for
+        // room as long as only a hang would take, or until the test stops.
+        pollfd watch[2] = {{fd, POLLOUT, 0}, {stop_fd, POLLIN, 0}};
+        if (poll(watch, 2, watchdog_ms) <= 0 || (watch[1].revents & POLLIN))
             return false;
     }
     return fd >= 0;
