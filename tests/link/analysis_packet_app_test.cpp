@@ -503,10 +503,6 @@ TEST_F(app_test, an_app_deleted_before_its_thread_ends_gets_no_further_steps)
     thread.reset();
 }
 
-} // namespace
-
-namespace {
-
 // The stream as the application carries it: the link controller's sample
 // step (run here by the test, in the role of the sample thread) hands what a
 // read brought to an analysis app on its own thread, which sends its batches
