@@ -10,7 +10,8 @@
 // arrive through the receive slot (as the sample thread hands them over),
 // a parse step, then an emit step that decodes, filters the time stamps,
 // applies the reference frequency (both oscillators in external reference
-// mode), makes the batch and hands it to a receiver on another thread.
+// mode), makes the batches (4 MiB of records at most each) and hands them to
+// a receiver on another thread.
 // Warm: the same app cycle after cycle, after warm-up cycles that are not
 // timed. Cold: the first cycle of a freshly built app (its construction not
 // timed) on memory never touched before: every app and every batch it made
@@ -156,16 +157,14 @@ private:
 class batch_receiver : public QObject {
 public:
     std::atomic<qint64> records{0};
-    std::atomic<int> batches{0};
     bool keeping = false;
 
     void take(QSharedPointer<app_measure_signal_info_t> batch)
     {
-        if (batch)
-            records += batch->count;
         if (keeping)
             kept.append(batch);
-        ++batches;
+        if (batch)
+            records += batch->count;
     }
 
 private:
@@ -189,10 +188,10 @@ public:
         QObject::connect(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
                          &batch_receiver::take, Qt::QueuedConnection);
     }
-    // Until the receiver has taken `batches` batches (and so released them).
-    void wait_for(int batches)
+    // Until the receiver has taken `records` records (and so released their batches).
+    void wait_for(qint64 records)
     {
-        while (receiver.batches.load() < batches)
+        while (receiver.records.load() < records)
             QThread::yieldCurrentThread();
     }
 
@@ -246,7 +245,7 @@ void analysis_cycle_warm(benchmark::State &state)
     int cycles = 0;
     for (; cycles < warm_up_cycles; ++cycles) {
         run_cycle(app, input.next_pieces());
-        receiving.wait_for(cycles + 1);
+        receiving.wait_for(qint64(frames) * (cycles + 1));
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -254,7 +253,7 @@ void analysis_cycle_warm(benchmark::State &state)
         state.ResumeTiming();
         run_cycle(app, pieces);
         state.PauseTiming();
-        receiving.wait_for(++cycles);
+        receiving.wait_for(qint64(frames) * ++cycles);
         state.ResumeTiming();
     }
     count_frames(state, frames, receiving.receiver, cycles);
@@ -281,7 +280,7 @@ void analysis_cycle_cold(benchmark::State &state)
         state.ResumeTiming();
         run_cycle(app, inputs.back());
         state.PauseTiming();
-        receiving.wait_for(++cycles);
+        receiving.wait_for(qint64(frames) * ++cycles);
         state.ResumeTiming();
     }
     count_frames(state, frames, receiving.receiver, cycles);

@@ -226,10 +226,7 @@ private:
     {
         communication_app &app = path->app;
         analysis_packet_app &analysis = path->analysis;
-        QObject::connect(&app, &communication_app::communication_app_sample_data_signal, &analysis,
-                         &analysis_packet_app::analysis_packet_app_receive_data_packet_slot);
-        QObject::connect(&app, &communication_app::communication_app_instrument_info_signal, &analysis,
-                         &analysis_packet_app::interface_build_slot);
+        analysis.attach_link(&app);
         // Direct connections that only learn which thread emits.
         pipeline *p = path.get();
         QObject::connect(&app, &communication_app::communication_app_sample_data_signal, &app,

@@ -1,11 +1,15 @@
 #include "link/analysis_packet_app.h"
 
+#include "link/communication_app.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_bytes, int parse_bytes_per_pass)
     : QObject(parent)
@@ -16,14 +20,26 @@ analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_byte
     parse_buffer.reserve(this->parse_bytes_per_pass);
 }
 
+void analysis_packet_app::attach_link(const communication_app *link)
+{
+    connect(link, &communication_app::communication_app_sample_data_signal, this,
+            &analysis_packet_app::analysis_packet_app_receive_data_packet_slot, Qt::DirectConnection);
+    connect(link, &communication_app::communication_app_instrument_info_signal, this,
+            &analysis_packet_app::interface_build_slot);
+}
+
 void analysis_packet_app::analysis_packet_app_receive_data_packet_slot(QByteArray set_value)
 {
+    bool wake;
     {
-        QMutexLocker lock(&mutex);
+        QMutexLocker lock(&receive_lock);
+        wake = receive_queue.isEmpty();
         if (receive_queue.append(set_value) > 0)
             receive_overflowed = true;
+        wake = wake && !receive_queue.isEmpty();
     }
-    emit work_queued();
+    if (wake)
+        emit work_queued();
 }
 
 void analysis_packet_app::interface_build_slot(QString json_string_data)
@@ -41,7 +57,7 @@ void analysis_packet_app::step()
             return;
         emit_batches();
         phase = 0;
-    } else if (!receive_queue.isEmpty() || !parse_buffer.isEmpty()) {
+    } else if (!parse_buffer.isEmpty() || bytes_waiting()) {
         clear_outputs();
         parse();
         phase = 1;
@@ -54,7 +70,13 @@ void analysis_packet_app::step()
 bool analysis_packet_app::idle() const
 {
     QMutexLocker lock(&mutex);
-    return phase == 0 && receive_queue.isEmpty() && parse_buffer.isEmpty();
+    return phase == 0 && parse_buffer.isEmpty() && !bytes_waiting();
+}
+
+bool analysis_packet_app::bytes_waiting() const
+{
+    QMutexLocker lock(&receive_lock);
+    return !receive_queue.isEmpty();
 }
 
 void analysis_packet_app::clear_outputs()
@@ -67,9 +89,13 @@ void analysis_packet_app::clear_outputs()
 void analysis_packet_app::parse()
 {
     try {
-        receive_queue.take_into(parse_buffer, parse_bytes_per_pass);
-        const bool discarded = manager.parse_packets(parse_buffer) != 0 || receive_overflowed;
-        receive_overflowed = false;
+        bool overflowed;
+        {
+            QMutexLocker lock(&receive_lock);
+            receive_queue.take_into(parse_buffer, parse_bytes_per_pass);
+            overflowed = std::exchange(receive_overflowed, false);
+        }
+        const bool discarded = manager.parse_packets(parse_buffer) != 0 || overflowed;
         const bool started = discarded && stream_loss.note_drop(1);
         const bool ended = stream_loss.note_read();
         if (!started && !ended)
@@ -85,17 +111,17 @@ void analysis_packet_app::parse()
 
 void analysis_packet_app::emit_batches()
 {
-    emit_xy_batch();
+    emit_xy_batches();
     if (manager.decode_adc_packets(adc_samples)) {
         manager.scale_adc_samples(adc_samples);
-        emit adc_packet_anaylysis_finish_send(
-            batch_pool.make(app_measure_signal_info_t::type_raw_sample, adc_samples.data(), adc_samples.size(),
-                            sizeof(scope_measure_info_t)));
+        emit_in_batches(&analysis_packet_app::adc_packet_anaylysis_finish_send,
+                        app_measure_signal_info_t::type_raw_sample, adc_samples.data(), adc_samples.size(),
+                        sizeof(scope_measure_info_t));
     }
     if (manager.decode_sweep_packets(sweep_points)) {
-        emit sweep_packet_anaylysis_finish_send(
-            batch_pool.make(app_measure_signal_info_t::type_sweep_point, sweep_points.data(), sweep_points.size(),
-                            sizeof(sweep_measure_info_t)));
+        emit_in_batches(&analysis_packet_app::sweep_packet_anaylysis_finish_send,
+                        app_measure_signal_info_t::type_sweep_point, sweep_points.data(), sweep_points.size(),
+                        sizeof(sweep_measure_info_t));
     }
     if (manager.collect_config_packets(config_packets))
         emit config_packet_anaylysis_finish_send(config_packets);
@@ -121,32 +147,70 @@ void analysis_packet_app::follow_hand_off()
         gui, [count = in_flight] { count->fetch_sub(1); }, Qt::QueuedConnection);
 }
 
-// The records are decoded, filtered and completed inside the batch block
-// itself: no copy of tens of megabytes per batch.
-void analysis_packet_app::emit_xy_batch()
+void analysis_packet_app::emit_in_batches(batch_signal signal, int32_t type, const void *records, size_t count,
+                                          size_t record_bytes)
+{
+    if (count == 0) {
+        emit (this->*signal)(app_measure_batch_ptr());
+        return;
+    }
+    const size_t per_batch = std::max<size_t>(1, batch_bound_bytes / record_bytes);
+    const char *bytes = static_cast<const char *>(records);
+    for (size_t first = 0; first < count; first += per_batch) {
+        const size_t n = std::min(per_batch, count - first);
+        emit (this->*signal)(batch_pool.make(type, bytes + first * record_bytes, n, record_bytes));
+    }
+}
+
+// The time-stamp filter runs over the whole pass, batch after batch, so the
+// records kept are the ones a pass in one batch keeps. A pass that keeps
+// none still sends one null batch.
+void analysis_packet_app::emit_xy_batches()
 {
     const size_t pending = manager.xy_frames_pending();
     if (pending == 0)
         return;
+    const size_t per_batch = batch_bound_bytes / sizeof(rxy_measure_info_t);
+    bool sent = false;
+    for (size_t first = 0; first < pending; first += per_batch) {
+        if (app_measure_batch_ptr batch = xy_batch(first, std::min(per_batch, pending - first))) {
+            emit xy_packet_anaylysis_finish_send(batch);
+            sent = true;
+        }
+    }
+    manager.end_time_stamp_pass();
+    manager.clear_xy_frames();
+    if (!sent)
+        emit xy_packet_anaylysis_finish_send(app_measure_batch_ptr());
+}
+
+// The records are decoded, filtered and completed inside the batch block
+// itself: no copy of megabytes per batch.
+app_measure_batch_ptr analysis_packet_app::xy_batch(size_t first, size_t count)
+{
     constexpr size_t record_bytes = sizeof(rxy_measure_info_t);
-    app_measure_batch_ptr batch = batch_pool.acquire(app_measure_signal_info_t::type_demodulator, pending,
+    app_measure_batch_ptr batch = batch_pool.acquire(app_measure_signal_info_t::type_demodulator, count,
                                                      record_bytes);
-    auto *records = batch ? reinterpret_cast<rxy_measure_info_t *>(batch->data()) : nullptr;
-    size_t count = manager.decode_xy_packets(records);
-    count = manager.filter_time_stamps(records, count);
+    if (!batch)
+        return batch;
+    auto *records = reinterpret_cast<rxy_measure_info_t *>(batch->data());
+    manager.decode_xy_frames(first, count, records);
+    count = manager.keep_new_time_stamps(records, count);
     manager.apply_reference_frequency(records, count);
     if (count == 0)
-        batch.reset();
-    else
-        measure_batch_pool::set_record_count(*batch, count, record_bytes);
-    emit xy_packet_anaylysis_finish_send(batch);
+        return {};
+    measure_batch_pool::set_record_count(*batch, count, record_bytes);
+    return batch;
 }
 
 void analysis_packet_app::reset()
 {
     QMutexLocker lock(&mutex);
     phase = 0;
-    receive_queue.clear();
+    {
+        QMutexLocker receive(&receive_lock);
+        receive_queue.clear();
+    }
     parse_buffer.resize(0);
     manager.restart_stream();
 }

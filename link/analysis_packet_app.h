@@ -2,12 +2,18 @@
 
 // The pipeline stage between the link and the windows: buffers the raw
 // response stream, lets the packet analysis cut and decode it on the analysis
-// thread, and hands the results on as one batch per kind. Parse and emit
-// alternate on consecutive ticks, so each kind goes out at most every 100 ms.
+// thread, and hands the results of a pass on per kind, in batches of at most
+// batch_bound_bytes. Parse and emit alternate on consecutive ticks, so each
+// kind goes out at most every 100 ms.
+//
+// The stream bytes enter the receive buffer in the sample thread itself,
+// under a lock of their own, and a sleeping analysis thread is woken to take
+// them. Handed over as queued signals instead, every read would wait as a
+// copy in the analysis thread's event queue, which nothing bounds.
 //
 // Under overload it degrades to its capacity instead of falling further
 // behind: a parse pass takes at most parse_bytes_per_pass of the waiting
-// stream, so a batch never grows with the backlog; the waiting bytes are
+// stream, so a pass never grows with the backlog; the waiting bytes are
 // bounded, the oldest leaving in one step and raising the data-loss state;
 // and the buffers and batch blocks are reused from cycle to cycle.
 //
@@ -40,6 +46,8 @@
 #include <memory>
 #include <vector>
 
+class communication_app;
+
 class analysis_packet_app : public QObject {
     Q_OBJECT
 public:
@@ -52,10 +60,19 @@ public:
     // Emit cycles sent to the GUI thread and not yet reached there: one the
     // thread is taking, one waiting.
     static constexpr int max_cycles_in_flight = 2;
+    // Record bytes one batch holds at most. A pass after a stall can decode
+    // more than a window holds (32 MiB); in batches this size the window's
+    // bound drops whole batches of the oldest records, and frees their blocks,
+    // rather than keeping a cut block of the whole pass.
+    static constexpr size_t batch_bound_bytes = 4 * 1024 * 1024;
 
     explicit analysis_packet_app(QObject *parent = nullptr,
                                  int receive_limit_bytes = default_receive_limit_bytes,
                                  int parse_bytes_per_pass = default_parse_bytes_per_pass);
+
+    // Takes the stream bytes `link` reads, in the thread that reads them, and
+    // the instrument descriptions it reads, queued into this app's thread.
+    void attach_link(const communication_app *link);
 
     // The 50 ms tick: emit when a parse ran last, else parse when data waits.
     void step();
@@ -67,7 +84,9 @@ public:
     int cycles_in_flight() const { return in_flight->load(); }
 
 signals:
-    // Stream bytes were queued: a sleeping step is woken.
+    // Stream bytes arrived in an empty receive buffer: a sleeping step is
+    // woken. Once per arrival into an empty buffer, so that a stalled thread
+    // gathers no queue of wake-ups either.
     void work_queued();
     void xy_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
@@ -80,19 +99,30 @@ signals:
     void data_lose_signal(app_config_signal_info_t info);
 
 public slots:
+    // Safe to call from any thread.
     void analysis_packet_app_receive_data_packet_slot(QByteArray set_value);
     // Takes a copy of the newly read instrument description; the text is not used.
     void interface_build_slot(QString json_string_data);
 
 private:
     static constexpr qint32 sender_packet_analysis = 10;
+    using batch_signal = void (analysis_packet_app::*)(QSharedPointer<app_measure_signal_info_t>);
 
     // Called by step() under the mutex. (Demodulator records have no output
     // list: they are decoded straight into their batch.)
     void clear_outputs();
     void parse();
+    // Whether stream bytes wait in the receive buffer.
+    bool bytes_waiting() const;
     void emit_batches();
-    void emit_xy_batch();
+    void emit_xy_batches();
+    // Demodulator records of pending frames [first, first + count) in a
+    // batch; null when none is kept.
+    app_measure_batch_ptr xy_batch(size_t first, size_t count);
+    // Sends `count` records through `signal` in batches within the bound;
+    // none as one null batch.
+    void emit_in_batches(batch_signal signal, int32_t type, const void *records, size_t count,
+                         size_t record_bytes);
     // Whether the GUI thread is max_cycles_in_flight emit cycles behind.
     bool gui_thread_behind() const;
     // Counts the cycle just emitted until the GUI thread reaches it.
@@ -100,13 +130,16 @@ private:
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
+    // Held by the steps; taken before receive_lock where both are.
     mutable QMutex mutex;
-    // The receive buffer: the pieces not yet parsed, then, in parse_buffer,
-    // what the last pass took and left (an unfinished record).
+    // The receive buffer: the pieces not yet parsed (under receive_lock, so
+    // that a hand-over never waits for a pass), then, in parse_buffer, what
+    // the last pass took and left (an unfinished record).
+    mutable QMutex receive_lock;
     stream_receive_queue receive_queue;
+    bool receive_overflowed = false;
     QByteArray parse_buffer;
     int parse_bytes_per_pass;
-    bool receive_overflowed = false;
     loss_episode stream_loss;
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;

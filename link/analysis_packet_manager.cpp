@@ -77,36 +77,42 @@ void analysis_packet_manager::decode_frame(const char *frame, rxy_measure_info_t
     record.status_bit = uint8_t(lock_in_math::raw_sign_bit(status));
 }
 
+size_t analysis_packet_manager::frame_bytes() const
+{
+    return frame_variant() == 0 ? chunk_response_parser::frame_128_bytes : chunk_response_parser::frame_160_bytes;
+}
+
 size_t analysis_packet_manager::xy_frames_pending() const
 {
-    const int variant = frame_variant();
-    const size_t frame_size = variant == 0 ? chunk_response_parser::frame_128_bytes
-                                           : chunk_response_parser::frame_160_bytes;
-    return parser.frame_bytes(variant).size() / frame_size;
+    return parser.frame_bytes(frame_variant()).size() / frame_bytes();
 }
 
 bool analysis_packet_manager::decode_xy_packets(std::vector<rxy_measure_info_t> &out)
 {
     const size_t old_size = out.size();
-    out.resize(old_size + xy_frames_pending());
-    decode_xy_packets(out.data() + old_size);
+    const size_t count = xy_frames_pending();
+    out.resize(old_size + count);
+    decode_xy_frames(0, count, out.data() + old_size);
+    clear_xy_frames();
     return !out.empty();
 }
 
-size_t analysis_packet_manager::decode_xy_packets(rxy_measure_info_t *out)
+void analysis_packet_manager::decode_xy_frames(size_t first, size_t count, rxy_measure_info_t *out) const
 {
-    const int variant = frame_variant();
-    const size_t frame_size = variant == 0 ? chunk_response_parser::frame_128_bytes
-                                           : chunk_response_parser::frame_160_bytes;
-    const std::vector<char> &frames = parser.frame_bytes(variant);
-    const size_t count = out ? frames.size() / frame_size : 0;
+    if (count == 0)
+        return;
+    const size_t frame_size = frame_bytes();
+    const char *frames = parser.frame_bytes(frame_variant()).data() + first * frame_size;
     for (size_t i = 0; i < count; ++i) {
         rxy_measure_info_t record{};
-        decode_frame(frames.data() + i * frame_size, record);
+        decode_frame(frames + i * frame_size, record);
         out[i] = record;
     }
-    parser.clear_frames(variant);
-    return count;
+}
+
+void analysis_packet_manager::clear_xy_frames()
+{
+    parser.clear_frames(frame_variant());
 }
 
 int analysis_packet_manager::filter_time_stamps(std::vector<rxy_measure_info_t> &records)
@@ -116,6 +122,13 @@ int analysis_packet_manager::filter_time_stamps(std::vector<rxy_measure_info_t> 
 }
 
 size_t analysis_packet_manager::filter_time_stamps(rxy_measure_info_t *records, size_t count)
+{
+    const size_t kept = keep_new_time_stamps(records, count);
+    end_time_stamp_pass();
+    return kept;
+}
+
+size_t analysis_packet_manager::keep_new_time_stamps(rxy_measure_info_t *records, size_t count)
 {
     int32_t divider = 0;
     store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
@@ -140,13 +153,16 @@ size_t analysis_packet_manager::filter_time_stamps(rxy_measure_info_t *records, 
             records[kept] = records[i];
         ++kept;
     }
+    return kept;
+}
 
-    // The seen set holds the time stamps of at most two consecutive batches.
+// The seen set holds the time stamps of at most two consecutive passes.
+void analysis_packet_manager::end_time_stamp_pass()
+{
     if (++filter_cycle >= 2) {
         seen_time_stamps.clear();
         filter_cycle = 0;
     }
-    return kept;
 }
 
 void analysis_packet_manager::apply_reference_frequency(std::vector<rxy_measure_info_t> &records)

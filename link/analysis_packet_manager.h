@@ -41,14 +41,19 @@ public:
     size_t xy_frames_pending() const;
     // Appends one record per pending demodulator frame; true when `out` is not empty.
     bool decode_xy_packets(std::vector<rxy_measure_info_t> &out);
-    // The same into out[0 .. xy_frames_pending()); returns the count. A null
-    // `out` drops the pending frames.
-    size_t decode_xy_packets(rxy_measure_info_t *out);
+    // Pending frames [first, first + count) into out[0 .. count); the frames
+    // stay pending until clear_xy_frames(), so a pass can be decoded in parts.
+    void decode_xy_frames(size_t first, size_t count, rxy_measure_info_t *out) const;
+    void clear_xy_frames();
     // Drops records whose time stamp repeats or comes under 99 % of the
     // expected period after the previous accepted one. Returns the count kept.
     int filter_time_stamps(std::vector<rxy_measure_info_t> &records);
     // The same on records[0 .. count), which keeps the accepted ones at its front.
     size_t filter_time_stamps(rxy_measure_info_t *records, size_t count);
+    // The same for one part of a pass decoded in parts: the parts are
+    // filtered as one run, which end_time_stamp_pass() closes.
+    size_t keep_new_time_stamps(rxy_measure_info_t *records, size_t count);
+    void end_time_stamp_pass();
     // Writes the set frequency of an oscillator in external reference mode.
     void apply_reference_frequency(std::vector<rxy_measure_info_t> &records);
     void apply_reference_frequency(rxy_measure_info_t *records, size_t count);
@@ -73,6 +78,7 @@ public:
 private:
     bool six_demodulator_family() const;
     int demodulator_count() const { return model->demodulator_count; }
+    size_t frame_bytes() const;
     void decode_frame(const char *frame, rxy_measure_info_t &record) const;
     int scope_source(int slot) const;
     double input_scale_factor(int source) const;

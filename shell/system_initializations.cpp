@@ -133,10 +133,7 @@ void system_initializations::create_analysis()
     analysis_app = new analysis_packet_app();
     analysis_thread = new analysis_packet_thread(this, nullptr, analysis_period_ms, analysis_app);
     analysis_app->moveToThread(analysis_thread);
-    connect(link, &communication_app::communication_app_sample_data_signal, analysis_app,
-            &analysis_packet_app::analysis_packet_app_receive_data_packet_slot);
-    connect(link, &communication_app::communication_app_instrument_info_signal, analysis_app,
-            &analysis_packet_app::interface_build_slot);
+    analysis_app->attach_link(link);
 }
 
 void system_initializations::create_config_intake()

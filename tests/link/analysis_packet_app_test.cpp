@@ -1,23 +1,30 @@
 #include "link/analysis_packet_app.h"
+#include "link/analysis_packet_manager.h"
 #include "link/analysis_packet_thread.h"
+#include "link/communication_app.h"
 
+#include "fake_link_operations.h"
 #include "instrument_fixture.h"
 #include "stream_bytes.h"
 #include "tests/common/hang_watchdog.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace stream_bytes;
 
@@ -348,6 +355,105 @@ TEST_F(app_test, a_stalled_gui_thread_holds_a_bounded_number_of_cycles_and_the_l
     EXPECT_EQ(loss_texts, (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
 }
 
+// A pass after a stall decodes more than a window holds. It goes out in
+// batches within the bound that, joined, hold what the pass gives in one
+// batch: the same records in the same order, the time-stamp filter and the
+// reference frequency applied over the whole pass (a repeat of a time stamp
+// two batches back is still dropped).
+TEST_F(app_test, a_large_pass_goes_out_in_batches_within_the_bound_that_join_to_the_whole_pass)
+{
+    using batch_signal = void (analysis_packet_app::*)(batch_ptr);
+    set_lock_in(cfg_lock_in_ref_mode, 1, 0, int32_t(1));
+    set_lock_in(cfg_lock_in_ref_int_freq, 1, 0, 1234.5);
+
+    const auto records_per_batch = [](size_t record_bytes) {
+        return int(analysis_packet_app::batch_bound_bytes / record_bytes);
+    };
+    const int xy_count = records_per_batch(sizeof(rxy_measure_info_t)) * 5 / 2;
+    QByteArray xy_stream;
+    QByteArray payload;
+    int repeats = 0;
+    for (int i = 0; i < xy_count; ++i) {
+        // Every 1000th frame from the third batch on repeats a stamp of the first.
+        const bool repeat = i > 2 * records_per_batch(sizeof(rxy_measure_info_t)) && i % 1000 == 0;
+        repeats += repeat ? 1 : 0;
+        const uint64_t stamp = repeat ? 1000u * uint64_t(i % 5000 + 1) : 1000u * uint64_t(i + 1);
+        payload += frame(8, {double(i), -double(i)}, 0, 0, stamp);
+        if (payload.size() >= 64 * 160 || i + 1 == xy_count) {
+            xy_stream += frames_record(payload);
+            payload.clear();
+        }
+    }
+    QByteArray adc_stream;
+    const int adc_count = records_per_batch(sizeof(scope_measure_info_t)) * 5 / 2;
+    for (int first = 0; first < adc_count; first += 4096) {
+        QByteArray words(8 * std::min(4096, adc_count - first), '\0');
+        for (int i = 0; i < words.size() / 8; ++i)
+            qToLittleEndian<quint64>(quint64(first + i) * 0x10001u, words.data() + 8 * i);
+        adc_stream += record({"1", words});
+    }
+    struct kind_case {
+        const char *kind;
+        QByteArray stream;
+        batch_signal signal;
+        size_t record_bytes;
+        int records;
+        // The records of one pass over the stream, as one array.
+        std::function<QByteArray(analysis_packet_manager &)> whole_pass;
+    };
+    const auto bytes_of = [](const auto &records) {
+        return QByteArray(reinterpret_cast<const char *>(records.data()),
+                          int(records.size() * sizeof(records[0])));
+    };
+    const kind_case cases[] = {
+        {"demodulator", xy_stream, &analysis_packet_app::xy_packet_anaylysis_finish_send,
+         sizeof(rxy_measure_info_t), xy_count - repeats,
+         [&](analysis_packet_manager &m) {
+             std::vector<rxy_measure_info_t> records;
+             m.decode_xy_packets(records);
+             m.filter_time_stamps(records);
+             m.apply_reference_frequency(records);
+             return bytes_of(records);
+         }},
+        {"raw sample", adc_stream, &analysis_packet_app::adc_packet_anaylysis_finish_send,
+         sizeof(scope_measure_info_t), adc_count,
+         [&](analysis_packet_manager &m) {
+             std::vector<scope_measure_info_t> samples;
+             m.decode_adc_packets(samples);
+             m.scale_adc_samples(samples);
+             return bytes_of(samples);
+         }},
+    };
+    for (const kind_case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        analysis_packet_manager reference;
+        reference.configure();
+        QByteArray buffer = c.stream;
+        ASSERT_EQ(reference.parse_packets(buffer), 0);
+        const QByteArray whole = c.whole_pass(reference);
+        ASSERT_EQ(size_t(whole.size()), size_t(c.records) * c.record_bytes);
+        ASSERT_GT(size_t(whole.size()), 2 * analysis_packet_app::batch_bound_bytes);
+
+        analysis_packet_app fresh;
+        fresh.interface_build_slot(QString());
+        QSignalSpy spy(&fresh, c.signal);
+        fresh.analysis_packet_app_receive_data_packet_slot(c.stream);
+        fresh.step();
+        fresh.step();
+        EXPECT_GE(spy.count(), 3);
+        QByteArray joined;
+        for (int b = 0; b < spy.count(); ++b) {
+            const batch_ptr batch = batch_at(spy, b);
+            ASSERT_TRUE(batch);
+            EXPECT_GT(uint32_t(batch->count), 0u);
+            EXPECT_LE(size_t(batch->size), analysis_packet_app::batch_bound_bytes);
+            EXPECT_EQ(size_t(batch->size), size_t(batch->count) * c.record_bytes);
+            joined.append(batch->data(), int(batch->size));
+        }
+        EXPECT_TRUE(joined == whole) << joined.size() << " bytes joined, " << whole.size() << " in one pass";
+    }
+}
+
 TEST_F(app_test, analysis_thread_runs_the_step_and_stops_by_joining)
 {
     auto *worker = new analysis_packet_app;
@@ -395,6 +501,121 @@ TEST_F(app_test, an_app_deleted_before_its_thread_ends_gets_no_further_steps)
         Qt::QueuedConnection);
     EXPECT_TRUE(QTest::qWaitFor([&stepped_after] { return stepped_after.load(); }, watchdog_ms));
     thread.reset();
+}
+
+// The stream as the application carries it: the link controller's sample
+// step (run here by the test, in the role of the sample thread) hands what a
+// read brought to an analysis app on its own thread, which sends its batches
+// back to this thread, as to the windows.
+class stream_path_test : public app_test {
+protected:
+    void SetUp() override
+    {
+        app_test::SetUp();
+        QFile json(QStringLiteral(LOCKIN_TEST_DATA_DIR "/da2011_capability.json"));
+        ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+        fake.json = QString::fromUtf8(json.readAll());
+        link.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+        link.state_machine_step();
+        link.state_machine_step();
+        ASSERT_EQ(link.current_link_state(), communication_app::link_connected_idle);
+        // The clocks the stamps below are spaced for, in place of the description's.
+        use_instrument("DA2011", 1e6, 1e6);
+    }
+
+    // An analysis app on a thread of its own, fed by the link; the thread is
+    // not started yet.
+    void make_analysis(int receive_limit_bytes)
+    {
+        analysis = std::make_unique<analysis_packet_app>(nullptr, receive_limit_bytes);
+        analysis->interface_build_slot(QString());
+        analysis_thread = std::make_unique<analysis_packet_thread>(nullptr, nullptr, 5, analysis.get());
+        analysis->moveToThread(analysis_thread.get());
+        analysis->attach_link(&link);
+        QObject::connect(analysis.get(), &analysis_packet_app::xy_packet_anaylysis_finish_send, &gui,
+                         [this](batch_ptr batch) {
+                             for (uint32_t i = 0; batch && i < batch->count; ++i) {
+                                 rxy_measure_info_t record;
+                                 std::memcpy(&record, batch->data() + i * sizeof record, sizeof record);
+                                 stamps.append(uint64_t(record.timestamp));
+                             }
+                         });
+        QObject::connect(analysis.get(), &analysis_packet_app::data_lose_signal, &gui,
+                         [this](app_config_signal_info_t info) { loss_texts.append(info.events.value(0).second); });
+    }
+
+    // One read of the sample thread that brings `bytes`.
+    void read(const QByteArray &bytes)
+    {
+        fake.set_samples(bytes);
+        ASSERT_TRUE(link.sample_step());
+    }
+
+    bool wait_for_stamps(int count)
+    {
+        return QTest::qWaitFor([&] { return stamps.size() >= count; }, watchdog_ms);
+    }
+
+    void TearDown() override
+    {
+        analysis_thread.reset(); // quits and joins
+        analysis.reset();
+        app_test::TearDown();
+    }
+
+    fake_link_operations fake;
+    communication_app link{&fake};
+    QObject gui;
+    std::unique_ptr<analysis_packet_app> analysis;
+    std::unique_ptr<analysis_packet_thread> analysis_thread;
+    QList<uint64_t> stamps;
+    QStringList loss_texts;
+};
+
+// While the analysis thread serves no events, what the reads bring waits in
+// its bounded receive buffer and nowhere else: of 300 reads the process holds
+// only the newest that fit the bound (a read is held as long as any copy of
+// it is). Once the thread runs, those records go out and the loss is
+// reported once.
+TEST_F(stream_path_test, a_stalled_analysis_thread_holds_only_the_newest_bytes_and_reports_the_loss_once)
+{
+    constexpr int sent = 300;
+    constexpr int kept = 4;
+    make_analysis(kept * frames({1000}).size());
+    std::vector<QByteArray> reads;
+    for (int r = 1; r <= sent; ++r) {
+        reads.push_back(frames({1000u * uint64_t(r)}));
+        read(reads.back());
+    }
+    QList<int> held;
+    for (int r = 0; r < sent; ++r)
+        if (!reads[size_t(r)].isDetached())
+            held.append(r + 1);
+    EXPECT_EQ(held, (QList<int>{sent - 3, sent - 2, sent - 1, sent}));
+
+    analysis_thread->start();
+    ASSERT_TRUE(wait_for_stamps(kept));
+    EXPECT_EQ(stamps, (QList<uint64_t>{1000u * (sent - 3), 1000u * (sent - 2), 1000u * (sent - 1), 1000u * sent}));
+    EXPECT_EQ(loss_texts, QStringList{QStringLiteral("1")});
+}
+
+// An analysis thread that keeps up loses nothing: it sleeps while nothing
+// waits, each read wakes it, and every record arrives once, in order.
+TEST_F(stream_path_test, an_analysis_thread_that_keeps_up_is_woken_by_each_read_and_loses_nothing)
+{
+    make_analysis(analysis_packet_app::default_receive_limit_bytes);
+    analysis_thread->start();
+    QList<uint64_t> expected;
+    for (int r = 1; r <= 20; ++r) {
+        const uint64_t first = 1000u * uint64_t(3 * r);
+        read(frames({first, first + 1000, first + 2000}));
+        expected << first << first + 1000 << first + 2000;
+        ASSERT_TRUE(wait_for_stamps(expected.size()));
+        // Idle again before the next read comes: only that read can wake it.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return analysis->idle(); }, watchdog_ms));
+    }
+    EXPECT_EQ(stamps, expected);
+    EXPECT_TRUE(loss_texts.isEmpty());
 }
 
 } // namespace

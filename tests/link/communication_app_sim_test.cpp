@@ -96,6 +96,13 @@ protected:
                          [this](int value) { burn_reports.push_back(value); });
     }
 
+    // Joins the sample thread when it leaves scope. An analysis app takes the
+    // stream in that thread, so one declared before this goes only after it.
+    struct sample_thread_joiner {
+        std::unique_ptr<communication_sample_thread> &thread;
+        ~sample_thread_joiner() { thread.reset(); }
+    };
+
     QString device() const { return type == 0 ? sim.pty_path : QStringLiteral("127.0.0.1"); }
 
     template <typename P>
@@ -235,10 +242,8 @@ TEST_P(communication_app_sim_test, stream_reaches_the_analysis_app_as_batches)
     analysis_packet_app analysis;
     analysis_packet_thread analysis_thread(nullptr, nullptr, 50, &analysis);
     analysis.moveToThread(&analysis_thread);
-    QObject::connect(app.get(), &communication_app::communication_app_sample_data_signal, &analysis,
-                     &analysis_packet_app::analysis_packet_app_receive_data_packet_slot);
-    QObject::connect(app.get(), &communication_app::communication_app_instrument_info_signal, &analysis,
-                     &analysis_packet_app::interface_build_slot);
+    analysis.attach_link(app.get());
+    const sample_thread_joiner joiner{sample};
     int batches = 0;
     qint64 records = 0;
     QObject::connect(&analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
@@ -277,10 +282,8 @@ TEST_P(communication_app_sim_test, record_with_a_damaged_length_is_given_up_and_
     analysis_packet_app analysis;
     analysis_packet_thread analysis_thread(nullptr, nullptr, 50, &analysis);
     analysis.moveToThread(&analysis_thread);
-    QObject::connect(app.get(), &communication_app::communication_app_sample_data_signal, &analysis,
-                     &analysis_packet_app::analysis_packet_app_receive_data_packet_slot);
-    QObject::connect(app.get(), &communication_app::communication_app_instrument_info_signal, &analysis,
-                     &analysis_packet_app::interface_build_slot);
+    analysis.attach_link(app.get());
+    const sample_thread_joiner joiner{sample};
     QStringList events; // "batch" and "loss 0/1" in arrival order
     QObject::connect(&analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
                      [&](QSharedPointer<app_measure_signal_info_t> batch) {
