@@ -15,13 +15,15 @@
 //   offered_per_s, delivered_per_s  records generated and delivered per
 //                                   second over the measured span
 //   lost_pct                        share lost on the way to the GUI thread
-//   window_dropped                  demodulator records the Lock_in,
-//                                   Numeric and Plotter windows dropped past
-//                                   their bound, out of the records delivered
-//                                   to them over the span (three times
-//                                   delivered at most); <window>_dropped
-//                                   each window's own count, the Scope's and
-//                                   the FFT's in raw samples
+//   window_dropped                  demodulator records the Lock_in and
+//                                   Plotter windows dropped past their
+//                                   bound, out of the records delivered to
+//                                   them over the span (twice delivered at
+//                                   most; the Numeric window picks its
+//                                   record on arrival and holds none to
+//                                   drop); <window>_dropped each window's
+//                                   own count, the Scope's and the FFT's in
+//                                   raw samples
 //   loss_reports                    log lines that report a loss, and data-
 //                                   loss events raised (loss_events)
 //   gui_cpu                         GUI thread CPU, fraction of one core
@@ -52,7 +54,6 @@
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/lock_in_font_tools.h"
 #include "tools/fft/frequency_spectrum_app.h"
-#include "tools/numeric/numeric_display_app.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
 #include "tools/plotter/plotter_display_app.h"
 
@@ -221,8 +222,8 @@ int log_lines_with(const QList<QByteArray> &needles)
 const QList<QByteArray> loss_lines{"buffer full", "fell behind", "dropped"};
 
 struct window_drop_counts {
-    qint64 lock_in = 0, numeric = 0, plotter = 0, scope = 0, fft = 0;
-    qint64 demodulator() const { return lock_in + numeric + plotter; }
+    qint64 lock_in = 0, plotter = 0, scope = 0, fft = 0;
+    qint64 demodulator() const { return lock_in + plotter; }
 };
 
 template <typename app_type>
@@ -236,7 +237,6 @@ window_drop_counts window_drops(system_initializations &init)
 {
     using manager = display_application_manager;
     return {dropped_by<lock_in_interface_app>(init, manager::lock_in_slot),
-            dropped_by<numeric_display_app>(init, manager::numeric_slot),
             dropped_by<plotter_display_app>(init, manager::plotter_slot),
             dropped_by<oscilloscope_display_app>(init, manager::oscilloscope_slot),
             dropped_by<frequency_spectrum_app>(init, manager::fft_slot)};
@@ -386,7 +386,6 @@ void app_as_used(benchmark::State &state)
         state.counters["window_dropped"] = double(samples[last].window_dropped - samples[0].window_dropped);
         const window_drop_counts drops_after = window_drops(*init);
         state.counters["lock_in_dropped"] = double(drops_after.lock_in - drops_before.lock_in);
-        state.counters["numeric_dropped"] = double(drops_after.numeric - drops_before.numeric);
         state.counters["plotter_dropped"] = double(drops_after.plotter - drops_before.plotter);
         state.counters["scope_dropped"] = double(drops_after.scope - drops_before.scope);
         state.counters["fft_dropped"] = double(drops_after.fft - drops_before.fft);

@@ -1,11 +1,11 @@
 // The numeric monitor's intake and record pick for one batch of 10,000
 // demodulator records, the most a 100 kHz stream brings in one 100 ms tick:
-//   intake: the display app's batch slot copying the batch into the window's
-//           buffer (a fresh buffer each time, as after every tick);
+//   intake: the display app's batch slot, which weighs each record of the
+//           batch for the pick and lets the batch go;
 //   pick:   the window's choice of the record to show among them, with the
 //           oscillator read-back from the parameter store;
-//   tick:   both, then the display step that hands the record on and empties
-//           the buffer (the queued tile update itself is left out, it runs
+//   tick:   the batch slot, then the display step that hands the picked
+//           record on (the queued tile update itself is left out, it runs
 //           once per tick whatever the batch size);
 //   memcpy: the bare copy of the batch's bytes, for scale.
 // Records are 10 us apart, so each batch spans 0.1 s of instrument time.

@@ -79,18 +79,20 @@ lock_in_display_hs_manager::~lock_in_display_hs_manager()
     delete form;
 }
 
+// The view shows the parameter store; the records serve only a recording,
+// so without one no batch is kept waiting for the tick.
 void lock_in_display_hs_manager::append_save_samples(const app_measure_batch_ptr &batch)
 {
-    incoming.add(batch);
+    if (is_recording())
+        incoming.add(batch);
 }
 
 void lock_in_display_hs_manager::append_save_samples(const QVector<rxy_measure_info_t> &records)
 {
-    incoming.add(records);
+    if (is_recording())
+        incoming.add(records);
 }
 
-// The view shows the parameter store; the records serve only a recording,
-// so without one they are not even copied.
 void lock_in_display_hs_manager::flush_control_status()
 {
     if (tools::is_in_tab_widget(this) && built) {

@@ -37,8 +37,9 @@ public:
     lock_in_display_hs_manager(QWidget *parent, const QString &settings_path);
     ~lock_in_display_hs_manager() override;
 
-    // Demodulator records handed in by the app since the last window tick
-    // (the batch itself is held, not copied).
+    // Demodulator records handed in by the app since the last window tick.
+    // Only a recording reads them, so only a recording window holds them
+    // (the batch itself, not a copy); otherwise they are let go at once.
     void append_save_samples(const app_measure_batch_ptr &batch);
     void append_save_samples(const QVector<rxy_measure_info_t> &records);
     // The window tick, run by the app every 100 ms: refreshes the current

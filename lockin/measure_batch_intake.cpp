@@ -13,7 +13,8 @@ measure_batch_intake_base::measure_batch_intake_base(const QString &window_name,
 {
 }
 
-qsizetype measure_batch_intake_base::records_in(const app_measure_batch_ptr &batch) const
+qsizetype measure_batch_intake_base::records_in(const app_measure_batch_ptr &batch, int32_t kind,
+                                                size_t record_bytes)
 {
     if (!batch || batch->type != kind || uint64_t(batch->size) < uint64_t(batch->count) * record_bytes)
         return 0;
@@ -22,7 +23,7 @@ qsizetype measure_batch_intake_base::records_in(const app_measure_batch_ptr &bat
 
 void measure_batch_intake_base::add_batch(const app_measure_batch_ptr &batch)
 {
-    const qsizetype count = records_in(batch);
+    const qsizetype count = records_in(batch, kind, record_bytes);
     if (count == 0)
         return;
     batches.push_back(batch);

@@ -33,6 +33,9 @@ public:
     qint64 taken() const { return taken_records; }
     // Drops what is held (a tick that shows nothing of it); not a loss.
     void discard();
+    // Records an intake of `kind` takes from a batch: 0 for a null batch,
+    // one of another kind or one shorter than its count.
+    static qsizetype records_in(const app_measure_batch_ptr &batch, int32_t kind, size_t record_bytes);
 
 protected:
     measure_batch_intake_base(const QString &window_name, qsizetype bound_records, int32_t kind,
@@ -51,7 +54,6 @@ protected:
     bool keeps_too_much(qsizetype capacity, qsizetype needed) const;
 
 private:
-    qsizetype records_in(const app_measure_batch_ptr &batch) const;
     void drop_oldest(qsizetype count);
 
     QString window_name;
@@ -101,6 +103,16 @@ public:
         take_runs([&visit](const char *records, qsizetype count) {
             visit(reinterpret_cast<const record_type *>(records), count);
         });
+    }
+
+    // The records of a batch add() would take, read in place and not held:
+    // `visit(records, count)` once, or not at all for a batch add() refuses.
+    template <typename visitor>
+    static void read(const app_measure_batch_ptr &batch, visitor &&visit)
+    {
+        const qsizetype count = records_in(batch, measure_record_kind<record_type>::type, sizeof(record_type));
+        if (count > 0)
+            visit(reinterpret_cast<const record_type *>(batch->data()), count);
     }
 
     // A copy of what is held, the intake unchanged.

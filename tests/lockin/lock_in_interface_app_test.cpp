@@ -5,6 +5,7 @@
 #include "lockin/lock_in_interface_app.h"
 
 #include "link/communication_app.h"
+#include "link/data_save_load_file_app.h"
 #include "tests/common/edited_instrument.h"
 #include "tests/common/fake_link_test.h"
 
@@ -115,7 +116,9 @@ TEST_F(lock_in_interface_app_test, a_load_event_names_the_page_user_and_others_r
     EXPECT_EQ(events_of(to_window, 3), app_event_list({{app_event_config_load, "last"}}));
 }
 
-TEST_F(lock_in_interface_app_test, only_whole_demodulator_batches_reach_a_shown_window)
+// Only a recording reads the records, so the window records here, its
+// requests reaching a recorder as the start-up wiring joins them.
+TEST_F(lock_in_interface_app_test, only_whole_demodulator_batches_reach_a_shown_recording_window)
 {
     const QVector<rxy_measure_info_t> records = {record_with(0.5, 100), record_with(0.25, 200)};
     const auto batch = [&](int32_t type, int size_change) {
@@ -123,6 +126,12 @@ TEST_F(lock_in_interface_app_test, only_whole_demodulator_batches_reach_a_shown_
         made->size = uint32_t(int(made->size) + size_change);
         return made;
     };
+    data_save_load_file_app recorder;
+    recorder.interface_build_slot(QString());
+    QObject::connect(app.get(), &lock_in_interface_app::app_sample_data_save_signal_send, &recorder,
+                     &data_save_load_file_app::save_load_file_app_receive_data_packet_slot);
+    app->set_recording(true);
+    ASSERT_TRUE(app->is_recording());
 
     app->app_receive_measure_data_slot(batch(app_measure_signal_info_t::type_demodulator, 0));
     EXPECT_TRUE(app->records_since_tick().isEmpty()) << "not shown";
@@ -138,6 +147,8 @@ TEST_F(lock_in_interface_app_test, only_whole_demodulator_batches_reach_a_shown_
 
     // The window tick empties the buffer whether or not it used it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return app->records_since_tick().isEmpty(); }, 5000));
+    app->stop_recording();
+    recorder.process_save_queue();
 }
 
 TEST_F(lock_in_interface_app_test, a_recording_request_carries_the_records_as_445_byte_rows)

@@ -16,10 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QWeakPointer>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -41,6 +43,53 @@ qint32 stored_record_flag()
 QStringList recordings()
 {
     return QDir().entryList({QStringLiteral("data_lock_in_*.csv")}, QDir::Files, QDir::Name);
+}
+
+// Demodulator batches of records numbered by r[0] from 0 on, 1 ms apart at
+// the DA2011's clock. It keeps no batch it made, only a weak reference, so a
+// test sees how many are still held elsewhere.
+class numbered_batches
+{
+public:
+    app_measure_batch_ptr next(int count)
+    {
+        QVector<rxy_measure_info_t> records(count);
+        for (rxy_measure_info_t &record : records) {
+            record = rxy_measure_info_t{};
+            record.timestamp = uint64_t(numbered + 1) * 200000;
+            record.r[0] = numbered++;
+            record.osc_freq[0] = 1000.0;
+        }
+        const app_measure_batch_ptr batch = make_measure_batch(
+            app_measure_signal_info_t::type_demodulator, records.constData(), size_t(count), sizeof(rxy_measure_info_t));
+        made.append(batch);
+        return batch;
+    }
+    int numbered_so_far() const { return numbered; }
+    int held_elsewhere() const
+    {
+        return int(std::count_if(made.cbegin(), made.cend(),
+                                 [](const QWeakPointer<app_measure_signal_info_t> &b) { return !b.isNull(); }));
+    }
+
+private:
+    int numbered = 0;
+    QVector<QWeakPointer<app_measure_signal_info_t>> made;
+};
+
+// r[0] of each data row of a lock-in recording (its RD1 column), in order.
+QVector<double> recorded_numbers(const QString &name)
+{
+    QFile file(name);
+    QVector<double> numbers;
+    if (!file.open(QIODevice::ReadOnly))
+        return numbers;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (int i = 5; i < lines.size(); ++i) {
+        if (!lines[i].isEmpty())
+            numbers.append(lines[i].split(',').value(1).toDouble());
+    }
+    return numbers;
 }
 
 // A docked lock-in app for the DA2011 whose recording requests reach a
@@ -221,6 +270,63 @@ TEST_F(lock_in_recording_test, clearing_the_built_state_ends_the_recording_with_
     tick_with_records(3);
     EXPECT_EQ(sent().size(), 3);
     recorder.process_save_queue();
+}
+
+// Without a recording the tick reads no record, so no batch waits for it,
+// however many come between two ticks; a recording holds every batch until
+// the tick that takes its records.
+TEST_F(lock_in_recording_test, only_a_recording_window_holds_batches_until_its_tick)
+{
+    numbered_batches stream;
+    for (int batch = 0; batch < 20; ++batch)
+        app->app_receive_measure_data_slot(stream.next(500));
+    EXPECT_EQ(stream.held_elsewhere(), 0);
+    EXPECT_EQ(app->intake().held(), 0);
+
+    app->save_slot(true);
+    ASSERT_TRUE(app->is_recording());
+    for (int batch = 0; batch < 20; ++batch)
+        app->app_receive_measure_data_slot(stream.next(500));
+    EXPECT_EQ(stream.held_elsewhere(), 20);
+    EXPECT_EQ(app->intake().held(), 20 * 500);
+    app->flush_control_status();
+    EXPECT_EQ(stream.held_elsewhere(), 0);
+    EXPECT_EQ(app->records_since_batch(), 20 * 500);
+
+    app->save_slot(false);
+    app->app_receive_measure_data_slot(stream.next(500));
+    EXPECT_EQ(stream.held_elsewhere(), 0);
+}
+
+// Several batches per tick, across the ticks of several file batches: the
+// file holds every record that came while recording, each once, in order;
+// none from before the start or after the stop.
+TEST_F(lock_in_recording_test, every_record_that_came_while_recording_reaches_the_file_in_order)
+{
+    numbered_batches stream;
+    app->app_receive_measure_data_slot(stream.next(4));
+    app->flush_control_status();
+    app->app_receive_measure_data_slot(stream.next(4));
+
+    app->save_slot(true);
+    ASSERT_TRUE(app->is_recording());
+    const int first_recorded = stream.numbered_so_far();
+    for (int tick = 0; tick < 2 * ticks_per_batch + 3; ++tick) {
+        for (int batch = 0; batch < tick % 4; ++batch)
+            app->app_receive_measure_data_slot(stream.next(1 + tick));
+        app->flush_control_status();
+    }
+    const int last_recorded = stream.numbered_so_far() - 1;
+    app->save_slot(false);
+    app->app_receive_measure_data_slot(stream.next(3));
+    app->flush_control_status();
+    recorder.process_save_queue();
+
+    QVector<double> expected;
+    for (int n = first_recorded; n <= last_recorded; ++n)
+        expected.append(n);
+    ASSERT_EQ(recordings().size(), 1);
+    EXPECT_EQ(recorded_numbers(recordings().value(0)), expected);
 }
 
 } // namespace

@@ -86,30 +86,25 @@ void numeric_hs_manager::numeric_style_init(int theme)
 
 void numeric_hs_manager::append_records(const app_measure_batch_ptr &batch)
 {
-    incoming.add(batch);
+    measure_batch_intake<rxy_measure_info_t>::read(batch, [this](const rxy_measure_info_t *records, qsizetype count) {
+        model.offer_records(records, count);
+    });
 }
 
 void numeric_hs_manager::append_records(const QVector<rxy_measure_info_t> &records)
 {
-    incoming.add(records);
+    model.offer_records(records.constData(), records.size());
 }
 
-// The tick shows one record: the records are read where their batches
-// hold them, never copied, so a tick costs no more memory however many came.
+// A tick that shows nothing leaves the pick where the last shown record put it.
 void numeric_hs_manager::display_step()
 {
-    if (tools::is_in_tab_widget(this) && built) {
-        rxy_measure_info_t record{};
-        bool picked = false;
-        incoming.take_each([&](const rxy_measure_info_t *records, qsizetype count) {
-            picked = model.pick_newest_record(records, count, record) || picked;
-        });
-        if (picked) {
-            use_set_frequencies(record);
-            emit monitor_numeric_display_data_sned(record);
-        }
+    rxy_measure_info_t record{};
+    if (tools::is_in_tab_widget(this) && built && model.take_pick(record)) {
+        use_set_frequencies(record);
+        emit monitor_numeric_display_data_sned(record);
     }
-    incoming.discard();
+    model.drop_pick();
 }
 
 bool numeric_hs_manager::newest_record(const QVector<rxy_measure_info_t> &records, rxy_measure_info_t &out)

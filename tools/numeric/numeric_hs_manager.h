@@ -14,12 +14,15 @@
 #include <QVector>
 #include <QWidget>
 
+#include <optional>
+
 // The numeric monitor window: read-out tiles of chosen quantities (R, X, Y
 // and phase of the demodulators, noise, oscillator frequencies, AUX inputs)
 // picked from a signal tree. Each rebuild lays the default tiles; the
-// window tick shows one buffered record, at least 0.1 s of instrument time
-// after the one shown before, while the window is docked. The window reaches
-// the link only through its display app (numeric_display_app).
+// window tick shows one record, picked as the records arrived, at least
+// 0.1 s of instrument time after the one shown before, while the window is
+// docked. The window reaches the link only through its display app
+// (numeric_display_app).
 class numeric_hs_manager : public QWidget
 {
     Q_OBJECT
@@ -28,20 +31,21 @@ public:
     explicit numeric_hs_manager(QWidget *parent);
     ~numeric_hs_manager() override;
 
-    // Demodulator records handed in by the app since the last tick (the
-    // batch itself is held, not copied).
+    // Demodulator records handed in by the app: each takes its part in the
+    // pick at once and the batch is let go, so the window holds one record
+    // for its tick however many come.
     void append_records(const app_measure_batch_ptr &batch);
     void append_records(const QVector<rxy_measure_info_t> &records);
-    // The window tick: while docked and built, the record to show goes to the
-    // tile update (queued); the buffer is emptied in every case.
+    // The window tick: while docked and built, the picked record goes to the
+    // tile update (queued); otherwise the pick since the last tick is dropped.
     void display_step();
     // The pick among `buffer`, then the set frequency of each oscillator that
     // runs on its internal reference in place of the streamed one.
     bool newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out);
 
     bool is_built() const { return built; }
-    QVector<rxy_measure_info_t> records_since_tick() const { return incoming.held_copy(); }
-    const measure_batch_intake<rxy_measure_info_t> &intake() const { return incoming; }
+    // The record picked for the next tick, before the set frequencies go in.
+    std::optional<rxy_measure_info_t> record_for_tick() const { return model.waiting_pick(); }
     // Quantity codes of the tiles in display order.
     QVector<int> tile_codes() const;
     numeric_unit_t *last_unit() const { return model.last_unit(); }
@@ -77,5 +81,4 @@ private:
     device_state_store store;
     numeric_monitor_model model;
     bool built = false;
-    measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("numeric")};
 };

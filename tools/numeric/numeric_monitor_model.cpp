@@ -105,8 +105,8 @@ QStandardItem *group_of(const QString &text, const QStringList &children)
 void numeric_monitor_model::refresh_description()
 {
     copy = instrument_description_copy(instrument_description_instance());
-    started = false;
-    last_taken_tick = 0;
+    shown = {};
+    drop_pick();
     inputs = qint16(copy.instrument_channels);
 }
 
@@ -184,26 +184,47 @@ void numeric_monitor_model::set_oscillator_range(numeric_unit_t *unit) const
     unit->range_maximum_hz = present ? oscillator->manual_freq.max : 0.0;
 }
 
-bool numeric_monitor_model::pick_newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out)
+void numeric_monitor_model::offer_records(const rxy_measure_info_t *records, qsizetype count)
 {
-    return pick_newest_record(buffer.constData(), buffer.size(), out);
-}
-
-bool numeric_monitor_model::pick_newest_record(const rxy_measure_info_t *records, qsizetype count,
-                                               rxy_measure_info_t &out)
-{
-    bool took = false;
     for (qsizetype i = 0; i < count; ++i) {
         const rxy_measure_info_t &record = records[i];
         const uint64_t tick = record.timestamp;
-        if (started && lock_in_math::clock_delta_seconds(last_taken_tick, tick, copy.dds_clock) < pick_interval_s)
+        if (offered.started
+            && lock_in_math::clock_delta_seconds(offered.last_taken_tick, tick, copy.dds_clock) < pick_interval_s)
             continue;
-        out = record;
-        last_taken_tick = tick;
-        started = true;
-        took = true;
+        waiting = record;
+        has_waiting = true;
+        offered = {true, tick};
     }
-    return took;
+}
+
+bool numeric_monitor_model::take_pick(rxy_measure_info_t &out)
+{
+    if (!has_waiting)
+        return false;
+    out = waiting;
+    has_waiting = false;
+    shown = offered;
+    return true;
+}
+
+void numeric_monitor_model::drop_pick()
+{
+    offered = shown;
+    has_waiting = false;
+}
+
+std::optional<rxy_measure_info_t> numeric_monitor_model::waiting_pick() const
+{
+    if (!has_waiting)
+        return std::nullopt;
+    return waiting;
+}
+
+bool numeric_monitor_model::pick_newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out)
+{
+    offer_records(buffer.constData(), buffer.size());
+    return take_pick(out);
 }
 
 void numeric_monitor_model::start_chain()

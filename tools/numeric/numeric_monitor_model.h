@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QStandardItemModel;
 class QWidget;
@@ -43,13 +44,22 @@ public:
     // Oscillator tiles (codes 48, 49) take the frequency range of the
     // description's first oscillator, 0 to 0 without one.
     void set_oscillator_range(numeric_unit_t *unit) const;
-    // Takes, oldest first, each record at least pick_interval_s after the
-    // record taken last (40-bit clock counter, wrap included). True when
-    // this call took one; `out` then holds the last taken.
+    // The pick of the record a tick shows, made as the records arrive: each
+    // record at least pick_interval_s after the record taken last (40-bit
+    // clock counter, wrap included) is taken, oldest first, and the last one
+    // taken waits for the tick. Records offered one run after the other pick
+    // as one buffer of them all would.
+    void offer_records(const rxy_measure_info_t *records, qsizetype count);
+    // A tick that shows a record: true when one waits, `out` then holds it;
+    // the picks since the last such tick count from then on.
+    bool take_pick(rxy_measure_info_t &out);
+    // A tick that shows nothing: what was offered since the last take is
+    // forgotten, as if it never came.
+    void drop_pick();
+    // The record waiting for the tick, if one does.
+    std::optional<rxy_measure_info_t> waiting_pick() const;
+    // One tick over `buffer`: offered, then taken.
     bool pick_newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out);
-    // The same over `count` records where they lie; runs taken one after
-    // the other pick as one buffer of them all would.
-    bool pick_newest_record(const rxy_measure_info_t *records, qsizetype count, rxy_measure_info_t &out);
 
     // The tile chain: a fresh head (code 55) replaces the old chain, whose
     // tiles go first; last_unit() is the head while the chain holds no tile.
@@ -62,6 +72,14 @@ private:
     std::unique_ptr<numeric_unit_t> head;
     numeric_unit_t *last = nullptr;
     instrument_description copy;
-    bool started = false;
-    uint64_t last_taken_tick = 0;
+    struct pick_progress {
+        bool started = false;
+        uint64_t last_taken_tick = 0;
+    };
+    // As the last tick that showed a record left the pick, and ahead of it
+    // by the records offered since.
+    pick_progress shown;
+    pick_progress offered;
+    rxy_measure_info_t waiting{};
+    bool has_waiting = false;
 };

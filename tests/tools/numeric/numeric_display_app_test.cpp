@@ -5,19 +5,25 @@
 #include "tools/numeric/numeric_display_app.h"
 
 #include "link/communication_app.h"
+#include "link/measure_batch_pool.h"
 #include "tests/common/edited_instrument.h"
 #include "tests/common/fake_link_test.h"
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
+#include <QWeakPointer>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr int tick_wait_ms = 5000;
+constexpr uint64_t ticks_100_ms = 200000000 / 10; // DA2011 "DDS Clk"
 
 rxy_measure_info_t record_with(double r1)
 {
@@ -66,11 +72,21 @@ TEST_F(numeric_display_app_test, a_close_without_a_show_sends_nothing)
     EXPECT_EQ(wire_after_a_pass(), QByteArray("HTON0;\r"));
 }
 
+// Records 0.2 s apart at the DA2011's clock: the pick takes each one, so the
+// record waiting for the tick is the newest that reached the window.
 TEST_F(numeric_display_app_test, only_whole_demodulator_batches_reach_a_shown_window)
 {
-    const QVector<rxy_measure_info_t> records = {record_with(1), record_with(2)};
+    const auto numbered = [](std::initializer_list<int> numbers) {
+        QVector<rxy_measure_info_t> records;
+        for (int n : numbers) {
+            records.append(record_with(n));
+            records.last().timestamp = uint64_t(n) * 2 * ticks_100_ms;
+        }
+        return records;
+    };
+    const QVector<rxy_measure_info_t> records = numbered({1, 2});
     app->numeric_display_app_receive_xy_data_packet_slot(batch_of(records));
-    EXPECT_TRUE(app->records_since_tick().isEmpty()) << "not shown";
+    EXPECT_FALSE(app->record_for_tick()) << "not shown";
 
     app->show();
     app_measure_batch_ptr short_batch = batch_of(records);
@@ -78,50 +94,60 @@ TEST_F(numeric_display_app_test, only_whole_demodulator_batches_reach_a_shown_wi
     app->numeric_display_app_receive_xy_data_packet_slot(short_batch);
     app->numeric_display_app_receive_xy_data_packet_slot(batch_of(records, app_measure_signal_info_t::type_raw_sample));
     app->numeric_display_app_receive_xy_data_packet_slot(app_measure_batch_ptr());
-    EXPECT_TRUE(app->records_since_tick().isEmpty());
+    EXPECT_FALSE(app->record_for_tick());
 
     app->numeric_display_app_receive_xy_data_packet_slot(batch_of(records));
-    app->numeric_display_app_receive_xy_data_packet_slot(batch_of({record_with(3)}));
-    ASSERT_EQ(app->records_since_tick().size(), 3);
-    EXPECT_EQ(double(app->records_since_tick()[2].r[0]), 3.0);
+    app->numeric_display_app_receive_xy_data_packet_slot(batch_of(numbered({3})));
+    ASSERT_TRUE(app->record_for_tick());
+    EXPECT_EQ(double(app->record_for_tick()->r[0]), 3.0);
 
-    // The tick empties the buffer, docked or not.
-    QTRY_VERIFY_WITH_TIMEOUT(app->records_since_tick().isEmpty(), tick_wait_ms);
+    // The tick spends the pick, docked or not.
+    QTRY_VERIFY_WITH_TIMEOUT(!app->record_for_tick(), tick_wait_ms);
     app->close();
-    app->numeric_display_app_receive_xy_data_packet_slot(batch_of(records));
-    EXPECT_TRUE(app->records_since_tick().isEmpty()) << "closed";
+    app->numeric_display_app_receive_xy_data_packet_slot(batch_of(numbered({4})));
+    EXPECT_FALSE(app->record_for_tick()) << "closed";
 }
 
-// A window that cannot tick drops past its bound exactly the records it
-// received and no longer holds: the oldest, counted once each, however the
-// backlog came in (the same shared batch arriving many times here).
-TEST_F(numeric_display_app_test, the_dropped_count_is_the_records_the_window_really_dropped)
+// Many batches between two ticks, made by a batch pool as the link makes
+// them: the window lets each go as it arrives, so one pool block carries the
+// whole stream, and the tick shows the record a pick over all of them takes.
+// Records 3 ms apart: every 34th is at least 0.1 s after the one before.
+TEST_F(numeric_display_app_test, a_backlog_between_ticks_holds_no_batch_and_the_tick_shows_its_pick)
 {
-    constexpr int per_batch = 10000;
+    constexpr int per_batch = 2000;
     constexpr int batches = 25;
-    QVector<rxy_measure_info_t> records;
-    for (int i = 0; i < per_batch; ++i)
-        records.append(record_with(i));
-    const app_measure_batch_ptr batch = batch_of(records);
-    app->show();
-    const qint64 dropped_before = app->intake().dropped();
-    for (int b = 0; b < batches; ++b)
+    constexpr uint64_t ticks_3_ms = ticks_100_ms * 3 / 100;
+    QTabWidget pane;
+    pane.addTab(app.get(), QStringLiteral("Numeric"));
+    // The fixture deletes the app, never the pane.
+    const std::unique_ptr<QWidget, void (*)(QWidget *)> undock(app.get(), [](QWidget *w) { w->setParent(nullptr); });
+    pane.show();
+    QSignalSpy shown(app.get(), &numeric_hs_manager::monitor_numeric_display_data_sned);
+
+    measure_batch_pool pool;
+    QVector<QWeakPointer<app_measure_signal_info_t>> sent;
+    QVector<rxy_measure_info_t> records(per_batch);
+    for (int b = 0; b < batches; ++b) {
+        for (int i = 0; i < per_batch; ++i) {
+            const int n = b * per_batch + i;
+            records[i] = record_with(n);
+            records[i].timestamp = uint64_t(n) * ticks_3_ms;
+        }
+        app_measure_batch_ptr batch = pool.make(app_measure_signal_info_t::type_demodulator, records.constData(),
+                                                size_t(per_batch), sizeof(rxy_measure_info_t));
+        sent.append(batch);
         app->numeric_display_app_receive_xy_data_packet_slot(batch); // no tick runs meanwhile
+        batch.reset();
+        EXPECT_EQ(pool.kept_count(), 1) << "batch " << b;
+    }
+    EXPECT_TRUE(std::all_of(sent.cbegin(), sent.cend(), [](const auto &batch) { return batch.isNull(); }));
 
-    const qint64 received = qint64(per_batch) * batches;
-    const qint64 held = app->intake().held();
-    ASSERT_GT(held, 0);
-    ASSERT_LT(held, received);
-    EXPECT_EQ(app->intake().dropped() - dropped_before, received - held);
-    // What is kept is the newest: the first kept record is the first after the dropped ones.
-    const QVector<rxy_measure_info_t> kept = app->records_since_tick();
-    ASSERT_EQ(kept.size(), held);
-    EXPECT_EQ(double(kept.first().r[0]), double((received - held) % per_batch));
-    EXPECT_EQ(double(kept.last().r[0]), double(per_batch - 1));
-
-    // A tick takes or discards what is held; neither counts as dropped.
-    QTRY_VERIFY_WITH_TIMEOUT(app->intake().held() == 0, tick_wait_ms);
-    EXPECT_EQ(app->intake().dropped() - dropped_before, received - held);
+    constexpr int newest_taken = (batches * per_batch - 1) / 34 * 34;
+    ASSERT_TRUE(app->record_for_tick());
+    EXPECT_EQ(double(app->record_for_tick()->r[0]), double(newest_taken));
+    app->display_step();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(double(shown.at(0).at(0).value<rxy_measure_info_t>().r[0]), double(newest_taken));
     app->close();
 }
 

@@ -342,7 +342,7 @@ TEST_F(numeric_window, tiles_show_amperes_for_demodulators_on_a_current_input)
 }
 
 // The window tick: only a docked window shows a record, the tile update
-// runs later on its own copy, and the buffer is emptied in every case.
+// runs later on its own copy, and the pick is spent in every case.
 TEST_F(numeric_window, display_step_shows_the_picked_record_only_while_docked)
 {
     rebuild("va2041_capability.json");
@@ -354,7 +354,7 @@ TEST_F(numeric_window, display_step_shows_the_picked_record_only_while_docked)
     window->append_records({record});
     window->display_step();
     EXPECT_EQ(shown.size(), 0);
-    EXPECT_TRUE(window->records_since_tick().isEmpty());
+    EXPECT_FALSE(window->record_for_tick());
 
     QTabWidget pane;
     pane.addTab(window.get(), QStringLiteral("Numeric"));
@@ -364,7 +364,7 @@ TEST_F(numeric_window, display_step_shows_the_picked_record_only_while_docked)
     window->append_records({record});
     window->display_step();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(window->records_since_tick().isEmpty());
+    EXPECT_FALSE(window->record_for_tick());
     EXPECT_TRUE(value_of(8).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(value_of(8), QStringLiteral("+250.00 mV"), tick_wait_ms);
     EXPECT_EQ(value_of(48), QStringLiteral("1.234500 kHz"));

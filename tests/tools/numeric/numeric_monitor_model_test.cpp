@@ -259,6 +259,48 @@ TEST_F(record_pick, records_20_ms_apart_advance_every_fifth_across_ticks)
     EXPECT_EQ(shown({}), -1);
 }
 
+// Records offered as they arrive, in runs of any length between two ticks,
+// pick as one buffer of them all would; a tick that shows nothing forgets
+// what came since the last shown record, as if it never came.
+TEST_F(record_pick, runs_offered_between_ticks_pick_as_one_buffer_and_a_dropped_pick_is_forgotten)
+{
+    const auto offer = [this](int first, int last) {
+        const QVector<rxy_measure_info_t> records = records_20_ms_apart(first, last);
+        model.offer_records(records.constData(), records.size());
+    };
+    const auto waiting = [this] { return model.waiting_pick() ? double(model.waiting_pick()->r[0]) : -1.0; };
+    rxy_measure_info_t out = record_at(0, -1);
+
+    offer(0, 0);
+    offer(1, 3);
+    offer(4, 6);
+    EXPECT_EQ(waiting(), 5);
+    ASSERT_TRUE(model.take_pick(out));
+    EXPECT_EQ(double(out.r[0]), 5.0);
+    EXPECT_EQ(waiting(), -1);
+    EXPECT_FALSE(model.take_pick(out));
+
+    offer(7, 9);
+    EXPECT_EQ(waiting(), -1); // 80 ms after the shown record at most
+    offer(10, 12);
+    ASSERT_TRUE(model.take_pick(out));
+    EXPECT_EQ(double(out.r[0]), 10.0);
+
+    offer(15, 15); // 100 ms after 10: taken, then dropped by the tick
+    EXPECT_EQ(waiting(), 15);
+    model.drop_pick();
+    EXPECT_EQ(waiting(), -1);
+    offer(16, 16); // 120 ms after the shown 10, 20 ms after the forgotten 15
+    ASSERT_TRUE(model.take_pick(out));
+    EXPECT_EQ(double(out.r[0]), 16.0);
+
+    offer(22, 22);
+    model.refresh_description(); // a new instrument: its first record is taken at once
+    EXPECT_EQ(waiting(), -1);
+    offer(23, 23);
+    EXPECT_EQ(waiting(), 23);
+}
+
 TEST_F(record_pick, distance_counts_the_low_40_bits_across_a_wrap)
 {
     const uint64_t before_wrap = wrap - ticks_20_ms;
