@@ -111,6 +111,16 @@ protected:
         return card->findChild<circle_procees_bar *>(QStringLiteral("instrument_progress_ring"))->curve_start_value();
     }
 
+    // The link's thread posts a connect result to each receiver in turn, the
+    // test's own last: on a loaded machine it can be held up between the
+    // posts while the window already shows the final result, so checks read
+    // the results once the final one has come here too.
+    QList<uchar> results_when_final()
+    {
+        QTest::qWaitFor([&]() { return !results.isEmpty() && results.last() == 101; }, watchdog_ms);
+        return results;
+    }
+
     QMessageBox *fail_box() const { return bar()->connect_dialog_window()->findChild<QMessageBox *>(); }
 
     // The user's way through the connect dialog: its TCP/IP page, an address
@@ -190,7 +200,7 @@ TEST_P(connect_flow_link, one_click_connects_and_the_dialog_disconnects)
     EXPECT_TRUE(models.contains("DA2011") && models.contains("VA2041")) << models.join(',').toStdString();
 
     instrument_type_widget *card = connect_card();
-    EXPECT_EQ(results, QList<uchar>({30, 100, 101}));
+    EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
     EXPECT_EQ(pages->currentIndex(), main_window::tool_window_page);
     EXPECT_EQ(tab_titles(upper), QStringList({"Lock_in"}));
     EXPECT_EQ(tab_titles(lower), QStringList({"Numeric"}));
@@ -282,7 +292,7 @@ TEST_F(connect_flow, failed_connect_shows_the_failure_box_and_resets_the_card)
 
     ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, give_up_wait_ms));
     EXPECT_EQ(fail_box()->windowTitle(), "Connection failed!");
-    EXPECT_EQ(results.last(), 101);
+    EXPECT_EQ(results_when_final().last(), 101);
     EXPECT_EQ(pages->currentIndex(), main_window::instrument_page);
     EXPECT_TRUE(card_idle(card));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card) == 0; }, watchdog_ms));
@@ -397,7 +407,7 @@ TEST_F(connect_flow, an_instrument_left_streaming_is_listed_and_connects)
     EXPECT_EQ(serial_of(card), "DA20110001");
     QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
-    EXPECT_EQ(results, QList<uchar>({30, 100, 101}));
+    EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
     EXPECT_EQ(store.get_device_string(0), "DA2011");
 }
 
@@ -418,7 +428,7 @@ TEST_F(connect_flow, a_description_cut_short_is_reported_as_unreadable)
     ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, give_up_wait_ms));
     EXPECT_EQ(fail_box()->windowTitle(), "Connection failed!");
     EXPECT_EQ(fail_box()->text(), "The instrument answered, but its description could not be read.");
-    EXPECT_EQ(results, QList<uchar>({30, 101}));
+    EXPECT_EQ(results_when_final(), QList<uchar>({30, 101}));
     EXPECT_TRUE(back_on_instrument_page());
 
     // 3000 bytes less the short answers before the description.
@@ -493,7 +503,7 @@ TEST_F(connect_flow, unknown_model_is_refused_and_the_link_dropped)
     EXPECT_EQ(instrument.connections, 1);
     EXPECT_TRUE(QTest::qWaitFor([&]() { return instrument.closed == 1; }, connect_wait_ms));
     EXPECT_TRUE(back_on_instrument_page());
-    EXPECT_EQ(results, QList<uchar>({30, 100, 101}));
+    EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
     EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("Ethernet_Connect_Button"))->text(), "Connect");
     EXPECT_EQ(store.get_device_string(0), "No Instrument");
     EXPECT_FALSE(bar()->findChild<QWidget *>(QStringLiteral("new_function_tool_bar"))->isVisible());
