@@ -26,6 +26,18 @@ inline std::unique_ptr<main_window> shown_main_window_listing(const sim_test_pee
     return window;
 }
 
+// Waits up to wait_ms for the slide that brings the tool-window area in over
+// the instrument page to end. The area stands at (0, 0) before the slide
+// starts too, so the end is the snapshot of the old page having left.
+inline bool tool_window_area_slid_in(const main_window &window, int wait_ms)
+{
+    auto *area = window.findChild<QWidget *>(QStringLiteral("lock_in_functon_framework"));
+    auto *snapshot = window.findChild<QWidget *>(QStringLiteral("page_snapshot_label"));
+    return area && snapshot && QTest::qWaitFor([&] {
+        return area->pos() == QPoint(0, 0) && snapshot->geometry().right() < 0;
+    }, wait_ms);
+}
+
 // Connects over USB and waits up to wait_ms for the display app in the window
 // table's slot to be built; null when the card or the built app did not come.
 template <typename app_type>

@@ -25,6 +25,7 @@
 #include "link/communication_device_manager.h"
 #include "link/ethernet_driver.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/sim_tool_window.h"
 #include "tests/common/text_fit_walker.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
@@ -140,9 +141,7 @@ public:
                 ++tools_opened;
             }
         }
-        // The tool-window area slides in over the instrument page.
-        auto *area = window->findChild<QWidget *>(QStringLiteral("lock_in_functon_framework"));
-        if (!QTest::qWaitFor([&]() { return area->pos() == QPoint(0, 0); }, connect_wait_ms))
+        if (!tool_window_area_slid_in(*window, connect_wait_ms))
             return nullptr;
         return window.get();
     }

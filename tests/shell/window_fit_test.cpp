@@ -99,9 +99,7 @@ public:
                 button->click();
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return every_window_built(); }, build_wait_ms));
-        // The tool-window area slides in over the instrument page.
-        auto *area = window->findChild<QWidget *>(QStringLiteral("lock_in_functon_framework"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return area->pos() == QPoint(0, 0); }, build_wait_ms));
+        ASSERT_TRUE(tool_window_area_slid_in(*window, build_wait_ms));
     }
 
     const char *model() const { return GetParam(); }
