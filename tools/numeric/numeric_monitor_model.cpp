@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -193,17 +194,15 @@ void numeric_monitor_model::offer_records(const rxy_measure_info_t *records, qsi
             && lock_in_math::clock_delta_seconds(offered.last_taken_tick, tick, copy.dds_clock) < pick_interval_s)
             continue;
         waiting = record;
-        has_waiting = true;
         offered = {true, tick};
     }
 }
 
 bool numeric_monitor_model::take_pick(rxy_measure_info_t &out)
 {
-    if (!has_waiting)
+    if (!waiting)
         return false;
-    out = waiting;
-    has_waiting = false;
+    out = *std::exchange(waiting, std::nullopt);
     shown = offered;
     return true;
 }
@@ -211,15 +210,9 @@ bool numeric_monitor_model::take_pick(rxy_measure_info_t &out)
 void numeric_monitor_model::drop_pick()
 {
     offered = shown;
-    has_waiting = false;
+    waiting.reset();
 }
 
-std::optional<rxy_measure_info_t> numeric_monitor_model::waiting_pick() const
-{
-    if (!has_waiting)
-        return std::nullopt;
-    return waiting;
-}
 
 bool numeric_monitor_model::pick_newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out)
 {

@@ -57,7 +57,7 @@ public:
     // forgotten, as if it never came.
     void drop_pick();
     // The record waiting for the tick, if one does.
-    std::optional<rxy_measure_info_t> waiting_pick() const;
+    std::optional<rxy_measure_info_t> waiting_pick() const { return waiting; }
     // One tick over `buffer`: offered, then taken.
     bool pick_newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out);
 
@@ -80,6 +80,5 @@ private:
     // by the records offered since.
     pick_progress shown;
     pick_progress offered;
-    rxy_measure_info_t waiting{};
-    bool has_waiting = false;
+    std::optional<rxy_measure_info_t> waiting;
 };
