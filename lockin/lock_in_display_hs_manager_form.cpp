@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -25,7 +26,7 @@ using form = form_build_tools;
 // views, which the window scrolls to when it is lower.
 constexpr QSize block_picture_size(1411, 491);
 constexpr int contents_min_height = 555;
-constexpr int section_status_height = 485;
+constexpr int section_status_top = 50;
 constexpr int section_strip_height = 391;
 constexpr int title_x = 5;
 
@@ -93,10 +94,13 @@ void lock_in_display_hs_manager_form::setup_ui(QWidget *window)
     scroll_area = form::make<QScrollArea>(window, QStringLiteral("scroll_area"));
     scroll_area->setWidgetResizable(true);
     scrollAreaWidgetContents = form::make<QWidget>(nullptr, QStringLiteral("scrollAreaWidgetContents"));
-    scrollAreaWidgetContents->setMinimumHeight(contents_min_height);
     tab_widget = form::make<QTabWidget>(scrollAreaWidgetContents, QStringLiteral("tab_widget"));
     tab_widget->setTabPosition(QTabWidget::West);
-    form::bare_grid(scrollAreaWidgetContents)->addWidget(tab_widget, 0, 0);
+    // A floor under the views' own minimum, not a set minimum size: the scroll
+    // area keeps a set one and would not follow a view that grows past it.
+    QGridLayout *contents = form::bare_grid(scrollAreaWidgetContents);
+    contents->addWidget(tab_widget, 0, 0);
+    contents->setRowMinimumHeight(0, contents_min_height);
     scroll_area->setWidget(scrollAreaWidgetContents);
     grid->addWidget(scroll_area, 0, 1);
 
@@ -248,7 +252,12 @@ void lock_in_display_hs_manager_form::build_section(section &s)
     form::bare_grid(s.name_strip)->addWidget(s.caption, 0, 0);
     s.name_strip->hide();
 
-    s.status = form::make<QWidget>(s.widget, prefix + QStringLiteral("_status_all_list_page_widget"),
-                             QRect(0, 50, s.expanded_width, section_status_height));
+    // The rows lie below the title and the button, in a layout, so that the
+    // section asks for the height they need: an oscillator on an external
+    // reference shows a taller strip, and the view scrolls when it is lower.
+    s.status = form::make<QWidget>(s.widget, prefix + QStringLiteral("_status_all_list_page_widget"));
     form::bare_grid(s.status);
+    auto *column = new QVBoxLayout(s.widget);
+    column->setContentsMargins(0, section_status_top, 0, 0);
+    column->addWidget(s.status);
 }

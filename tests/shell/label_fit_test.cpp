@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -265,6 +266,25 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
          [](label_fit &t) -> QWidget * { return t.connect_and_open_every_tool(); }},
         {"lock-in window, all view",
          [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_all_option_button"); }},
+        {"lock-in window, all view, every oscillator on an external reference (the taller strip)",
+         [](label_fit &t) -> QWidget * {
+             QWidget *lock_in = t.open_lock_in_view("lock_in_channel_all_option_button");
+             QList<QPushButton *> shown;
+             for (QPushButton *ext : lock_in->findChildren<QPushButton *>(QStringLiteral("ext_ref_mode_button")))
+                 if (ext->isVisibleTo(lock_in))
+                     shown.append(ext);
+             for (QPushButton *ext : shown)
+                 ext->click();
+             // Until the instrument reports the new mode, a report sent before the
+             // click may show the old one; the layouts grow one level per event.
+             QTest::qWaitFor(
+                 [&] {
+                     return std::all_of(shown.begin(), shown.end(), [](QPushButton *b) { return b->isChecked(); }) &&
+                            clipped_texts(lock_in).isEmpty();
+                 },
+                 settle_wait_ms);
+             return lock_in;
+         }},
         {"lock-in window, channel view of demodulator 1",
          [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_1_option_button"); }},
         {"lock-in window, oscillator view",
