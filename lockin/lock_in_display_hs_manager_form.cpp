@@ -246,7 +246,7 @@ void lock_in_display_hs_manager_form::build_section(section &s)
     s.zoom_button->setIconSize(QSize(16, 14));
 
     s.name_strip = form::make<QWidget>(s.widget, prefix + QStringLiteral("_name_all_list_page_widget"),
-                                 QRect(5, 50, 20, section_strip_height));
+                                 QRect(5, section_status_top, 20, section_strip_height));
     s.caption = quick_widget_tools::create_view(prefix + QStringLiteral("_titile_zoom_quickwidget"),
                                                 quick_widget_tools::caption_url, s.name_strip);
     form::bare_grid(s.name_strip)->addWidget(s.caption, 0, 0);

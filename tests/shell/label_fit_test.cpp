@@ -225,6 +225,28 @@ public:
         return lock_in;
     }
 
+    // The All view with every oscillator shown switched to an external
+    // reference. Until the instrument reports the new mode, a report sent
+    // before the click may show the old one; the layouts grow one level per
+    // event.
+    QWidget *open_all_view_on_external_reference()
+    {
+        QWidget *lock_in = open_lock_in_view("lock_in_channel_all_option_button");
+        QList<QPushButton *> shown;
+        for (QPushButton *ext : lock_in->findChildren<QPushButton *>(QStringLiteral("ext_ref_mode_button")))
+            if (ext->isVisibleTo(lock_in))
+                shown.append(ext);
+        for (QPushButton *ext : shown)
+            ext->click();
+        QTest::qWaitFor(
+            [&] {
+                return std::all_of(shown.begin(), shown.end(), [](QPushButton *b) { return b->isChecked(); }) &&
+                       clipped_texts(lock_in).isEmpty();
+            },
+            settle_wait_ms);
+        return lock_in;
+    }
+
     // Brings a docked tool window's tab to the front, as its menu button does.
     QWidget *focus_tool(const char *button, display_application_manager::window_slot slot)
     {
@@ -267,24 +289,7 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
         {"lock-in window, all view",
          [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_all_option_button"); }},
         {"lock-in window, all view, every oscillator on an external reference (the taller strip)",
-         [](label_fit &t) -> QWidget * {
-             QWidget *lock_in = t.open_lock_in_view("lock_in_channel_all_option_button");
-             QList<QPushButton *> shown;
-             for (QPushButton *ext : lock_in->findChildren<QPushButton *>(QStringLiteral("ext_ref_mode_button")))
-                 if (ext->isVisibleTo(lock_in))
-                     shown.append(ext);
-             for (QPushButton *ext : shown)
-                 ext->click();
-             // Until the instrument reports the new mode, a report sent before the
-             // click may show the old one; the layouts grow one level per event.
-             QTest::qWaitFor(
-                 [&] {
-                     return std::all_of(shown.begin(), shown.end(), [](QPushButton *b) { return b->isChecked(); }) &&
-                            clipped_texts(lock_in).isEmpty();
-                 },
-                 settle_wait_ms);
-             return lock_in;
-         }},
+         [](label_fit &t) -> QWidget * { return t.open_all_view_on_external_reference(); }},
         {"lock-in window, channel view of demodulator 1",
          [](label_fit &t) -> QWidget * { return t.open_lock_in_view("lock_in_channel_1_option_button"); }},
         {"lock-in window, oscillator view",

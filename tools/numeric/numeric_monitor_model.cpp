@@ -213,7 +213,6 @@ void numeric_monitor_model::drop_pick()
     waiting.reset();
 }
 
-
 bool numeric_monitor_model::pick_newest_record(const QVector<rxy_measure_info_t> &buffer, rxy_measure_info_t &out)
 {
     offer_records(buffer.constData(), buffer.size());
