@@ -140,8 +140,9 @@ void symbol_box(QPainter &p, const QRectF &r, const QString &symbol)
 void side_band_picture(QPainter &p, QSizeF)
 {
     const double demod_y[] = {150, 207, 264};
+    // Wide enough for a source list of the instrument's longest names.
     for (double top : {85.0, 170.0, 255.0})
-        frame(p, QRectF(1.5, top, 97, 68));
+        frame(p, QRectF(1.5, top, 127, 68));
     for (double top : {128.0, 215.0, 300.0}) {
         frame(p, QRectF(162, top, 76, 44));
         caption(p, QPointF(167, top + 11), QStringLiteral("x N"), 9);
@@ -150,10 +151,10 @@ void side_band_picture(QPainter &p, QSizeF)
         frame(p, QRectF(412, y - 22, 98, 44));
         arrow(p, {QPointF(280, y), QPointF(412, y)});
     }
-    // Sources into their orders.
-    arrow(p, {QPointF(98.5, 119), QPointF(130, 119), QPointF(130, 150), QPointF(162, 150)});
-    arrow(p, {QPointF(98.5, 204), QPointF(130, 204), QPointF(130, 237), QPointF(162, 237)});
-    arrow(p, {QPointF(98.5, 289), QPointF(130, 289), QPointF(130, 322), QPointF(162, 322)});
+    // Sources into their orders; each source's caption stands above its arrow.
+    arrow(p, {QPointF(128.5, 119), QPointF(148, 119), QPointF(148, 150), QPointF(162, 150)});
+    arrow(p, {QPointF(128.5, 204), QPointF(148, 204), QPointF(148, 237), QPointF(162, 237)});
+    arrow(p, {QPointF(128.5, 289), QPointF(148, 289), QPointF(148, 322), QPointF(162, 322)});
     // The upper side band: upper order plus carrier; the lower the same below.
     arrow(p, {QPointF(238, 150), QPointF(258, 150)});
     arrow(p, {QPointF(238, 322), QPointF(268, 322), QPointF(268, 274)});

@@ -284,12 +284,15 @@ QString demod_row_engine::edit_finished(unsigned kind, QLineEdit *edit)
     if (kind == time_constant_kind) {
         committed = committed_time_constant(*row, edit, &send);
     } else {
+        // A harmonic is a whole number: "2.9" is none, and the shown one returns.
+        const auto value_kind = is_integer_kind(kind) ? line_edit_commit::value_kind::integer
+                                                      : line_edit_commit::value_kind::real;
         const line_edit_commit commit =
-            line_edit_commit::take(edit, entry(int(kind), *row).value, entry(int(kind), *row).description);
+            line_edit_commit::take(edit, entry(int(kind), *row).value, entry(int(kind), *row).description, value_kind);
         if (commit.what == line_edit_commit::outcome::restore)
             show(kind, *row);
         send = commit.what == line_edit_commit::outcome::send;
-        committed = kind == harmonic_kind ? commands::whole(commit.value) : commit.value;
+        committed = commit.value;
     }
     if (!send)
         return QString();

@@ -52,20 +52,19 @@ void mod_demod_process_form::setup_ui(QWidget *page)
         tools::label(f, "mod_demod_title_label", QStringLiteral("Mod Signal Demodulator"), QRect(10, 10, 190, 25));
     tools::make_title(mod_demod_title_label);
 
-    tools::label(f, "source_page_label", QStringLiteral("Upper"), QRect(100, 73, 41, 25));
+    tools::label(f, "source_page_label", QStringLiteral("Upper"), QRect(132, 94, 41, 25));
     mod_upper_source_combobox = tools::make<QComboBox>(f, "mod_upper_source_combobox", QRect(5, 93, 120, 25));
     mod_upper_frequency_edit =
         tools::edit(f, "mod_upper_frequency_edit", QString::fromLatin1(unset_frequency), QRect(5, 123, 90, 25));
     mod_upper_order_edit = tools::edit(f, "mod_upper_order_edit", QStringLiteral("1"), QRect(170, 141, 60, 25));
 
-    tools::label(f, "source_page_label_2", QStringLiteral("Carrier"), QRect(100, 160, 41, 25));
+    tools::label(f, "source_page_label_2", QStringLiteral("Carrier"), QRect(132, 179, 41, 25));
     carrier_source_combobox = tools::make<QComboBox>(f, "carrier_source_combobox", QRect(5, 178, 120, 25));
     carrier_frequency_edit =
         tools::edit(f, "carrier_frequency_edit", QString::fromLatin1(unset_frequency), QRect(5, 208, 90, 25));
     carrier_order_edit = tools::edit(f, "carrier_order_edit", QStringLiteral("1"), QRect(170, 228, 60, 25));
 
-    // Above its source list, like the other two captions.
-    tools::label(f, "source_page_label_5", QStringLiteral("Lower"), QRect(100, 240, 41, 25));
+    tools::label(f, "source_page_label_5", QStringLiteral("Lower"), QRect(132, 264, 41, 25));
     mod_lower_source_combobox = tools::make<QComboBox>(f, "mod_lower_source_combobox", QRect(5, 263, 120, 25));
     mod_lower_source_combobox->setEnabled(false);
     mod_lower_frequency_edit =

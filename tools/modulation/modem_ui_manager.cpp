@@ -206,10 +206,7 @@ void modem_ui_manager::connect_mode_signals()
     mod_demod_result *results = mod_demod_result_pointer;
     demod_list *rows = demod_list_pointer;
     mod_demod_process *side_bands = mod_demod_process_pointer;
-    const auto store_mode = [this](uint mode) {
-        const int32_t value = int32_t(mode);
-        store.set_modem_parameter(&value, cfg_modem_mode, current_channel);
-    };
+    const auto store_mode = [this](uint mode) { this->store_mode(current_channel, int32_t(mode)); };
 
     connect(generation, &generation_list::modem_mode_signal, generation_page,
             &mod_generation_process::modem_mode_display_set_slot);

@@ -77,6 +77,8 @@ public:
     // Only a change counts: reports sent before the instrument took the
     // user's pick repeat the old mode and never undo the pick.
     void take_reported_mode(quint16 c);
+    // The channel's mode in the store, as this connection's: a page saves it.
+    void store_mode(quint16 c, int32_t mode);
     // The reports from here on are compared with the current ones; called on
     // every rebuild and page load, whose mode stands against older reports.
     void note_reported_modes();
@@ -180,6 +182,10 @@ private:
     // The generation each channel reported at the last look (off until the
     // instrument reports).
     std::array<int, 2> reported_generation{{0, 0}};
+    // Whether the channel's mode was set during this connection (picked,
+    // loaded from a page, or reported); a rebuild forgets it, since the
+    // instrument reports no mode while its generation is off.
+    std::array<bool, 2> mode_set{{false, false}};
     instrument_description description;
     rebuild_mark mark;
 };

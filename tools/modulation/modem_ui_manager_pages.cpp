@@ -25,8 +25,7 @@ struct store_key {
 };
 
 const store_key store_keys[] = {
-    {"mod_enable", cfg_modem_mod_enable, false},   {"mod_mode", cfg_modem_mode, false},
-    {"gen_enable", cfg_modem_gen_enable, false},   {"mod_frequency", cfg_modem_mod_frequency, true},
+    {"mod_enable", cfg_modem_mod_enable, false},   {"gen_enable", cfg_modem_gen_enable, false},   {"mod_frequency", cfg_modem_mod_frequency, true},
     {"mod_am_source", cfg_modem_am_source, false}, {"mod_am_dev", cfg_modem_am_depth, true},
     {"mod_fm_source", cfg_modem_fm_source, false}, {"mod_fm_dev", cfg_modem_fm_dev, true},
     {"mod_pm_source", cfg_modem_pm_source, false}, {"mod_pm_dev", cfg_modem_pm_dev, true},
@@ -43,10 +42,17 @@ void insert_real(QMap<QString, QString> &page, const char *key, double value)
 } // namespace
 
 // Every value comes from the parameter store, which holds what the
-// instrument reported, so a page never records values no one has seen.
+// instrument reported, so a page never records values no one has seen. The
+// mode is kept only when this connection set it or the instrument generates
+// in it; otherwise the page keeps the mode it had.
 QMap<QString, QString> modem_ui_manager::page_of(quint16 c) const
 {
     QMap<QString, QString> page;
+    const int generation = modem_int(cfg_modem_gen_enable, c);
+    if (c < mode_set.size() && mode_set[c])
+        page.insert(QStringLiteral("mod_mode"), QString::number(modem_int(cfg_modem_mode, c)));
+    else if (generation >= 1 && generation <= 3)
+        page.insert(QStringLiteral("mod_mode"), QString::number(generation - 1));
     for (const store_key &k : store_keys) {
         if (k.real)
             insert_real(page, k.key, modem_real(k.code, c));
@@ -64,9 +70,16 @@ QMap<QString, QString> modem_ui_manager::page_of(quint16 c) const
     return page;
 }
 
+// The mode a former connection left in the store is not this instrument's:
+// the factory mode (AM) stands until this connection sets one.
 void modem_ui_manager::note_rebuild()
 {
     mark.note_rebuild(store);
+    const int32_t factory_mode = 0;
+    for (quint16 c = 0; c < mode_set.size(); ++c) {
+        mode_set[c] = false;
+        store.set_modem_parameter(&factory_mode, cfg_modem_mode, c);
+    }
 }
 
 bool modem_ui_manager::save_page(const QString &user)

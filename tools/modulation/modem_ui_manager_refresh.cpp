@@ -209,7 +209,13 @@ void modem_ui_manager::take_reported_mode(quint16 c)
     const int previous = std::exchange(reported_generation[c], generation);
     if (generation == previous || generation < am_mode + 1 || generation > pm_mode + 1)
         return;
-    const int32_t mode = generation - 1;
+    store_mode(c, generation - 1);
+}
+
+void modem_ui_manager::store_mode(quint16 c, int32_t mode)
+{
+    if (c < mode_set.size())
+        mode_set[c] = true;
     if (mode != modem_int(cfg_modem_mode, c))
         store.set_modem_parameter(&mode, cfg_modem_mode, c);
 }

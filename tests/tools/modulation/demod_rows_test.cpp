@@ -34,7 +34,7 @@ QString last_command(const QSignalSpy &spy)
     return spy.isEmpty() ? QString() : spy.last()[0].toString();
 }
 
-TEST(demod_rows, entries_are_clamped_whole_and_sent_once_in_the_instrument_units)
+TEST(demod_rows, entries_are_clamped_refuse_fractional_harmonics_and_are_sent_once_in_the_instrument_units)
 {
     demod_list rows(nullptr, fixture::demod_rows(), 0, false);
     rows.set_modulation_channel(1);
@@ -42,7 +42,8 @@ TEST(demod_rows, entries_are_clamped_whole_and_sent_once_in_the_instrument_units
     QSignalSpy commands(&rows, &demod_list::command_signal);
     const fixture::typed_entry entries[] = {
         {"demod_harmonic_edit_2", "0", "HARM6,1", "1"},
-        {"demod_harmonic_edit_2", "2.9", "HARM6,2", "2"},
+        {"demod_harmonic_edit_2", "2.9", nullptr, "1"},
+        {"demod_harmonic_edit_2", "2", "HARM6,2", "2"},
         {"demod_harmonic_edit_2", "2", nullptr, "2"},
         {"demod_phase_edit_1", "200", "PHAS5,180", "+180.00°"},
         {"demod_phase_edit_1", "-12.5°", "PHAS5,-12.5", "-12.50°"},
@@ -254,6 +255,10 @@ TEST(pm_demod_rows, blocks_follow_the_channel_and_send_for_their_own_demodulator
     QSignalSpy commands(&page, &mod_pm_demod_process::command_signal);
     fixture::type_and_return(child<QLineEdit>(page, "demod_harmonic_edit_2"), "2");
     EXPECT_EQ(last_command(commands), "HARM6,2");
+    // A fractional harmonic is refused and the shown one returns.
+    fixture::type_and_return(child<QLineEdit>(page, "demod_harmonic_edit_2"), "2.9");
+    EXPECT_EQ(commands.count(), 1);
+    EXPECT_EQ(child<QLineEdit>(page, "demod_harmonic_edit_2")->text(), "2");
     auto *filter_1 = child<QPushButton>(page, "demod_filter_button_1");
     filter_1->click();
     EXPECT_EQ(last_command(commands), "AFLT5");

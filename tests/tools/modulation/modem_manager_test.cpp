@@ -251,6 +251,42 @@ TEST_F(modem_window_test, a_generation_mode_the_instrument_reports_anew_becomes_
 }
 
 // Amplitudes are shown unhalved at a high-impedance load.
+// The instrument reports no mode while its generation is off, so a page
+// keeps a mode only when this connection set it or the instrument generates
+// in it: a mode picked for another instrument never reaches this one's pages.
+TEST_F(modem_window_test, a_page_keeps_only_a_mode_of_this_connection)
+{
+    const struct {
+        const char *what;
+        bool picked_after_reconnect;
+        int reported_generation;
+        const char *stored; // nullptr: no mode in the page
+    } cases[] = {
+        {"picked before the reconnect, generation off", false, 0, nullptr},
+        {"picked before the reconnect, the instrument generates FM", false, 2, "1"},
+        {"picked after the reconnect", true, 0, "2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString user = QString::fromLatin1(c.what);
+        build("ZI2012");
+        auto *box = child<QComboBox>(model()->generation_list_panel(), "mod_mode_combobox");
+        box->setCurrentIndex(2);
+        ASSERT_EQ(store.modem_int(cfg_modem_mode, 0), 2);
+        window->interface_rebuild_slot(instrument->text);
+        EXPECT_EQ(store.modem_int(cfg_modem_mode, 0), 0) << "the former connection's mode is cleared";
+        store.modem_int(cfg_modem_gen_enable, 0, c.reported_generation);
+        store.report_block();
+        if (c.picked_after_reconnect)
+            child<QComboBox>(model()->generation_list_panel(), "mod_mode_combobox")->setCurrentIndex(2);
+        ASSERT_TRUE(model()->save_page(user));
+        const QMap<QString, QString> page = stored_page(QStringLiteral("0"), user);
+        EXPECT_EQ(page.contains("mod_mode"), c.stored != nullptr);
+        if (c.stored)
+            EXPECT_EQ(page.value("mod_mode"), QLatin1String(c.stored));
+    }
+}
+
 TEST_F(modem_window_test, a_switch_shows_the_channels_values_at_once_and_the_refresh_follows_on_the_sixth_tick)
 {
     for (int output : {0, 1})
@@ -348,8 +384,7 @@ TEST_F(modem_window_test, store_writes_go_to_the_channel_shown_or_to_the_one_the
 TEST_F(modem_window_test, pages_of_both_channels_round_trip_from_the_store_at_full_precision)
 {
     store.modem_int(cfg_modem_mod_enable, 0, 1);
-    store.modem_int(cfg_modem_gen_enable, 0, 1);
-    store.modem_int(cfg_modem_mode, 0, 1);
+    store.modem_int(cfg_modem_gen_enable, 0, 2); // generating in FM
     store.modem_real(cfg_modem_mod_frequency, 0, 1234567.8);
     store.modem_int(cfg_modem_am_source, 0, 1);
     store.modem_real(cfg_modem_am_depth, 0, 0.25);
@@ -375,7 +410,7 @@ TEST_F(modem_window_test, pages_of_both_channels_round_trip_from_the_store_at_fu
     ASSERT_TRUE(model()->save_page(QStringLiteral("bench")));
     const QMap<QString, QString> ch_1 = stored_page(QStringLiteral("0"), QStringLiteral("bench"));
     const QMap<QString, QString> expected_ch_1{
-        {"mod_enable", "1"},        {"mod_mode", "1"},          {"gen_enable", "1"},
+        {"mod_enable", "1"},        {"mod_mode", "1"},          {"gen_enable", "2"},
         {"mod_frequency", "1234567.8"}, {"mod_am_source", "1"}, {"mod_am_dev", "0.25"},
         {"mod_fm_source", "0"},     {"mod_fm_dev", "12.5"},     {"mod_pm_source", "1"},
         {"mod_pm_dev", "45"},       {"mod_carrier_source", "0"}, {"mod_carrier_order", "3"},
@@ -412,7 +447,6 @@ TEST_F(modem_window_test, pages_of_both_channels_round_trip_from_the_store_at_fu
 TEST_F(modem_window_test, a_pm_page_keeps_the_references_the_demodulators_follow)
 {
     store.modem_int(cfg_modem_mod_enable, 0, 1);
-    store.modem_int(cfg_modem_mode, 0, 2);
     store.lock_in_int(cfg_lock_in_demod_ref_source, 0, 0, 1);
     store.lock_in_int(cfg_lock_in_demod_ref_source, 2, 0, 1);
     store.lock_in_int(cfg_lock_in_demod_ref_source, 1, 0, 0);
@@ -420,6 +454,7 @@ TEST_F(modem_window_test, a_pm_page_keeps_the_references_the_demodulators_follow
     store.lock_in_int(cfg_lock_in_freq_comb_f2_source, 0, 0, 3);
     store.lock_in_int(cfg_lock_in_freq_comb_f1_order, 0, 0, 1);
     build("ZI2012");
+    child<QComboBox>(model()->generation_list_panel(), "mod_mode_combobox")->setCurrentIndex(2);
     store.report_block();
     ASSERT_TRUE(model()->save_page(QStringLiteral("pm")));
     const QMap<QString, QString> page = stored_page(QStringLiteral("0"), QStringLiteral("pm"));
