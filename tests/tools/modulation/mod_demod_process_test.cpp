@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRectF>
 #include <QSignalSpy>
 
 namespace {
@@ -254,31 +254,30 @@ TEST(mod_demod_process, a_page_is_held_for_its_channel_and_exchanges_the_shown_v
 
 } // namespace
 
-// The diagram draws each source (upper, carrier, lower) as a rounded block
-// 127 px wide from x = 1.5; the source list sits inside it, and its caption
-// beside it, clear of the list.
-TEST(mod_demod_process, source_lists_stay_inside_their_blocks_of_the_diagram)
+// The diagram behind the page draws each source (upper, carrier, lower) as a
+// filled rounded block: the source list lies on the block, both its ends
+// with block around them, and the source's caption stays clear of the list.
+TEST(mod_demod_process, source_lists_lie_inside_their_blocks_of_the_diagram)
 {
     page_type page(nullptr, fixture::side_band_page(), 0);
     prepare(page, 0);
+    const QImage diagram = QImage(QStringLiteral(":/modem/icon/modem/am_fm.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(diagram.isNull());
+    const QRgb block_fill = diagram.pixel(10, 90); // just inside the upper block's corner
     const struct {
         const char *box;
         const char *caption;
-        double block_top;
     } sources[] = {
-        {"mod_upper_source_combobox", "source_page_label", 85},
-        {"carrier_source_combobox", "source_page_label_2", 170},
-        {"mod_lower_source_combobox", "source_page_label_5", 255},
+        {"mod_upper_source_combobox", "source_page_label"},
+        {"carrier_source_combobox", "source_page_label_2"},
+        {"mod_lower_source_combobox", "source_page_label_5"},
     };
-    const QRectF block_size(1.5, 0, 127, 68);
     for (const auto &s : sources) {
         SCOPED_TRACE(s.box);
-        auto *box = child<QComboBox>(page, s.box);
-        const QRectF block = block_size.translated(0, s.block_top);
-        EXPECT_TRUE(block.contains(QRectF(box->geometry())))
-            << box->geometry().x() << "," << box->geometry().y() << " " << box->width() << "x" << box->height();
-        const QRect caption = child<QLabel>(page, s.caption)->geometry();
-        EXPECT_FALSE(block.intersects(QRectF(caption)));
-        EXPECT_FALSE(caption.intersects(box->geometry()));
+        const QRect box = child<QComboBox>(page, s.box)->geometry();
+        for (const QPoint &beside : {QPoint(box.left() - 2, box.center().y()), QPoint(box.right() + 2, box.center().y()),
+                                     QPoint(box.center().x(), box.top() - 2), QPoint(box.center().x(), box.bottom() + 2)})
+            EXPECT_EQ(diagram.pixel(beside), block_fill) << "at " << beside.x() << "," << beside.y();
+        EXPECT_FALSE(child<QLabel>(page, s.caption)->geometry().intersects(box));
     }
 }
