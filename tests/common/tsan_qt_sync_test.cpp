@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -299,6 +300,11 @@ const hand_over_case hand_over_cases[] = {
     {"written_before_a_call_of_a_sender_sharing_a_table_slot", written_before_a_call_of_a_sender_sharing_a_table_slot,
      true},
 };
+
+void PrintTo(const hand_over_case &hand_over, std::ostream *out)
+{
+    *out << hand_over.name;
+}
 
 class tsan_qt_sync_test : public ::testing::TestWithParam<hand_over_case> {};
 
