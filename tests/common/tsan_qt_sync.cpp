@@ -348,7 +348,8 @@ int QMetaType::registerNormalizedType(const ::QByteArray &normalizedTypeName, De
                                       Constructor constructor, int size, TypeFlags flags,
                                       const QMetaObject *metaObject)
 {
-    return qt_core().register_type(normalizedTypeName, destructor, releasing_constructor(constructor), size, flags, metaObject);
+    return qt_core().register_type(normalizedTypeName, destructor, releasing_constructor(constructor), size, flags,
+                                   metaObject);
 }
 
 // The event of a queued call is released as it is made; a blocking one also
