@@ -2,30 +2,35 @@
 //
 // Qt's libraries are not built with ThreadSanitizer, so the ordering that
 // their locks give is invisible to it: a QMutex is a futex that QtCore takes
-// and lets go in its own code, and every queued call passes from one thread
-// to another through a posted-event list guarded by such a mutex. Each of
-// those hand-overs would show as a race in our code. This file tells the
-// sanitizer about them, edge by edge:
+// and lets go in its own code, and every posted event, queued calls among
+// them, passes from one thread to another through a posted-event list guarded
+// by such a mutex. Each of those hand-overs would show as a race in our code.
+// This file tells the sanitizer about them, and about nothing else:
 //
 // - The program's own calls to QMutex, QWaitCondition::wait and
 //   QThread::wait are bound to the definitions below, which call QtCore's and
 //   annotate the lock, unlock or join. (QtCore calls its own copies
 //   directly, so Qt's internal locking is unchanged.)
-// - A queued call is ordered after what its sender's thread did before the
-//   emission: every emission releases the edge of its sender, and the
-//   delivery of a call from that sender acquires it. A call without a sender
-//   (QMetaObject::invokeMethod, deleteLater) uses the edge of its receiver.
-// - Qt copies each argument of a queued call after the emission has begun;
-//   the copies of our own types are made by constructors we registered, so
-//   those are wrapped to release the edge again once the copy is made.
+// - A posted event orders its delivery after what the posting thread did
+//   before the post: the event itself is the edge, released when it is posted
+//   and acquired when it is delivered. QtCore makes the event of a queued call
+//   (a queued signal, QMetaObject::invokeMethod, a zero single shot) in its
+//   own code and posts it at once, so every new block of that event's size is
+//   released as it is made; only a delivered event acquires, so a block of
+//   that size that is no event orders nothing, and the sanitizer forgets an
+//   edge once its block is freed. Events the program posts itself, and
+//   deleteLater's, are released by the definitions below.
+// - Qt copies each argument of a queued call after the event is made; the
+//   copies of our own types are made by constructors we registered, so those
+//   are wrapped to release the copy, which the call's delivery acquires.
+// - An emission orders nothing by itself: a direct slot runs in the emitting
+//   thread, and a queued one is ordered by its call's event.
+// - A blocking queued call resumes its caller once the call has run: the call
+//   releases a functor of its own that the caller acquires.
 // - A thread's end: the end of its finished() emission, whose direct slots
-//   run in the ending thread, releases its edge, which a successful
-//   QThread::wait acquires. (QtCore's wait for a thread that has already
-//   ended returns at once, with nothing the sanitizer sees.)
-//
-// Edges are the objects' slots in a table, not the objects themselves, so an
-// edge outlives its object: a sender may be gone before its calls arrive.
-// Two objects that share a slot only add ordering, never a report.
+//   run in the ending thread, releases its QThread's private part, which a
+//   successful QThread::wait acquires. (QtCore's wait for a thread that has
+//   already ended returns at once, with nothing the sanitizer sees.)
 //
 // Qt's own loads and stores, and the copies and allocations it makes through
 // the C library, stay out of the check through ignore_noninstrumented_modules
@@ -33,12 +38,15 @@
 // that no such edge orders is still reported.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMetaType>
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>
+#include <QtCore/private/qmetaobject_p.h>
 #include <QtCore/private/qobject_p.h>
 
 #include <dlfcn.h>
@@ -46,11 +54,15 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
+
+// The sanitizer runtime's, declared in a header this compiler does not ship.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, std::size_t),
+                                                        void (*free_hook)(const volatile void *));
 
 namespace {
 
@@ -66,86 +78,141 @@ Function qt_function(const char *symbol)
     return reinterpret_cast<Function>(address);
 }
 
-// The edge of an object is its slot here.
-std::array<char, 4096> edges;
-
-void *edge(const void *object)
-{
-    const auto key = reinterpret_cast<std::uintptr_t>(object) >> 4;
-    return &edges[(key * 0x9E3779B97F4A7C15u >> 40) % edges.size()];
-}
-
-// The edges of the emissions and invocations this thread is inside, so that
-// an argument copy Qt makes for one releases that one's edge.
-struct hand_over_stack {
-    std::array<void *, 32> keys{};
-    std::size_t depth = 0;
-
-    void push(const void *object)
-    {
-        if (depth < keys.size())
-            keys[depth] = edge(object);
-        ++depth;
-    }
-    void pop()
-    {
-        if (depth > 0)
-            --depth;
-    }
-    void release_innermost() const
-    {
-        if (depth > 0 && depth <= keys.size())
-            __tsan_release(keys[depth - 1]);
-    }
+// QtCore's definitions of those below, looked up before main(): by the
+// registration below or by an earlier call. Never in a function-local
+// static, whose guard the sanitizer would see as an ordering between the
+// first thread through it and every later one.
+struct qt_core_functions {
+    void (*lock)(QMutex *) = qt_function<void (*)(QMutex *)>("_ZN6QMutex4lockEv");
+    bool (*try_lock)(QMutex *, int) = qt_function<bool (*)(QMutex *, int)>("_ZN6QMutex7tryLockEi");
+    void (*unlock)(QMutex *) = qt_function<void (*)(QMutex *)>("_ZN6QMutex6unlockEv");
+    bool (*wait_until)(QWaitCondition *, QMutex *, QDeadlineTimer) =
+        qt_function<bool (*)(QWaitCondition *, QMutex *, QDeadlineTimer)>(
+            "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    bool (*wait_for)(QWaitCondition *, QMutex *, unsigned long) =
+        qt_function<bool (*)(QWaitCondition *, QMutex *, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
+    bool (*join_until)(QThread *, QDeadlineTimer) =
+        qt_function<bool (*)(QThread *, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    bool (*join_for)(QThread *, unsigned long) =
+        qt_function<bool (*)(QThread *, unsigned long)>("_ZN7QThread4waitEm");
+    int (*register_type)(const ::QByteArray &, QMetaType::Destructor, QMetaType::Constructor, int,
+                         QMetaType::TypeFlags, const QMetaObject *) =
+        qt_function<int (*)(const ::QByteArray &, QMetaType::Destructor, QMetaType::Constructor, int,
+                            QMetaType::TypeFlags, const QMetaObject *)>(
+            "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11"
+            "QMetaObject");
+    bool (*invoke)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *) =
+        qt_function<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
+            "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    void (*post)(QObject *, QEvent *, int) =
+        qt_function<void (*)(QObject *, QEvent *, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
 };
 
-thread_local hand_over_stack hand_overs;
-
-// Pushes the edge of `object` for the life of the scope.
-class hand_over_scope {
-public:
-    explicit hand_over_scope(const void *object) { hand_overs.push(object); }
-    ~hand_over_scope() { hand_overs.pop(); }
-    hand_over_scope(const hand_over_scope &) = delete;
-    hand_over_scope &operator=(const hand_over_scope &) = delete;
-};
-
-void on_emission_begin(QObject *sender, int, void **)
+const qt_core_functions &qt_core()
 {
-    __tsan_release(edge(sender));
-    hand_overs.push(sender);
+    static qt_core_functions *functions = nullptr; // constant-initialized: no guard
+    if (functions == nullptr)
+        functions = new qt_core_functions;
+    return *functions;
 }
 
-// The sender may have been deleted by a slot: only its address is used.
-void on_emission_end(QObject *sender, int)
+// QMetaCallEvent keeps the number of its arguments private; this is its
+// layout, checked against the class below and against args() at each use.
+struct meta_call_layout : QAbstractMetaCallEvent {
+    void *slot_object;
+    void **args;
+    void *call_function;
+    int nargs;
+    ushort method_offset;
+    ushort method_relative;
+    char preallocated[3 * (sizeof(void *) + sizeof(int))];
+};
+static_assert(sizeof(meta_call_layout) == sizeof(QMetaCallEvent), "QMetaCallEvent's layout changed");
+
+void on_allocation(const volatile void *block, std::size_t size)
 {
-    hand_overs.pop();
-    __tsan_release(edge(sender));
+    if (size == sizeof(QMetaCallEvent))
+        __tsan_release(const_cast<void *>(block));
+}
+
+// The sanitizer takes an allocation hook only with a hook for frees.
+void on_free(const volatile void *) {}
+
+// The argument copies of a queued call are made before it is posted, and
+// each is released once made (see releasing_constructor below).
+void acquire_arguments(QMetaCallEvent *call)
+{
+    const auto *layout = reinterpret_cast<const meta_call_layout *>(call);
+    if (layout->args != call->args())
+        return;
+    for (int n = 1; n < layout->nargs; ++n) {
+        if (call->args()[n] != nullptr)
+            __tsan_acquire(call->args()[n]);
+    }
 }
 
 bool on_event(void **data)
 {
-    const auto *receiver = static_cast<const QObject *>(data[0]);
-    const auto *event = static_cast<const QEvent *>(data[1]);
-    __tsan_acquire(edge(receiver));
-    if (event->type() == QEvent::MetaCall) {
-        if (const QObject *sender = static_cast<const QAbstractMetaCallEvent *>(event)->sender())
-            __tsan_acquire(edge(sender));
-    }
+    auto *event = static_cast<QEvent *>(data[1]);
+    __tsan_acquire(event);
+    if (event->type() == QEvent::MetaCall)
+        acquire_arguments(static_cast<QMetaCallEvent *>(event));
     return false; // the event is delivered as usual
+}
+
+// The private part of each QThread whose finished() this thread is emitting,
+// or null for any other emission, innermost last.
+struct emission_stack {
+    std::array<const void *, 32> ends{};
+    std::size_t depth = 0;
+};
+
+thread_local emission_stack emissions;
+
+const void *thread_end_edge(QThread *thread)
+{
+    return QObjectPrivate::get(thread);
+}
+
+// Set before main(), with the callbacks.
+int finished_signal = -1;
+
+void on_emission_begin(QObject *sender, int signal_index, void **)
+{
+    QThread *ending = signal_index == finished_signal ? qobject_cast<QThread *>(sender) : nullptr;
+    if (emissions.depth < emissions.ends.size())
+        emissions.ends[emissions.depth] = ending != nullptr ? thread_end_edge(ending) : nullptr;
+    ++emissions.depth;
+}
+
+// The sender may have been deleted by a slot; a QThread waits for its
+// finished() emission to end before it goes.
+void on_emission_end(QObject *, int)
+{
+    if (emissions.depth == 0)
+        return;
+    --emissions.depth;
+    if (emissions.depth < emissions.ends.size() && emissions.ends[emissions.depth] != nullptr)
+        __tsan_release(const_cast<void *>(emissions.ends[emissions.depth]));
 }
 
 QSignalSpyCallbackSet emission_callbacks{on_emission_begin, nullptr, on_emission_end, nullptr};
 
 // Registered before main(), so that the first queued call is covered.
 const bool registered = [] {
+    qt_core();
+    finished_signal = QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&QThread::finished));
+    if (__sanitizer_install_malloc_and_free_hooks(on_allocation, on_free) == 0) {
+        std::fprintf(stderr, "tsan_qt_sync: no room for an allocation hook\n");
+        std::abort();
+    }
     qt_register_signal_spy_callbacks(&emission_callbacks);
     return QInternal::registerCallback(QInternal::EventNotifyCallback, on_event);
 }();
 
 // Constructors of registered types, each behind a wrapper of its own that
-// releases the current hand-over once the copy is made. A constructor is a
-// bare function, so each wrapper finds its original by its slot.
+// releases the copy once it is made. A constructor is a bare function, so
+// each wrapper finds its original by its slot.
 constexpr std::size_t wrapped_capacity = 256;
 std::array<std::atomic<QMetaType::Constructor>, wrapped_capacity> wrapped_constructors;
 std::size_t wrapped_count = 0;
@@ -155,7 +222,7 @@ template <std::size_t slot>
 void *construct_and_release(void *where, const void *copy)
 {
     void *made = wrapped_constructors[slot].load(std::memory_order_acquire)(where, copy);
-    hand_overs.release_innermost();
+    __tsan_release(made);
     return made;
 }
 
@@ -215,26 +282,23 @@ private:
 
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
-    static const auto qt_lock = qt_function<void (*)(QMutex *)>("_ZN6QMutex4lockEv");
     __tsan_mutex_pre_lock(this, 0);
-    qt_lock(this);
+    qt_core().lock(this);
     __tsan_mutex_post_lock(this, 0, 0);
 }
 
 bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
-    static const auto qt_try_lock = qt_function<bool (*)(QMutex *, int)>("_ZN6QMutex7tryLockEi");
     __tsan_mutex_pre_lock(this, __tsan_mutex_try_lock);
-    const bool locked = qt_try_lock(this, timeout);
+    const bool locked = qt_core().try_lock(this, timeout);
     __tsan_mutex_post_lock(this, __tsan_mutex_try_lock | (locked ? 0 : __tsan_mutex_try_lock_failed), 0);
     return locked;
 }
 
 void QMutex::unlock() noexcept
 {
-    static const auto qt_unlock = qt_function<void (*)(QMutex *)>("_ZN6QMutex6unlockEv");
     __tsan_mutex_pre_unlock(this, 0);
-    qt_unlock(this);
+    qt_core().unlock(this);
     __tsan_mutex_post_unlock(this, 0);
 }
 
@@ -256,34 +320,27 @@ bool wait_unlocked(QMutex *mutex, Wait wait)
 
 bool QWaitCondition::wait(QMutex *lockedMutex, QDeadlineTimer deadline)
 {
-    static const auto qt_wait = qt_function<bool (*)(QWaitCondition *, QMutex *, QDeadlineTimer)>(
-        "_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
-    return wait_unlocked(lockedMutex, [&] { return qt_wait(this, lockedMutex, deadline); });
+    return wait_unlocked(lockedMutex, [&] { return qt_core().wait_until(this, lockedMutex, deadline); });
 }
 
 bool QWaitCondition::wait(QMutex *lockedMutex, unsigned long time)
 {
-    static const auto qt_wait =
-        qt_function<bool (*)(QWaitCondition *, QMutex *, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
-    return wait_unlocked(lockedMutex, [&] { return qt_wait(this, lockedMutex, time); });
+    return wait_unlocked(lockedMutex, [&] { return qt_core().wait_for(this, lockedMutex, time); });
 }
 
 bool QThread::wait(QDeadlineTimer deadline)
 {
-    static const auto qt_wait =
-        qt_function<bool (*)(QThread *, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
-    const bool ended = qt_wait(this, deadline);
+    const bool ended = qt_core().join_until(this, deadline);
     if (ended)
-        __tsan_acquire(edge(this));
+        __tsan_acquire(const_cast<void *>(thread_end_edge(this)));
     return ended;
 }
 
 bool QThread::wait(unsigned long time)
 {
-    static const auto qt_wait = qt_function<bool (*)(QThread *, unsigned long)>("_ZN7QThread4waitEm");
-    const bool ended = qt_wait(this, time);
+    const bool ended = qt_core().join_for(this, time);
     if (ended)
-        __tsan_acquire(edge(this));
+        __tsan_acquire(const_cast<void *>(thread_end_edge(this)));
     return ended;
 }
 
@@ -291,51 +348,33 @@ int QMetaType::registerNormalizedType(const ::QByteArray &normalizedTypeName, De
                                       Constructor constructor, int size, TypeFlags flags,
                                       const QMetaObject *metaObject)
 {
-    static const auto qt_register =
-        qt_function<int (*)(const ::QByteArray &, Destructor, Constructor, int, TypeFlags, const QMetaObject *)>(
-            "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject");
-    return qt_register(normalizedTypeName, destructor, releasing_constructor(constructor), size, flags, metaObject);
+    return qt_core().register_type(normalizedTypeName, destructor, releasing_constructor(constructor), size, flags,
+                                   metaObject);
 }
 
+// The event of a queued call is released as it is made; a blocking one also
+// hands the call's end back to its caller.
 bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type,
                                    void *ret)
 {
-    static const auto qt_invoke =
-        qt_function<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
-            "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
-    if (type != Qt::BlockingQueuedConnection) {
-        __tsan_release(edge(object));
-        return qt_invoke(object, slot, type, ret);
-    }
+    if (type != Qt::BlockingQueuedConnection)
+        return qt_core().invoke(object, slot, type, ret);
     auto *blocking = new blocking_call_slot(slot);
     blocking->ref(); // alive until its edge is acquired
-    __tsan_release(edge(object));
-    const bool invoked = qt_invoke(object, blocking, type, ret);
+    const bool invoked = qt_core().invoke(object, blocking, type, ret);
     __tsan_acquire(blocking);
     blocking->destroyIfLastRef();
     return invoked;
 }
 
-bool QMetaObject::invokeMethod(QObject *obj, const char *member, Qt::ConnectionType type, QGenericReturnArgument ret,
-                               QGenericArgument val0, QGenericArgument val1, QGenericArgument val2,
-                               QGenericArgument val3, QGenericArgument val4, QGenericArgument val5,
-                               QGenericArgument val6, QGenericArgument val7, QGenericArgument val8,
-                               QGenericArgument val9)
+void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
 {
-    using argument = QGenericArgument;
-    static const auto qt_invoke = qt_function<bool (*)(QObject *, const char *, Qt::ConnectionType,
-                                                       QGenericReturnArgument, argument, argument, argument, argument,
-                                                       argument, argument, argument, argument, argument, argument)>(
-        "_ZN11QMetaObject12invokeMethodEP7QObjectPKcN2Qt14ConnectionTypeE22QGenericReturnArgument"
-        "16QGenericArgumentS7_S7_S7_S7_S7_S7_S7_S7_S7_");
-    __tsan_release(edge(obj));
-    hand_over_scope arguments(obj);
-    return qt_invoke(obj, member, type, ret, val0, val1, val2, val3, val4, val5, val6, val7, val8, val9);
+    __tsan_release(event);
+    qt_core().post(receiver, event, priority);
 }
 
+// As QtCore's, which posts the event in its own code, unseen.
 void QObject::deleteLater()
 {
-    static const auto qt_delete_later = qt_function<void (*)(QObject *)>("_ZN7QObject11deleteLaterEv");
-    __tsan_release(edge(this));
-    qt_delete_later(this);
+    QCoreApplication::postEvent(this, new QDeferredDeleteEvent());
 }

@@ -11,10 +11,14 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QThread>
+#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -31,11 +35,34 @@ signals:
     void rang();
 };
 
+// Sets a value through a setter that emits, and reads it when its own timer
+// fires.
+class gauge : public QObject {
+    Q_OBJECT
+public:
+    std::atomic<bool> ticked{false};
+
+    void set(int value);
+
+signals:
+    void changed();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+};
+
 namespace {
 
 // What the two sides of each case write and read; plain, so that only the
 // ordering under test keeps a report away.
 int shared_value = 0;
+
+// Waits, through a flag the sanitizer sees as no ordering, until `done`.
+void wait_for(const std::atomic<bool> &done)
+{
+    while (!done.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+}
 
 // How a program that ThreadSanitizer reported on exits.
 constexpr int tsan_exit_code = 66;
@@ -173,6 +200,87 @@ void written_by_a_thread_that_was_waited_for()
     EXPECT_EQ(shared_value, 1);
 }
 
+// The sender emits once more after the write, a signal connected to nothing:
+// only the post of a queued call hands over, not every emission.
+void written_between_a_queued_call_and_an_unconnected_emission()
+{
+    courier from;
+    QObject receiver;
+    std::atomic<bool> emitted{false};
+    std::atomic<int> seen{0};
+    QObject::connect(&from, &courier::sent, &receiver,
+                     [&seen](const parcel &contents) {
+                         seen.store(shared_value + contents.items.back(), std::memory_order_relaxed);
+                     },
+                     Qt::QueuedConnection);
+    std::thread sender([&] {
+        emit from.sent(parcel{{1, 2, 3}});
+        shared_value = 1;
+        emit from.rang();
+        emitted.store(true, std::memory_order_relaxed);
+    });
+    hang_watchdog watchdog("the emissions");
+    wait_for(emitted);
+    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+    EXPECT_NE(seen.load(std::memory_order_relaxed), 0);
+    sender.join();
+}
+
+// Another thread calls the setter directly: its emission runs there and
+// hands nothing to the object's own thread, whose timer reads the value.
+void written_by_a_setter_another_thread_calls()
+{
+    gauge target;
+    std::atomic<bool> set{false};
+    std::thread caller([&] {
+        target.set(1);
+        set.store(true, std::memory_order_relaxed);
+    });
+    hang_watchdog watchdog("the timer");
+    wait_for(set);
+    target.startTimer(0);
+    while (!target.ticked.load(std::memory_order_relaxed))
+        QCoreApplication::processEvents();
+    caller.join();
+}
+
+// Where a table of 4096 edges, hashed by address, would keep `object`'s.
+std::size_t table_slot(const void *object)
+{
+    const auto key = reinterpret_cast<std::uintptr_t>(object) >> 4;
+    return (key * 0x9E3779B97F4A7C15u >> 40) % 4096;
+}
+
+// The writer hands a queued call of one sender to a receiver that never takes
+// it; the reader takes a call of another sender that such a table puts in the
+// same slot. Calls of different senders order nothing between them.
+void written_before_a_call_of_a_sender_sharing_a_table_slot()
+{
+    auto writers_sender = std::make_unique<courier>();
+    std::vector<std::unique_ptr<courier>> others;
+    while (others.empty() || table_slot(others.back().get()) != table_slot(writers_sender.get()))
+        others.push_back(std::make_unique<courier>());
+    courier &readers_sender = *others.back();
+    QObject never_delivered;
+    QObject receiver;
+    std::atomic<int> seen{0};
+    QObject::connect(writers_sender.get(), &courier::rang, &never_delivered, [] {}, Qt::QueuedConnection);
+    QObject::connect(&readers_sender, &courier::rang, &receiver,
+                     [&seen] { seen.store(shared_value, std::memory_order_relaxed); }, Qt::QueuedConnection);
+    std::atomic<bool> handed{false};
+    std::thread writer([&] {
+        shared_value = 1;
+        emit writers_sender->rang();
+        handed.store(true, std::memory_order_relaxed);
+    });
+    hang_watchdog watchdog("the writer's call");
+    wait_for(handed);
+    emit readers_sender.rang();
+    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+    EXPECT_EQ(seen.load(std::memory_order_relaxed), 1);
+    writer.join();
+}
+
 struct hand_over_case {
     const char *name;
     void (*run)();
@@ -186,7 +294,17 @@ const hand_over_case hand_over_cases[] = {
     {"written_before_another_senders_emission", written_before_another_senders_emission, true},
     {"written_and_read_under_a_qmutex", written_and_read_under_a_qmutex, false},
     {"written_by_a_thread_that_was_waited_for", written_by_a_thread_that_was_waited_for, false},
+    {"written_between_a_queued_call_and_an_unconnected_emission",
+     written_between_a_queued_call_and_an_unconnected_emission, true},
+    {"written_by_a_setter_another_thread_calls", written_by_a_setter_another_thread_calls, true},
+    {"written_before_a_call_of_a_sender_sharing_a_table_slot", written_before_a_call_of_a_sender_sharing_a_table_slot,
+     true},
 };
+
+void PrintTo(const hand_over_case &hand_over, std::ostream *out)
+{
+    *out << hand_over.name;
+}
 
 class tsan_qt_sync_test : public ::testing::TestWithParam<hand_over_case> {};
 
@@ -206,5 +324,18 @@ INSTANTIATE_TEST_SUITE_P(hand_overs, tsan_qt_sync_test, ::testing::ValuesIn(hand
                          [](const ::testing::TestParamInfo<hand_over_case> &info) { return info.param.name; });
 
 } // namespace
+
+void gauge::set(int value)
+{
+    shared_value = value;
+    emit changed();
+}
+
+void gauge::timerEvent(QTimerEvent *event)
+{
+    killTimer(event->timerId());
+    EXPECT_EQ(shared_value, 1);
+    ticked.store(true, std::memory_order_relaxed);
+}
 
 #include "tsan_qt_sync_test.moc"
