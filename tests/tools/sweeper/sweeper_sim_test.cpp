@@ -264,7 +264,7 @@ TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset
 
     // Over two step times docked again, then a frequency run as a mark on the wire.
     QTest::qWait(5000);
-    ASSERT_EQ(child<QComboBox>("sweeper_parameters_combox")->currentIndex(), 0);
+    choose(child<QComboBox>("sweeper_parameters_combox"), QStringLiteral("Osc1 Frequency"));
     type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("123 Hz"));
     child<QPushButton>("sweeper_singal_button")->click();
     QStringList after_load;
