@@ -704,10 +704,11 @@ void lock_in_chart_tools::fit_key_axis(QCustomPlot *chart)
     }
     double min = DBL_MAX;
     double max = -DBL_MAX;
-    // Graph data are kept sorted by key.
+    // Graph data are kept sorted by key. A hidden graph may lie in another
+    // key unit: it does not count.
     for (int i = 0; i < chart->graphCount(); ++i) {
         const QSharedPointer<QCPGraphDataContainer> data = chart->graph(i)->data();
-        if (data->isEmpty())
+        if (data->isEmpty() || !chart->graph(i)->visible())
             continue;
         min = std::min(min, data->constBegin()->key);
         max = std::max(max, (data->constEnd() - 1)->key);

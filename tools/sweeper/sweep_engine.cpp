@@ -16,6 +16,8 @@ constexpr int mode_stopped = 0;
 constexpr int mode_loop = 2;
 constexpr int step_linear = 0;
 constexpr int rall_query_code = 49;
+// A point above stop by less than this part of the step is stop itself.
+constexpr double stop_tolerance = 1e-9;
 
 } // namespace
 
@@ -34,27 +36,52 @@ QString sweep_engine::start(int mode)
 {
     if (mode == mode_stopped)
         return QString();
-    run_p = swept_parameter();
-    const double start_value = bounded(sweeper_value(cfg_sweep_start, run_p));
-    const double stop_value = bounded(sweeper_value(cfg_sweep_stop, run_p));
-    invalid_setup = mode == mode_loop && !(start_value < stop_value);
+    run = stored_setup();
+    invalid_setup = mode == mode_loop && !(run.start < run.stop);
     if (invalid_setup) {
         const QString text =
-            QStringLiteral("sweep: loop with start %1 not below stop %2 runs once").arg(start_value).arg(stop_value);
+            QStringLiteral("sweep: loop with start %1 not below stop %2 runs once").arg(run.start).arg(run.stop);
         qWarning().noquote() << text;
         log_warn(text);
         mode = 1;
     }
     const int32_t stored_mode = mode;
     store.set_sweeper_parameter(&stored_mode, cfg_sweep_run_state, 0);
+    return begin_pass();
+}
+
+QString sweep_engine::restart()
+{
+    return run_mode() == mode_stopped ? QString() : begin_pass();
+}
+
+// Start and stop within the parameter's range.
+sweep_engine::run_setup sweep_engine::stored_setup() const
+{
+    run_setup setup;
+    setup.p = swept_parameter();
+    int32_t step_type = 0;
+    store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
+    setup.step_type = step_type;
+    setup.step = sweeper_value(cfg_sweep_step, setup.p);
+    setup.percent = sweeper_value(cfg_sweep_step_percent, setup.p);
+    setup.step_time = sweeper_value(cfg_sweep_step_time, setup.p);
+    setup.start = bounded(setup.p, sweeper_value(cfg_sweep_start, setup.p));
+    setup.stop = bounded(setup.p, sweeper_value(cfg_sweep_stop, setup.p));
+    return setup;
+}
+
+QString sweep_engine::begin_pass()
+{
     engine_state = state::stepping;
     settle_ticks = settle_ticks_per_start;
     step_tick_count = 0;
     stale_answers += int(queried_values.size());
     queried_values.clear();
     pass_given_up = false;
-    value = start_value;
-    return set_command(run_p, value);
+    point_number = 0;
+    value = run.start;
+    return set_command(run.p, value);
 }
 
 void sweep_engine::stop()
@@ -175,8 +202,7 @@ bool sweep_engine::step_time_elapsed()
     if (run_mode() == mode_stopped)
         return false;
     ++step_tick_count;
-    return double(step_tick_count) * tick_period >=
-           step_time_in_use(sweeper_value(cfg_sweep_step_time, run_p)) - 1e-9 * tick_period;
+    return double(step_tick_count) * tick_period >= step_time_in_use(run.step_time) - 1e-9 * tick_period;
 }
 
 bool sweep_engine::waits_for_answer()
@@ -200,22 +226,34 @@ void sweep_engine::give_up_pass()
     queried_values.clear();
 }
 
-bool sweep_engine::end_reached() const
+// The size of the step from a value.
+double sweep_engine::step_from(double at) const
 {
-    return value >= bounded(sweeper_value(cfg_sweep_stop, run_p));
+    return run.step_type == step_linear ? run.step : at * run.percent / 100.0;
 }
 
-// The next value, cut at the stop value.
+// A linear step that moves away from stop, or none, never ends the run.
+bool sweep_engine::end_reached() const
+{
+    const double tolerance = stop_tolerance * std::abs(step_from(value));
+    if (value >= run.stop - tolerance)
+        return true;
+    return run.step_type == step_linear && run.step > 0 &&
+           run.start + double(point_number + 1) * run.step > run.stop + tolerance;
+}
+
 QString sweep_engine::advance()
 {
-    int32_t step_type = 0;
-    store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
-    if (step_type == step_linear)
-        value += sweeper_value(cfg_sweep_step, run_p);
-    else
-        value += value * sweeper_value(cfg_sweep_step_percent, run_p) / 100.0;
-    value = bounded(std::min(value, sweeper_value(cfg_sweep_stop, run_p)));
-    return set_command(run_p, value);
+    if (run.step_type == step_linear) {
+        ++point_number;
+        value = run.start + double(point_number) * run.step;
+        if (std::abs(value - run.stop) <= stop_tolerance * std::abs(run.step))
+            value = run.stop;
+    } else {
+        value = std::min(value + step_from(value), run.stop);
+    }
+    value = bounded(run.p, value);
+    return set_command(run.p, value);
 }
 
 QString sweep_engine::query()
@@ -225,11 +263,11 @@ QString sweep_engine::query()
     return query_text();
 }
 
-double sweep_engine::bounded(double v) const
+double sweep_engine::bounded(int p, double v) const
 {
     if (!range)
         return v;
-    const bounds limits = range(run_p);
+    const bounds limits = range(p);
     return std::max(limits.first, std::min(v, limits.second));
 }
 
@@ -238,7 +276,7 @@ double sweep_engine::bounded(double v) const
 // value asked for.
 int sweep_engine::answered_query(const sweep_measure_info_t &point) const
 {
-    const double measured = point.osc_freq[run_p];
+    const double measured = point.osc_freq[run.p];
     int nearest = -1;
     double distance = std::numeric_limits<double>::infinity();
     for (int i = 0; i < queried_values.size(); ++i) {
@@ -251,10 +289,7 @@ int sweep_engine::answered_query(const sweep_measure_info_t &point) const
     if (nearest < 0)
         return -1;
     const double at = queried_values.at(nearest);
-    int32_t step_type = 0;
-    store.get_sweeper_parameter(&step_type, cfg_sweep_step_type, 0);
-    const double step = step_type == step_linear ? sweeper_value(cfg_sweep_step, run_p)
-                                                 : at * sweeper_value(cfg_sweep_step_percent, run_p) / 100.0;
+    const double step = step_from(at);
     const double tolerance = std::max(0.5 * std::abs(step), 1e-9 * std::max(1.0, std::abs(at)));
     return distance <= tolerance ? nearest : -1;
 }

@@ -14,11 +14,11 @@
 
 // The stepping of one sweep: the swept value goes from the start value
 // towards the stop value, one "RALL?" query per step time, and every answer
-// is paired with the value it was measured at. The set-up is read from the
-// sweeper group of the parameter store at every step, so an edit made
-// during a run takes effect at the next step; the swept parameter is the
-// one of the start until the run ends or is stopped, whatever the store says
-// meanwhile. No value outside the swept parameter's range is commanded.
+// is paired with the value it was measured at. A start takes the set-up
+// (swept parameter, start, stop, step and step time) from the sweeper group
+// of the parameter store and the run keeps it to its end, whatever the store
+// says meanwhile; a loop pass restarts with it. No value outside the swept
+// parameter's range is commanded.
 //
 // Pairing: each query remembers the value it measures. A (re)start waits 50
 // ticks before its first query; answers arriving meanwhile belong to
@@ -29,9 +29,13 @@
 // value (the queries before it lost their answers). A level sweep's answer
 // carries nothing of the kind, so one query at a time is in flight: the next
 // step waits for the answer, and when none comes in time the rest of the
-// pass is left uncharted rather than paired with the wrong levels. No
-// commanded value lies beyond the stop value: steps are cut at stop, and a
-// loop pass restarts at the end instead of stepping past it.
+// pass is left uncharted rather than paired with the wrong levels.
+//
+// Linear point i is start + i * step, computed afresh so that rounding never
+// adds up, and the run ends at the last point within stop (a point above it
+// by less than a part in 1e9 of the step is stop itself). Percent steps are
+// cut at stop. No commanded value lies beyond the stop value, and a loop
+// pass restarts at the end instead of stepping past it.
 class sweep_engine
 {
 public:
@@ -54,6 +58,8 @@ public:
     // command. A loop whose start is not below its stop runs once, as a
     // single sweep, and reports its set-up as invalid.
     QString start(int mode);
+    // The next loop pass, with the set-up of the run before.
+    QString restart();
     // Run mode 0: the engine stands still until the next start; answers to
     // queries already sent are still paired.
     void stop();
@@ -75,7 +81,7 @@ public:
     // The swept parameter of the store, and one of its values.
     int swept_parameter() const;
     // The parameter of the run started last.
-    int run_parameter() const { return run_p; }
+    int run_parameter() const { return run.p; }
     // The time one step takes for a stored step time: at least the minimum,
     // on whole ticks.
     double step_time_in_use(double stored_s) const;
@@ -91,21 +97,37 @@ public:
     static qint64 point_gap(quint64 previous, quint64 last);
 
 private:
+    // What a start takes from the store and the run keeps.
+    struct run_setup {
+        int p = 0;
+        int step_type = 0;
+        double start = 0.0;
+        double stop = 0.0;
+        double step = 0.0;
+        double percent = 0.0;
+        double step_time = 0.0;
+    };
+
+    run_setup stored_setup() const;
+    QString begin_pass();
+    double step_from(double at) const;
     bool step_time_elapsed();
     bool waits_for_answer();
     void give_up_pass();
     bool end_reached() const;
     QString advance();
     QString query();
-    double bounded(double v) const;
-    bool answers_name_their_value() const { return run_p < 2; }
+    double bounded(int p, double v) const;
+    bool answers_name_their_value() const { return run.p < 2; }
     int answered_query(const sweep_measure_info_t &point) const;
 
     const double tick_period;
     const std::function<QString(int, double)> set_command;
     const std::function<bounds(int)> range;
     device_state_store store;
-    int run_p = 0;
+    run_setup run;
+    // The number of the point commanded last, 0 at the start value.
+    int point_number = 0;
     state engine_state = state::finishing;
     double value = 0.0;
     int settle_ticks = 0;

@@ -28,6 +28,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <tuple>
 
@@ -49,13 +50,17 @@ QString percent_text(double percent)
     return (percent >= 0 ? QStringLiteral("+") : QString()) + QString::number(percent, 'f', 2) + QStringLiteral(" %");
 }
 
-// A parameter the instrument does not have keeps its place in the list.
-void disable_placeholder_items(QComboBox *box)
+// A parameter the instrument does not have keeps its place in the list,
+// since the row is the parameter's number, but is neither shown nor chosen.
+void offer_sweep_sources(const sweep_ui_manager &model, QComboBox *box)
 {
     auto *items = qobject_cast<QStandardItemModel *>(box->model());
+    auto *rows = qobject_cast<QListView *>(box->view());
     for (int i = 0; items && i < items->rowCount(); ++i) {
-        if (items->item(i)->text() == QLatin1String("empty"))
-            items->item(i)->setEnabled(false);
+        const bool offered = model.offers_sweep_source(i);
+        items->item(i)->setEnabled(offered);
+        if (rows)
+            rows->setRowHidden(i, !offered);
     }
 }
 
@@ -100,8 +105,8 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
     connect(
         this, &self::sweep_start_initial_signal, this,
         [this](sweep_ui_manager::sweep_active_mode_type mode) {
-            if (stepper.run_mode() == sweep_ui_manager::sweep_loop)
-                sweep_start_sweep_initial_slot(mode);
+            if (mode == sweep_ui_manager::sweep_loop && stepper.run_mode() == sweep_ui_manager::sweep_loop)
+                next_loop_pass();
         },
         Qt::QueuedConnection);
     connect(this, &self::update_parameters_display_signal, this,
@@ -164,7 +169,12 @@ void sweep_manager::interface_rebuild_slot(QString)
         return;
     tools::set_combobox_items_quiet(model.description().sweeper.wave_source, form->sweeper_chart_display_class);
     tools::set_combobox_items_quiet(model.description().sweeper.sweep_source, form->sweeper_parameters_combox);
-    disable_placeholder_items(form->sweeper_parameters_combox);
+    offer_sweep_sources(model, form->sweeper_parameters_combox);
+    if (!model.offers_sweep_source(stepper.swept_parameter())) {
+        const int32_t first = 0;
+        store.set_sweeper_parameter(&first, cfg_sweep_parameter, 0);
+        show_sweep_parameters(first);
+    }
     tools::set_combobox_index_quiet(stepper.swept_parameter(), form->sweeper_parameters_combox);
     built = true;
 }
@@ -361,10 +371,18 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
     if (active_mode_type == sweep_ui_manager::sweep_stop)
         return;
     if (built && model.offers_sweep_source(stepper.swept_parameter())) {
-        new_run();
+        new_run(stepper.swept_parameter());
         emit to_app_config_command_signal(stepper.start(active_mode_type));
         run_key_factor = model.shown_factor(stepper.run_parameter());
     }
+    set_run_mode_widgets(stepper.run_mode());
+}
+
+// A loop pass is a new run with the set-up of the pass before.
+void sweep_manager::next_loop_pass()
+{
+    new_run(stepper.run_parameter());
+    emit to_app_config_command_signal(stepper.restart());
     set_run_mode_widgets(stepper.run_mode());
 }
 
@@ -540,6 +558,8 @@ void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
         if (code == cfg_sweep_step_percent) {
             factor = 1.0;
             range.unit = QStringLiteral("%");
+        } else {
+            std::tie(range.min, range.max) = linear_step_range(p);
         }
         break;
     case edit_kind::step_time:
@@ -558,6 +578,15 @@ void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
     }
     if (commit.what != line_edit_commit::outcome::untouched)
         show_sweep_parameters(p);
+}
+
+// A linear step goes at most from start to stop; a one-point run (start at
+// stop) has no span to hold it to.
+std::pair<double, double> sweep_manager::linear_step_range(int p) const
+{
+    const double span = std::abs(stepper.sweeper_value(cfg_sweep_stop, p) - stepper.sweeper_value(cfg_sweep_start, p));
+    const double inf = std::numeric_limits<double>::infinity();
+    return span > 0 ? std::make_pair(-span, span) : std::make_pair(-inf, inf);
 }
 
 int sweep_manager::stored_step_type() const
@@ -600,11 +629,11 @@ void sweep_manager::take_sweep_points()
     chart_tools::auto_range(chart_ctx.get());
 }
 
-void sweep_manager::new_run()
+void sweep_manager::new_run(int p)
 {
     const QString text = form->sweeper_chart_display_class->currentText();
     const auto sources = plotter_input_sources::stored(store, model.description().instrument_channels);
-    const QStringList units = chart_tools::axis_units(model.chart_type(stepper.swept_parameter(), text, sources));
+    const QStringList units = chart_tools::axis_units(model.chart_type(p, text, sources));
     if (chart_ctx->current_index == -1) {
         chart_tools::set_graph_units(units, chart_ctx->graphs.value(0));
         chart_ctx->current_index = 0;
@@ -613,7 +642,8 @@ void sweep_manager::new_run()
     }
     tools::append_model_row(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history_model);
     sweep_runs.append(QVector<sweep_measure_info_t>());
-    run_parameters.append(stepper.swept_parameter());
+    run_parameters.append(p);
+    show_run_units(chart_ctx->current_index);
     chart_tools::auto_range(chart_ctx.get());
 }
 
@@ -651,13 +681,17 @@ void sweep_manager::replot_current_run()
     chart_tools::auto_range(chart_ctx.get());
 }
 
-// The graphs share their key axis: it takes the unit of the run shown,
-// Hz for a frequency sweep and V for a level sweep.
+// The graphs share their key axis: it takes the unit of the run shown, Hz
+// for a frequency sweep and V for a level sweep, and only runs in that unit
+// are drawn on it.
 void sweep_manager::show_run_units(int index)
 {
     QCPGraph *graph = chart_ctx->graphs.value(index);
     if (!graph || index >= run_parameters.size())
         return;
+    const QString unit = swept_unit(run_parameters[index]);
+    for (int i = 0; i < run_parameters.size(); ++i)
+        chart_tools::set_item_visible(swept_unit(run_parameters[i]) == unit, chart_ctx->graphs.value(i));
     const std::array<int, 2> sources{input_sources.applied(0), input_sources.applied(1)};
     chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(
                                      run_parameters[index], form->sweeper_chart_display_class->currentText(), sources)),

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QCPAbstractPlottable;
 class QCPGraph;
@@ -125,11 +126,13 @@ private:
     void show_step(int p, int step_type);
     void set_run_mode_widgets(int mode);
     void value_edited(edit_kind kind, QLineEdit *edit);
+    std::pair<double, double> linear_step_range(int p) const;
     int stored_step_type() const;
 
     void engine_step();
     void take_sweep_points();
-    void new_run();
+    void new_run(int p);
+    void next_loop_pass();
     void remove_run(int row);
     void replot_current_run();
     void select_run(int index);

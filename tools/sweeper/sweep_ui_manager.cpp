@@ -83,7 +83,9 @@ bool sweep_ui_manager::update_description()
 bool sweep_ui_manager::offers_sweep_source(int p) const
 {
     const QStringList &sources = description_copy.sweeper.sweep_source;
-    return p >= 0 && p < sources.size() && sources.at(p) != QLatin1String("empty") &&
+    const auto &lock_in = description_copy.lock_in;
+    const int channels = p < 2 ? lock_in.oscillators.size() : lock_in.sine_outputs.size();
+    return p >= 0 && p < sources.size() && sources.at(p) != QLatin1String("empty") && p % 2 < channels &&
            !make_set_command(p, 0.0).isEmpty();
 }
 

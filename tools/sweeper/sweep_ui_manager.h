@@ -25,7 +25,8 @@ public:
     bool update_description();
     const instrument_description &description() const { return description_copy; }
     // Whether the instrument has swept parameter p: its list names it, not
-    // by the placeholder "empty", and its commands can address its channel.
+    // by the placeholder "empty", the description has its oscillator or sine
+    // output, and its commands can address that channel.
     bool offers_sweep_source(int p) const;
     // The lowest and highest value of swept parameter p the description
     // allows (Hz or V); unbounded where it has no such section.

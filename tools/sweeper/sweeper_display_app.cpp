@@ -1,5 +1,7 @@
 #include "tools/sweeper/sweeper_display_app.h"
 
+#include <algorithm>
+
 sweeper_display_app::sweeper_display_app(QWidget *parent, double tick_period, const QString &/*settings_path*/)
     : sweep_manager(parent, tick_period),
       core(tool_window_kind::sweeper, this, [this] { display_refresh_tick(); })
@@ -20,8 +22,14 @@ void sweeper_display_app::interface_build_slot(QString json_string_data)
     emit to_manager_interface_rebuild_signal(json_string_data);
 }
 
+// A preset load ends a run as a rebuild does: the set-up the run was
+// started with is about to be replaced, and the window is reopened stopped.
 void sweeper_display_app::app_event_signal_receive_slot(app_config_signal_info_t set_value)
 {
+    const app_event_list events = app_signal_converter::extract_events(set_value);
+    if (std::any_of(events.cbegin(), events.cend(),
+                    [](const auto &event) { return event.first == app_event_config_load; }))
+        on_sweeper_stop_button_clicked();
     core.receive_events(set_value);
 }
 

@@ -178,6 +178,8 @@ TEST_F(sweep_engine_test, every_answer_pairs_with_the_value_it_was_measured_at)
     }
 }
 
+// Linear point i is start + i * step, and the run ends at the last point
+// within stop: summed steps would fall short of 0.9 by rounding and set it twice.
 TEST_F(sweep_engine_test, level_sweeps_never_command_a_level_above_stop)
 {
     const struct {
@@ -185,7 +187,10 @@ TEST_F(sweep_engine_test, level_sweeps_never_command_a_level_above_stop)
         sweep_setup setup;
         QVector<double> levels;
     } cases[] = {
-        {"linear, stop between steps", {2, 0.1, 0.45, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4, 0.45}},
+        {"linear, stop between steps", {2, 0.1, 0.45, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4}},
+        {"linear, stop on a step", {2, 0.1, 0.9, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}},
+        {"linear, 0 V to 0.7 V", {2, 0.0, 0.7, 0.1, 10, 0, 0.1}, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}},
+        {"linear, step above the span", {2, 0.1, 0.9, 250, 10, 0, 0.1}, {0.1}},
         {"50 percent", {2, 0.1, 0.5, 0.1, 50, 1, 0.1}, {0.1, 0.15, 0.225, 0.3375, 0.5}},
         {"start at stop", {2, 0.5, 0.5, 0.1, 10, 0, 0.1}, {0.5}},
     };
@@ -199,6 +204,8 @@ TEST_F(sweep_engine_test, level_sweeps_never_command_a_level_above_stop)
         ASSERT_EQ(levels.size(), c.levels.size());
         for (int i = 0; i < levels.size(); ++i)
             EXPECT_NEAR(levels[i], c.levels[i], 1e-12) << i;
+        EXPECT_LE(levels.last(), c.setup.stop);
+        EXPECT_EQ(instrument.received.count(QStringLiteral("RALL?;")), c.levels.size());
         EXPECT_TRUE(log.commands().first().startsWith("SLVL"));
     }
 }
@@ -244,6 +251,49 @@ TEST_F(sweep_engine_test, loop_restarts_at_the_end_and_answers_in_flight_stay_in
         // A pass never steps past the end: after 500 Hz comes 100 Hz.
         const QVector<double> values = log.set_values();
         EXPECT_EQ(values.mid(0, 11), (QVector<double>{100, 200, 300, 400, 500, 100, 200, 300, 400, 500, 100}));
+    }
+}
+
+// A run keeps the set-up of its start: a settings page loaded meanwhile (the
+// store changed under it) moves neither its range, its step, its step time
+// nor its parameter; neither does it move the next loop pass.
+TEST_F(sweep_engine_test, a_run_keeps_the_set_up_it_was_started_with)
+{
+    for (int mode : {single_mode, loop_mode}) {
+        SCOPED_TRACE(mode);
+        sweep_setup started{2, 0.1, 0.5, 0.1, 10, 0, 0.1};
+        started.store();
+        instrument = sweep_test_instrument();
+        drive(mode, 2000, [](const sweep_log &l) { return l.set_values().size() == 2; });
+        sweep_setup{2, 0.3, 10, 250, 10, 0, 2}.store();
+        sweep_setup{0, 100, 10000, 100, 10, 1, 0.1}.store();
+        QVector<int> query_ticks;
+        for (int t = 0; t < 200 && instrument.received.count(QStringLiteral("SLVL0.1;")) < 2; ++t) {
+            const sweep_engine::tick_result result = engine.tick();
+            for (const QString &command : result.commands) {
+                instrument.receive(command);
+                if (command == QLatin1String("RALL?;"))
+                    query_ticks << t;
+            }
+            engine.pair_answers(instrument.tick());
+            if (result.what == sweep_engine::outcome::restart)
+                instrument.receive(engine.restart());
+            if (result.what == sweep_engine::outcome::finished)
+                break;
+        }
+        QStringList sets = instrument.received.filter(QRegularExpression(QStringLiteral("^(SLVL|FREQ)")));
+        const QStringList expected{"SLVL0.1;", "SLVL0.2;", "SLVL0.3;", "SLVL0.4;", "SLVL0.5;"};
+        EXPECT_EQ(sets.mid(0, 5), expected);
+        if (mode == loop_mode) {
+            EXPECT_EQ(sets.value(5), "SLVL0.1;");
+        } else {
+            EXPECT_EQ(sets.size(), 5);
+        }
+        // Still one query every second tick, as the 0.1 s step time of the start asks.
+        for (int i = 1; i < 3 && i < query_ticks.size(); ++i)
+            EXPECT_EQ(query_ticks[i] - query_ticks[i - 1], 2) << i;
+        EXPECT_EQ(engine.run_parameter(), 2);
+        engine.stop();
     }
 }
 
@@ -346,21 +396,37 @@ TEST_F(sweep_engine_test, a_lost_or_late_answer_never_moves_the_answers_after_it
 
 // The channel part follows the rule the panels use: oscillator commands
 // always name their oscillator, sine-output commands as the model table says.
+// A parameter is offered only where the instrument has its oscillator or
+// output and can address it.
 TEST(sweep_ui_manager_commands, channels_follow_the_model_table)
 {
     const auto three_oscillators = [](instrument_description &d) {
         d.lock_in.oscillators.insert(QStringLiteral("Channel2"), d.lock_in.oscillators.first());
     };
+    const auto one_oscillator = [](instrument_description &d) {
+        d.lock_in.oscillators = {{d.lock_in.oscillators.firstKey(), d.lock_in.oscillators.first()}};
+    };
     const auto zi2012 = [](instrument_description &d) { d.model = QStringLiteral("ZI2012"); };
+    const auto zi2012_two_outputs = [](instrument_description &d) {
+        d.model = QStringLiteral("ZI2012");
+        d.lock_in.sine_outputs.insert(instrument_channel_key(1), d.lock_in.sine_outputs.first());
+    };
     const struct {
         const char *name;
         edited_instrument::record_edit_function edit;
         const char *commands[4];
-        bool level_2_offered;
+        bool offered[4];
     } cases[] = {
-        {"DA2011", {}, {"FREQ1,100;", "FREQ2,100;", "SLVL0.5;", ""}, false},
-        {"DA2011 with three oscillators", three_oscillators, {"FREQ1,100;", "FREQ2,100;", "SLVL0.5;", ""}, false},
-        {"ZI2012", zi2012, {"FREQ1,100;", "FREQ2,100;", "SLVL1,0.5;", "SLVL2,0.5;"}, true},
+        // The DA2011 lists "Sine Out2 Amplitude" but has one sine output.
+        {"DA2011", {}, {"FREQ1,100;", "FREQ2,100;", "SLVL0.5;", ""}, {true, true, true, false}},
+        {"DA2011 with three oscillators", three_oscillators, {"FREQ1,100;", "FREQ2,100;", "SLVL0.5;", ""},
+         {true, true, true, false}},
+        {"DA2011 with one oscillator", one_oscillator, {"FREQ1,100;", "FREQ2,100;", "SLVL0.5;", ""},
+         {true, false, true, false}},
+        {"ZI2012 with one sine output", zi2012, {"FREQ1,100;", "FREQ2,100;", "SLVL1,0.5;", "SLVL2,0.5;"},
+         {true, true, true, false}},
+        {"ZI2012 with two sine outputs", zi2012_two_outputs,
+         {"FREQ1,100;", "FREQ2,100;", "SLVL1,0.5;", "SLVL2,0.5;"}, {true, true, true, true}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,9 +434,10 @@ TEST(sweep_ui_manager_commands, channels_follow_the_model_table)
         ASSERT_TRUE(instrument.parsed_ok);
         sweep_ui_manager model;
         ASSERT_TRUE(model.update_description());
-        for (int p = 0; p < 4; ++p)
+        for (int p = 0; p < 4; ++p) {
             EXPECT_EQ(model.make_set_command(p, p < 2 ? 100 : 0.5), c.commands[p]) << p;
-        EXPECT_EQ(model.offers_sweep_source(3), c.level_2_offered);
+            EXPECT_EQ(model.offers_sweep_source(p), c.offered[p]) << p;
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTest>
@@ -229,18 +230,63 @@ TEST_P(sweep_window_da2011, the_shared_key_axis_shows_the_unit_of_the_selected_r
     const auto key_unit = [this] { return qobject_cast<lock_in_axis *>(graph(0)->keyAxis())->unit(); };
     EXPECT_EQ(key_unit(), "V");
     auto *view = child<QListView>("history_list_view");
+    // Only runs in the unit of the run shown are drawn on it, and the axis
+    // spans them alone.
     const struct {
         int row;
         const char *unit;
-    } rows[] = {{0, "Hz"}, {1, "V"}, {0, "Hz"}};
+        bool frequency_drawn;
+        double key_upper_at_most;
+    } rows[] = {{1, "V", false, 1}, {0, "Hz", true, 1000}, {1, "V", false, 1}, {0, "Hz", true, 1000}};
     for (const auto &r : rows) {
+        SCOPED_TRACE(r.row);
         emit view->clicked(window->history()->index(r.row));
-        EXPECT_EQ(key_unit(), r.unit) << r.row;
+        EXPECT_EQ(key_unit(), r.unit);
+        EXPECT_EQ(graph(0)->visible(), r.frequency_drawn);
+        EXPECT_EQ(graph(1)->visible(), !r.frequency_drawn);
+        EXPECT_LE(graph(0)->keyAxis()->range().upper, r.key_upper_at_most);
+        EXPECT_GT(graph(0)->keyAxis()->range().upper, r.key_upper_at_most / 10);
     }
-    // The frequency run left alone keeps its unit.
+    // The frequency run left alone keeps its unit and is drawn.
     view->setCurrentIndex(window->history()->index(1));
     child<QPushButton>("history_clear_button")->click();
     EXPECT_EQ(key_unit(), "Hz");
+    EXPECT_TRUE(graph(0)->visible());
+}
+
+// A linear step is held to the span from start to stop, as start and stop
+// are held to the parameter's range.
+TEST_P(sweep_window_da2011, a_typed_step_is_clamped_to_the_span)
+{
+    const struct {
+        sweep_setup setup;
+        const char *typed;
+        double stored;
+        const char *shown;
+    } cases[] = {
+        {{2, 0.1, 0.9, 0.1, 10, 0, 0.1}, "250 Vrms", 0.8, "800.000mVrms"},
+        {{2, 0.1, 0.9, 0.1, 10, 0, 0.1}, "50 mV", 0.05, "50.000mVrms"},
+        {{2, 0.9, 0.1, 0.1, 10, 0, 0.1}, "1 V", 0.8, "800.000mVrms"},
+        {{2, 0.1, 0.9, 0.1, 10, 0, 0.1}, "-5 V", -0.8, nullptr},
+        {{0, 100, 10000, 100, 10, 0, 0.1}, "1 MHz", 9900, "9.900kHz"},
+        {{0, 100, 10000, 100, 10, 0, 0.1}, "250 Hz", 250, "250.000Hz"},
+        // A one-point run has no span: the step is kept for a later stop.
+        {{0, 500, 500, 100, 10, 0, 0.1}, "250 Hz", 250, "250.000Hz"},
+    };
+    const int32_t high_impedance = 1;
+    device_state_store().set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.setup.store();
+        child<QComboBox>("sweeper_parameters_combox")->setCurrentIndex(c.setup.p);
+        QLineEdit *edit = type_into("sweeper_step_value_edit", c.typed);
+        double stored = 0;
+        device_state_store().get_sweeper_parameter(&stored, cfg_sweep_step, c.setup.p);
+        EXPECT_NEAR(stored, c.stored, 1e-12);
+        if (c.shown) {
+            EXPECT_EQ(edit->text().toStdString(), c.shown);
+        }
+    }
 }
 
 TEST_P(sweep_window_da2011, set_up_edits_store_what_they_show)
@@ -407,7 +453,7 @@ TEST_P(sweep_window_da2011, start_and_stop_are_clamped_to_the_swept_parameter_ra
     }
     // A value beyond the range that came in another way (an old page) is
     // still never commanded.
-    sweep_setup{0, -5, 1e9, 1e8, 10, 0, 0.1}.store();
+    sweep_setup{0, -5, 1e9, 4999999.999, 10, 0, 0.1}.store();
     instrument.received.clear();
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_TRUE(tick_until([this] { return stopped(); }));
@@ -482,6 +528,56 @@ TEST_P(sweep_window_da2011, the_step_time_shows_the_time_the_steps_take)
 }
 
 INSTANTIATE_TEST_SUITE_P(da2011, sweep_window_da2011, ::testing::Values("da2011_capability.json"));
+
+// The parameter list offers what the instrument has: the DA2011 lists a
+// second sine output it does not have. A stored parameter the instrument
+// lacks gives way to the first one, so Single starts a run.
+TEST(sweep_window_sources, only_parameters_the_instrument_has_are_offered)
+{
+    const auto zi2012 = [](instrument_description &d) { d.model = QStringLiteral("ZI2012"); };
+    const auto zi2012_two_outputs = [](instrument_description &d) {
+        d.model = QStringLiteral("ZI2012");
+        d.lock_in.sine_outputs.insert(instrument_channel_key(1), d.lock_in.sine_outputs.first());
+    };
+    const struct {
+        const char *name;
+        edited_instrument::record_edit_function edit;
+        bool offered[4];
+        const char *first_command;
+    } cases[] = {
+        {"DA2011", {}, {true, true, true, false}, "FREQ1,100;"},
+        {"ZI2012 with one sine output", zi2012, {true, true, true, false}, "FREQ1,100;"},
+        {"ZI2012 with two sine outputs", zi2012_two_outputs, {true, true, true, true}, "SLVL2,0.1;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        edited_instrument instrument("da2011_capability.json", c.edit);
+        ASSERT_TRUE(instrument.parsed_ok);
+        sweep_ui_manager::write_store_defaults();
+        const int32_t second_output = 3;
+        device_state_store().set_sweeper_parameter(&second_output, cfg_sweep_parameter, 0);
+        QTabWidget tabs;
+        auto *window = new sweep_manager(nullptr, 0.05);
+        tabs.addTab(window, QStringLiteral("Sweeper"));
+        window->interface_rebuild_slot(instrument.text);
+        ASSERT_TRUE(window->is_built());
+        auto *box = window->findChild<QComboBox *>(QStringLiteral("sweeper_parameters_combox"));
+        auto *items = qobject_cast<QStandardItemModel *>(box->model());
+        auto *rows = qobject_cast<QListView *>(box->view());
+        ASSERT_TRUE(items && rows);
+        ASSERT_EQ(items->rowCount(), 4);
+        for (int p = 0; p < 4; ++p) {
+            EXPECT_EQ(items->item(p)->isEnabled(), c.offered[p]) << p;
+            EXPECT_EQ(rows->isRowHidden(p), !c.offered[p]) << p;
+        }
+        QStringList sent;
+        QObject::connect(window, &sweep_manager::to_app_config_command_signal,
+                         [&sent](const QString &command) { sent << command; });
+        window->findChild<QPushButton *>(QStringLiteral("sweeper_singal_button"))->click();
+        EXPECT_EQ(sent, QStringList{QString::fromLatin1(c.first_command)});
+        EXPECT_EQ(box->currentIndex(), c.offered[3] ? 3 : 0);
+    }
+}
 
 // Both families: the run file of the selected run, header and rows of one width.
 TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description_demodulators)

@@ -19,6 +19,7 @@
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
+#include "toolkit/lock_in_axis.h"
 #include "toolkit/qcustomplot_header.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,45 @@ protected:
     bool stopped() { return child<QPushButton>("sweeper_stop_button")->isChecked(); }
     QCPGraph *graph(int g) { return sweeper->context()->graphs.value(g); }
 
+    // The device window's preset panel, made anew when the window opens.
+    config_save_load *preset_panel()
+    {
+        init->display_manager()->open_function_window(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *device = qobject_cast<device_information_app *>(
+            init->window_table()[display_application_manager::device_slot].data());
+        return device ? device->findChild<config_save_load *>() : nullptr;
+    }
+
+    // Saves every window's pages as a preset, as the user does in the device window.
+    void save_preset(const QString &name)
+    {
+        config_save_load *panel = preset_panel();
+        ASSERT_NE(panel, nullptr);
+        panel->findChild<QPushButton *>(QStringLiteral("save_button"))->click();
+        auto *dialog = window->findChild<input_dialog *>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit *>(QStringLiteral("content_text_edit"))->setText(name);
+        dialog->findChild<QPushButton *>(QStringLiteral("confirm_button"))->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !sqlite_instance()->page_load(family, "0", "sweep", "frequency", name).isEmpty(); },
+            wait_ms));
+    }
+
+    // Loads a preset in the device window: every tool window closes, and
+    // the lock-in and numeric windows open again.
+    void load_preset(const QString &name)
+    {
+        config_save_load *panel = preset_panel();
+        ASSERT_NE(panel, nullptr);
+        auto *users = panel->findChild<QListView *>(QStringLiteral("save_load_list_view"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel->listed_users().contains(name); }, wait_ms));
+        users->setCurrentIndex(users->model()->index(panel->listed_users().indexOf(name), 0));
+        panel->findChild<QPushButton *>(QStringLiteral("load_button"))->click();
+    }
+
+    const QString family = normalize_model(QStringLiteral("DA2011"));
+
     sim_test_peer da2011;
     std::unique_ptr<main_window> window;
     system_initializations *init = nullptr;
@@ -129,21 +169,22 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     for (int i = 0; i < 100; ++i)
         EXPECT_NEAR(sweeper->runs()[0][i].osc_freq[0], frequencies[i], 1e-6) << i;
 
-    // A level sweep of sine output 1 from 0.1 V to 0.35 V in 0.1 V steps.
+    // A level sweep of sine output 1 from 0.1 V towards 0.35 V in 0.1 V
+    // steps: it ends at the last step within stop.
     child<QComboBox>("sweeper_parameters_combox")->setCurrentIndex(2);
     type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("350 mV"));
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sweeper->context()->graphs.size() == 2 && graph(1)->dataCount() == 4 && stopped(); },
+        [&] { return sweeper->context()->graphs.size() == 2 && graph(1)->dataCount() == 3 && stopped(); },
         run_wait_ms));
     const QVector<double> levels = keys_of(graph(1));
-    ASSERT_EQ(levels.size(), 4);
-    const double expected_levels[] = {0.1, 0.2, 0.3, 0.35};
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(levels.size(), 3);
+    const double expected_levels[] = {0.1, 0.2, 0.3};
+    for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(levels[i], expected_levels[i], 1e-12);
     // The DA2011's one sine output takes its level without a channel.
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.1"), wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.35"), wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.3"), wait_ms));
 
     // History: two rows; the first run comes back as the current one and is saved.
     ASSERT_EQ(sweeper->history()->rowCount(), 2);
@@ -171,31 +212,11 @@ TEST_F(sweeper_sim, a_device_window_preset_restores_the_set_up)
 {
     type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("250 Hz"));
     type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("1.5 kHz"));
-
-    init->display_manager()->open_function_window(0);
-    // The device window's panel is made anew when it opens.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    auto *device = qobject_cast<device_information_app *>(
-        init->window_table()[display_application_manager::device_slot].data());
-    ASSERT_NE(device, nullptr);
-    auto *panel = device->findChild<config_save_load *>();
-    ASSERT_NE(panel, nullptr);
-    panel->findChild<QPushButton *>(QStringLiteral("save_button"))->click();
-    auto *dialog = window->findChild<input_dialog *>();
-    ASSERT_NE(dialog, nullptr);
-    dialog->findChild<QLineEdit *>(QStringLiteral("content_text_edit"))->setText(QStringLiteral("sweep_p1"));
-    dialog->findChild<QPushButton *>(QStringLiteral("confirm_button"))->click();
-    const QString family = normalize_model(QStringLiteral("DA2011"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !sqlite_instance()->page_load(family, "0", "sweep", "frequency", "sweep_p1").isEmpty(); },
-        wait_ms));
+    save_preset(QStringLiteral("sweep_p1"));
 
     // Changed afterwards, then the preset is loaded and the sweeper opened again.
     type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("700 Hz"));
-    auto *users = panel->findChild<QListView *>(QStringLiteral("save_load_list_view"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->listed_users().contains(QStringLiteral("sweep_p1")); }, wait_ms));
-    users->setCurrentIndex(users->model()->index(panel->listed_users().indexOf(QStringLiteral("sweep_p1")), 0));
-    panel->findChild<QPushButton *>(QStringLiteral("load_button"))->click();
+    load_preset(QStringLiteral("sweep_p1"));
     init->display_manager()->open_function_window(sweeper_window_index);
     auto *start = child<QLineEdit>("sweeper_start_value_edit");
     EXPECT_TRUE(QTest::qWaitFor([&] { return start->text() == QLatin1String("250.000Hz"); }, wait_ms))
@@ -206,6 +227,106 @@ TEST_F(sweeper_sim, a_device_window_preset_restores_the_set_up)
     device_state_store().get_sweeper_parameter(&stored, cfg_sweep_stop, 0);
     EXPECT_DOUBLE_EQ(stored, 1500);
     sqlite_instance()->user_delete(family, QStringLiteral("sweep_p1"));
+}
+
+// A preset whose sweeper page holds stop 10 V and step 250 V is loaded while
+// a level sweep of 0.1 V to 0.9 V runs. The load stops the run: the
+// sweeper opens again stopped, and no query or level goes out without Start.
+TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset_range)
+{
+    choose(child<QComboBox>("sweeper_parameters_combox"), QStringLiteral("Sine Out1 Amplitude"));
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("100 mV"));
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("900 mV"));
+    type_into(child<QLineEdit>("sweeper_step_value_edit"), QStringLiteral("100 mV"));
+    type_into(child<QLineEdit>("sweeper_step_time_value_edit"), QStringLiteral("2 s"));
+    const QString preset = QStringLiteral("sweep_wide");
+    save_preset(preset);
+    ASSERT_TRUE(sqlite_instance()->config_page_save(family, "0", "sweep", "sine", preset,
+                                                    {{"sweep_type", "0"}, {"sweep_start", "0.1"},
+                                                     {"sweep_stop", "10"}, {"sweep_step", "250"},
+                                                     {"sweep_step_percent", "10"}, {"sweep_step_time", "2"}}));
+    init->display_manager()->open_function_window(sweeper_window_index);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+
+    // (The peer is read only once the event loop has run: reading it blocks.)
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sweeper->engine().outstanding_queries() > 0 || !sweeper->runs().last().isEmpty(); },
+        run_wait_ms));
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms));
+    load_preset(preset);
+    init->display_manager()->open_function_window(sweeper_window_index);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stopped());
+    EXPECT_FALSE(child<QPushButton>("sweeper_singal_button")->isChecked());
+    EXPECT_TRUE(child<QLineEdit>("sweeper_start_value_edit")->isEnabled());
+
+    // Over two step times docked again, then a frequency run as a mark on the wire.
+    QTest::qWait(5000);
+    choose(child<QComboBox>("sweeper_parameters_combox"), QStringLiteral("Osc1 Frequency"));
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("123 Hz"));
+    child<QPushButton>("sweeper_singal_button")->click();
+    QStringList after_load;
+    ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("FREQ1,123"), wait_ms, after_load));
+    for (const QString &line : qAsConst(after_load)) {
+        EXPECT_FALSE(line.contains(QLatin1String("RALL?"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("SLVL10"))) << line.toStdString();
+    }
+    child<QPushButton>("sweeper_stop_button")->click();
+    sqlite_instance()->user_delete(family, preset);
+}
+
+// A frequency run, then a level sweep of 0.1 V to 0.9 V by 0.1 V: the level
+// run has a key axis of its own, in V, and sets each level once.
+TEST_F(sweeper_sim, a_level_run_after_a_frequency_run_has_its_own_key_axis_and_sets_each_level_once)
+{
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("500 Hz"));
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph(0)->dataCount() == 5 && stopped(); }, run_wait_ms));
+
+    choose(child<QComboBox>("sweeper_parameters_combox"), QStringLiteral("Sine Out1 Amplitude"));
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("100 mV"));
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("900 mV"));
+    type_into(child<QLineEdit>("sweeper_step_value_edit"), QStringLiteral("100 mV"));
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("FREQ1,500"), wait_ms));
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return graph(1) && graph(1)->dataCount() >= 9 && stopped() && sweeper->engine().outstanding_queries() == 0; },
+        run_wait_ms));
+    const QVector<double> levels = keys_of(graph(1));
+    ASSERT_EQ(levels.size(), 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(levels[i], 0.1 * (i + 1), 1e-12) << i;
+
+    // On the wire: each level once, 0.9 V last, and no more.
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("123 mV"));
+    child<QPushButton>("sweeper_singal_button")->click();
+    QStringList level_run;
+    ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("SLVL0.123"), wait_ms, level_run));
+    child<QPushButton>("sweeper_stop_button")->click();
+    QStringList sets;
+    for (const QString &line : qAsConst(level_run))
+        for (const QString &command : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (command.trimmed().startsWith(QLatin1String("SLVL")))
+                sets << command.trimmed();
+    EXPECT_EQ(sets, (QStringList{"SLVL0.1", "SLVL0.2", "SLVL0.3", "SLVL0.4", "SLVL0.5", "SLVL0.6", "SLVL0.7",
+                                 "SLVL0.8", "SLVL0.9"}));
+
+    // The key axis is in V and spans the levels; the frequency run is not drawn on it.
+    auto *key_axis = qobject_cast<lock_in_axis *>(graph(1)->keyAxis());
+    ASSERT_NE(key_axis, nullptr);
+    EXPECT_EQ(key_axis->unit(), "V");
+    EXPECT_FALSE(graph(0)->visible());
+    EXPECT_TRUE(graph(1)->visible());
+    EXPECT_LT(key_axis->range().upper, 2.0);
+    // The frequency run, chosen in the history, comes back in Hz alone.
+    emit child<QListView>("history_list_view")->clicked(sweeper->history()->index(0));
+    EXPECT_EQ(key_axis->unit(), "Hz");
+    EXPECT_TRUE(graph(0)->visible());
+    EXPECT_FALSE(graph(2)->visible());
+    EXPECT_FALSE(graph(1)->visible());
+    EXPECT_GT(key_axis->range().upper, 500.0);
 }
 
 // The simulator's resonator (5 kHz, Q 5: half-power points 4524.94 Hz and
