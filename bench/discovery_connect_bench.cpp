@@ -73,6 +73,34 @@ bool serve_until(P done, int timeout_ms)
     return true;
 }
 
+// The hub, on 127.0.0.1, takes every "FIND" and answers it with the identity
+// from its own address and from each answerer's, its own first or last.
+void answer_every_find(QUdpSocket &hub, const std::vector<std::unique_ptr<QUdpSocket>> &answerers, bool hub_first)
+{
+    hub.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    QObject::connect(&hub, &QUdpSocket::readyRead, [&hub, &answerers, hub_first] {
+        while (hub.hasPendingDatagrams()) {
+            const QNetworkDatagram find = hub.receiveDatagram();
+            const quint16 reply_port = quint16(find.senderPort());
+            if (hub_first)
+                hub.writeDatagram(identity, find.senderAddress(), reply_port);
+            for (const auto &answerer : answerers)
+                answerer->writeDatagram(identity, find.senderAddress(), reply_port);
+            if (!hub_first)
+                hub.writeDatagram(identity, find.senderAddress(), reply_port);
+        }
+    });
+}
+
+void point_discovery_at(quint16 hub_port, quint16 link_port)
+{
+    ethernet_driver::endpoints loopback;
+    loopback.discovery_address = QHostAddress::LocalHost;
+    loopback.discovery_port = hub_port;
+    loopback.link_port = link_port;
+    ethernet_driver::set_endpoints_for_tests(loopback);
+}
+
 void connect_behind_probing(benchmark::State &state)
 {
     const int others = int(state.range(0));
@@ -95,21 +123,8 @@ void connect_behind_probing(benchmark::State &state)
             }
         }
         QUdpSocket hub;
-        hub.bind(QHostAddress(QHostAddress::LocalHost), 0);
-        QObject::connect(&hub, &QUdpSocket::readyRead, [&] {
-            while (hub.hasPendingDatagrams()) {
-                const QNetworkDatagram find = hub.receiveDatagram();
-                const quint16 reply_port = quint16(find.senderPort());
-                for (const auto &answerer : answerers)
-                    answerer->writeDatagram(identity, find.senderAddress(), reply_port);
-                hub.writeDatagram(identity, find.senderAddress(), reply_port);
-            }
-        });
-        ethernet_driver::endpoints loopback;
-        loopback.discovery_address = QHostAddress::LocalHost;
-        loopback.discovery_port = hub.localPort();
-        loopback.link_port = port;
-        ethernet_driver::set_endpoints_for_tests(loopback);
+        answer_every_find(hub, answerers, false);
+        point_discovery_at(hub.localPort(), port);
 
         auto app = std::make_unique<communication_app>();
         auto response = std::make_unique<communication_response_thread>(
@@ -168,24 +183,8 @@ void instrument_listed_behind_answerers(benchmark::State &state)
             }
         }
         QUdpSocket hub;
-        hub.bind(QHostAddress(QHostAddress::LocalHost), 0);
-        QObject::connect(&hub, &QUdpSocket::readyRead, [&] {
-            while (hub.hasPendingDatagrams()) {
-                const QNetworkDatagram find = hub.receiveDatagram();
-                const quint16 reply_port = quint16(find.senderPort());
-                if (!instrument_last)
-                    hub.writeDatagram(identity, find.senderAddress(), reply_port);
-                for (const auto &answerer : answerers)
-                    answerer->writeDatagram(identity, find.senderAddress(), reply_port);
-                if (instrument_last)
-                    hub.writeDatagram(identity, find.senderAddress(), reply_port);
-            }
-        });
-        ethernet_driver::endpoints loopback;
-        loopback.discovery_address = QHostAddress::LocalHost;
-        loopback.discovery_port = hub.localPort();
-        loopback.link_port = instrument.server.serverPort();
-        ethernet_driver::set_endpoints_for_tests(loopback);
+        answer_every_find(hub, answerers, !instrument_last);
+        point_discovery_at(hub.localPort(), instrument.server.serverPort());
 
         QElapsedTimer waited;
         waited.start();

@@ -72,6 +72,7 @@ ethernet_driver::ethernet_driver(QObject *parent)
     connect(&drain_timer, &QTimer::timeout, this, &ethernet_driver::drain_finished);
 
     discovery_timer.setInterval(targets.discovery_interval_ms);
+    since_last_tick.start();
     connect(&discovery_timer, &QTimer::timeout, this, &ethernet_driver::discovery_tick);
     // Started by the thread that serves the driver (the transport moves it
     // to its own): a timer running while the driver moves would be
@@ -237,16 +238,25 @@ bool ethernet_driver::connection_lost() const
     return lost;
 }
 
+// Probing opens and closes a link every second or so: resumed with a whole
+// interval each time, the timer would never fire while the list is probed,
+// and no new answerer could take the room that failed probes make. So the
+// interval counts from the last broadcast, not from the resume.
 void ethernet_driver::broadcast_switch_slot(bool on)
 {
-    if (on)
-        discovery_timer.start();
-    else
+    if (!on) {
         discovery_timer.stop();
+        return;
+    }
+    const qint64 due_ms = targets.discovery_interval_ms - since_last_tick.elapsed();
+    discovery_timer.start(int(qBound<qint64>(0, due_ms, targets.discovery_interval_ms)));
 }
 
 void ethernet_driver::discovery_tick()
 {
+    since_last_tick.start();
+    if (discovery_timer.interval() != targets.discovery_interval_ms)
+        discovery_timer.start(targets.discovery_interval_ms);
     // Every broadcast that an address leaves unanswered counts against it, so
     // an instrument that stops answering drops out after a few seconds,
     // while answers spread over separate batches do not make it flicker.

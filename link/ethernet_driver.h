@@ -12,6 +12,7 @@
 #include "model/loss_episode.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -194,6 +195,7 @@ private:
 
     // GUI thread only.
     endpoints targets;
+    QElapsedTimer since_last_tick;
     socket_phase phase = socket_phase::idle;
     uint requested_buffer_size = 0;
     QTimer connect_timer;

@@ -495,6 +495,8 @@ TEST(device_manager_enumeration, an_instrument_behind_a_crowd_that_fills_the_lis
     discovery_crowd crowd(list_limit + 2, false);
     ethernet_driver::endpoints values = loopback_endpoints(instrument->port(), crowd.port());
     values.discovery_address_limit = list_limit;
+    // The real pace: a probe closes its link sooner than a broadcast is due.
+    values.discovery_interval_ms = ethernet_driver::discovery_interval_ms;
     endpoints_scope scope(values);
     communication_device_manager manager;
     ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == list_limit; }, watchdog_ms));

@@ -294,6 +294,22 @@ TEST_F(ethernet_driver_test, no_find_goes_out_while_broadcasts_are_off_or_a_link
     EXPECT_EQ(peers.finds, before);
 }
 
+// Probing opens and closes a link more often than broadcasts are due: the
+// broadcasts still go out at their pace, so that answers keep coming while
+// the list is probed.
+TEST_F(ethernet_driver_test, links_opened_and_closed_within_the_interval_do_not_hold_back_broadcasts)
+{
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= 1; }, watchdog_ms));
+    const int before = peers.finds;
+    for (int link = 0; link < 20; ++link) {
+        driver->request_broadcast(false);
+        serve_events(tick_ms / 5);
+        driver->request_broadcast(true);
+        serve_events(2 * tick_ms / 5);
+    }
+    EXPECT_GE(peers.finds - before, 3);
+}
+
 TEST_F(ethernet_driver_test, a_connected_link_carries_commands_and_answers)
 {
     ASSERT_TRUE(connect_to(QStringLiteral("127.0.0.1")));
