@@ -74,7 +74,8 @@ public:
     enum : qint32 { tcp_connecting = 0, tcp_unconnected = 1, tcp_connected = 2 };
 
     // Test seam: where discovery and the link go, read by every driver made
-    // afterwards. Tests point it at loopback so no packet leaves the host.
+    // afterwards. Tests point it at loopback so no packet leaves the host;
+    // a smaller address list lets a few answerers crowd it.
     struct endpoints {
         QHostAddress discovery_address{QHostAddress::Broadcast};
         quint16 discovery_port = ethernet_driver::discovery_port;
