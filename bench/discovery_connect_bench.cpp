@@ -9,6 +9,15 @@
 // first command ("HSBI1") reaches the chosen instrument is the figure
 // (manual time, wall clock, one run per iteration). Leaves out: the JSON
 // read and everything after the connect's first command.
+//
+// instrument_listed_behind_answerers/N/last: the same controller and
+// transport with the real discovery pace (one "FIND" a second). N more
+// addresses, 127.0.0.2 and up, answer discovery with an identity line but
+// refuse the probe's TCP connection; the instrument at 127.0.0.1 answers
+// first (last = 0) or after all of them (last = 1). The figure is the time
+// from the controller's start until a device list names the instrument
+// (manual time, wall clock); found = 0 when no list named it within
+// listing_limit_ms, and the time is then that limit.
 
 #include "link/communication_app.h"
 #include "link/communication_response_thread.h"
@@ -64,6 +73,34 @@ bool serve_until(P done, int timeout_ms)
     return true;
 }
 
+// The hub, on 127.0.0.1, takes every "FIND" and answers it with the identity
+// from its own address and from each answerer's, its own first or last.
+void answer_every_find(QUdpSocket &hub, const std::vector<std::unique_ptr<QUdpSocket>> &answerers, bool hub_first)
+{
+    hub.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    QObject::connect(&hub, &QUdpSocket::readyRead, [&hub, &answerers, hub_first] {
+        while (hub.hasPendingDatagrams()) {
+            const QNetworkDatagram find = hub.receiveDatagram();
+            const quint16 reply_port = quint16(find.senderPort());
+            if (hub_first)
+                hub.writeDatagram(identity, find.senderAddress(), reply_port);
+            for (const auto &answerer : answerers)
+                answerer->writeDatagram(identity, find.senderAddress(), reply_port);
+            if (!hub_first)
+                hub.writeDatagram(identity, find.senderAddress(), reply_port);
+        }
+    });
+}
+
+void point_discovery_at(quint16 hub_port, quint16 link_port)
+{
+    ethernet_driver::endpoints loopback;
+    loopback.discovery_address = QHostAddress::LocalHost;
+    loopback.discovery_port = hub_port;
+    loopback.link_port = link_port;
+    ethernet_driver::set_endpoints_for_tests(loopback);
+}
+
 void connect_behind_probing(benchmark::State &state)
 {
     const int others = int(state.range(0));
@@ -86,21 +123,8 @@ void connect_behind_probing(benchmark::State &state)
             }
         }
         QUdpSocket hub;
-        hub.bind(QHostAddress(QHostAddress::LocalHost), 0);
-        QObject::connect(&hub, &QUdpSocket::readyRead, [&] {
-            while (hub.hasPendingDatagrams()) {
-                const QNetworkDatagram find = hub.receiveDatagram();
-                const quint16 reply_port = quint16(find.senderPort());
-                for (const auto &answerer : answerers)
-                    answerer->writeDatagram(identity, find.senderAddress(), reply_port);
-                hub.writeDatagram(identity, find.senderAddress(), reply_port);
-            }
-        });
-        ethernet_driver::endpoints loopback;
-        loopback.discovery_address = QHostAddress::LocalHost;
-        loopback.discovery_port = hub.localPort();
-        loopback.link_port = port;
-        ethernet_driver::set_endpoints_for_tests(loopback);
+        answer_every_find(hub, answerers, false);
+        point_discovery_at(hub.localPort(), port);
 
         auto app = std::make_unique<communication_app>();
         auto response = std::make_unique<communication_response_thread>(
@@ -120,7 +144,81 @@ void connect_behind_probing(benchmark::State &state)
     }
 }
 
+// Answers "*IDN?" with the identity on every connection.
+struct identity_responder {
+    QTcpServer server;
+
+    bool listen(const QString &address, quint16 port)
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, [socket] {
+                    if (socket->readAll().contains("*IDN?"))
+                        socket->write(identity);
+                });
+            }
+        });
+        return server.listen(QHostAddress(address), port);
+    }
+};
+
+constexpr int listing_limit_ms = 120000;
+
+void instrument_listed_behind_answerers(benchmark::State &state)
+{
+    const int others = int(state.range(0));
+    const bool instrument_last = state.range(1) != 0;
+    for (auto _ : state) {
+        identity_responder instrument;
+        if (!instrument.listen(QStringLiteral("127.0.0.1"), 0)) {
+            state.SkipWithError("no listener");
+            return;
+        }
+        std::vector<std::unique_ptr<QUdpSocket>> answerers;
+        for (int i = 0; i < others; ++i) {
+            answerers.push_back(std::make_unique<QUdpSocket>());
+            if (!answerers.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 2)), 0)) {
+                state.SkipWithError("no loopback address");
+                return;
+            }
+        }
+        QUdpSocket hub;
+        answer_every_find(hub, answerers, !instrument_last);
+        point_discovery_at(hub.localPort(), instrument.server.serverPort());
+
+        QElapsedTimer waited;
+        waited.start();
+        auto app = std::make_unique<communication_app>();
+        bool listed = false;
+        QObject context;
+        QObject::connect(app.get(), &communication_app::communication_app_device_list_signal, &context,
+                         [&](const QList<QStringList> &devices) {
+                             for (const QStringList &device : devices)
+                                 listed = listed || (device.value(1) == QLatin1String("127.0.0.1")
+                                                     && !device.value(2).isEmpty());
+                         }, Qt::QueuedConnection);
+        auto response = std::make_unique<communication_response_thread>(
+            nullptr, communication_response_thread::default_sleep_interval_ms, app.get());
+        response->start();
+        serve_until([&] { return listed; }, listing_limit_ms);
+        state.SetIterationTime(double(waited.nsecsElapsed()) / 1e9);
+        state.counters["found"] = listed ? 1 : 0;
+        app->interrupt_link_operations();
+        response.reset();
+        app.reset();
+        ethernet_driver::set_endpoints_for_tests(ethernet_driver::endpoints{});
+    }
+}
+
 BENCHMARK(connect_behind_probing)->Arg(15)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(instrument_listed_behind_answerers)
+    ->Args({31, 0})
+    ->Args({31, 1})
+    ->Args({40, 0})
+    ->Args({40, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,7 +16,10 @@
 // that stopped 7 bytes into the next header. The counters are the analysis
 // thread's wake-ups (its voluntary context switches) per second in the first
 // second after the bytes came and in the fifth to the tenth. Wall-clock
-// seconds; the figure is a count, not a speed.
+// seconds; the figure is a count, not a speed. The main thread serves its
+// event loop meanwhile, as the GUI thread does: the app holds back its
+// hand-offs while their receipts wait there, which a sleeping main thread
+// would turn into a stalled GUI.
 
 #include "link/analysis_packet_app.h"
 #include "link/analysis_packet_thread.h"
@@ -27,10 +30,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -126,6 +130,14 @@ void damaged_in_a_row(benchmark::State &state)
     state.counters["max_lag_ms"] = double(result.max_lag_ms);
 }
 
+// Serves this thread's event loop for ms milliseconds.
+void serve_events_for(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Voluntary context switches of the thread named `name` so far.
 long switches_of(const QByteArray &name)
 {
@@ -154,16 +166,16 @@ void partial_header_wakeups(benchmark::State &state)
         auto thread = std::make_unique<analysis_packet_thread>(nullptr, nullptr, 50, app);
         app->moveToThread(thread.get());
         thread->start();
-        QThread::msleep(200);
+        serve_events_for(200);
         const QByteArray name = QByteArray("analysis_packet_thread").left(15);
         QMetaObject::invokeMethod(app, "analysis_packet_app_receive_data_packet_slot", Qt::QueuedConnection,
                                   Q_ARG(QByteArray, numbered_record(1, false) + "0000000"));
         const long at_start = switches_of(name);
-        QThread::msleep(1000);
+        serve_events_for(1000);
         const long after_one = switches_of(name);
-        QThread::msleep(3000);
+        serve_events_for(3000);
         const long at_four = switches_of(name);
-        QThread::msleep(6000);
+        serve_events_for(6000);
         const long at_ten = switches_of(name);
         first_second = double(after_one - at_start);
         later = double(at_ten - at_four) / 6;

@@ -148,6 +148,12 @@ QList<ethernet_driver::discovery_answer> communication::discovery_answers() cons
     return ethernet ? ethernet->discovered_answers() : QList<ethernet_driver::discovery_answer>();
 }
 
+void communication::note_discovery_probe(const ethernet_driver::discovery_answer &answer, bool passed)
+{
+    if (ethernet)
+        ethernet->note_probe(answer, passed);
+}
+
 bool communication::link_lost(int type) const
 {
     if (type == link_usb)

@@ -48,6 +48,8 @@ public:
     QStringList list_devices(int type) const;
     // The addresses that answered discovery, each with its answer.
     QList<ethernet_driver::discovery_answer> discovery_answers() const;
+    // Tells discovery whether the answerer passed its identity probe.
+    void note_discovery_probe(const ethernet_driver::discovery_answer &answer, bool passed);
     // The open link broke under it: the device hung up or the peer closed.
     bool link_lost(int type) const;
     // Wakes a read in progress on either link and ends later waits at once.

@@ -358,9 +358,18 @@ void communication_app::device_list_poll()
     device_poll_countdown = device_poll_passes;
     // Any request (a connect above all) ends the probing at once. An empty
     // list goes out too: the last instrument has gone and its card with it.
-    const std::optional<QList<QStringList>> devices =
-        operations->enumerate_devices([this] { return current_link_state() != link_idle_poll; });
-    if (devices)
+    // Each probe that ends shows its result at once; the whole list follows
+    // unless the last probe showed it already.
+    std::optional<QList<QStringList>> shown;
+    const std::optional<QList<QStringList>> devices = operations->enumerate_devices(
+        [this] { return current_link_state() != link_idle_poll; },
+        [this, &shown](const QList<QStringList> &listed) {
+            if (listed == shown)
+                return;
+            shown = listed;
+            emit communication_app_device_list_signal(listed);
+        });
+    if (devices && devices != shown)
         emit communication_app_device_list_signal(*devices);
 }
 

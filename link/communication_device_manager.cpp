@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 
 const QString usb_kind = QStringLiteral("usb");
@@ -259,39 +261,76 @@ QString communication_device_manager::read_probe_identity(int type)
     return QString();
 }
 
-std::optional<QList<QStringList>> communication_device_manager::enumerate_devices(const std::function<bool()> &give_way_to)
+std::optional<QList<QStringList>> communication_device_manager::enumerate_devices(
+    const std::function<bool()> &give_way_to, const std::function<void(const QList<QStringList> &)> &on_probed)
 {
     const QStringList ports = link.list_devices(communication::link_usb);
     // Another instrument on an address already listed answers differently.
-    const QList<ethernet_driver::discovery_answer> answers = link.discovery_answers();
+    QList<ethernet_driver::discovery_answer> answers = link.discovery_answers();
     if (ports == serial_port_cache && answers == answer_cache)
         return std::nullopt;
     give_way = give_way_to;
-    QList<QStringList> entries;
+    const auto report = [&] {
+        if (on_probed)
+            on_probed(listed_entries(ports, link.discovery_answers()));
+    };
     for (const QString &port : ports) {
         const QString reply = probe_serial(port);
         if (enumeration_ends())
             return std::nullopt;
-        entries.append({usb_kind, port, reply});
+        serial_replies.insert(port, reply);
+        report();
     }
-    QHash<QString, probed_address> listed;
-    for (const ethernet_driver::discovery_answer &answer : answers) {
-        const auto known = probed_addresses.constFind(answer.address);
-        QString reply;
-        if (known != probed_addresses.constEnd() && known->answer == answer.answer) {
-            reply = known->reply;
-        } else {
-            reply = probe_ethernet(answer.address);
-            if (enumeration_ends())
-                return std::nullopt;
-            // Kept at once, so a run that ends early does not probe it again.
-            probed_addresses.insert(answer.address, {answer.answer, reply});
-        }
-        listed.insert(answer.address, {answer.answer, reply});
-        entries.append({ethernet_kind, answer.address, reply});
+    // The list is read again after every probe: a failed probe makes room
+    // in it for an answerer that found none so far.
+    for (;;) {
+        answers = link.discovery_answers();
+        const auto next = std::find_if(answers.cbegin(), answers.cend(), [this](const auto &answer) {
+            const auto known = probed_addresses.constFind(answer.address);
+            return known == probed_addresses.constEnd() || known->answer != answer.answer;
+        });
+        if (next == answers.cend())
+            break;
+        const QString reply = probe_ethernet(next->address);
+        if (enumeration_ends())
+            return std::nullopt;
+        // Kept at once, so a run that ends early does not probe it again.
+        probed_addresses.insert(next->address, {next->answer, reply});
+        link.note_discovery_probe(*next, !reply.isEmpty());
+        report();
     }
-    probed_addresses = listed;
+    forget_unlisted(ports, answers);
     serial_port_cache = ports;
     answer_cache = answers;
+    return listed_entries(ports, answers);
+}
+
+QList<QStringList> communication_device_manager::listed_entries(
+    const QStringList &ports, const QList<ethernet_driver::discovery_answer> &answers) const
+{
+    QList<QStringList> entries;
+    for (const QString &port : ports) {
+        const auto known = serial_replies.constFind(port);
+        if (known != serial_replies.constEnd())
+            entries.append({usb_kind, port, *known});
+    }
+    for (const ethernet_driver::discovery_answer &answer : answers) {
+        const auto known = probed_addresses.constFind(answer.address);
+        if (known != probed_addresses.constEnd() && known->answer == answer.answer)
+            entries.append({ethernet_kind, answer.address, known->reply});
+    }
     return entries;
+}
+
+void communication_device_manager::forget_unlisted(const QStringList &ports,
+                                                   const QList<ethernet_driver::discovery_answer> &answers)
+{
+    QHash<QString, QString> kept_replies;
+    for (const QString &port : ports)
+        kept_replies.insert(port, serial_replies.value(port));
+    serial_replies = kept_replies;
+    QHash<QString, probed_address> kept_addresses;
+    for (const ethernet_driver::discovery_answer &answer : answers)
+        kept_addresses.insert(answer.address, probed_addresses.value(answer.address));
+    probed_addresses = kept_addresses;
 }

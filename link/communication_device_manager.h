@@ -59,10 +59,15 @@ public:
     // the discovery answers changed since the last run, an empty list when
     // the last instrument has gone. An address whose answer is unchanged
     // keeps the reply of its last probe; a changed answer (another
-    // instrument at the same address) is probed again. As soon as `give_way`
-    // holds, the run ends (none) so that the link is free for the caller;
-    // what it had not probed is probed by a later run.
-    std::optional<QList<QStringList>> enumerate_devices(const std::function<bool()> &give_way = {});
+    // instrument at the same address) is probed again, and so is an address
+    // that comes into the list while the run goes on. After every probe,
+    // `on_probed` gets the list as far as it is known: what this run probed
+    // so far and the earlier replies of what it has not probed again yet.
+    // As soon as `give_way` holds, the run ends (none) so that the link is
+    // free for the caller; what it had not probed is probed by a later run.
+    std::optional<QList<QStringList>> enumerate_devices(
+        const std::function<bool()> &give_way = {},
+        const std::function<void(const QList<QStringList> &)> &on_probed = {});
 
     // Ends every wait in progress and every later one at once (shut-down,
     // before the link threads are joined).
@@ -90,10 +95,17 @@ private:
         QString reply;
     };
 
+    QList<QStringList> listed_entries(const QStringList &ports,
+                                      const QList<ethernet_driver::discovery_answer> &answers) const;
+    // Keeps the replies of what is listed only.
+    void forget_unlisted(const QStringList &ports, const QList<ethernet_driver::discovery_answer> &answers);
+
     communication link;
     QStringList serial_port_cache;
     QList<ethernet_driver::discovery_answer> answer_cache;
     QHash<QString, probed_address> probed_addresses;
+    // The latest reply of every port, shown until the port is probed again.
+    QHash<QString, QString> serial_replies;
     std::function<bool()> give_way;
     std::atomic<bool> interrupted{false};
     QMutex pause_lock;

@@ -62,9 +62,10 @@ bool device_manager_operations::link_lost(int type)
     return manager && manager->link_lost(type);
 }
 
-std::optional<QList<QStringList>> device_manager_operations::enumerate_devices(const std::function<bool()> &give_way)
+std::optional<QList<QStringList>> device_manager_operations::enumerate_devices(
+    const std::function<bool()> &give_way, const std::function<void(const QList<QStringList> &)> &on_probed)
 {
-    return manager ? manager->enumerate_devices(give_way) : std::nullopt;
+    return manager ? manager->enumerate_devices(give_way, on_probed) : std::nullopt;
 }
 
 bool device_manager_operations::pause_ms(int ms)

@@ -25,7 +25,9 @@ public:
     void reopen_port(bool synchronous, int type) override;
     void disconnect_device(int type) override;
     bool link_lost(int type) override;
-    std::optional<QList<QStringList>> enumerate_devices(const std::function<bool()> &give_way) override;
+    std::optional<QList<QStringList>> enumerate_devices(
+        const std::function<bool()> &give_way,
+        const std::function<void(const QList<QStringList> &)> &on_probed) override;
     bool pause_ms(int ms) override;
     void interrupt_operations() override;
 

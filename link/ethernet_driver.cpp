@@ -72,6 +72,7 @@ ethernet_driver::ethernet_driver(QObject *parent)
     connect(&drain_timer, &QTimer::timeout, this, &ethernet_driver::drain_finished);
 
     discovery_timer.setInterval(targets.discovery_interval_ms);
+    since_last_tick.start();
     connect(&discovery_timer, &QTimer::timeout, this, &ethernet_driver::discovery_tick);
     // Started by the thread that serves the driver (the transport moves it
     // to its own): a timer running while the driver moves would be
@@ -237,16 +238,25 @@ bool ethernet_driver::connection_lost() const
     return lost;
 }
 
+// Probing opens and closes a link every second or so: resumed with a whole
+// interval each time, the timer would never fire while the list is probed,
+// and no new answerer could take the room that failed probes make. So the
+// interval counts from the last broadcast, not from the resume.
 void ethernet_driver::broadcast_switch_slot(bool on)
 {
-    if (on)
-        discovery_timer.start();
-    else
+    if (!on) {
         discovery_timer.stop();
+        return;
+    }
+    const qint64 due_ms = targets.discovery_interval_ms - since_last_tick.elapsed();
+    discovery_timer.start(int(qBound<qint64>(0, due_ms, targets.discovery_interval_ms)));
 }
 
 void ethernet_driver::discovery_tick()
 {
+    since_last_tick.start();
+    if (discovery_timer.interval() != targets.discovery_interval_ms)
+        discovery_timer.start(targets.discovery_interval_ms);
     // Every broadcast that an address leaves unanswered counts against it, so
     // an instrument that stops answering drops out after a few seconds,
     // while answers spread over separate batches do not make it flicker.
@@ -257,6 +267,12 @@ void ethernet_driver::discovery_tick()
     if (stale != discovered.end()) {
         discovered.erase(stale, discovered.end());
         publish_addresses();
+    }
+    for (auto failed = failed_answerers.begin(); failed != failed_answerers.end();) {
+        if (++failed->missed > discovery_missed_limit)
+            failed = failed_answerers.erase(failed);
+        else
+            ++failed;
     }
     if (tcp_state() != tcp_connected)
         send_find();
@@ -281,19 +297,81 @@ void ethernet_driver::udp_discover_recv_slot()
         qDebug() << "IP:" << address;
         qDebug() << "PORT:" << datagram.senderPort();
         qDebug() << "DATA:" << datagram.data();
-        const auto known = std::find_if(discovered.begin(), discovered.end(),
-                                         [&](const discovered_entry &e) { return e.answer.address == address; });
-        if (known != discovered.end()) {
-            known->missed = 0;
-            changed = changed || known->answer.answer != datagram.data();
-            known->answer.answer = datagram.data();
-        } else if (int(discovered.size()) < discovery_address_limit) {
-            discovered.push_back({{address, datagram.data()}, 0});
-            changed = true;
-        }
+        changed = take_answer(address, datagram.data()) || changed;
     }
     if (changed)
         publish_addresses();
+}
+
+bool ethernet_driver::take_answer(const QString &address, const QByteArray &answer)
+{
+    const auto failed = failed_answerers.find(address);
+    const bool failed_before = failed != failed_answerers.end() && failed->answer == answer;
+    if (failed_before)
+        failed->missed = 0;
+    else if (failed != failed_answerers.end())
+        failed_answerers.erase(failed);
+    const auto known = std::find_if(discovered.begin(), discovered.end(),
+                                     [&](const discovered_entry &e) { return e.answer.address == address; });
+    if (known != discovered.end()) {
+        known->missed = 0;
+        if (known->answer.answer != answer) {
+            // Another instrument at the same address: not probed yet.
+            known->answer.answer = answer;
+            known->probe = probe_outcome::unprobed;
+            return true;
+        }
+        return false;
+    }
+    const discovered_entry entry{{address, answer}, 0, failed_before ? probe_outcome::failed : probe_outcome::unprobed};
+    if (int(discovered.size()) < targets.discovery_address_limit) {
+        discovered.push_back(entry);
+        return true;
+    }
+    // An answerer known to fail its probe takes free room only: pushing out
+    // another such one would gain nothing.
+    if (failed_before)
+        return false;
+    const auto giving_way = entry_giving_way();
+    if (giving_way == discovered.end())
+        return false;
+    *giving_way = entry;
+    return true;
+}
+
+// Entries that failed their probe first, then unprobed ones that left a
+// whole broadcast unanswered (every entry misses one between a broadcast and
+// its answer); the longest silent of them. A passed instrument never gives
+// way: it leaves only once it stops answering.
+std::vector<ethernet_driver::discovered_entry>::iterator ethernet_driver::entry_giving_way()
+{
+    const auto rank = [](const discovered_entry &e) {
+        if (e.probe == probe_outcome::failed)
+            return 2;
+        return e.probe == probe_outcome::unprobed && e.missed > 1 ? 1 : 0;
+    };
+    const auto candidate = std::max_element(discovered.begin(), discovered.end(),
+                                            [&](const discovered_entry &a, const discovered_entry &b) {
+                                                return std::make_pair(rank(a), a.missed) < std::make_pair(rank(b), b.missed);
+                                            });
+    return candidate != discovered.end() && rank(*candidate) > 0 ? candidate : discovered.end();
+}
+
+void ethernet_driver::note_probe(const discovery_answer &answer, bool passed)
+{
+    QMetaObject::invokeMethod(this, [this, answer, passed] { apply_probe(answer, passed); }, Qt::QueuedConnection);
+}
+
+void ethernet_driver::apply_probe(const discovery_answer &answer, bool passed)
+{
+    const auto known = std::find_if(discovered.begin(), discovered.end(),
+                                     [&](const discovered_entry &e) { return e.answer == answer; });
+    if (known != discovered.end())
+        known->probe = passed ? probe_outcome::passed : probe_outcome::failed;
+    if (passed)
+        failed_answerers.remove(answer.address);
+    else if (failed_answerers.contains(answer.address) || failed_answerers.size() < discovery_failed_memory_limit)
+        failed_answerers.insert(answer.address, {answer.answer, known != discovered.end() ? known->missed : 0});
 }
 
 void ethernet_driver::publish_addresses()

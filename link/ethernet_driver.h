@@ -12,6 +12,8 @@
 #include "model/loss_episode.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
@@ -39,9 +41,15 @@ public:
     static constexpr int discovery_missed_limit = 3;
     // Any sender on the network can answer: only a short line of text that
     // names an instrument model counts, and at most this many addresses are
-    // listed (those that answered first).
+    // listed. When the list is full, an address that failed its identity
+    // probe or stopped answering gives way to a new answerer; an instrument
+    // that passed its probe never does.
     static constexpr int discovery_answer_max_bytes = 256;
     static constexpr int discovery_address_limit = 32;
+    // Answerers that failed their probe are remembered (at most this many)
+    // while they keep answering, so that one pushed out of the list does
+    // not come back as a new answerer and take the room again.
+    static constexpr int discovery_failed_memory_limit = 1024;
     // Past this many untaken bytes the oldest are dropped, only as many as
     // the new ones need: the newest receive_bound bytes stay.
     static constexpr int receive_bound = 32 * 1024 * 1024;
@@ -66,12 +74,14 @@ public:
     enum : qint32 { tcp_connecting = 0, tcp_unconnected = 1, tcp_connected = 2 };
 
     // Test seam: where discovery and the link go, read by every driver made
-    // afterwards. Tests point it at loopback so no packet leaves the host.
+    // afterwards. Tests point it at loopback so no packet leaves the host;
+    // a smaller address list lets a few answerers crowd it.
     struct endpoints {
         QHostAddress discovery_address{QHostAddress::Broadcast};
         quint16 discovery_port = ethernet_driver::discovery_port;
         quint16 link_port = ethernet_driver::link_port;
         int discovery_interval_ms = ethernet_driver::discovery_interval_ms;
+        int discovery_address_limit = ethernet_driver::discovery_address_limit;
     };
     static void set_endpoints_for_tests(const endpoints &overrides);
     static endpoints current_endpoints();
@@ -105,6 +115,9 @@ public:
     QList<discovery_answer> discovered_answers() const;
     // True for a datagram that looks like an instrument's discovery answer.
     static bool is_discovery_answer(const QByteArray &datagram);
+    // The outcome of the identity probe of an address that gave `answer`:
+    // decides which entries give way when the list is full.
+    void note_probe(const discovery_answer &answer, bool passed);
     // True once the peer closed or broke the connected link; cleared by the
     // next connect request.
     bool connection_lost() const;
@@ -128,13 +141,27 @@ private:
     // what the link threads see.
     enum class socket_phase { idle, connecting, draining, connected };
 
+    enum class probe_outcome { unprobed, passed, failed };
+
     struct discovered_entry {
         discovery_answer answer;
+        int missed = 0;
+        probe_outcome probe = probe_outcome::unprobed;
+    };
+
+    // An answerer that failed its probe, listed or not.
+    struct failed_answerer {
+        QByteArray answer;
         int missed = 0;
     };
 
     void discovery_tick();
     void send_find();
+    // True when the list changed.
+    bool take_answer(const QString &address, const QByteArray &answer);
+    // The entry a new answerer may replace in a full list, or end().
+    std::vector<discovered_entry>::iterator entry_giving_way();
+    void apply_probe(const discovery_answer &answer, bool passed);
     void publish_addresses();
     void socket_connected();
     void socket_failed();
@@ -169,9 +196,11 @@ private:
 
     // GUI thread only.
     endpoints targets;
+    QElapsedTimer since_last_tick;
     socket_phase phase = socket_phase::idle;
     uint requested_buffer_size = 0;
     QTimer connect_timer;
     QTimer drain_timer;
     std::vector<discovered_entry> discovered;
+    QHash<QString, failed_answerer> failed_answerers;
 };

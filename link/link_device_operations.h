@@ -36,8 +36,10 @@ public:
     virtual bool link_lost(int type) = 0;
     // Lists the instruments; none when no instrument came, went or changed
     // since the last run (an empty list when the last one has gone), and
-    // none as well when the run ends early because `give_way` holds.
-    virtual std::optional<QList<QStringList>> enumerate_devices(const std::function<bool()> &give_way) = 0;
+    // none as well when the run ends early because `give_way` holds. Each
+    // probe that ends hands `on_probed` the list as far as it is known.
+    virtual std::optional<QList<QStringList>> enumerate_devices(
+        const std::function<bool()> &give_way, const std::function<void(const QList<QStringList> &)> &on_probed) = 0;
     // Sleeps ms; false (at once) when interrupted.
     virtual bool pause_ms(int ms) = 0;
     // Ends every wait in progress and every later one (shut-down).

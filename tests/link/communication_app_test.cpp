@@ -382,6 +382,30 @@ TEST_F(communication_app_test, enumerates_every_200th_idle_pass_and_emits_every_
     EXPECT_TRUE(spy.at(1).at(0).value<QList<QStringList>>().isEmpty());
 }
 
+// Each probe's result goes out as it ends, so an instrument found early
+// shows before the rest of the list is probed; the whole list follows only
+// when the last probe did not show it already.
+TEST_F(communication_app_test, the_list_goes_out_as_each_probe_ends)
+{
+    QSignalSpy spy(&app, &communication_app::communication_app_device_list_signal);
+    const QStringList instrument{"ethernet", "127.0.0.9", identity};
+    const QStringList refusing{"ethernet", "127.0.0.2", QString()};
+    fake.probed_lists = {{instrument}, {instrument}, {instrument, refusing}};
+    fake.devices = QList<QStringList>{instrument, refusing};
+    for (int i = 0; i < communication_app::device_poll_passes; ++i)
+        pass();
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).value<QList<QStringList>>(), QList<QStringList>{instrument});
+    EXPECT_EQ(spy.at(1).at(0).value<QList<QStringList>>(), (QList<QStringList>{instrument, refusing}));
+
+    fake.probed_lists = {{refusing}};
+    fake.devices = QList<QStringList>();
+    for (int i = 0; i < communication_app::device_poll_passes; ++i)
+        pass();
+    ASSERT_EQ(spy.count(), 4);
+    EXPECT_TRUE(spy.at(3).at(0).value<QList<QStringList>>().isEmpty());
+}
+
 // A connect requested while the instrument list is being probed ends the
 // probing, so the connect never waits for the rest of the list.
 TEST_F(communication_app_test, an_enumeration_gives_way_as_soon_as_a_connect_is_requested)

@@ -441,6 +441,94 @@ TEST(device_manager_enumeration, a_connect_request_does_not_wait_behind_probing)
     EXPECT_TRUE(before_connect.filter(QStringLiteral("127.0.0.4")).isEmpty()) << before_connect.join(", ").toStdString();
 }
 
+// Answers every "FIND" with `identity` from the instrument's address,
+// 127.0.0.1, and from `crowd` more addresses, 127.0.0.2 and up, that take no
+// TCP connection: each of them fails its probe. The instrument answers
+// first or last.
+class discovery_crowd {
+public:
+    discovery_crowd(int crowd, bool instrument_first)
+    {
+        hub.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        for (int host = 2; host < 2 + crowd; ++host) {
+            answerers.push_back(std::make_unique<QUdpSocket>());
+            answerers.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(host)), 0);
+        }
+        QObject::connect(&hub, &QUdpSocket::readyRead, [this, instrument_first] {
+            while (hub.hasPendingDatagrams()) {
+                const QNetworkDatagram find = hub.receiveDatagram();
+                const quint16 port = static_cast<quint16>(find.senderPort());
+                if (instrument_first)
+                    hub.writeDatagram(identity, find.senderAddress(), port);
+                for (const auto &answerer : answerers)
+                    answerer->writeDatagram(identity, find.senderAddress(), port);
+                if (!instrument_first)
+                    hub.writeDatagram(identity, find.senderAddress(), port);
+            }
+        });
+    }
+    quint16 port() const { return hub.localPort(); }
+
+private:
+    QUdpSocket hub;
+    std::vector<std::unique_ptr<QUdpSocket>> answerers;
+};
+
+QList<QStringList> ethernet_only(QList<QStringList> entries)
+{
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const QStringList &e) { return e.value(0) != QLatin1String("ethernet"); }),
+                  entries.end());
+    return entries;
+}
+
+const QStringList listed_instrument{QStringLiteral("ethernet"), QStringLiteral("127.0.0.1"), QString::fromUtf8(identity)};
+
+// Answerers that name an instrument fill the address list before the
+// instrument is heard. As they fail their probes they make room, and the
+// same run probes and lists the instrument.
+TEST(device_manager_enumeration, an_instrument_behind_a_crowd_that_fills_the_list_is_found)
+{
+    auto instrument = scripted_peer::on_tcp("127.0.0.1", 0, instrument_handler(identity));
+    ASSERT_NE(instrument, nullptr);
+    constexpr int list_limit = 4;
+    discovery_crowd crowd(list_limit + 2, false);
+    ethernet_driver::endpoints values = loopback_endpoints(instrument->port(), crowd.port());
+    values.discovery_address_limit = list_limit;
+    // The real pace: a probe closes its link sooner than a broadcast is due.
+    values.discovery_interval_ms = ethernet_driver::discovery_interval_ms;
+    endpoints_scope scope(values);
+    communication_device_manager manager;
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == list_limit; }, watchdog_ms));
+    ASSERT_FALSE(manager.transport().list_devices(1).contains(QStringLiteral("127.0.0.1")));
+
+    const QList<QStringList> entries =
+        ethernet_only(run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries));
+    EXPECT_TRUE(entries.contains(listed_instrument)) << entries.size();
+    EXPECT_EQ(entries.size(), list_limit);
+}
+
+// The instrument answers first and the rest refuse their probes: it is
+// listed as soon as its own probe ends, before the others are probed.
+TEST(device_manager_enumeration, a_found_instrument_is_listed_before_the_rest_are_probed)
+{
+    auto instrument = scripted_peer::on_tcp("127.0.0.1", 0, instrument_handler(identity));
+    ASSERT_NE(instrument, nullptr);
+    discovery_crowd crowd(3, true);
+    endpoints_scope scope(loopback_endpoints(instrument->port(), crowd.port()));
+    communication_device_manager manager;
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 4; }, watchdog_ms));
+
+    QList<QList<QStringList>> shown;
+    const QList<QStringList> entries = run_in_link_thread([&] {
+        return manager.enumerate_devices({}, [&](const QList<QStringList> &listed) { shown.append(ethernet_only(listed)); });
+    }).value_or(no_entries);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QList<QStringList>{listed_instrument});
+    EXPECT_EQ(shown.last(), ethernet_only(entries));
+    EXPECT_EQ(ethernet_only(entries).size(), 4);
+}
+
 // The probe reads past the stream of an instrument nobody is connected to.
 TEST(device_manager_enumeration, a_streaming_instrument_is_probed_through_its_stream)
 {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QRegularExpression>
 #include <QUdpSocket>
 #include <QtEndian>
 
@@ -204,6 +205,77 @@ TEST_F(ethernet_driver_test, the_address_list_is_bounded)
     EXPECT_EQ(listed.value(0), QStringLiteral("127.0.0.2"));
 }
 
+// Answerers at 127.0.0.<first> and up, each with a socket of its own.
+std::vector<std::unique_ptr<QUdpSocket>> answerer_crowd(int first, int count)
+{
+    std::vector<std::unique_ptr<QUdpSocket>> crowd;
+    for (int host = first; host < first + count; ++host) {
+        crowd.push_back(std::make_unique<QUdpSocket>());
+        if (!crowd.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(host)), 0))
+            return {};
+    }
+    return crowd;
+}
+
+// A crowd that names an instrument in its answers fills the list before the
+// instrument at 127.0.0.1 (which answers last) is heard. Once the crowd has
+// failed its identity probes, the instrument gets its place and keeps it:
+// the failed ones do not take it back, and once it has passed its probe,
+// new answerers do not push it out, not even while it misses a broadcast.
+TEST_F(ethernet_driver_test, a_crowd_that_fails_its_probes_gives_way_to_the_instrument)
+{
+    const QString instrument = QStringLiteral("127.0.0.1");
+    auto crowd = answerer_crowd(2, ethernet_driver::discovery_address_limit + 4);
+    auto newcomers = answerer_crowd(100, ethernet_driver::discovery_address_limit + 4);
+    ASSERT_FALSE(crowd.empty() || newcomers.empty());
+    bool newcomers_answer = false;
+    bool instrument_answers = true;
+    peers.answer = [&](int, QUdpSocket &first, QUdpSocket &) {
+        std::vector<QUdpSocket *> answering;
+        for (const auto &socket : newcomers_answer ? newcomers : crowd)
+            answering.push_back(socket.get());
+        if (instrument_answers)
+            answering.push_back(&first);
+        return answering;
+    };
+    const auto broadcasts = [&](int count) {
+        const int finds = peers.finds;
+        return wait_until([&] { return peers.finds >= finds + count; }, watchdog_ms);
+    };
+    ASSERT_TRUE(wait_until([&] { return driver->discovered_list().size() == ethernet_driver::discovery_address_limit; },
+                           watchdog_ms));
+    ASSERT_TRUE(broadcasts(3));
+    ASSERT_FALSE(driver->discovered_list().contains(instrument));
+
+    for (const ethernet_driver::discovery_answer &answer : driver->discovered_answers())
+        driver->note_probe(answer, false);
+    // The four not listed yet come in before it, and fail in turn.
+    ASSERT_TRUE(wait_until([&] {
+        for (const ethernet_driver::discovery_answer &answer : driver->discovered_answers()) {
+            if (answer.address != instrument)
+                driver->note_probe(answer, false);
+        }
+        return driver->discovered_list().contains(instrument);
+    }, watchdog_ms));
+    ASSERT_TRUE(broadcasts(3));
+    EXPECT_TRUE(driver->discovered_list().contains(instrument));
+
+    driver->note_probe({instrument, peers.text}, true);
+    serve_events(20);
+    newcomers_answer = true;
+    instrument_answers = false;
+    ASSERT_TRUE(broadcasts(2));
+    EXPECT_TRUE(driver->discovered_list().contains(instrument));
+    instrument_answers = true;
+    ASSERT_TRUE(broadcasts(3));
+    const QStringList listed = driver->discovered_list();
+    EXPECT_TRUE(listed.contains(instrument));
+    EXPECT_EQ(listed.size(), ethernet_driver::discovery_address_limit);
+    // The failed crowd made room for the newcomers.
+    EXPECT_EQ(listed.filter(QRegularExpression(QStringLiteral("^127\\.0\\.0\\.1\\d\\d$"))).size(),
+              ethernet_driver::discovery_address_limit - 1);
+}
+
 TEST_F(ethernet_driver_test, no_find_goes_out_while_broadcasts_are_off_or_a_link_is_up)
 {
     ASSERT_TRUE(wait_until([&] { return peers.finds >= 1; }, watchdog_ms));
@@ -220,6 +292,22 @@ TEST_F(ethernet_driver_test, no_find_goes_out_while_broadcasts_are_off_or_a_link
     before = peers.finds;
     serve_events(4 * tick_ms);
     EXPECT_EQ(peers.finds, before);
+}
+
+// Probing opens and closes a link more often than broadcasts are due: the
+// broadcasts still go out at their pace, so that answers keep coming while
+// the list is probed.
+TEST_F(ethernet_driver_test, links_opened_and_closed_within_the_interval_do_not_hold_back_broadcasts)
+{
+    ASSERT_TRUE(wait_until([&] { return peers.finds >= 1; }, watchdog_ms));
+    const int before = peers.finds;
+    for (int link = 0; link < 20; ++link) {
+        driver->request_broadcast(false);
+        serve_events(tick_ms / 5);
+        driver->request_broadcast(true);
+        serve_events(2 * tick_ms / 5);
+    }
+    EXPECT_GE(peers.finds - before, 3);
 }
 
 TEST_F(ethernet_driver_test, a_connected_link_carries_commands_and_answers)

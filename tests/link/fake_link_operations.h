@@ -22,6 +22,8 @@ public:
     QString json;
     // What the next enumeration finds; none: nothing changed.
     std::optional<QList<QStringList>> devices;
+    // The lists it hands on as its probes end, before it returns.
+    QList<QList<QStringList>> probed_lists;
     // Returned by every read_all / read_limited once `incoming` is empty.
     QString chatter;
     // Called after every write_command with the command text (no "\r").
@@ -94,9 +96,13 @@ public:
         QMutexLocker locker(&lock);
         return lost;
     }
-    std::optional<QList<QStringList>> enumerate_devices(const std::function<bool()> &give_way) override
+    std::optional<QList<QStringList>> enumerate_devices(
+        const std::function<bool()> &give_way,
+        const std::function<void(const QList<QStringList> &)> &on_probed) override
     {
         log(QStringLiteral("enumerate"));
+        for (const QList<QStringList> &listed : qAsConst(probed_lists))
+            on_probed(listed);
         if (on_enumerate)
             on_enumerate(give_way);
         return devices;
