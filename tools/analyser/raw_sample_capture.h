@@ -28,8 +28,8 @@ public:
     };
 
     struct tick_result {
-        // The setting changed: what the chart shows belongs to the old one.
-        // The first tick takes its setting without a change.
+        // A new setting, at the first tick or changed since: what the chart
+        // shows belongs to no capture of it.
         bool restarted = false;
         // A whole capture, gathered by this tick; else empty.
         QVector<double> capture;
@@ -47,7 +47,7 @@ public:
     // and going with every tick's count would only flicker) and while the
     // chart is stopped.
     void show_progress(QLabel *label, bool running) const;
-    // The caption text for a count gathered of a count needed.
+    // The caption text for a count of samples gathered of a count needed.
     static QString progress_text(int gathered, int needed);
 
 private:

@@ -16,6 +16,8 @@ using tools = lock_in_component_tools;
 const QString last_user = QStringLiteral("last");
 constexpr int light_theme = 0;
 constexpr int dbv_units = 9;
+constexpr double waiting_levels_db_lower = -140;
+constexpr double waiting_levels_db_upper = 0;
 
 } // namespace
 
@@ -33,6 +35,9 @@ frequency_spectrum_hs_manager::frequency_spectrum_hs_manager(QWidget *parent)
             model->fft_menu_page_switch(page);
     };
     chart_interaction_create(chart_tools::axis_units(dbv_units), std::move(hooks));
+    // Until the first spectrum the levels span the raw input's full scale
+    // down to below its resolution; the frequencies follow at the first tick.
+    interaction->graph()->valueAxis()->setRange(waiting_levels_db_lower, waiting_levels_db_upper);
     // The read-back runs after the overload label.
     using self = frequency_spectrum_hs_manager;
     connect(this, &self::control_status_parameter_flush_signal_send, this, &self::control_status_parameter_flush_slot,
@@ -197,8 +202,8 @@ raw_sample_capture::setting frequency_spectrum_hs_manager::capture_setting() con
             model->fft_value(cfg_fft_source)};
 }
 
-// The spectrum shown was taken at another rate, length or source: it goes
-// at once, and the frequency axis shows the span of the one to come.
+// The spectrum shown, if any, was taken at another rate, length or source:
+// it goes at once, and the frequency axis shows the span of the one to come.
 void frequency_spectrum_hs_manager::capture_restarted()
 {
     const std::optional<double> rate =

@@ -185,7 +185,7 @@ TEST_F(oscilloscope_sim, a_sine_at_a_low_rate_is_drawn_once_its_capture_is_gathe
     const QLabel *caption = scope->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
     ASSERT_NE(caption, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return caption->isVisible() && caption->text().endsWith(QStringLiteral(" of 16384")); }, wait_ms));
+        [&] { return caption->isVisible() && caption->text().endsWith(QStringLiteral(" of 8192 points")); }, wait_ms));
     // 8192 samples 100 us apart around the trigger, and a 1 kHz sine: up a
     // quarter period after the rising crossing, down three quarters after it.
     // (A loaded machine may lose samples of a capture: the next one counts.)
