@@ -14,7 +14,8 @@ raw_sample_capture::tick_result raw_sample_capture::tick(const setting &now,
 {
     tick_result result;
     if (!chosen || now != gathered_for) {
-        result.restarted = true;
+        result.new_setting = true;
+        result.restarted = chosen;
         chosen = true;
         gathered_for = now;
         samples.clear();

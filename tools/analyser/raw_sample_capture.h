@@ -28,8 +28,9 @@ public:
     };
 
     struct tick_result {
-        // A new setting, at the first tick or changed since: what the chart
-        // shows belongs to no capture of it.
+        // The tick took a setting: the first tick's, or a changed one.
+        bool new_setting = false;
+        // The setting changed: what the chart shows belongs to the old one.
         bool restarted = false;
         // A whole capture, gathered by this tick; else empty.
         QVector<double> capture;

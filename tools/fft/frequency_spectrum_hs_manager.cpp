@@ -7,6 +7,7 @@
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
+#include "toolkit/qcustomplot_header.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ void frequency_spectrum_hs_manager::connect_menu()
 void frequency_spectrum_hs_manager::fft_data_process()
 {
     const raw_sample_capture::tick_result gathered = capture.tick(capture_setting(), sample_buffer);
-    if (gathered.restarted)
+    if (gathered.new_setting)
         capture_restarted();
     if (gathered.capture.isEmpty())
         return;
