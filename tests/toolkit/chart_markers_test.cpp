@@ -126,6 +126,7 @@ TEST_F(marker_fixture, marker_labels_stay_inside_the_plot_area)
         chart.replot();
         const peak_markers markers = tools::create_peak_markers(graph, &chart);
         tools::update_peak_markers(graph, markers, &chart);
+        chart.replot(); // the tracers take their points as drawn
         const QRectF area = chart.axisRect()->rect();
         for (const QCPItemText *text : {markers.max_text, markers.min_text})
             EXPECT_TRUE(area.contains(drawn_box(text))) << drawn_box(text).top() << " " << drawn_box(text).right();
@@ -140,6 +141,7 @@ TEST_F(marker_fixture, marker_labels_stay_inside_the_plot_area)
 
         const point_marker point = tools::create_point_marker(graph, &chart);
         tools::move_point_marker(4, point, graph, &chart);
+        chart.replot();
         EXPECT_TRUE(area.contains(drawn_box(point.text))) << drawn_box(point.text).right();
     }
 }
