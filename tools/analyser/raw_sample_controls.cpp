@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -20,6 +21,10 @@ constexpr int length_code = 1;
 constexpr int source_code = 2;
 
 const QString aux_source = QStringLiteral("Auxin");
+
+// The descriptions write their rates to four digits or more ("976.6 Hz"
+// for 976.5625 Hz): half the fourth digit of 1.000 at most.
+constexpr double listed_rate_digits = 5e-4;
 
 // A rate written as the descriptions write theirs ("9.76562 kHz").
 QString rate_text(double hz)
@@ -58,8 +63,8 @@ void raw_sample_controls::fill()
 void raw_sample_controls::set_rate_divider(int reported)
 {
     divider = reported;
-    if (const std::optional<double> rate = raw_sample_rate::rate_hz(clock_hz, reported))
-        show_rate(reported, *rate);
+    if (raw_sample_rate::rate_hz(clock_hz, reported))
+        show_rate(reported);
 }
 
 void raw_sample_controls::set_sample_length(int shown_points)
@@ -176,24 +181,27 @@ const QStringList &raw_sample_controls::rates_for(const QString &source_text) co
     return source_text.contains(aux_source) ? options.rates_l : options.rates_h;
 }
 
-// The row whose rate the instrument's divider selects; a rate the list
-// lacks is shown as reported, on a row of its own among the listed rates,
-// rather than as a neighbour the instrument does not run at.
-void raw_sample_controls::show_rate(int reported, double rate_hz)
+// The row whose rate the instrument's divider selects, or whose text gives
+// the divider's rate to the digits it has; a rate the list lacks is shown as
+// reported, on a row of its own among the listed rates, rather than as a
+// neighbour the instrument does not run at.
+void raw_sample_controls::show_rate(int reported)
 {
     if (reported_row >= 0) {
         const QSignalBlocker quiet(rate_box);
         rate_box->removeItem(reported_row);
         reported_row = -1;
     }
+    const double rate_hz = clock_hz / reported;
     int below = rate_box->count();
     for (int row = 0; row < rate_box->count(); ++row) {
         const QString text = rate_box->itemText(row);
-        if (raw_sample_rate::divider_of_rate_text(text, clock_hz) == std::optional<quint32>(quint32(reported))) {
+        const std::optional<double> listed = tools::parse_value_with_unit(text);
+        if (raw_sample_rate::divider_of_rate_text(text, clock_hz) == std::optional<quint32>(quint32(reported)) ||
+            (listed && std::abs(*listed - rate_hz) <= listed_rate_digits * *listed)) {
             tools::set_combobox_index_quiet(row, rate_box);
             return;
         }
-        const std::optional<double> listed = tools::parse_value_with_unit(text);
         if (below == rate_box->count() && listed && *listed < rate_hz)
             below = row;
     }

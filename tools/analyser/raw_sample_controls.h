@@ -36,10 +36,11 @@ public:
     void fill();
 
     // Quiet setters: each remembers the value and shows it, emitting nothing.
-    // The rate row shown is the listed rate whose command sets the divider;
-    // a rate the list lacks gets a row of its own, in its place by rate,
-    // until the next divider or rate list. A divider without a valid rate
-    // leaves the row as it is.
+    // The rate row shown is the listed rate of the divider (the one whose
+    // command sets it, or whose text is its rate to the text's digits); a
+    // rate the list lacks gets a row of its own, in its place by rate, until
+    // the next divider or rate list. A divider without a valid rate leaves
+    // the row as it is.
     void set_rate_divider(int divider);
     void set_sample_length(int points);
     // Shows the source of an instrument index and the rate list that serves
@@ -84,7 +85,7 @@ private:
     enum read_back_kind { divider_kind, length_kind, source_kind, input_kind_kind };
 
     const QStringList &rates_for(const QString &source_text) const;
-    void show_rate(int reported, double rate_hz);
+    void show_rate(int reported);
     // The row of the rate lists that a row of the rate box stands for.
     int listed_row(int row) const;
 

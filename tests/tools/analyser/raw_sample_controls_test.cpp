@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 
+#include <cstring>
+
 namespace {
 
 // Four signal-input rates, two AUX rates (a shorter list), and a source list
@@ -118,6 +120,29 @@ TEST_F(raw_sample_controls_test, the_rate_shown_is_the_rate_of_the_divider_liste
         EXPECT_EQ(rate_box.currentText(), c.shown);
         EXPECT_EQ(items(rate_box), c.items);
         EXPECT_EQ(controls.rate_divider(), c.divider);
+    }
+}
+
+// The description's texts round their rates; the divider a listed rate
+// stands for selects it whether or not the console set it.
+TEST(raw_sample_rate_rows, a_listed_rate_is_found_by_its_rounded_text)
+{
+    QComboBox rates;
+    QComboBox lengths;
+    QComboBox sources;
+    raw_sample_controls controls(&rates, &lengths, &sources,
+                                 {{"1.95312 kHz", "976.6 Hz", "488.3 Hz", "19.07 Hz"}, {}, {"4096"}, {"Sigin1"}}, 4e6);
+    controls.fill();
+    const struct {
+        int divider;
+        const char *shown;
+    } cases[] = {{2048, "1.95312 kHz"}, {4096, "976.6 Hz"}, {4094, "976.6 Hz"}, {209715, "19.07 Hz"},
+                 {8000, "500 Hz"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.divider);
+        controls.set_rate_divider(c.divider);
+        EXPECT_EQ(rates.currentText(), c.shown);
+        EXPECT_EQ(rates.count(), std::strcmp(c.shown, "500 Hz") == 0 ? 5 : 4);
     }
 }
 
