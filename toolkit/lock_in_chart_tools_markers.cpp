@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -69,6 +70,39 @@ void anchor_arrow(QCPItemLine *line, QCPItemTracer *tracer, QPointF tail)
     line->start->setParentAnchor(line->end);
     line->start->setType(QCPItemPosition::ptAbsolute);
     line->start->setCoords(tail);
+}
+
+// Where a label and its arrow go for a label wanted `offset` pixels from
+// the tracer: inside the plot area, where its items are clipped. A label
+// that would leave it at the side goes to the other side of the point, with
+// its arrow; one still leaving it (near the top or bottom, or on a narrow
+// chart) is moved in.
+struct label_place {
+    QPointF label;
+    QPointF arrow_tail;
+};
+
+label_place place_inside(QCPItemTracer *tracer, const QCPItemText *text, QPointF offset, QPointF arrow_tail)
+{
+    // A chart not laid out yet has no area to keep the label in.
+    const QCPAxisRect *plot = text->clipAxisRect();
+    if (!plot || plot->rect().isEmpty())
+        return {offset, arrow_tail};
+    tracer->updatePosition();
+    const QPointF point = tracer->position->pixelPosition();
+    // The box the item draws: its text's bounds with the padding around.
+    const QSizeF size = QFontMetrics(text->font())
+                            .boundingRect(0, 0, 0, 0, Qt::TextDontClip | text->textAlignment(), text->text())
+                            .marginsAdded(text->padding())
+                            .size();
+    const QRectF area = plot->rect();
+    if (point.x() + offset.x() + size.width() > area.right()) {
+        offset.setX(-offset.x() - size.width());
+        arrow_tail.setX(-arrow_tail.x());
+    }
+    const double left = std::max(area.left(), std::min(point.x() + offset.x(), area.right() - size.width()));
+    const double top = std::max(area.top(), std::min(point.y() + offset.y(), area.bottom() - size.height()));
+    return {QPointF(left, top) - point, arrow_tail};
 }
 
 void follow_graph(QCPItemTracer *tracer, QCPGraph *graph)
@@ -172,9 +206,11 @@ void lock_in_chart_tools::move_point_marker(double x, const point_marker &marker
         }
     }
     marker.tracer->setGraphKey(nearest->key);
-    anchor_arrow(marker.line, marker.tracer, QPointF(10, 15));
     marker.text->setText(
         QStringLiteral(" x: %1\n y: %2").arg(exponent_text(nearest->key), exponent_text(nearest->value)));
+    const label_place place = place_inside(marker.tracer, marker.text, QPointF(10, 15), QPointF(10, 15));
+    anchor_arrow(marker.line, marker.tracer, place.arrow_tail);
+    marker.text->position->setCoords(place.label);
     if (chart)
         chart->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -257,9 +293,11 @@ void lock_in_chart_tools::update_peak_markers(QCPGraph *graph, const peak_marker
         peak.line->setVisible(true);
         peak.text->setVisible(true);
         peak.tracer->setGraphKey(peak.point->key);
-        anchor_arrow(peak.line, peak.tracer, QPointF(25, 0));
         style_label(peak.text, peak.color, QPointF(25, -25));
         peak.text->setText(peak_text(peak.title, *peak.point, graph));
+        const label_place place = place_inside(peak.tracer, peak.text, QPointF(25, -25), QPointF(25, 0));
+        anchor_arrow(peak.line, peak.tracer, place.arrow_tail);
+        peak.text->position->setCoords(place.label);
     }
     if (chart)
         chart->replot(QCustomPlot::rpQueuedReplot);

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
@@ -234,6 +235,31 @@ TEST_P(sim_profile_test, configuration_blocks_report_what_commands_set)
         EXPECT_EQ(read_le<double>(b, s.at(14)[1]), 1.5);
         EXPECT_EQ(read_le<uint8_t>(b, s.at(6)[0] + 36), 3);
     }
+}
+
+// A console shows the raw-sample rate as one of the description's rates, so
+// the instrument starts at one of them.
+TEST_P(sim_profile_test, raw_samples_start_at_a_rate_the_description_lists)
+{
+    const profile_case p = GetParam();
+    ASSERT_TRUE(connect_to(p, {"--config-interval-ms", "100"}));
+    link.write("HTON1\r");
+    sim_stream_decoder d;
+    QByteArray buffer;
+    const decoded_named_record block = wait_named(d, buffer, "mult-config");
+    ASSERT_EQ(block.name, "mult-config");
+    const int32_t divider = p.demods == 8 ? read_le<int32_t>(block.payload, 1308)
+                                          : read_le<int32_t>(block.payload, section_offsets(block.payload).at(10)[0]);
+    ASSERT_GT(divider, 0);
+    const double rate_hz = clocks(p.model).adc_hz / divider;
+    const QJsonArray listed =
+        fixture(p.model)["Oscillscope"].toObject()["Descriptions"].toObject()["Sample Rate H"].toArray();
+    const auto is_rate = [rate_hz](const QJsonValue& text) {
+        const QStringList parts = text.toString().split(' ');
+        const double scale = parts.value(1).startsWith('M') ? 1e6 : parts.value(1).startsWith('k') ? 1e3 : 1.0;
+        return std::abs(parts.value(0).toDouble() * scale - rate_hz) <= 1e-5 * rate_hz;
+    };
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), is_rate)) << rate_hz << " Hz";
 }
 
 // PID 1 reads AUX input 1, which follows AUX output 1; it is switched on at
@@ -520,7 +546,7 @@ TEST_F(sim_link_test, reset_restores_the_power_on_settings_and_stops_the_streams
     QByteArray rest;
     const QByteArray block = wait_named(after, rest, "mult-config").payload;
     EXPECT_EQ(read_le<double>(block, 480), 0.0);
-    EXPECT_EQ(read_le<int32_t>(block, 1308), 400);
+    EXPECT_EQ(read_le<int32_t>(block, 1308), 512); // 7.8125 kHz of 4 MHz
 }
 
 TEST_F(sim_link_test, auto_phase_of_all_demodulators_turns_the_signal_onto_x)

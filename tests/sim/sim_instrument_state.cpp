@@ -233,9 +233,13 @@ void sim_instrument_state::reset()
     trigger_source = trigger_mode = 0;
     adc_length = 8192;
     adc_source = 0;
-    // Power-on rates: 1 kHz demodulator records, 10 kHz raw samples.
+    // Power-on rates: 1 kHz demodulator records; raw samples at the highest
+    // rate not above 10 kHz that a description lists, whose rates halve from
+    // the clock down.
     xy_divider = static_cast<uint32_t>(std::max(1.0, xy_clock_hz_ / 1000.0));
-    adc_divider = static_cast<uint32_t>(std::max(1.0, adc_clock_hz_ / 10000.0));
+    adc_divider = 1;
+    while (adc_clock_hz_ / adc_divider > 10000.0 && adc_divider < (1u << 31))
+        adc_divider *= 2;
 }
 
 double sim_instrument_state::frequency_in_use(int demod) const

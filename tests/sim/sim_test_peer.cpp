@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
+
 sim_test_peer::~sim_test_peer()
 {
     if (process_.state() != QProcess::NotRunning) {
@@ -57,19 +59,26 @@ bool sim_test_peer::control(const QString& line)
 
 bool sim_test_peer::wait_for_command(const QString& command, int timeout_ms, QString* line)
 {
-    return take_until(command, timeout_ms, line, nullptr);
+    return take_until([&command](const QString& c) { return c == command; }, timeout_ms, line, nullptr);
 }
 
 bool sim_test_peer::lines_before_command(const QString& command, int timeout_ms, QStringList& earlier)
 {
     earlier.clear();
-    return take_until(command, timeout_ms, nullptr, &earlier);
+    return take_until([&command](const QString& c) { return c == command; }, timeout_ms, nullptr, &earlier);
 }
 
-bool sim_test_peer::take_until(const QString& command, int timeout_ms, QString* line, QStringList* earlier)
+bool sim_test_peer::wait_for_command_starting(const QString& head, int timeout_ms)
 {
-    const auto holds_command = [&command, line, earlier](const QString& received) {
-        if (!received.split(';', Qt::SkipEmptyParts).contains(command)) {
+    return take_until([&head](const QString& c) { return c.startsWith(head); }, timeout_ms, nullptr, nullptr);
+}
+
+bool sim_test_peer::take_until(const std::function<bool(const QString&)>& is_command, int timeout_ms,
+                               QString* line, QStringList* earlier)
+{
+    const auto holds_command = [&is_command, line, earlier](const QString& received) {
+        const QStringList commands = received.split(';', Qt::SkipEmptyParts);
+        if (std::none_of(commands.cbegin(), commands.cend(), is_command)) {
             if (earlier)
                 earlier->append(received);
             return false;

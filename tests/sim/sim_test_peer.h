@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class sim_test_peer {
 public:
     ~sim_test_peer();
@@ -24,6 +26,9 @@ public:
     // As wait_for_command; `earlier` receives every command line received
     // before that one, in order, empty lines included.
     bool lines_before_command(const QString& command, int timeout_ms, QStringList& earlier);
+    // As wait_for_command, for a command that starts with `head` ("FREQ1,"
+    // for any frequency of oscillator 1).
+    bool wait_for_command_starting(const QString& head, int timeout_ms);
     // Demodulator records the simulator dropped for want of room on its
     // links so far; -1 when it does not answer.
     qint64 dropped_records();
@@ -36,7 +41,8 @@ public:
     QString pty_path;
 
 private:
-    bool take_until(const QString& command, int timeout_ms, QString* line, QStringList* earlier);
+    bool take_until(const std::function<bool(const QString&)>& is_command, int timeout_ms, QString* line,
+                    QStringList* earlier);
     bool wait_for_line(const QString& prefix, QString& line, int timeout_ms);
 
     QProcess process_;

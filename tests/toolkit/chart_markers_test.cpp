@@ -96,6 +96,56 @@ TEST_F(marker_fixture, peak_markers_label_the_first_largest_and_the_smallest_val
     EXPECT_TRUE(markers.min_text->visible() && markers.max_line->visible());
 }
 
+QRectF drawn_box(const QCPItemText *text)
+{
+    return QRectF(text->topLeft->pixelPosition(), text->bottomRight->pixelPosition());
+}
+
+// A label that would leave the plot area, where the chart clips it, stays
+// whole inside: at the top it moves down, at the right it goes to the left of
+// its point with the arrow; one with room keeps its place.
+TEST_F(marker_fixture, marker_labels_stay_inside_the_plot_area)
+{
+    const struct {
+        const char *name;
+        QCPRange keys;
+        QCPRange values;
+        bool max_at_default;
+    } cases[] = {
+        {"peaks in the middle", {-10, 10}, {-20, 20}, true},
+        {"maximum at the top edge", {-10, 10}, {-1, 5}, false},
+        {"maximum at the right edge", {-1, 4}, {-20, 20}, false},
+        {"maximum at the top right corner", {-1, 4}, {-1, 5}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        graph->setData({0, 1, 2, 3, 4}, c.keys.upper == 4 ? QVector<double>{1, 2, 0, 3, 5}
+                                                          : QVector<double>{1, 5, 2, 0, 1});
+        graph->keyAxis()->setRange(c.keys);
+        graph->valueAxis()->setRange(c.values);
+        chart.replot();
+        const peak_markers markers = tools::create_peak_markers(graph, &chart);
+        tools::update_peak_markers(graph, markers, &chart);
+        chart.replot(); // the tracers take their points as drawn
+        const QRectF area = chart.axisRect()->rect();
+        for (const QCPItemText *text : {markers.max_text, markers.min_text})
+            EXPECT_TRUE(area.contains(drawn_box(text))) << drawn_box(text).top() << " " << drawn_box(text).right();
+        if (c.max_at_default) {
+            EXPECT_EQ(markers.max_text->position->coords(), QPointF(25, -25));
+            EXPECT_EQ(markers.max_line->start->coords(), QPointF(25, 0));
+        } else if (c.keys.upper == 4) {
+            const double point_x = markers.max_tracer->position->pixelPosition().x();
+            EXPECT_LE(drawn_box(markers.max_text).right(), point_x);
+            EXPECT_EQ(markers.max_line->start->coords(), QPointF(-25, 0));
+        }
+
+        const point_marker point = tools::create_point_marker(graph, &chart);
+        tools::move_point_marker(4, point, graph, &chart);
+        chart.replot();
+        EXPECT_TRUE(area.contains(drawn_box(point.text))) << drawn_box(point.text).right();
+    }
+}
+
 // The peaks read as the cursor read-outs do: value and unit of each axis.
 TEST(peak_markers, write_key_and_value_with_the_units_of_their_axes)
 {

@@ -14,6 +14,7 @@ raw_sample_capture::tick_result raw_sample_capture::tick(const setting &now,
 {
     tick_result result;
     if (!chosen || now != gathered_for) {
+        result.new_setting = true;
         result.restarted = chosen;
         chosen = true;
         gathered_for = now;
@@ -43,12 +44,21 @@ void raw_sample_capture::show_progress(QLabel *label, bool running) const
 {
     const int needed = gathered_for.length;
     const bool gathering = running && needed > 0 && !taken;
-    if (gathering)
+    if (gathering) {
+        // Wide enough for the capture's last count before the text grows a
+        // digit: the label never waits for its layout to show a count whole.
+        label->ensurePolished();
+        const QMargins margins = label->contentsMargins();
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(progress_text(needed, needed)) +
+                               margins.left() + margins.right() + 2 * label->margin());
         label->setText(progress_text(samples.size(), needed));
+    }
     label->setVisible(gathering);
 }
 
+// The counts are points of the Length box, which shows half the samples
+// that the instrument counts and a capture holds.
 QString raw_sample_capture::progress_text(int gathered, int needed)
 {
-    return QStringLiteral("Gathering samples: %1 of %2").arg(gathered).arg(needed);
+    return QStringLiteral("Gathering: %1 of %2 points").arg(gathered / 2).arg(needed / 2);
 }

@@ -28,8 +28,9 @@ public:
     };
 
     struct tick_result {
+        // The tick took a setting: the first tick's, or a changed one.
+        bool new_setting = false;
         // The setting changed: what the chart shows belongs to the old one.
-        // The first tick takes its setting without a change.
         bool restarted = false;
         // A whole capture, gathered by this tick; else empty.
         QVector<double> capture;
@@ -47,7 +48,7 @@ public:
     // and going with every tick's count would only flicker) and while the
     // chart is stopped.
     void show_progress(QLabel *label, bool running) const;
-    // The caption text for a count gathered of a count needed.
+    // The caption text for a count of samples gathered of a count needed.
     static QString progress_text(int gathered, int needed);
 
 private:

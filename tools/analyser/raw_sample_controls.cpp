@@ -5,8 +5,10 @@
 #include "tools/analyser/raw_sample_rate.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -19,6 +21,24 @@ constexpr int length_code = 1;
 constexpr int source_code = 2;
 
 const QString aux_source = QStringLiteral("Auxin");
+
+// The descriptions write their rates to four digits or more ("976.6 Hz"
+// for 976.5625 Hz): half the fourth digit of 1.000 at most.
+constexpr double listed_rate_digits = 5e-4;
+
+// A rate written as the descriptions write theirs ("9.76562 kHz").
+QString rate_text(double hz)
+{
+    const struct {
+        double scale;
+        const char *unit;
+    } steps[] = {{1e6, " MHz"}, {1e3, " kHz"}, {1, " Hz"}};
+    for (const auto &step : steps) {
+        if (hz >= step.scale || step.scale == 1)
+            return QString::number(hz / step.scale, 'g', 6) + QLatin1String(step.unit);
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -43,8 +63,8 @@ void raw_sample_controls::fill()
 void raw_sample_controls::set_rate_divider(int reported)
 {
     divider = reported;
-    if (const std::optional<double> rate = raw_sample_rate::rate_hz(clock_hz, reported))
-        select_rate_row(*rate);
+    if (raw_sample_rate::rate_hz(clock_hz, reported))
+        show_rate(reported);
 }
 
 void raw_sample_controls::set_sample_length(int shown_points)
@@ -61,9 +81,10 @@ std::optional<QString> raw_sample_controls::set_trigger_source(int index)
     source = index;
     const QString text = options.sources.at(index);
     tools::set_combobox_index_quiet(row, source_box);
-    const int rate_row = rate_box->currentIndex();
+    const int rate_row = listed_row(rate_box->currentIndex());
     const QStringList &rates = rates_for(text);
     tools::set_combobox_items_quiet(rates, rate_box);
+    reported_row = -1;
     tools::set_combobox_index_quiet(rate_row >= 0 && rate_row < rates.size() ? rate_row : 0, rate_box);
     return text;
 }
@@ -160,15 +181,39 @@ const QStringList &raw_sample_controls::rates_for(const QString &source_text) co
     return source_text.contains(aux_source) ? options.rates_l : options.rates_h;
 }
 
-void raw_sample_controls::select_rate_row(double rate_hz)
+// The row whose rate the instrument's divider selects, or whose text gives
+// the divider's rate to the digits it has; a rate the list lacks is shown as
+// reported, on a row of its own among the listed rates, rather than as a
+// neighbour the instrument does not run at.
+void raw_sample_controls::show_rate(int reported)
 {
+    if (reported_row >= 0) {
+        const QSignalBlocker quiet(rate_box);
+        rate_box->removeItem(reported_row);
+        reported_row = -1;
+    }
+    const double rate_hz = clock_hz / reported;
+    int below = rate_box->count();
     for (int row = 0; row < rate_box->count(); ++row) {
-        const std::optional<double> listed = tools::parse_value_with_unit(rate_box->itemText(row));
-        if (listed && rate_hz >= 0.9 * *listed) {
+        const QString text = rate_box->itemText(row);
+        const std::optional<double> listed = tools::parse_value_with_unit(text);
+        if (raw_sample_rate::divider_of_rate_text(text, clock_hz) == std::optional<quint32>(quint32(reported)) ||
+            (listed && std::abs(*listed - rate_hz) <= listed_rate_digits * *listed)) {
             tools::set_combobox_index_quiet(row, rate_box);
             return;
         }
+        if (below == rate_box->count() && listed && *listed < rate_hz)
+            below = row;
     }
+    const QSignalBlocker quiet(rate_box);
+    rate_box->insertItem(below, rate_text(rate_hz));
+    rate_box->setCurrentIndex(below);
+    reported_row = below;
+}
+
+int raw_sample_controls::listed_row(int row) const
+{
+    return reported_row >= 0 && row > reported_row ? row - 1 : row;
 }
 
 QString raw_sample_controls::page_command(const QString &prefix, const QString &key, const QString &value)

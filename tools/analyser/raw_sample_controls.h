@@ -36,8 +36,11 @@ public:
     void fill();
 
     // Quiet setters: each remembers the value and shows it, emitting nothing.
-    // The rate row shown is the highest listed rate not above rate / 0.9; a
-    // divider without a valid rate leaves the row as it is.
+    // The rate row shown is the listed rate of the divider (the one whose
+    // command sets it, or whose text is its rate to the text's digits); a
+    // rate the list lacks gets a row of its own, in its place by rate, until
+    // the next divider or rate list. A divider without a valid rate leaves
+    // the row as it is.
     void set_rate_divider(int divider);
     void set_sample_length(int points);
     // Shows the source of an instrument index and the rate list that serves
@@ -82,7 +85,9 @@ private:
     enum read_back_kind { divider_kind, length_kind, source_kind, input_kind_kind };
 
     const QStringList &rates_for(const QString &source_text) const;
-    void select_rate_row(double rate_hz);
+    void show_rate(int reported);
+    // The row of the rate lists that a row of the rate box stands for.
+    int listed_row(int row) const;
 
     QComboBox *rate_box;
     QComboBox *length_box;
@@ -92,6 +97,7 @@ private:
     double clock_hz;
     read_back_filter filter;
     int divider = 1;
+    int reported_row = -1; // the row of a reported rate the list lacks
     int points = 16384;
     int source = 0;
     int kind_of_input = 0;

@@ -7,6 +7,7 @@
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
+#include "toolkit/qcustomplot_header.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ using tools = lock_in_component_tools;
 const QString last_user = QStringLiteral("last");
 constexpr int light_theme = 0;
 constexpr int dbv_units = 9;
+constexpr double waiting_levels_db_lower = -140;
+constexpr double waiting_levels_db_upper = 0;
 
 } // namespace
 
@@ -33,6 +36,9 @@ frequency_spectrum_hs_manager::frequency_spectrum_hs_manager(QWidget *parent)
             model->fft_menu_page_switch(page);
     };
     chart_interaction_create(chart_tools::axis_units(dbv_units), std::move(hooks));
+    // Until the first spectrum the levels span the raw input's full scale
+    // down to below its resolution; the frequencies follow at the first tick.
+    interaction->graph()->valueAxis()->setRange(waiting_levels_db_lower, waiting_levels_db_upper);
     // The read-back runs after the overload label.
     using self = frequency_spectrum_hs_manager;
     connect(this, &self::control_status_parameter_flush_signal_send, this, &self::control_status_parameter_flush_slot,
@@ -177,7 +183,7 @@ void frequency_spectrum_hs_manager::connect_menu()
 void frequency_spectrum_hs_manager::fft_data_process()
 {
     const raw_sample_capture::tick_result gathered = capture.tick(capture_setting(), sample_buffer);
-    if (gathered.restarted)
+    if (gathered.new_setting)
         capture_restarted();
     if (gathered.capture.isEmpty())
         return;
@@ -197,8 +203,8 @@ raw_sample_capture::setting frequency_spectrum_hs_manager::capture_setting() con
             model->fft_value(cfg_fft_source)};
 }
 
-// The spectrum shown was taken at another rate, length or source: it goes
-// at once, and the frequency axis shows the span of the one to come.
+// The spectrum shown, if any, was taken at another rate, length or source:
+// it goes at once, and the frequency axis shows the span of the one to come.
 void frequency_spectrum_hs_manager::capture_restarted()
 {
     const std::optional<double> rate =

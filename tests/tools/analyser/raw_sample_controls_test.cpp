@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 
+#include <cstring>
+
 namespace {
 
 // Four signal-input rates, two AUX rates (a shorter list), and a source list
@@ -94,18 +96,74 @@ TEST_F(raw_sample_controls_test, a_rate_without_a_valid_divider_sends_no_ossi)
     EXPECT_EQ(odd.source_command(0), "OSRC0");
 }
 
-TEST_F(raw_sample_controls_test, the_rate_row_of_a_divider_is_the_highest_rate_not_above_rate_over_0_9)
+// The box shows the rate the instrument runs at: a listed rate on its row,
+// any other as reported on a row of its own, never a neighbour.
+TEST_F(raw_sample_controls_test, the_rate_shown_is_the_rate_of_the_divider_listed_or_not)
 {
+    const QStringList listed{"4 MHz", "2 MHz", "1 MHz", "500 kHz"};
     const struct {
         int divider;
         const char *shown;
-    } cases[] = {{1, "4 MHz"}, {8, "500 kHz"}, {3, "1 MHz"}, {2, "2 MHz"}, {0, "2 MHz"}, {-5, "2 MHz"}};
+        QStringList items;
+    } cases[] = {
+        {1, "4 MHz", listed},
+        {8, "500 kHz", listed},
+        {3, "1.33333 MHz", {"4 MHz", "2 MHz", "1.33333 MHz", "1 MHz", "500 kHz"}},
+        {400, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}},
+        {0, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}}, // no valid rate keeps the row
+        {-5, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}},
+        {2, "2 MHz", listed},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.divider);
         controls.set_rate_divider(c.divider);
-        EXPECT_EQ(rate_box.currentText(), c.shown); // no valid rate keeps the row
+        EXPECT_EQ(rate_box.currentText(), c.shown);
+        EXPECT_EQ(items(rate_box), c.items);
         EXPECT_EQ(controls.rate_divider(), c.divider);
     }
+}
+
+// The description's texts round their rates; the divider a listed rate
+// stands for selects it whether or not the console set it.
+TEST(raw_sample_rate_rows, a_listed_rate_is_found_by_its_rounded_text)
+{
+    QComboBox rates;
+    QComboBox lengths;
+    QComboBox sources;
+    raw_sample_controls controls(&rates, &lengths, &sources,
+                                 {{"1.95312 kHz", "976.6 Hz", "488.3 Hz", "19.07 Hz"}, {}, {"4096"}, {"Sigin1"}}, 4e6);
+    controls.fill();
+    const struct {
+        int divider;
+        const char *shown;
+    } cases[] = {{2048, "1.95312 kHz"}, {4096, "976.6 Hz"}, {4094, "976.6 Hz"}, {209715, "19.07 Hz"},
+                 {8000, "500 Hz"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.divider);
+        controls.set_rate_divider(c.divider);
+        EXPECT_EQ(rates.currentText(), c.shown);
+        EXPECT_EQ(rates.count(), std::strcmp(c.shown, "500 Hz") == 0 ? 5 : 4);
+    }
+}
+
+TEST_F(raw_sample_controls_test, a_reported_rate_row_sends_its_own_divider_and_leaves_with_the_list)
+{
+    controls.set_rate_divider(3);
+    ASSERT_EQ(rate_box.currentIndex(), 2);
+    EXPECT_EQ(controls.rate_command(2), "OSSI3");
+    EXPECT_EQ(controls.rate_command(3), "OSSI4"); // 1 MHz, the row after it
+
+    // A source change loads its list on the row of the listed rates; the
+    // reported rate's row stands for the listed rate below it.
+    rate_box.setCurrentIndex(3);
+    ASSERT_TRUE(controls.set_trigger_source(2));
+    EXPECT_EQ(items(rate_box), QStringList({"312.5 kHz", "156.25 kHz"}));
+    EXPECT_EQ(rate_box.currentIndex(), 0); // row 2 is past the AUX list
+    ASSERT_TRUE(controls.set_trigger_source(0));
+    controls.set_rate_divider(3);
+    rate_box.setCurrentIndex(4); // 500 kHz
+    ASSERT_TRUE(controls.set_trigger_source(0));
+    EXPECT_EQ(rate_box.currentText(), "500 kHz");
 }
 
 TEST_F(raw_sample_controls_test, a_report_is_shown_at_its_sixth_differing_offer_in_a_row)

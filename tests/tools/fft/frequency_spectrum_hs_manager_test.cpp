@@ -246,7 +246,49 @@ TEST_F(fft_window_test, a_tick_transforms_the_first_N_samples_and_fewer_gather_a
     EXPECT_TRUE(drawn().isEmpty());
     EXPECT_EQ(draws.size(), 2);
     EXPECT_TRUE(caption->isVisible());
-    EXPECT_EQ(caption->text().toStdString(), "Gathering samples: 8192 of 16384");
+    EXPECT_EQ(caption->text().toStdString(), "Gathering: 4096 of 8192 points");
+}
+
+// While a fresh window gathers its first block, the caption counts in the
+// points of the Length box and the chart stands on the axes of the spectrum
+// to come: up to half the rate, levels in dB.
+TEST_F(fft_window_test, a_fresh_window_gathers_in_the_lengths_points_on_the_coming_spectrums_axes)
+{
+    const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    ASSERT_NE(caption, nullptr);
+    const QComboBox *length = panel_child<QComboBox>("sample_length_value_tab_combobox");
+    for (int ticks = 1; ticks <= 7; ++ticks) // the Length box follows the read-back
+        feed(sine(100, 64 * bin_hz));
+    EXPECT_EQ(length->currentText(), "4096");
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text().toStdString(), "Gathering: 350 of 4096 points");
+    EXPECT_EQ(graph()->dataCount(), 0);
+    EXPECT_EQ(graph()->keyAxis()->range(), QCPRange(0, fs / 2));
+    EXPECT_EQ(graph()->valueAxis()->range(), QCPRange(-140, 0));
+}
+
+// The caption's count grows a digit between two layouts: the caption holds
+// it whole at once, before the layout has run.
+TEST_F(fft_window_test, the_gathering_caption_holds_a_longer_count_before_its_layout_follows)
+{
+    QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    ASSERT_NE(caption, nullptr);
+    const auto room_for_text = [caption] {
+        return caption->contentsRect().width() - 2 * caption->margin() -
+               caption->fontMetrics().horizontalAdvance(caption->text());
+    };
+    feed(sine(2, 64 * bin_hz));
+    ASSERT_TRUE(caption->isVisible());
+    EXPECT_GE(room_for_text(), 0) << caption->text().toStdString();
+    for (const int samples : {200, 7000}) {
+        window->sample_data_append(sine(samples, 64 * bin_hz));
+        window->display_refresh_tick(); // no events: the layout has not run
+        EXPECT_GE(room_for_text(), 0) << caption->text().toStdString();
+    }
+    set_fft(cfg_fft_length, 4 * N); // more digits in the count needed
+    window->sample_data_append(sine(2, 64 * bin_hz));
+    window->display_refresh_tick();
+    EXPECT_GE(room_for_text(), 0) << caption->text().toStdString();
 }
 
 TEST_F(fft_window_test, no_valid_rate_or_length_computes_nothing_and_a_flat_block_stays_finite)

@@ -158,7 +158,8 @@ TEST_F(oscilloscope_window_test, a_capture_of_L_samples_gathered_across_ticks_is
         feed(samples.mid(gathered - 20, 20));
         EXPECT_EQ(drawn(), (QMap<double, double>{{0.0, 0.0}}));
         EXPECT_TRUE(caption->isVisible());
-        EXPECT_EQ(caption->text().toStdString(), "Gathering samples: " + std::to_string(gathered) + " of 64");
+        // In the Length box's points, half the samples.
+        EXPECT_EQ(caption->text().toStdString(), "Gathering: " + std::to_string(gathered / 2) + " of 32 points");
     }
     feed(samples.mid(40));
     EXPECT_FALSE(caption->isVisible());
@@ -185,8 +186,8 @@ TEST_F(oscilloscope_window_test, a_new_length_or_rate_clears_the_capture_and_its
         double first_key_s; // of the span the next capture takes
         const char *text;
     } changes[] = {
-        {"length 128", cfg_scope_length, 128, -32 * dt_500_khz, "Gathering samples: 0 of 128"},
-        {"250 kHz", cfg_scope_rate_divider, 16, -32 * 2 * dt_500_khz, "Gathering samples: 0 of 128"},
+        {"length 128", cfg_scope_length, 128, -32 * dt_500_khz, "Gathering: 0 of 64 points"},
+        {"250 kHz", cfg_scope_rate_divider, 16, -32 * 2 * dt_500_khz, "Gathering: 0 of 64 points"},
     };
     for (const auto &c : changes) {
         SCOPED_TRACE(c.name);

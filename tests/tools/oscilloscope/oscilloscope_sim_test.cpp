@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -63,9 +64,19 @@ protected:
                                                          wait_ms);
         ASSERT_NE(scope, nullptr);
         window->initializations()->display_manager()->open_function_window(6);
-        EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
-        // The Lock_in window's settings page, loaded on the connect, reached the
-        // instrument before; oscillator 1 and the sine run at 1 kHz again.
+        QStringList earlier;
+        EXPECT_TRUE(da2011.lines_before_command(QStringLiteral("OSON1"), wait_ms, earlier));
+        // The Lock_in window's settings page, loaded on the connect, sets
+        // oscillator 1 at that window's tick, which a loaded machine may run
+        // after the scope opened: once it is at the instrument, oscillator 1
+        // and the sine run at 1 kHz again.
+        const auto sets_oscillator_1 = [](const QString &line) {
+            const QStringList commands = line.split(QLatin1Char(';'));
+            return std::any_of(commands.cbegin(), commands.cend(),
+                               [](const QString &command) { return command.startsWith(QStringLiteral("FREQ1,")); });
+        };
+        if (std::none_of(earlier.cbegin(), earlier.cend(), sets_oscillator_1))
+            ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("FREQ1,"), wait_ms));
         ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
         menu = scope->ui_manager()->menu();
         ASSERT_NE(menu, nullptr);
@@ -185,7 +196,7 @@ TEST_F(oscilloscope_sim, a_sine_at_a_low_rate_is_drawn_once_its_capture_is_gathe
     const QLabel *caption = scope->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
     ASSERT_NE(caption, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return caption->isVisible() && caption->text().endsWith(QStringLiteral(" of 16384")); }, wait_ms));
+        [&] { return caption->isVisible() && caption->text().endsWith(QStringLiteral(" of 8192 points")); }, wait_ms));
     // 8192 samples 100 us apart around the trigger, and a 1 kHz sine: up a
     // quarter period after the rising crossing, down three quarters after it.
     // (A loaded machine may lose samples of a capture: the next one counts.)
