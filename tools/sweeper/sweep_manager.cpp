@@ -8,6 +8,7 @@
 #include "model/sys_config_types.h"
 #include "toolkit/line_edit_commit.h"
 #include "toolkit/help_note_store.h"
+#include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
@@ -38,6 +39,7 @@ using chart_tools = lock_in_chart_tools;
 using tools = lock_in_component_tools;
 
 constexpr int hz_per_volt_units = 5;
+constexpr int value_fit_mode = 2;
 constexpr int auto_range_mode = 3;
 constexpr int tools_flush_period = 3;
 const QString last_user = QStringLiteral("last");
@@ -62,6 +64,12 @@ void offer_sweep_sources(const sweep_ui_manager &model, QComboBox *box)
         if (rows)
             rows->setRowHidden(i, !offered);
     }
+}
+
+QString value_unit(const QCPGraph *graph)
+{
+    const auto *axis = qobject_cast<const lock_in_axis *>(graph->valueAxis());
+    return axis ? axis->unit() : QString();
 }
 
 // The unit the edits show a value of swept parameter p in, and so the one a
@@ -283,7 +291,7 @@ void sweep_manager::on_chart_horizontal_zoom_button_clicked()
 void sweep_manager::on_chart_auto_button_clicked()
 {
     chart_graphs->apply_zoom_mode(auto_range_mode);
-    chart_tools::auto_range(chart_ctx.get());
+    auto_range_runs();
 }
 
 // The file is made now, named by the run number; the next tools flush
@@ -414,6 +422,7 @@ void sweep_manager::setup_chart()
                                chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
     chart_ctx->current_index = -1;
     chart_graphs->markers_create();
+    connect(chart, &QCustomPlot::beforeReplot, this, &sweep_manager::share_value_range);
 }
 
 void sweep_manager::connect_form()
@@ -626,7 +635,7 @@ void sweep_manager::take_sweep_points()
         sweep_runs[g].append(point.second);
         chart_tools::add_point(run_key_factor * point.first, sweep_ui_manager::point_value(text, point.second), graph);
     }
-    chart_tools::auto_range(chart_ctx.get());
+    auto_range_runs();
 }
 
 void sweep_manager::new_run(int p)
@@ -644,7 +653,7 @@ void sweep_manager::new_run(int p)
     sweep_runs.append(QVector<sweep_measure_info_t>());
     run_parameters.append(p);
     show_run_units(chart_ctx->current_index);
-    chart_tools::auto_range(chart_ctx.get());
+    auto_range_runs();
 }
 
 // The last graph is only emptied and no run is current; any other goes,
@@ -666,7 +675,7 @@ void sweep_manager::remove_run(int row)
     }
     history_model->removeRow(row);
     show_run_units(chart_ctx->current_index);
-    chart_tools::auto_range(chart_ctx.get());
+    auto_range_runs();
 }
 
 void sweep_manager::replot_current_run()
@@ -678,7 +687,7 @@ void sweep_manager::replot_current_run()
     const QString text = form->sweeper_chart_display_class->currentText();
     show_run_units(g);
     chart_tools::set_graph_values(sweep_ui_manager::run_values(text, sweep_runs[g]), graph);
-    chart_tools::auto_range(chart_ctx.get());
+    auto_range_runs();
 }
 
 // The graphs share their key axis: it takes the unit of the run shown, Hz
@@ -698,6 +707,56 @@ void sweep_manager::show_run_units(int index)
                                  graph);
 }
 
+// The graphs drawn with the current run's graph and in its value unit,
+// itself included: the runs read on the one value axis shown.
+QVector<QCPGraph *> sweep_manager::graphs_drawn_with_current() const
+{
+    const QCPGraph *current = chart_ctx->graphs.value(chart_ctx->current_index);
+    QVector<QCPGraph *> drawn;
+    if (!current)
+        return drawn;
+    for (QCPGraph *graph : qAsConst(chart_ctx->graphs)) {
+        if (graph && graph->visible() && value_unit(graph) == value_unit(current))
+            drawn.append(graph);
+    }
+    return drawn;
+}
+
+// Each run's axis is fitted to its own points; the axis shown then spans
+// the fits of every run drawn with it, also while its own run has none.
+void sweep_manager::auto_range_runs()
+{
+    chart_tools::auto_range(chart_ctx.get());
+    const QCPGraph *current = chart_ctx->graphs.value(chart_ctx->current_index);
+    if (!current || (chart_ctx->zoom_mode != value_fit_mode && chart_ctx->zoom_mode != auto_range_mode))
+        return;
+    QCPRange span;
+    bool any = false;
+    for (const QCPGraph *graph : graphs_drawn_with_current()) {
+        if (graph->data()->isEmpty())
+            continue;
+        if (any)
+            span.expand(graph->valueAxis()->range());
+        else
+            span = graph->valueAxis()->range();
+        any = true;
+    }
+    if (any)
+        current->valueAxis()->setRange(span);
+}
+
+// Before every replot the runs drawn with the current one take the range of
+// its axis, the one shown, so that every curve reads true on it, zoomed by
+// hand or fitted.
+void sweep_manager::share_value_range()
+{
+    const QCPGraph *current = chart_ctx->graphs.value(chart_ctx->current_index);
+    if (!current)
+        return;
+    for (QCPGraph *graph : graphs_drawn_with_current())
+        graph->valueAxis()->setRange(current->valueAxis()->range());
+}
+
 // The run's graph becomes current: later points go to it.
 void sweep_manager::select_run(int index)
 {
@@ -708,7 +767,7 @@ void sweep_manager::select_run(int index)
     show_run_units(index);
     chart_graphs->apply_zoom_mode(chart_ctx->zoom_mode);
     chart_graphs->markers_follow(graph);
-    chart_tools::auto_range(chart_ctx.get());
+    auto_range_runs();
 }
 
 void sweep_manager::tools_flush()

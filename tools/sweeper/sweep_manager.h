@@ -137,6 +137,9 @@ private:
     void replot_current_run();
     void select_run(int index);
     void show_run_units(int index);
+    QVector<QCPGraph *> graphs_drawn_with_current() const;
+    void auto_range_runs();
+    void share_value_range();
     void tools_flush();
     void flush_sweep_save();
 

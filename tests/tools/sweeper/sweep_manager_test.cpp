@@ -254,6 +254,57 @@ TEST_P(sweep_window_da2011, the_shared_key_axis_shows_the_unit_of_the_selected_r
     EXPECT_TRUE(graph(0)->visible());
 }
 
+// Runs drawn together are read on the one value axis shown: each drawn run
+// lies on that axis's range, which spans them all. A run just started and
+// stopped before its first answer shows no placeholder scale of its own, on
+// which the previous run's R would read from -1 V to +1 V.
+TEST_P(sweep_window_da2011, every_run_drawn_reads_true_on_the_value_axis_shown)
+{
+    const auto shown_range = [this] { return graph(window->context()->current_index)->valueAxis()->range(); };
+    // As drawn: after the queued replot.
+    const auto expect_drawn_on_shown_range = [&](double lowest, double highest) {
+        QCoreApplication::processEvents();
+        const QCPRange shown = shown_range();
+        EXPECT_LE(shown.lower, lowest);
+        EXPECT_GE(shown.upper, highest);
+        for (QCPGraph *g : qAsConst(window->context()->graphs)) {
+            if (!g->visible() || g->data()->isEmpty())
+                continue;
+            EXPECT_DOUBLE_EQ(g->valueAxis()->range().lower, shown.lower) << g->name().toStdString();
+            EXPECT_DOUBLE_EQ(g->valueAxis()->range().upper, shown.upper) << g->name().toStdString();
+        }
+    };
+    // R is 0.1 V to 0.3 V in the first run.
+    single_run({2, 0.1, 0.3, 0.1, 10, 0, 0.1});
+    {
+        SCOPED_TRACE("a run started and stopped before its first answer");
+        child<QPushButton>("sweeper_singal_button")->click();
+        child<QPushButton>("sweeper_stop_button")->click();
+        tick(5);
+        ASSERT_EQ(window->context()->current_index, 1);
+        ASSERT_TRUE(graph(1)->data()->isEmpty());
+        expect_drawn_on_shown_range(0.1, 0.3);
+    }
+    {
+        SCOPED_TRACE("a run whose R is 5.1 V to 5.3 V");
+        instrument.freq[0] = 5000;
+        single_run({2, 0.1, 0.3, 0.1, 10, 0, 0.1});
+        expect_drawn_on_shown_range(0.1, 5.3);
+    }
+    {
+        SCOPED_TRACE("the first run chosen in the history");
+        emit child<QListView>("history_list_view")->clicked(window->history()->index(0));
+        expect_drawn_on_shown_range(0.1, 5.3);
+    }
+    {
+        SCOPED_TRACE("the value axis zoomed by hand");
+        child<QPushButton>("chart_vertical_button")->click();
+        graph(window->context()->current_index)->valueAxis()->setRange(0.2, 0.25);
+        graph(0)->parentPlot()->replot(QCustomPlot::rpQueuedReplot);
+        expect_drawn_on_shown_range(0.2, 0.25);
+    }
+}
+
 // A linear step is held to the span from start to stop, as start and stop
 // are held to the parameter's range.
 TEST_P(sweep_window_da2011, a_typed_step_is_clamped_to_the_span)
