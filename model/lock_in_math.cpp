@@ -4,6 +4,7 @@
 #include "model/window_coefficient_cache.h"
 
 #include <QDataStream>
+#include <QDebug>
 #include <QFile>
 
 #include <Eigen/Core>
@@ -387,6 +388,10 @@ void lock_in_math::serialize_series_lists(const series_list &series, QByteArray 
 
 void lock_in_math::unpack_xy_records(const QByteArray &in, QVector<rxy_measure_info_t> &out)
 {
+    // A cut demodulator record means the sender and the recorder disagree on
+    // the layout: worth a line in the log, not a silent empty file.
+    if (in.size() % int(sizeof(rxy_measure_info_t)) != 0)
+        qWarning() << "QByteArray size is not aligned with rxy_measure_info_t";
     unpack_raw(in, out);
 }
 

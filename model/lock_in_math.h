@@ -90,7 +90,7 @@ public:
     // --- record packing ---
     // The raw kinds are the records back to back as they lie in memory (445,
     // 16 or 440 bytes each); an unpack of a size that is not a whole number of
-    // records gives none. Series lists are a little-endian QDataStream
+    // records gives none (a demodulator one is also logged). Series lists are a little-endian QDataStream
     // (version 19): int32 series count, then per series an int32 pair count
     // and the (int64 tick, float64 value) pairs.
 

@@ -84,11 +84,7 @@ void main_windos_widget_manager::instrument_list_refresh(const QList<QStringList
             continue;
         kept.append({entry.at(0), entry.at(1), identity.texts.at(1), identity.family_code});
     }
-    for (instrument_type_widget *card : qAsConst(card_list)) {
-        card_row->removeWidget(card);
-        delete card;
-    }
-    card_list.clear();
+    remove_every_card();
     for (const kept_entry &entry : qAsConst(kept))
         add_instrument_card(entry.link_kind, entry.address, entry.serial, entry.family_code);
 }
@@ -109,17 +105,36 @@ void main_windos_widget_manager::add_instrument_card(const QString &link_kind, c
             &main_windos_widget_manager::instrument_widget_connect_slot);
 }
 
-void main_windos_widget_manager::instrument_widget_connect_slot(ushort type, QString set_value)
+void main_windos_widget_manager::remove_every_card()
+{
+    for (instrument_type_widget *card : qAsConst(card_list)) {
+        card_row->removeWidget(card);
+        delete card;
+    }
+    card_list.clear();
+}
+
+void main_windos_widget_manager::reset_every_card()
 {
     for (instrument_type_widget *card : qAsConst(card_list))
-        card->set_selected(card->usb_port() == set_value || card->ethernet_address() == set_value);
+        card->reset_connect_state();
+}
+
+void main_windos_widget_manager::select_cards_of_address(const QString &address)
+{
+    for (instrument_type_widget *card : qAsConst(card_list))
+        card->set_selected(card->usb_port() == address || card->ethernet_address() == address);
+}
+
+void main_windos_widget_manager::instrument_widget_connect_slot(ushort type, QString set_value)
+{
+    select_cards_of_address(set_value);
     emit device_window_connect_send(type, set_value);
 }
 
 void main_windos_widget_manager::instrument_widget_disconnect_slot()
 {
-    for (instrument_type_widget *card : qAsConst(card_list))
-        card->reset_connect_state();
+    reset_every_card();
 }
 
 void main_windos_widget_manager::instrument_widget_connect_process_bar_slot(uchar set_value, QString message)

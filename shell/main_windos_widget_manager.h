@@ -41,6 +41,14 @@ public:
     // The newest card of the row, or null.
     instrument_type_widget *last_card() const { return card_list.isEmpty() ? nullptr : card_list.last(); }
 
+    // The card walks: take every card out of the row and delete it; put every
+    // card back to idle (ring at 0, tool box enabled, button off), keeping the
+    // selection; select exactly the cards whose USB port or Ethernet address
+    // is `address`.
+    void remove_every_card();
+    void reset_every_card();
+    void select_cards_of_address(const QString &address);
+
 signals:
     void device_window_connect_send(ushort link_type, QString address);
 

@@ -1,4 +1,5 @@
 #pragma once
 
-// The maker's web site, opened from the help menu and the about box.
-inline constexpr char maker_website_url[] = "https://www.ktxinstruments.com/";
+// The maker's web site, opened from the help menu and the about box. A
+// documentation address stands in until the maker's own is known.
+inline constexpr char maker_website_url[] = "https://example.com/";

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -86,9 +87,10 @@ void online_upgrade::online_download_software_burn_file(QUrl url, QString localP
     }
     const QString path = QDir(localPath).filePath(name);
     // The bytes go to a temporary file beside the target, renamed over it
-    // only when the whole image has arrived.
+    // only when the whole image has arrived. A save file writes through a
+    // link at the target name, wherever it points: such a target is refused.
     auto *file = new QSaveFile(path, this);
-    if (!file->open(QIODevice::WriteOnly)) {
+    if (QFileInfo(path).isSymLink() || !file->open(QIODevice::WriteOnly)) {
         emit online_download_finished(false, QStringLiteral("Failed to open local file: ") + path);
         delete file;
         return;

@@ -10,7 +10,8 @@ class QNetworkAccessManager;
 // The endpoints are the caller's: both come in as slot arguments. A download
 // is written beside its target under a temporary name and takes the target
 // name only once every byte has arrived, so a failed or cut-short download
-// leaves no file and never touches an image already there.
+// leaves no file and never touches an image already there. A target name
+// that is a symbolic link is refused, so nothing is written outside the folder.
 class online_upgrade : public QObject
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -151,6 +152,12 @@ std::optional<label_text> laid_out_text(const QLabel *label)
     return laid;
 }
 
+bool is_control(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget) ||
+           qobject_cast<const QLineEdit *>(widget);
+}
+
 // What a sibling paints over the widgets below it, in its parent's
 // coordinates: controls their whole face, a label only its picture or the
 // ink of its text, a bare container nothing unless it fills its background.
@@ -166,8 +173,7 @@ QRect measured_painted_rect(const QWidget *widget)
                        label->layoutDirection())
             .translated(widget->pos());
     }
-    if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget) ||
-        qobject_cast<const QLineEdit *>(widget) || widget->autoFillBackground())
+    if (is_control(widget) || widget->autoFillBackground())
         return widget->geometry();
     return QRect();
 }
@@ -202,7 +208,72 @@ const QWidget *covering_sibling(const QWidget *widget, const QRect &box)
     return nullptr;
 }
 
+// What `widget` paints by itself, its children left out, over a transparent
+// ground: the style's frame, field, arrow or icon, not the rest of its rectangle.
+QImage own_pixels(const QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const_cast<QWidget *>(widget)->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// Pixels fainter than this are the soft edge of a frame, not its line.
+constexpr int faint_alpha = 32;
+
+// Whether `widget` paints any pixel of `box` (its own coordinates).
+bool paints_within(const QWidget *widget, const QRect &box)
+{
+    const QImage image = own_pixels(widget);
+    const QRect inside = box & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > faint_alpha)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether `widget` paints every pixel of `box` (its own coordinates) opaque,
+// so that nothing stacked below it shows through there.
+bool paints_opaque(const QWidget *widget, const QRect &box)
+{
+    const QImage image = own_pixels(widget);
+    if (!image.rect().contains(box))
+        return false;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (qAlpha(image.pixel(x, y)) < 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+// A control stacked below `widget` (created earlier) that paints under part
+// of `box`, in the parent's coordinates: a text drawn over a control's frame,
+// field or arrow is as garbled as one drawn under it. A control whose face
+// is only a small icon leaves the rest of its rectangle free.
+const QWidget *control_below(const QWidget *widget, const QRect &box)
+{
+    const QObjectList &siblings = widget->parentWidget()->children();
+    const int own = siblings.indexOf(const_cast<QWidget *>(widget));
+    for (int i = 0; i < own; ++i) {
+        const auto *sibling = qobject_cast<const QWidget *>(siblings.at(i));
+        if (!sibling || sibling->isWindow() || !sibling->isVisible() || !is_control(sibling))
+            continue;
+        const QRect shared = sibling->geometry() & box;
+        if (!shared.isEmpty() && paints_within(sibling, shared.translated(-sibling->pos())))
+            return sibling;
+    }
+    return nullptr;
+}
+
 enum class scrolling { reaches, does_not_count };
+// Whether a text's place also counts controls stacked below it, or only
+// what is stacked above (a widget's own rectangle, which may lie on others).
+enum class overlaps { above, either_order };
 
 struct view_of_box
 {
@@ -212,14 +283,26 @@ struct view_of_box
 
 // How much of `box` (in the widget's coordinates) can be seen: the first
 // ancestor up to the window whose edge cuts it short, or a widget stacked
-// over it. An ancestor hides what lies past its edges.
-view_of_box view_of(const QWidget *widget, QRect box, scrolling scroll = scrolling::reaches)
+// over it (or, for either order, a control under it). An ancestor hides
+// what lies past its edges.
+view_of_box view_of(const QWidget *widget, QRect box, scrolling scroll = scrolling::reaches,
+                    overlaps order = overlaps::above)
 {
+    // A widget that paints its own ground under the text (a field, a button)
+    // hides whatever lies below it there.
+    const QRect own_box = box;
+    std::optional<bool> own_ground;
     for (const QWidget *w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
         const QWidget *parent = w->parentWidget();
         box.translate(w->pos());
         if (const QWidget *sibling = covering_sibling(w, box))
             return {painted_rect(sibling).contains(box), object_name(sibling)};
+        if (const QWidget *control = order == overlaps::either_order ? control_below(w, box) : nullptr) {
+            if (!own_ground)
+                own_ground = paints_opaque(widget, own_box);
+            if (!*own_ground)
+                return {false, object_name(control) + QStringLiteral(" (drawn over its face)")};
+        }
         if (!parent->rect().contains(box) && (scroll == scrolling::does_not_count || !scrolls_into_view(parent, box)))
             return {false, object_name(parent)};
         box &= parent->rect();
@@ -233,8 +316,9 @@ view_of_box view_of(const QWidget *widget, QRect box, scrolling scroll = scrolli
 // off; false when a sibling hides the whole widget, which then shows no text.
 bool place_text(shown_text &shown, const QWidget *widget, const QRect &area, Qt::Alignment alignment, int lines = 1)
 {
-    const view_of_box view = view_of(
-        widget, ink_box(shown.font, shown.text, shown.width, area, alignment, lines, widget->layoutDirection()));
+    const view_of_box view =
+        view_of(widget, ink_box(shown.font, shown.text, shown.width, area, alignment, lines, widget->layoutDirection()),
+                scrolling::reaches, overlaps::either_order);
     shown.cut_by = view.cut_by;
     return !view.covered;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QStringList>
+#include <QtGlobal>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -28,6 +30,27 @@ QByteArray bytes_of(std::initializer_list<int> values)
     return out;
 }
 
+// Collects the warnings logged while it lives.
+class warning_capture
+{
+public:
+    warning_capture() : previous(qInstallMessageHandler(&warning_capture::handle)) { texts().clear(); }
+    ~warning_capture() { qInstallMessageHandler(previous); }
+    static QStringList &texts()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            texts().append(text);
+    }
+    QtMessageHandler previous;
+};
+
 } // namespace
 
 TEST(record_packing, demodulator_records_round_trip_as_445_byte_blocks)
@@ -40,15 +63,21 @@ TEST(record_packing, demodulator_records_round_trip_as_445_byte_blocks)
     EXPECT_EQ(quint8(packed[445 + 436]), 0xFD);
     EXPECT_EQ(quint8(packed[445 + 444]), 0);
 
+    const warning_capture warnings;
     QVector<rxy_measure_info_t> back;
     lock_in_math::unpack_xy_records(packed, back);
     ASSERT_EQ(back.size(), 3);
     EXPECT_EQ(std::memcmp(back.constData(), records.constData(), 1335), 0);
+    lock_in_math::unpack_xy_records(QByteArray(), back);
+    EXPECT_TRUE(warnings.texts().isEmpty());
 
+    // A size that is not a whole number of records gives none, and says why.
     for (int size : {1334, 1336, 1}) {
         SCOPED_TRACE(size);
         lock_in_math::unpack_xy_records(packed.left(size).leftJustified(size, '\0'), back);
         EXPECT_TRUE(back.isEmpty());
+        EXPECT_EQ(warnings.texts(), QStringList{"QByteArray size is not aligned with rxy_measure_info_t"});
+        warnings.texts().clear();
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -227,6 +229,56 @@ TEST_F(instrument_page, disconnect_resets_every_card_and_keeps_the_selection)
     }
     EXPECT_TRUE(usb->is_selected());
     EXPECT_EQ(shadow_colour(usb), QColor(160, 160, 160));
+}
+
+// The walks the slots are made of, called on their own: selection follows
+// the address alone, a reset keeps it, and removal empties the row.
+TEST_F(instrument_page, card_walks_select_by_address_reset_and_remove_every_card)
+{
+    manager.instrument_list_refresh({{"usb", "ttyACM0", da2011_reply},
+                                     {"ethernet", "127.0.0.1", va2041_reply},
+                                     {"ethernet", "127.0.0.2", da2011_reply}});
+    const QList<instrument_type_widget *> cards = manager.cards();
+    ASSERT_EQ(cards.size(), 3);
+    const struct {
+        const char *address;
+        QList<bool> selected;
+    } selections[] = {
+        {"127.0.0.2", {false, false, true}},
+        {"ttyACM0", {true, false, false}},
+        {"10.9.9.9", {false, false, false}},
+        {"127.0.0.1", {false, true, false}},
+    };
+    for (const auto &s : selections) {
+        SCOPED_TRACE(s.address);
+        manager.select_cards_of_address(QString::fromLatin1(s.address));
+        QList<bool> selected;
+        for (const instrument_type_widget *card : cards)
+            selected.append(card->is_selected());
+        EXPECT_EQ(selected, s.selected);
+    }
+
+    click_connect(cards.at(1));
+    click_connect(cards.at(2));
+    manager.instrument_widget_connect_process_bar_slot(100, va2041_reply);
+    EXPECT_TRUE(ring_reaches(cards.at(2), 100));
+    manager.reset_every_card();
+    EXPECT_TRUE(ring_reaches(cards.at(2), 0));
+    for (const instrument_type_widget *card : cards) {
+        EXPECT_TRUE(tool_box_enabled(card));
+        EXPECT_FALSE(connect_flag(card));
+    }
+    EXPECT_TRUE(cards.at(2)->is_selected());
+
+    QList<QPointer<instrument_type_widget>> watched;
+    for (instrument_type_widget *card : cards)
+        watched.append(card);
+    manager.remove_every_card();
+    EXPECT_TRUE(manager.cards().isEmpty());
+    EXPECT_EQ(manager.last_card(), nullptr);
+    for (const QPointer<instrument_type_widget> &card : watched)
+        EXPECT_TRUE(card.isNull());
+    EXPECT_EQ(contents.layout()->count(), 0);
 }
 
 TEST(instrument_card, model_codes_outside_the_table_leave_label_and_picture)

@@ -289,6 +289,8 @@ TEST_F(menu_bar, help_menu_opens_the_web_site_and_the_about_box)
     help_action("KTX Instruments Website")->trigger();
     ASSERT_EQ(recorder.urls.size(), 1);
     EXPECT_TRUE(recorder.urls.at(0).isValid());
+    // A documentation address until the maker's own is known: no real site.
+    EXPECT_EQ(recorder.urls.at(0).host(), "example.com");
 
     for (const QString &model : {QString(), QStringLiteral("VA2041")}) {
         store.set_device_string(model, 0);

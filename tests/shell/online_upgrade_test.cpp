@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -186,6 +187,47 @@ TEST_F(online_downloader, refuses_a_name_that_is_empty_or_leaves_the_folder)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("inner")});
     EXPECT_TRUE(QDir(folder.path() + QStringLiteral("/inner")).isEmpty());
+}
+
+// A link at the target name would take the image wherever it points: the
+// download is refused, and nothing outside the folder is written or made.
+TEST_F(online_downloader, a_target_name_that_is_a_link_is_refused)
+{
+    http.serve("/image.bin", "200 OK", "new image");
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    {
+        QFile victim(outside.filePath(QStringLiteral("victim.bin")));
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+        victim.write("not yours");
+    }
+    const struct {
+        const char *name;
+        const char *points_to; // in the outside folder
+    } cases[] = {
+        {"an existing file", "victim.bin"},
+        {"a file not there yet", "planted.bin"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = folder.filePath(QStringLiteral("image.bin"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(outside.filePath(QString::fromLatin1(c.points_to)), link));
+
+        const QPair<bool, QString> result = download(http.url(QStringLiteral("/image.bin")), folder.path());
+
+        EXPECT_FALSE(result.first);
+        EXPECT_EQ(result.second, QStringLiteral("Failed to open local file: ") + link);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        // A dangling link counts as a system entry.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("image.bin")});
+    }
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("victim.bin")});
+    QFile victim(outside.filePath(QStringLiteral("victim.bin")));
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), QByteArray("not yours"));
 }
 
 TEST_F(online_downloader, download_into_a_folder_that_cannot_be_made_fails_at_once)

@@ -11,3 +11,10 @@ std::complex<double> sim_device_under_test::response(double frequency_hz) const
     const std::complex<double> damping(0.0, x / options_.q);
     return damping / (1.0 - x * x + damping);
 }
+
+double sim_device_under_test::distortion(int n) const
+{
+    if (!options_.nonlinear || n < 2 || n > distortion_harmonics)
+        return 0.0;
+    return std::pow(10.0, -n);
+}

@@ -49,6 +49,8 @@ int main(int argc, char** argv)
         {"centre", "Centre frequency of the resonator, Hz.", "hz", "5000"},
         {"q", "Quality factor of the resonator (centre over half-power width).", "q", "5"},
         {"load-50", "The device loads the sine outputs with 50 ohm, which halves their level."},
+        {"nonlinear", "The device's input stage is weakly nonlinear: harmonics 2 to 4 of each output line at "
+                      "-40, -60 and -80 dBc (the outputs themselves stay clean)."},
         {"amplitude", "Flat test signal amplitude, volts peak.", "v", "0.5"},
         {"noise", "Noise, volts rms.", "v", "0.001"},
         {"signal-phase", "Input signal phase against oscillator 1, degrees.", "deg", "0"},
@@ -101,6 +103,7 @@ int main(int argc, char** argv)
         device == "flat" ? sim_device_under_test::kind::flat : sim_device_under_test::kind::resonator;
     session.signal.device.centre_hz = parser.value("centre").toDouble();
     session.signal.device.q = parser.value("q").toDouble();
+    session.signal.device.nonlinear = parser.isSet("nonlinear");
     session.signal.load_50_ohm = parser.isSet("load-50");
     session.signal.amplitude_v = parser.value("amplitude").toDouble();
     session.signal.noise_v = parser.value("noise").toDouble();

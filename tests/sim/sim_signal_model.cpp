@@ -6,9 +6,6 @@
 namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double deg = pi / 180.0;
-// The generator's waveform carries harmonics 2 to 8 at 1/n of the
-// fundamental, so a demodulator set to a harmonic has something to measure.
-constexpr int generator_harmonics = 8;
 // Side bands of FM and PM beyond the modulation index plus this many are
 // far below the noise.
 constexpr int extra_side_bands = 4;
@@ -145,9 +142,25 @@ std::vector<sim_spectral_line> sim_signal_model::input_lines(const sim_instrumen
     }
     for (int k = 0; k < std::min(state.counts.sines, int(sim_instrument_state::max_sines)); ++k)
         add_output_lines(state, k, lines);
+    add_distortion(lines);
     for (sim_spectral_line& line : lines)
         line.amplitude *= device_.response(line.frequency_hz);
     return lines;
+}
+
+// The device's input stage: harmonics of each line on its own. Products of
+// two lines are left out: a reading at a harmonic needs only one output.
+void sim_signal_model::add_distortion(std::vector<sim_spectral_line>& lines) const
+{
+    if (device_.distortion(2) == 0.0)
+        return;
+    const std::size_t clean = lines.size();
+    for (std::size_t i = 0; i < clean; ++i) {
+        const sim_spectral_line line = lines[i];
+        for (int n = 2; n <= sim_device_under_test::distortion_harmonics; ++n)
+            lines.push_back({n * line.frequency_hz,
+                             std::polar(std::abs(line.amplitude) * device_.distortion(n), n * std::arg(line.amplitude))});
+    }
 }
 
 void sim_signal_model::add_output_lines(const sim_instrument_state& state, int output,
@@ -159,8 +172,6 @@ void sim_signal_model::add_output_lines(const sim_instrument_state& state, int o
     const double level = sine.amplitude_v * (options_.load_50_ohm ? 0.5 : 1.0);
     const double carrier_hz = oscillator_hz(state, sine.source);
     const double phase = (sine.phase_deg + state.signal_phase_deg) * deg;
-    for (int n = 2; n <= generator_harmonics; ++n)
-        lines.push_back({n * carrier_hz, std::polar(level / n, n * phase)});
     const std::complex<double> carrier = std::polar(level, phase);
     switch (sine.modulation) {
     case 1: { // AM: each side band carries half the depth

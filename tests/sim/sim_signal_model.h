@@ -3,8 +3,8 @@
 // What the signal inputs see and what the demodulators make of it. Two
 // models: the flat one is a fixed test sine at oscillator 1's frequency with
 // a set amplitude (harmonic h carries amplitude / h) whatever the outputs do;
-// the device model feeds the sine outputs, as set, through a device under
-// test. Both add Gaussian noise from a seeded generator.
+// the device model feeds the sine outputs, as set and free of harmonics,
+// through a device under test. Both add Gaussian noise from a seeded generator.
 
 #include "tests/sim/sim_device_under_test.h"
 #include "tests/sim/sim_instrument_state.h"
@@ -77,6 +77,7 @@ private:
     std::complex<double> device_reading(const sim_instrument_state& state, int demod,
                                         const std::vector<sim_spectral_line>& lines, double t_s) const;
     void add_output_lines(const sim_instrument_state& state, int output, std::vector<sim_spectral_line>& lines) const;
+    void add_distortion(std::vector<sim_spectral_line>& lines) const;
 
     sim_signal_options options_;
     sim_device_under_test device_;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,11 +57,11 @@ class sim_signal_model_test : public ::testing::Test {
 protected:
     sim_signal_model_test() : state(sim_instrument_state::counts_t{}, 1e8, 1e8) {}
 
-    sim_demod_snapshot reading(bool load_50_ohm = false)
+    sim_demod_snapshot reading(bool load_50_ohm = false, bool nonlinear = false)
     {
         sim_signal_options options;
         options.noise_v = 0;
-        options.device = {sim_device_under_test::kind::resonator, 5000, 5};
+        options.device = {sim_device_under_test::kind::resonator, 5000, 5, nonlinear};
         options.load_50_ohm = load_50_ohm;
         sim_signal_model model(options);
         return model.demodulate(state, 0);
@@ -77,7 +78,8 @@ protected:
 
 // Sine output 1 at 0.2 V peak through the resonator (5 kHz, Q 5), read by
 // demodulator 1: R is the response times the level in rms, theta the
-// response's phase less the demodulator's own phase.
+// response's phase less the demodulator's own phase. A harmonic is there
+// only when the device is nonlinear: harmonic 2 at -40 dBc.
 TEST_F(sim_signal_model_test, demodulators_read_the_output_through_the_resonator)
 {
     const double level_rms = 0.2 * root_half;
@@ -85,15 +87,18 @@ TEST_F(sim_signal_model_test, demodulators_read_the_output_through_the_resonator
         const char *name;
         std::vector<const char *> commands;
         bool load_50_ohm;
+        bool nonlinear;
         double r, theta;
     } cases[] = {
-        {"at the centre", {"FREQ1,5000"}, false, level_rms, 0},
-        {"50 ohm halves", {"FREQ1,5000"}, true, level_rms / 2, 0},
-        {"own phase", {"FREQ1,5000", "PHAS1,30"}, false, level_rms, -30},
-        {"upper band edge", {"FREQ1,5524.937810560445"}, false, level_rms * root_half, -45},
-        {"lower band edge", {"FREQ1,4524.937810560445"}, false, level_rms * root_half, 45},
-        {"harmonic 2 of half the centre", {"FREQ1,2500", "HARM1,2"}, false, level_rms / 2, 0},
-        {"output off", {"FREQ1,5000", "SIGO1,0"}, false, 0, 0},
+        {"at the centre", {"FREQ1,5000"}, false, false, level_rms, 0},
+        {"50 ohm halves", {"FREQ1,5000"}, true, false, level_rms / 2, 0},
+        {"own phase", {"FREQ1,5000", "PHAS1,30"}, false, false, level_rms, -30},
+        {"upper band edge", {"FREQ1,5524.937810560445"}, false, false, level_rms * root_half, -45},
+        {"lower band edge", {"FREQ1,4524.937810560445"}, false, false, level_rms * root_half, 45},
+        {"nonlinear device, at the centre", {"FREQ1,5000"}, false, true, level_rms, 0},
+        {"harmonic 2 of half the centre, clean", {"FREQ1,2500", "HARM1,2"}, false, false, 0, 0},
+        {"harmonic 2 of half the centre, nonlinear", {"FREQ1,2500", "HARM1,2"}, false, true, level_rms / 100, 0},
+        {"output off", {"FREQ1,5000", "SIGO1,0"}, false, false, 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,10 +106,11 @@ TEST_F(sim_signal_model_test, demodulators_read_the_output_through_the_resonator
         apply({"SIGO1,1", "SLVL1,0.2"});
         for (const char *command : c.commands)
             apply({command});
-        const sim_demod_snapshot s = reading(c.load_50_ohm);
+        const sim_demod_snapshot s = reading(c.load_50_ohm, c.nonlinear);
         EXPECT_NEAR(s.r[0], c.r, 1e-9);
+        // What leaks from lines far off the reference turns a weak reading more.
         if (c.r > 0) {
-            EXPECT_NEAR(s.theta[0], c.theta, 1e-6);
+            EXPECT_NEAR(s.theta[0], c.theta, 1e-6 * level_rms / c.r);
         }
     }
 }
@@ -164,7 +170,7 @@ TEST_F(sim_signal_model_test, side_band_demodulators_read_the_modulation)
 
 // The raw samples carry the same signal in time: mixed with oscillator 1
 // over whole periods they give the fundamental's amplitude and phase at the
-// resonator's upper band edge (the harmonics mix away).
+// resonator's upper band edge.
 TEST_F(sim_signal_model_test, raw_samples_carry_the_output_through_the_resonator)
 {
     const double f = 5524.937810560445;
@@ -187,6 +193,47 @@ TEST_F(sim_signal_model_test, raw_samples_carry_the_output_through_the_resonator
     for (std::complex<double> fundamental : fundamentals) {
         EXPECT_NEAR(std::abs(fundamental), 0.2 * root_half, 1e-6);
         EXPECT_NEAR(phase_deg(fundamental), -45, 1e-4);
+    }
+}
+
+// What the scope and the FFT see of one output: a clean sine, harmonics 2
+// to 8 at -80 dBc or below; through the nonlinear device, harmonics 2 to 4
+// at -40, -60 and -80 dBc before the resonator shapes them.
+TEST_F(sim_signal_model_test, outputs_are_clean_and_only_a_nonlinear_device_adds_harmonics)
+{
+    const double f = 1000.0;
+    apply({"SIGO1,1", "SLVL1,0.5", "FREQ1,1000"});
+    for (const bool nonlinear : {false, true}) {
+        SCOPED_TRACE(nonlinear ? "nonlinear" : "clean");
+        sim_signal_options options;
+        options.noise_v = 0;
+        options.device = {sim_device_under_test::kind::resonator, 5000, 5, nonlinear};
+        sim_signal_model model(options);
+        const sim_device_under_test device(options.device);
+        const std::vector<sim_spectral_line> lines = model.input_lines(state);
+        // Amplitude at n f from samples over ten whole periods of f.
+        const int samples = 8000;
+        std::complex<double> mixed[9];
+        for (int i = 0; i < samples; ++i) {
+            const double t = 10.0 / f * i / samples;
+            const double v = model.sample(lines, t, 0);
+            for (int n = 1; n <= 8; ++n)
+                mixed[n] += v * std::polar(2.0 / samples, -2 * pi * n * f * t);
+        }
+        const double fundamental = std::abs(mixed[1]);
+        EXPECT_NEAR(fundamental, 0.5 * std::abs(device.response(f)), 1e-9);
+        for (int n = 2; n <= 8; ++n) {
+            SCOPED_TRACE(n);
+            const double dbc = 20 * std::log10(std::max(std::abs(mixed[n]), 1e-300) / fundamental);
+            const double expected = n <= 4 && nonlinear
+                                        ? -20.0 * n + 20 * std::log10(std::abs(device.response(n * f)) /
+                                                                      std::abs(device.response(f)))
+                                        : -80.0;
+            if (n <= 4 && nonlinear)
+                EXPECT_NEAR(dbc, expected, 0.01);
+            else
+                EXPECT_LE(dbc, expected);
+        }
     }
 }
 

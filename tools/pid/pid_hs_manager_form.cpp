@@ -235,8 +235,10 @@ void pid_hs_manager_form::build_picture_controls()
     input_value = label(p, "input_value", {50, 100, 70, 20}, "1.000 V", true, centred);
     label(p, "pid_sample_interval_value_label", {126, 155, 90, 15}, "Sample Rate", true);
     combo(c::sample_interval, {126, 175, 104, 25})->setMaxVisibleItems(combo_visible_items);
-    label(p, "set_point_value_label", {210, 190, 80, 15}, "Set Point", true);
-    edit(c::set_point, {210, 210, 80, 25}, "1.000 V");
+    // The sample-rate list is wide enough for "3.90625 kHz": the set point's
+    // caption and field stand just below it, still under the summing point.
+    label(p, "set_point_value_label", {210, 202, 80, 15}, "Set Point", true);
+    edit(c::set_point, {210, 218, 80, 25}, "1.000 V");
     label(p, "p_value_label", {370, 50, 70, 15}, "P Value", true);
     edit(c::p, {370, 65, 80, 25}, "100.000 m");
     label(p, "i_value_label", {370, 155, 80, 15}, "I Value(1/s)", true);
