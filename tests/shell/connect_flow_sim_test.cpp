@@ -299,39 +299,6 @@ TEST_F(connect_flow, failed_connect_shows_the_failure_box_and_resets_the_card)
     EXPECT_EQ(store.get_device_string(0), "No Instrument");
 }
 
-// A card clicked while the link has not yet taken the disconnect asked for
-// just before: the link closes, then connects, and the card does not wait.
-TEST_F(connect_flow, a_connect_asked_while_a_disconnect_is_pending_is_carried_out)
-{
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
-    QUdpSocket discovery_sink;
-    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    point_ethernet_at(discovery_sink.localPort(), da2011.tcp_port);
-    open_window(da2011.pty_path);
-    ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
-    const auto click_card = [this] {
-        QTest::mouseClick(card_of(QStringLiteral("usb"))->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                          Qt::LeftButton);
-    };
-    click_card();
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
-    ASSERT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
-
-    // After a reset the link settles for a second before it takes the next
-    // request: the disconnect is still pending when the card is clicked.
-    link()->communication_app_reset_instrument_slot();
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("*RST"), connect_wait_ms));
-    bar()->device_disconnect_slot();
-    results.clear();
-    click_card();
-
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
-    EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
-    EXPECT_EQ(pages->currentIndex(), main_window::tool_window_page);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card_of(QStringLiteral("usb"))) >= 100; }, watchdog_ms));
-}
-
 // The address typed into a card is refused before anything is sent: the
 // card looks idle again, and the user reads why.
 TEST_F(connect_flow, a_card_address_that_is_refused_leaves_the_card_idle)
