@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -144,11 +145,22 @@ void communication_app::wait_for_next_pass(int pass_ms)
 void communication_app::communication_app_connect_device_set_slot(QString value, uchar set_value)
 {
     QMutexLocker locker(&request_lock);
+    // The disconnect still waiting for its pass closes the link first; the
+    // connect follows it.
+    if (link_state == link_disconnect_pending) {
+        connect_after_disconnect = waiting_connect{value, set_value};
+        return;
+    }
     // A second connect over an open link would reopen it without closing it.
     if (link_state != link_idle_poll)
         return;
-    device_address = value;
-    link_type = set_value;
+    start_connect_locked(value, set_value);
+}
+
+void communication_app::start_connect_locked(const QString &address, qint32 type)
+{
+    device_address = address;
+    link_type = type;
     link_lost_reported = false;
     link_state = link_connect_pending;
     wake_link_threads_locked();
@@ -157,6 +169,8 @@ void communication_app::communication_app_connect_device_set_slot(QString value,
 void communication_app::communication_app_disconnect_device_set_slot()
 {
     QMutexLocker locker(&request_lock);
+    // The last request stands.
+    connect_after_disconnect.reset();
     link_state = link_disconnect_pending;
     wake_link_threads_locked();
 }
@@ -335,6 +349,7 @@ void communication_app::state_machine_step()
             link_state = link_idle_poll;
         }
         disconnect_step();
+        connect_when_idle();
         break;
     case link_send_pending:
         {
@@ -426,6 +441,10 @@ void communication_app::send_step()
     }
     if (text.isEmpty())
         return;
+    // The reset carries its own line end; a second one would be an empty
+    // command line.
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
     if (!operations->write_command(text, type)) {
         qWarning().noquote() << "command write failed:" << text;
         log_error(QStringLiteral("command write failed: %1").arg(text));
@@ -455,6 +474,15 @@ void communication_app::disconnect_step()
     send_step();
     operations->read_all(type);
     operations->disconnect_device(type);
+}
+
+void communication_app::connect_when_idle()
+{
+    QMutexLocker locker(&request_lock);
+    const std::optional<waiting_connect> request = std::exchange(connect_after_disconnect, std::nullopt);
+    // A connect asked for during the disconnect step was taken at once.
+    if (request && link_state == link_idle_poll)
+        start_connect_locked(request->address, request->type);
 }
 
 bool communication_app::sample_step()
@@ -510,6 +538,9 @@ void communication_app::firmware_transfer_step()
         step = burn_step;
         type = link_type;
     }
+    // A read or write of the pass before found the instrument gone.
+    if (step < 6 && burn_link_lost(step, type))
+        return;
     switch (step) {
     case 0:
         burn_streams_off(type);
@@ -558,8 +589,21 @@ void communication_app::burn_reply_timed_out(qint32 step)
     advance_burn(step, 6);
 }
 
-void communication_app::burn_write_failed(qint32 step)
+bool communication_app::burn_link_lost(qint32 step, int type)
 {
+    if (!operations->link_lost(type))
+        return false;
+    qWarning() << "burn: the link was lost in step" << step;
+    log_error(QStringLiteral("firmware update: the link was lost in step %1").arg(step));
+    report_link_lost();
+    advance_burn(step, 6);
+    return true;
+}
+
+void communication_app::burn_write_failed(qint32 step, int type)
+{
+    if (burn_link_lost(step, type))
+        return;
     qWarning() << "burn: write failed in step" << step;
     log_error(QStringLiteral("firmware update: write failed in step %1").arg(step));
     emit communication_app_burn_signal(-1);
@@ -569,7 +613,7 @@ void communication_app::burn_write_failed(qint32 step)
 void communication_app::burn_streams_off(int type)
 {
     if (!operations->write_command(burn_streams_off_text, type)) {
-        burn_write_failed(0);
+        burn_write_failed(0, type);
         return;
     }
     const QDeadlineTimer drain_deadline(burn_drain_limit_ms);
@@ -597,7 +641,7 @@ void communication_app::burn_announce_image(int type)
         size = burn_image_size;
     }
     if (!operations->write_command(burn_announce_text + QString::number(size), type)) {
-        burn_write_failed(1);
+        burn_write_failed(1, type);
         return;
     }
     if (advance_burn(1, 2)) {
@@ -658,7 +702,7 @@ void communication_app::burn_send_piece(int type)
     if (piece.size() == burn_piece_bytes)
         operations->pause_ms(burn_piece_pause_ms);
     if (!operations->write_bytes(piece, type))
-        burn_write_failed(3);
+        burn_write_failed(3, type);
 }
 
 void communication_app::burn_wait_receipt(int type)
@@ -670,7 +714,7 @@ void communication_app::burn_wait_receipt(int type)
             burn_reply.clear();
             restart_burn_deadline();
             if (!operations->write_command(burn_write_flash_text, type))
-                burn_write_failed(5);
+                burn_write_failed(5, type);
         }
         return;
     }

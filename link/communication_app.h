@@ -21,6 +21,7 @@
 #include <QWaitCondition>
 
 #include <memory>
+#include <optional>
 
 class communication_device_manager;
 
@@ -139,11 +140,16 @@ private:
     bool connect_step();
     void send_step();
     void disconnect_step();
+    // Starts the connect asked for while the disconnect was pending.
+    void connect_when_idle();
     void report_link_lost();
 
     // link_state changed: wakes the link threads that wait for it; the
     // caller holds request_lock.
     void wake_link_threads_locked();
+
+    // Takes a connect request; the caller holds request_lock.
+    void start_connect_locked(const QString &address, qint32 type);
 
     // Queuing rules; the caller holds request_lock.
     void request_send_locked();
@@ -168,7 +174,12 @@ private:
     bool advance_burn(qint32 from, qint32 to);
     void burn_reply_timed_out(qint32 step);
     // Reports -1 and ends the transfer: the instrument did not get it all.
-    void burn_write_failed(qint32 step);
+    // A write that failed because the link went away is the lost link.
+    void burn_write_failed(qint32 step, int type);
+    // The link went away during the transfer: reported as the lost link,
+    // which the user reads as the disconnect it is, not as a failed burn;
+    // the transfer ends. False while the link is up.
+    bool burn_link_lost(qint32 step, int type);
     void restart_burn_deadline();
 
     QPointer<communication_device_manager> manager;
@@ -179,6 +190,11 @@ private:
     qint32 link_state = link_idle_poll;
     qint32 link_type = 0;
     QString device_address;
+    struct waiting_connect {
+        QString address;
+        qint32 type;
+    };
+    std::optional<waiting_connect> connect_after_disconnect;
     // Command texts waiting to be written, first in first out, each ended by
     // ";" (the reset excepted). The send step takes them all at once, so a
     // text queued is written exactly once, in order.

@@ -157,7 +157,7 @@ void data_save_load_file_app::write_rows(const QByteArray &rows, QIODevice *file
     app_log_report(3, QStringLiteral("measurement file %1: write failed (%2); recording stopped")
                           .arg(device_name(file), failure));
     manager.close_file(file);
-    emit save_load_file_app_write_fail_signal(file);
+    emit save_load_file_app_write_fail_signal(file, device_name(file), failure);
 }
 
 void data_save_load_file_app::close_request(QIODevice *file)

@@ -44,8 +44,9 @@ signals:
     void work_queued();
     // A write to this file failed: its recording has stopped and the file
     // holds the rows written before. The window that records to it turns its
-    // record state off.
-    void save_load_file_app_write_fail_signal(QIODevice *file);
+    // record state off and tells the user the file's name and the system's
+    // reason (a full disk: "No space left on device").
+    void save_load_file_app_write_fail_signal(QIODevice *file, QString file_name, QString reason);
     // Whether any recording is going now; sent when that changes.
     void save_load_file_app_record_state_signal(bool recording);
 

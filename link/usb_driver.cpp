@@ -192,6 +192,10 @@ qint64 usb_driver::write_with_timeout(const QByteArray &bytes, int &error)
             break;
         }
     }
+    // A device that went away fails writes as it fails reads; a time-out
+    // says only that it is slow.
+    if (error == EIO || error == ENXIO || error == ENODEV || error == EPIPE)
+        port_lost = true;
     return done;
 }
 

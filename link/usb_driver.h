@@ -37,7 +37,8 @@ public:
     bool port_connect(const QString &name);
     void port_close();
     bool port_is_open() const;
-    // True once the device hung up or failed under a read; cleared by a connect.
+    // True once the device hung up or failed under a read or a write;
+    // cleared by a connect.
     bool port_is_lost() const;
 
     // False when the port is closed or did not take every byte in time.

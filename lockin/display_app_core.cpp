@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <exception>
@@ -140,4 +141,19 @@ void display_app_core::run_tick()
         emit page_events_signal(events);
     }
     window_tick();
+}
+
+void display_app_core::tell_write_failure(const QString &file_name, const QString &reason)
+{
+    if (!write_failure_box) {
+        write_failure_box = new QMessageBox(QMessageBox::Warning, tr("Recording Stopped"), QString(),
+                                            QMessageBox::Ok, app);
+        write_failure_box->setObjectName(QStringLiteral("write_failure_box"));
+        write_failure_box->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    write_failure_box->setText(tr("The file %1 could not be written (%2), so the recording has stopped. The rows "
+                                  "written before are kept in the file.")
+                                   .arg(file_name, reason));
+    // Shown without blocking: the window is unticked already.
+    write_failure_box->open();
 }

@@ -30,7 +30,8 @@
 //      close(), the event slot -> receive_events(), the batch slot ->
 //      accept_batch() and batch_records<record>() into the window. A tool
 //      that records also gives its app a slot for the recorder's
-//      save_load_file_app_write_fail_signal, passed on to the window.
+//      save_load_file_app_write_fail_signal, passed on to the window; when
+//      the file was the window's, tell_write_failure() tells the user.
 //   4. Create the app in its slot in shell/system_initializations.cpp and
 //      link the tool's library in shell/CMakeLists.txt; wire its signals
 //      there as the other tools' are.
@@ -43,11 +44,13 @@
 #include "link/app_config_signal_info_t.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 class display_app_core : public QObject
@@ -111,6 +114,11 @@ public:
                 });
     }
 
+    // The recorder could not write the window's file and has stopped its
+    // recording: a warning box over the window says so and why. A second
+    // failure while the box is open updates its text.
+    void tell_write_failure(const QString &file_name, const QString &reason);
+
 public slots:
     // A window's command text as one command event; an empty text is dropped.
     void forward_command(const QString &text);
@@ -140,4 +148,5 @@ private:
     app_event_list event_queue;
     bool batch_waiting = false;
     QTimer tick_timer;
+    QPointer<QMessageBox> write_failure_box;
 };

@@ -396,12 +396,13 @@ void lock_in_display_hs_manager::stop_recording()
 }
 
 // The recorder has closed the file; what is collected cannot go there.
-void lock_in_display_hs_manager::save_file_write_failed(const QIODevice *file)
+bool lock_in_display_hs_manager::save_file_write_failed(const QIODevice *file)
 {
     if (!is_recording() || file != save_record.file)
-        return;
+        return false;
     save_record.samples.clear();
     stop_recording();
+    return true;
 }
 
 void lock_in_display_hs_manager::store_record_state()

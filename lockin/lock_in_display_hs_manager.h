@@ -57,8 +57,9 @@ public:
     void save_sample_step(const QVector<rxy_measure_info_t> &records);
     // Stops a recording as the record button would; the trigger panels show it.
     void stop_recording();
-    // The recorder could not write this file and has closed it.
-    void save_file_write_failed(const QIODevice *file);
+    // The recorder could not write this file and has closed it; true when
+    // that ended this window's recording.
+    bool save_file_write_failed(const QIODevice *file);
     bool is_recording() const { return save_record.save_enable != 0; }
     // Records collected for the next batch.
     int records_since_batch() const { return save_record.samples.size(); }

@@ -32,9 +32,10 @@ void lock_in_interface_app::app_event_signal_receive_slot(app_config_signal_info
     core.receive_events(set_value);
 }
 
-void lock_in_interface_app::save_file_write_fail_slot(QIODevice *file)
+void lock_in_interface_app::save_file_write_fail_slot(QIODevice *file, QString file_name, QString reason)
 {
-    save_file_write_failed(file);
+    if (save_file_write_failed(file))
+        core.tell_write_failure(file_name, reason);
 }
 
 void lock_in_interface_app::closeEvent(QCloseEvent *)

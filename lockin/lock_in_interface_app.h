@@ -42,8 +42,9 @@ public slots:
     void app_receive_measure_data_slot(QSharedPointer<app_measure_signal_info_t> set_value);
     void lock_in_configure_interface_build_slot(QString json_string_data);
     void app_event_signal_receive_slot(app_config_signal_info_t set_value);
-    // The recorder could not write this file: a recording to it stops.
-    void save_file_write_fail_slot(QIODevice *file);
+    // The recorder could not write this file: a recording of this window to
+    // it stops, and the user is told why.
+    void save_file_write_fail_slot(QIODevice *file, QString file_name, QString reason);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -8,4 +8,7 @@ bash scripts/install-deps.sh
 build=${BUILD_DIR:-build-release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target lockin_console
+# Checked after the build, so that the run on a virtual X server finds it done.
+source scripts/display.sh
+require_display "bash scripts/run.sh" || exit 1
 exec "$build/shell/lockin_console" "$@"

@@ -27,6 +27,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOCKIN_TESTS=ON >/d
 targets=(lockin_sim)
 [ "$with_app" = 1 ] && targets+=(lockin_console)
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
+if [ "$with_app" = 1 ]; then
+  source scripts/display.sh
+  require_display "bash scripts/sim.sh --with-app" || exit 1
+fi
 
 sim="$build/tests/sim/lockin_sim"
 app="$build/shell/lockin_console"

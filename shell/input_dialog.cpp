@@ -26,23 +26,29 @@ void input_dialog::set_refused_names(const QStringList &names)
     update_confirm_button();
 }
 
+// Blanks around a name would store another name that looks the same.
+QString input_dialog::entered_text() const
+{
+    return ui->content_text_edit->text().trimmed();
+}
+
 bool input_dialog::accepts(const QString &text) const
 {
-    return !refused_names.contains(text.trimmed().isEmpty() ? QString() : text);
+    return !refused_names.contains(text);
 }
 
 QString input_dialog::refusal(const QString &text) const
 {
-    if (text.isEmpty() || accepts(text))
+    if (accepts(text) || ui->content_text_edit->text().isEmpty())
         return QString();
-    if (text.trimmed().isEmpty())
+    if (text.isEmpty())
         return tr("Name is blank");
     return tr("\"%1\" is reserved").arg(text);
 }
 
 void input_dialog::update_confirm_button()
 {
-    const QString text = ui->content_text_edit->text();
+    const QString text = entered_text();
     const bool accepted = accepts(text);
     ui->confirm_button->setEnabled(accepted);
     ui->confirm_button->setToolTip(accepted ? QString() : tr("This name is reserved or empty."));
@@ -53,7 +59,7 @@ void input_dialog::update_confirm_button()
 
 void input_dialog::on_confirm_button_clicked()
 {
-    const QString text = ui->content_text_edit->text();
+    const QString text = entered_text();
     if (!accepts(text))
         return;
     emit input_content_signal_send(text);

@@ -17,7 +17,8 @@ public:
     explicit input_dialog(QWidget *parent);
     ~input_dialog() override;
 
-    // Texts that Confirm does not accept, compared exactly; an empty one
+    // Texts that Confirm does not accept, compared with the typed text
+    // without blanks at either end (the text it hands on); an empty one
     // among them refuses a text of blanks only as well.
     void set_refused_names(const QStringList &names);
 
@@ -29,8 +30,11 @@ private slots:
     void on_cancel_button_clicked();
 
 private:
+    // The typed text without blanks at either end.
+    QString entered_text() const;
     bool accepts(const QString &text) const;
-    // Why the text is refused; empty for an accepted or an empty text.
+    // Why the entered text is refused; empty when it is accepted or nothing
+    // is typed.
     QString refusal(const QString &text) const;
     void update_confirm_button();
 

@@ -31,9 +31,7 @@ update_upgrade_window::update_upgrade_window(QWidget *parent) : QDialog(parent),
     // The path comes from Browse only.
     ui->bin_file_edit->setFocusPolicy(Qt::NoFocus);
 
-    ui->update_upgrade_progress_bar->setRange(0, 100);
-    ui->update_upgrade_progress_bar->setValue(0);
-    set_upgrade_progress(0);
+    reset_progress(100);
     ui->bin_file_edit->clear();
     ui->update_upgrade_status_label->hide();
     ui->update_upgrade_tips_label->hide();
@@ -134,18 +132,23 @@ void update_upgrade_window::on_update_upgrade_start_button_clicked()
         emit update_data_stop_signal_send();
         return;
     }
-    QProgressBar *bar = ui->update_upgrade_progress_bar;
-    bar->setRange(0, 100);
-    bar->setValue(0);
+    reset_progress(100);
     if (bin_file_size == 0) {
         show_warning(tr("BIN File State"), tr("Please Open The Bin File That Will Be Burned!    "));
         return;
     }
     state = state_burning;
     set_upgrade_status(status_burning);
-    bar->setRange(0, bin_file_size);
-    bar->setValue(0);
+    reset_progress(bin_file_size);
     emit update_data_start_signal_send(bin_file_data);
+}
+
+// The text goes back with the bar: a refused start must not show the
+// percentage of the burn before over an empty bar.
+void update_upgrade_window::reset_progress(int maximum)
+{
+    ui->update_upgrade_progress_bar->setRange(0, maximum);
+    set_upgrade_progress(0);
 }
 
 void update_upgrade_window::on_bin_browse_button_clicked()

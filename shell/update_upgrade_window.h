@@ -58,6 +58,8 @@ private slots:
     void on_bin_browse_button_clicked();
 
 private:
+    // Range 0 to maximum, value 0 and its text.
+    void reset_progress(int maximum);
     void read_image(const QString &path);
     void clear_image();
     void show_warning(const QString &title, const QString &text);

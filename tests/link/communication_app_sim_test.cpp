@@ -10,6 +10,7 @@
 #include "tests/common/hang_watchdog.h"
 #include "tests/sim/sim_test_peer.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,27 @@ TEST_P(communication_app_sim_test, disconnect_stops_the_streams_and_a_new_connec
     EXPECT_TRUE(connect_instrument());
     // The new link starts with both streams off.
     EXPECT_TRUE(stream_stops(500));
+}
+
+// Connect, disconnect and connect again in quick succession, as a user or a
+// script may: the second connect comes while the disconnect still waits for
+// the link, busy with the first connect. The link closes, then connects
+// again; the caller is not left waiting for a result.
+TEST_P(communication_app_sim_test, a_connect_asked_while_a_disconnect_is_pending_is_carried_out)
+{
+    connect_events.clear();
+    app->communication_app_connect_device_set_slot(device(), uchar(type));
+    // The first connect step has begun and goes on for a second at least.
+    ASSERT_TRUE(wait_for([this] { return !connect_events.isEmpty(); }, watchdog_ms));
+    app->communication_app_disconnect_device_set_slot();
+    app->communication_app_connect_device_set_slot(device(), uchar(type));
+
+    const auto finals = [this] { return connect_events.filter(QRegularExpression(QStringLiteral("^101:"))); };
+    EXPECT_TRUE(wait_for([&] { return finals().size() == 2; }, watchdog_ms)) << connect_events.join(' ').toStdString();
+    EXPECT_TRUE(finals().value(1).contains(QStringLiteral("DA2011"))) << connect_events.join(' ').toStdString();
+    EXPECT_TRUE(wait_for_state(communication_app::link_connected_idle, watchdog_ms));
+    command({"PHAS1,10"});
+    EXPECT_TRUE(wait_for([this] { return decoder.status_lines.contains("success\r"); }, watchdog_ms));
 }
 
 TEST_P(communication_app_sim_test, stream_reaches_the_analysis_app_as_batches)

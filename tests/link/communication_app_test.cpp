@@ -179,7 +179,10 @@ const queuing_case queuing_cases[] = {
      {{request::adc_start}, {request::xy_start}, {request::pass}, {request::xy_stop}}, "OSON1;HTON1;\rHTON0;\r"},
     {"last_raw_sample_stop_switches_it_off",
      {{request::adc_start}, {request::pass}, {request::adc_stop}, {request::adc_stop}}, "OSON1;\rOSON0;\r"},
-    {"reset_replaces_the_waiting_text", {{request::command, "PHAS1,10"}, {request::reset}}, "*RST\r\r"},
+    // The reset is a line of its own, and no empty command line follows it.
+    {"reset_replaces_the_waiting_text", {{request::command, "PHAS1,10"}, {request::reset}}, "*RST\r"},
+    {"command_after_the_reset_goes_on_the_next_line",
+     {{request::reset}, {request::command, "PHAS1,10"}}, "*RST\rPHAS1,10;\r"},
     // The text sent last may be queued again; every copy goes out once, in order.
     {"command_equal_to_the_last_sent_one_is_sent_again",
      {{request::command, "SENS1,3"}, {request::pass}, {request::command, "FREQ1,1000"},
@@ -310,6 +313,31 @@ TEST_F(communication_app_test, connect_is_taken_only_while_idle)
     EXPECT_EQ(app.current_link_state(), communication_app::link_connected_idle);
     pass();
     EXPECT_EQ(fake.calls().filter("connect").size(), 1);
+}
+
+// A connect asked for while a disconnect waits for its pass is carried out
+// once the link is closed; a disconnect after it is the last word.
+TEST_F(communication_app_test, connect_during_a_pending_disconnect_follows_it)
+{
+    connect_link();
+    app.communication_app_disconnect_device_set_slot();
+    app.communication_app_connect_device_set_slot(QStringLiteral("192.168.1.20"), 1);
+    EXPECT_EQ(app.current_link_state(), communication_app::link_disconnect_pending);
+    pass();
+    EXPECT_EQ(fake.calls().last(), QStringLiteral("disconnect 0"));
+    EXPECT_EQ(app.current_link_state(), communication_app::link_connect_pending);
+    pass();
+    EXPECT_EQ(fake.calls().filter("connect ").last(), QStringLiteral("connect 192.168.1.20 1"));
+    EXPECT_EQ(app.current_link_state(), communication_app::link_send_pending);
+
+    app.communication_app_disconnect_device_set_slot();
+    app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM1"), 0);
+    app.communication_app_disconnect_device_set_slot();
+    pass();
+    EXPECT_EQ(fake.calls().last(), QStringLiteral("disconnect 1"));
+    EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    pass();
+    EXPECT_EQ(fake.calls().filter("connect ttyACM1").size(), 0);
 }
 
 TEST_F(communication_app_test, disconnect_during_the_connect_is_carried_out_next)
@@ -641,6 +669,49 @@ INSTANTIATE_TEST_SUITE_P(cases, burn_write_failure_test, ::testing::ValuesIn(bur
                              return info.param.name;
                          });
 
+// The instrument goes away during the transfer: what the user is told is
+// the lost link (the disconnect), once, not a failed burn; the transfer ends.
+struct burn_link_lost_case {
+    const char *name;
+    bool in_a_piece_write; // else while waiting for the flash to open
+    int step;
+};
+
+class burn_link_lost_test : public firmware_transfer_test,
+                            public ::testing::WithParamInterface<burn_link_lost_case> {};
+
+TEST_P(burn_link_lost_test, is_reported_as_the_lost_link_and_ends_the_transfer)
+{
+    const burn_link_lost_case &c = GetParam();
+    log_directory directory;
+    connect_link();
+    script({}, 4000);
+    if (c.in_a_piece_write) {
+        fake.refuse_bytes = [this](int piece) {
+            if (piece == 2)
+                fake.set_lost(true);
+            return piece == 2;
+        };
+    } else {
+        fake.on_command = [this](const QString &text) {
+            if (text.startsWith("OPUP"))
+                fake.set_lost(true);
+        };
+    }
+    QSignalSpy lost(&app, &communication_app::communication_app_transfer_anomaly_send);
+    const std::vector<int> reports = burn(QByteArray(4000, '\x01'));
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), -1), 0);
+    EXPECT_EQ(lost.size(), 1);
+    EXPECT_NE(app.current_link_state(), communication_app::link_burning);
+    EXPECT_TRUE(directory.log_text().contains(QString("firmware update: the link was lost in step %1").arg(c.step)))
+        << directory.log_text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, burn_link_lost_test,
+                         ::testing::Values(burn_link_lost_case{"piece_write", true, 3},
+                                           burn_link_lost_case{"waiting_for_the_flash", false, 2}),
+                         [](const ::testing::TestParamInfo<burn_link_lost_case> &info) { return info.param.name; });
+
 TEST_F(firmware_transfer_test, abort_while_waiting_for_the_flash_ends_the_update)
 {
     connect_link();
@@ -727,7 +798,7 @@ TEST_P(stream_return_test, asks_for_the_windows_streams_only_and_their_last_clos
     case stream_break::reset:
         app.communication_app_reset_instrument_slot();
         pass();
-        EXPECT_EQ(fake.take_wire(), QByteArray("*RST\r\r"));
+        EXPECT_EQ(fake.take_wire(), QByteArray("*RST\r"));
         EXPECT_EQ(fake.pauses.last(), communication_app::reset_settle_ms);
         break;
     }

@@ -560,6 +560,9 @@ TEST_F(recorder_test, full_disk_leaves_whole_rows_and_tells_window_log_and_conso
     EXPECT_EQ(rows.last().count(','), 34);
     ASSERT_EQ(stopped.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).value<QIODevice *>(), file);
+    // The window tells the user which file and why.
+    EXPECT_EQ(stopped.at(0).at(1).toString(), name);
+    EXPECT_EQ(stopped.at(0).at(2).toString(), "File too large");
     // The reason is the system's own, not lost to the cut-back that follows.
     EXPECT_TRUE(log_text().contains("ERROR : 'measurement file " + name.toUtf8() + ": write failed (File too large)"))
         << log_text().toStdString();

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QWeakPointer>
 #include <QProcess>
 #include <QTabWidget>
@@ -231,7 +232,11 @@ TEST_F(lock_in_recording_test, a_rebuild_a_close_and_a_failed_write_each_end_the
         {"rebuild", [](lock_in_interface_app *a, QIODevice *) { a->interface_rebuild_slot(QString()); },
          {{save_action_write, 9}, {save_action_close, 0}}},
         {"close", [](lock_in_interface_app *a, QIODevice *) { a->close(); }, {{save_action_write, 9}, {save_action_close, 0}}},
-        {"failed write", [](lock_in_interface_app *a, QIODevice *file) { a->save_file_write_fail_slot(file); },
+        {"failed write",
+         [](lock_in_interface_app *a, QIODevice *file) {
+             a->save_file_write_fail_slot(file, QStringLiteral("data_lock_in_1.csv"),
+                                          QStringLiteral("No space left on device"));
+         },
          {{save_action_close, 0}}},
     };
     for (const auto &c : cases) {
@@ -248,11 +253,23 @@ TEST_F(lock_in_recording_test, a_rebuild_a_close_and_a_failed_write_each_end_the
         EXPECT_EQ(requests.last().file, requests.first().file);
         recorder.process_save_queue();
     }
-    // Another file's failure is not this recording's.
+    // Only the failed write was told, in a box over the window.
+    auto *box = app->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->windowTitle(), "Recording Stopped");
+    EXPECT_EQ(box->text(), "The file data_lock_in_1.csv could not be written (No space left on device), so the "
+                           "recording has stopped. The rows written before are kept in the file.");
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Another file's failure is not this recording's, and nothing is told.
     app->save_slot(true);
     QFile other;
-    app->save_file_write_fail_slot(&other);
+    app->save_file_write_fail_slot(&other, QStringLiteral("other.csv"), QStringLiteral("No space left on device"));
     EXPECT_TRUE(app->is_recording());
+    EXPECT_EQ(app->findChild<QMessageBox *>(QStringLiteral("write_failure_box")), nullptr);
 }
 
 // Marking the window unbuilt stops a recording the way a rebuild does: the

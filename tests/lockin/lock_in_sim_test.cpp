@@ -27,6 +27,7 @@
 #include "link/communication_app.h"
 #include "tests/common/connect_over_usb.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/small_disk.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -438,6 +440,54 @@ TEST(lock_in_sim, the_record_button_records_a_csv_file_whose_rows_line_up)
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAll().toStdString();
     EXPECT_EQ(QDir().entryList({QStringLiteral("data_lock_in_*.csv")}).size(), 1);
+}
+
+// The disk fills while the record button records: the button goes off and
+// the REC light with it, the user reads in a box over the window which file
+// could not be written and why, and the file keeps the whole rows written
+// before.
+TEST(lock_in_sim, a_full_disk_stops_the_recording_and_tells_the_user_why)
+{
+    // Before the application's threads start, so that they see it.
+    const small_disk disk(QStringLiteral("disk"), 4);
+    if (!disk.why_not().isEmpty())
+        GTEST_SKIP() << disk.why_not().toStdString();
+    lock_in_sim_session session;
+    ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    QWidget *rec_light = session.window->findChild<QWidget *>(QStringLiteral("rec_light_widget"));
+    ASSERT_NE(rec_light, nullptr);
+    auto *record = child<QPushButton>(session.model().sample_rate_rows.value(0), QStringLiteral("record_button_1"));
+
+    // Recordings go to the working directory.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(disk.path()));
+    record->click();
+    QDir::setCurrent(working);
+    ASSERT_TRUE(session.lock_in->is_recording());
+    const QStringList files = QDir(disk.path()).entryList({QStringLiteral("data_lock_in_*.csv")});
+    ASSERT_EQ(files.size(), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.lock_in->is_recording(); }, instrument_wait_ms));
+    // Told in the same turn as the button goes off.
+    auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("The file %1 could not be written (No space left on device), so the "
+                                          "recording has stopped. The rows written before are kept in the file.")
+                               .arg(files.first()));
+    EXPECT_EQ(text_of(record), "unchecked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rec_light->styleSheet().contains(QStringLiteral("rgb(81, 132, 99)")); },
+                                instrument_wait_ms))
+        << rec_light->styleSheet().toStdString();
+
+    QFile file(QDir(disk.path()).filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines.last().isEmpty()) << "the file ends in a whole row";
+    for (int i = 5; i < lines.size() - 1; ++i)
+        EXPECT_EQ(lines[i].count(','), 34) << i;
+    box->close();
 }
 
 } // namespace

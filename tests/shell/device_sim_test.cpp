@@ -248,6 +248,33 @@ TEST_F(device_sim, failed_burn_leaves_a_closable_dialog_that_can_start_again)
     EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, command_wait_ms));
 }
 
+// The instrument goes away while the image is sent: the write that fails is
+// the disconnect, and the dialog says so rather than that the burn failed.
+TEST_F(device_sim, instrument_gone_during_a_burn_reads_as_the_disconnect)
+{
+    // Long enough that the burn still runs when the link is pulled.
+    constexpr int image_size = 2000000;
+    update_upgrade_window *dialog = open_firmware_dialog_with_image(image_size);
+    ASSERT_NE(dialog, nullptr);
+    QSignalSpy reports(link(), &communication_app::communication_app_burn_signal);
+    start_button(dialog)->click();
+    auto *progress = dialog->findChild<QProgressBar *>(QStringLiteral("update_upgrade_progress_bar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->value() > 0; }, burn_wait_ms));
+    ASSERT_EQ(tips(dialog), "Do Not Disconnect");
+
+    ASSERT_TRUE(da2011.control(QStringLiteral("close")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tips(dialog) != QLatin1String("Do Not Disconnect"); }, burn_wait_ms));
+    EXPECT_EQ(tips(dialog), "The Burn Stopped: The Instrument Was Disconnected");
+    EXPECT_EQ(start_button(dialog)->text(), "Start");
+    for (const QList<QVariant> &report : reports)
+        EXPECT_NE(report.at(0).toInt(), -1) << "no failed burn is reported";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link()->current_link_state() == communication_app::link_idle_poll; },
+                                command_wait_ms));
+    QPointer<update_upgrade_window> watched = dialog;
+    EXPECT_TRUE(dialog->close());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, command_wait_ms));
+}
+
 // The transfer switched the streams off; afterwards the open windows have
 // them again, and closing the windows switches the stream off: the transfer
 // left no stream user behind.
@@ -273,7 +300,10 @@ TEST_F(device_sim, done_resets_the_instrument_and_the_numeric_window_updates_aga
     QSignalSpy overdue(link(), &communication_app::communication_app_streams_not_restored_signal);
     start_button(dialog)->click();
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("*RST"), command_wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), command_wait_ms));
+    // No empty command line between the reset and the streams asked for again.
+    QStringList between;
+    EXPECT_TRUE(da2011.lines_before_command(QStringLiteral("HTON1"), command_wait_ms, between));
+    EXPECT_EQ(between, QStringList());
     for (int change = 0; change < 2; ++change) {
         const QStringList shown = tile_values();
         EXPECT_TRUE(QTest::qWaitFor([&] { return tile_values() != shown; }, command_wait_ms)) << change;

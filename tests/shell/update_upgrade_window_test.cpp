@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class firmware_dialog : public ::testing::Test
@@ -228,6 +230,43 @@ TEST_F(firmware_dialog, a_burn_that_never_started_or_lost_its_instrument_leaves_
     EXPECT_EQ(starts->last().at(0).toByteArray(), image);
     dialog->set_upgrade_status(update_upgrade_window::status_refused_busy);
     EXPECT_TRUE(dialog->close());
+}
+
+// A start that does not burn shows an empty bar at "0.00%", never the
+// percentage of the burn before.
+TEST_F(firmware_dialog, a_start_that_does_not_burn_shows_the_bar_and_its_text_reset)
+{
+    const QString good = write_file("good.bin", QByteArray(5000, '\x55'));
+    const QString empty = write_file("empty.bin", QByteArray());
+    const struct {
+        const char *name;
+        std::function<void()> start;
+    } cases[] = {
+        {"refused by the link",
+         [&] {
+             button("update_upgrade_start_button")->click();
+             dialog->set_upgrade_status(update_upgrade_window::status_refused_busy);
+         }},
+        {"no image",
+         [&] {
+             browse(empty);
+             take_warning();
+             button("update_upgrade_start_button")->click();
+             take_warning();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        browse(good);
+        button("update_upgrade_start_button")->click();
+        dialog->set_upgrade_progress(3072);
+        ASSERT_EQ(bar()->text(), "61.44%");
+        button("update_upgrade_start_button")->click(); // Cancel
+        c.start();
+        EXPECT_EQ(bar()->value(), 0);
+        EXPECT_EQ(bar()->text(), "0.00%");
+        EXPECT_EQ(start_text(), "Start");
+    }
 }
 
 // After an image that cannot be burned, Start must not burn the image chosen

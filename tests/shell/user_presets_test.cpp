@@ -159,7 +159,9 @@ TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
         {"defalut", false, "\"defalut\" is reserved"},
         {"last", false, "\"last\" is reserved"},
         {"Defalut", true, ""},
-        {"last ", true, ""},
+        // Blanks at either end are not part of a name.
+        {"last ", false, "\"last\" is reserved"},
+        {" defalut\t", false, "\"defalut\" is reserved"},
         {" p4", true, ""},
     };
     for (const auto &c : cases) {
@@ -170,7 +172,7 @@ TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
         EXPECT_EQ(reason->isVisibleTo(dialog), !c.accepted && *c.reason != 0);
         EXPECT_EQ(clipped_texts(dialog), QString());
     }
-    for (const char *refused : {"", "  ", "defalut", "last"}) {
+    for (const char *refused : {"", "  ", "defalut", "last", " last "}) {
         edit->setText(QString::fromLatin1(refused));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::mouseClick(confirm, Qt::LeftButton);
@@ -180,6 +182,18 @@ TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
     EXPECT_EQ(records.size(), 0);
     EXPECT_EQ(panel()->listed_users(), before);
     dialog->close();
+}
+
+// A name is saved and listed without the blanks typed around it.
+TEST_F(user_presets, a_name_is_saved_without_blanks_at_either_end)
+{
+    QSignalSpy records(app.get(), &device_information_app::app_event_signal_send);
+    input_dialog *dialog = open_name_dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("content_text_edit"))->setText(QStringLiteral("  p6 "));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm_button")), Qt::LeftButton);
+    EXPECT_EQ(panel()->listed_users().last(), "p6");
+    EXPECT_EQ(sent(records), QList<app_event_list>({{{app_event_config_save, "p6"}}}));
 }
 
 // The windows overwrite the pages of a name saved again; the list keeps it once.

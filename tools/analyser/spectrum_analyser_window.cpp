@@ -27,10 +27,12 @@ spectrum_analyser_window::spectrum_analyser_window(QWidget *parent, const char *
 
 spectrum_analyser_window::~spectrum_analyser_window() = default;
 
-void spectrum_analyser_window::save_file_write_failed(const QIODevice *file)
+bool spectrum_analyser_window::save_file_write_failed(const QIODevice *file)
 {
-    if (snapshot.handed_over(file))
-        save_path_show(QString());
+    if (!snapshot.handed_over(file))
+        return false;
+    save_path_show(QString());
+    return true;
 }
 
 void spectrum_analyser_window::chart_data_display_flush_slot(QSharedPointer<spectrum_points> data)

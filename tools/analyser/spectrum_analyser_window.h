@@ -27,8 +27,8 @@ public:
     ~spectrum_analyser_window() override;
 
     // The recorder could not write a file: when it is this window's snapshot
-    // file, the panel shows no recording path any more.
-    void save_file_write_failed(const QIODevice *file);
+    // file, the panel shows no recording path any more, and the result is true.
+    bool save_file_write_failed(const QIODevice *file);
 
     bool is_built() const { return interface_built; }
     analyser_chart_interaction &chart_interaction() const { return *interaction; }

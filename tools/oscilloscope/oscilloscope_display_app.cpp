@@ -26,9 +26,10 @@ void oscilloscope_display_app::app_event_signal_receive_slot(app_config_signal_i
     core.receive_events(set_value);
 }
 
-void oscilloscope_display_app::save_file_write_fail_slot(QIODevice *file)
+void oscilloscope_display_app::save_file_write_fail_slot(QIODevice *file, QString file_name, QString reason)
 {
-    save_file_write_failed(file);
+    if (save_file_write_failed(file))
+        core.tell_write_failure(file_name, reason);
 }
 
 void oscilloscope_display_app::closeEvent(QCloseEvent *)

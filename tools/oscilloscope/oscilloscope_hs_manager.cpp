@@ -88,10 +88,12 @@ void oscilloscope_hs_manager::display_refresh_tick()
     incoming.discard();
 }
 
-void oscilloscope_hs_manager::save_file_write_failed(const QIODevice *file)
+bool oscilloscope_hs_manager::save_file_write_failed(const QIODevice *file)
 {
-    if (snapshot.handed_over(file))
-        model->save_path_show(QString());
+    if (!snapshot.handed_over(file))
+        return false;
+    model->save_path_show(QString());
+    return true;
 }
 
 void oscilloscope_hs_manager::interface_rebuild_slot(QString)

@@ -52,8 +52,8 @@ public:
     // snapshot are served. Always: the received samples are dropped.
     void display_refresh_tick();
     // The recorder could not write a file: when it is this window's snapshot
-    // file, the panel shows no recording path any more.
-    void save_file_write_failed(const QIODevice *file);
+    // file, the panel shows no recording path any more, and the result is true.
+    bool save_file_write_failed(const QIODevice *file);
 
     bool is_built() const { return interface_built; }
     bool is_running() const { return chart_running; }

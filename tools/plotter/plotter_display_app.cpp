@@ -26,9 +26,10 @@ void plotter_display_app::interface_build_slot(QString json_string_data)
     emit to_manager_interface_rebuild_signal(json_string_data);
 }
 
-void plotter_display_app::save_file_write_fail_slot(QIODevice *file)
+void plotter_display_app::save_file_write_fail_slot(QIODevice *file, QString file_name, QString reason)
 {
-    save_file_write_failed(file);
+    if (save_file_write_failed(file))
+        core.tell_write_failure(file_name, reason);
 }
 
 void plotter_display_app::closeEvent(QCloseEvent *)

@@ -36,8 +36,9 @@ signals:
 public slots:
     void plotter_display_app_receive_xy_data_packet_slot(QSharedPointer<app_measure_signal_info_t> set_value);
     void interface_build_slot(QString json_string_data);
-    // The recorder's report of a file it could not write.
-    void save_file_write_fail_slot(QIODevice *file);
+    // The recorder could not write this file: a recording of this window to
+    // it stops, and the user is told why.
+    void save_file_write_fail_slot(QIODevice *file, QString file_name, QString reason);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -104,10 +104,12 @@ void plotter_hs_manager::export_flush()
     sample_save_process();
 }
 
-void plotter_hs_manager::save_file_write_failed(const QIODevice *file)
+bool plotter_hs_manager::save_file_write_failed(const QIODevice *file)
 {
-    if (export_file.handed_over(file))
-        save_path_show(QString());
+    if (!export_file.handed_over(file))
+        return false;
+    save_path_show(QString());
+    return true;
 }
 
 int plotter_hs_manager::selected_graph() const

@@ -72,8 +72,8 @@ public:
     // window is closing or rebuilding.
     void export_flush();
     // The recorder could not write a file: when it is this window's export,
-    // the save page shows no path any more.
-    void save_file_write_failed(const QIODevice *file);
+    // the save page shows no path any more, and the result is true.
+    bool save_file_write_failed(const QIODevice *file);
 
     bool is_built() const { return interface_built; }
     bool is_running() const { return chart_running; }

@@ -24,9 +24,10 @@ void spectrum_app::app_event_signal_receive_slot(app_config_signal_info_t set_va
     core.receive_events(set_value);
 }
 
-void spectrum_app::save_file_write_fail_slot(QIODevice *file)
+void spectrum_app::save_file_write_fail_slot(QIODevice *file, QString file_name, QString reason)
 {
-    save_file_write_failed(file);
+    if (save_file_write_failed(file))
+        core.tell_write_failure(file_name, reason);
 }
 
 void spectrum_app::closeEvent(QCloseEvent *)

@@ -158,10 +158,12 @@ void sweep_manager::display_refresh_tick()
     incoming.discard();
 }
 
-void sweep_manager::save_file_write_failed(const QIODevice *file)
+bool sweep_manager::save_file_write_failed(const QIODevice *file)
 {
-    if (export_file.handed_over(file))
-        tools::set_text_edit_text(QString(), form->save_save_path_edit);
+    if (!export_file.handed_over(file))
+        return false;
+    tools::set_text_edit_text(QString(), form->save_save_path_edit);
+    return true;
 }
 
 // Runs, graphs and history stay; the lists follow the instrument now

@@ -62,8 +62,8 @@ public:
     // received points are dropped in every case.
     void display_refresh_tick();
     // The recorder could not write a file: when it is this window's export,
-    // the save page shows no path any more.
-    void save_file_write_failed(const QIODevice *file);
+    // the save page shows no path any more, and the result is true.
+    bool save_file_write_failed(const QIODevice *file);
 
     bool is_built() const { return built; }
     const sweep_engine &engine() const { return stepper; }

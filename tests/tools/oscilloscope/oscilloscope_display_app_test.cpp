@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -145,11 +146,19 @@ TEST_F(oscilloscope_display_app_test, panel_commands_and_snapshots_leave_in_the_
     EXPECT_TRUE(saved[1].data.isEmpty());
     EXPECT_EQ(saved[1].file, saved[0].file);
 
-    // The recorder's failure report reaches the window through the app.
+    // The recorder's failure report reaches the window through the app, and
+    // the user reads why over the window.
     QTextEdit *path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"));
     EXPECT_FALSE(path->toPlainText().isEmpty());
-    app->save_file_write_fail_slot(saved[0].file);
+    app->save_file_write_fail_slot(saved[0].file, QStringLiteral("data_oscilloscope_1.csv"),
+                                   QStringLiteral("No space left on device"));
     EXPECT_TRUE(path->toPlainText().isEmpty());
+    auto *box = app->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains(QStringLiteral("data_oscilloscope_1.csv could not be written (No space left on device)")))
+        << box->text().toStdString();
+    box->close();
 }
 
 } // namespace
