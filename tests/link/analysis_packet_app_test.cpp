@@ -267,7 +267,7 @@ TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
 TEST_F(app_test, a_backlog_gives_its_memory_back_once_it_has_passed)
 {
     const QByteArray steady = record({"1", QByteArray(8 * 1000, '\1')});
-    const QByteArray backlog = record({"1", QByteArray(8 * 1024 * 1024, '\1')});
+    const QByteArray backlog = record({"1", QByteArray(64 * 1024, '\1')}).repeated(128);
     for (int p = 0; p < 20; ++p)
         pass(steady);
     const size_t settled = allocated_bytes();
