@@ -340,7 +340,7 @@ void app_connected(benchmark::State &state)
 void start_page(benchmark::State &state)
 {
     QUdpSocket nobody;
-    nobody.bind(QHostAddress::LocalHost, 0);
+    nobody.bind(QHostAddress(QHostAddress::LocalHost), 0);
     discover_on_loopback(nobody.localPort(), 1);
     auto window = std::make_unique<main_window>();
     window->show();
