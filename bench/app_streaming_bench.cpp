@@ -3,8 +3,17 @@
 // FFT and Plotter windows open, the instrument streaming demodulator records
 // at the given rate (and raw samples for the Scope and FFT, as scripts/sim.sh
 // starts it). Once on a quiet machine; once with every core kept busy by
-// other processes (one busy loop per core, started for a few seconds and
-// killed), watching how the application recovers after they end.
+// other processes (one busy loop per core, started for load_s seconds and
+// killed), watching how the application recovers after they end: the quick
+// form loads for 8 s and watches 8 s, the long one loads for a minute, as a
+// user's machine may be, and watches 30 s, long enough for memory that a
+// backlog took to be given back.
+//
+// Two more measure the console at rest, in CPU of the whole process
+// (process_cpu) and of the GUI thread, as fractions of one core:
+// app_connected with only the Lock_in and Numeric windows open at the
+// simulator's own rate, and start_page before any connection, where only
+// the logo animation and discovery run.
 //
 // Records are counted where they reach the GUI thread, as every window
 // receives them. The simulator's time stamps advance one record period for
@@ -28,6 +37,8 @@
 //                                   loss events raised (loss_events)
 //   gui_cpu                         GUI thread CPU, fraction of one core
 //   peak_rss_mb                     peak resident memory of the process
+//   end_rss_mb                      resident memory at the end of the run
+//                                   (loaded runs: the end of the watch)
 //   recover_s                       loaded runs: seconds from the end of the
 //                                   load to the start of the first second
 //                                   with under 1 % lost, at least 95 % of the
@@ -66,6 +77,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <pthread.h>
 #include <signal.h>
@@ -85,8 +97,10 @@ namespace {
 constexpr int warm_up_ms = 4000;
 constexpr int quiet_span_ms = 10000;
 constexpr int loaded_lead_ms = 2000;
-constexpr int load_span_ms = 8000;
-constexpr int recovery_watch_ms = 8000;
+constexpr int quick_recovery_watch_ms = 8000;
+constexpr int long_recovery_watch_ms = 30000;
+constexpr int long_load_span_ms = 60000;
+constexpr int rest_span_ms = 20000;
 constexpr int sample_ms = 250;
 // The DA2011's record clock: the divider sets the rate.
 constexpr double record_clock_hz = 1e6;
@@ -247,10 +261,100 @@ void run_events_for(int ms)
     QTest::qWait(ms);
 }
 
+double process_cpu_s()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+        return 0;
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Discovery asks the loopback address only, at a port nobody answers unless
+// a simulator is given.
+void discover_on_loopback(quint16 udp_port, quint16 tcp_port)
+{
+    ethernet_driver::endpoints loopback;
+    loopback.discovery_address = QHostAddress::LocalHost;
+    loopback.discovery_port = udp_port;
+    loopback.link_port = tcp_port;
+    ethernet_driver::set_endpoints_for_tests(loopback);
+}
+
+// The main window, shown and connected to the started simulator; null, with
+// the state's error set, when that fails.
+std::unique_ptr<main_window> connected_window(benchmark::State &state, sim_test_peer &sim)
+{
+    discover_on_loopback(sim.udp_port, sim.tcp_port);
+    auto window = std::make_unique<main_window>();
+    window->show();
+    system_initializations *init = window->initializations();
+    if (!QTest::qWaitFor([&] { return ethernet_card(*window) != nullptr; }, 20000)) {
+        state.SkipWithError("instrument not discovered");
+        return nullptr;
+    }
+    QTest::mouseClick(ethernet_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    if (!QTest::qWaitFor(
+            [&] { return init->link_controller()->current_link_state() == communication_app::link_connected_idle; },
+            30000)) {
+        state.SkipWithError("no connection");
+        return nullptr;
+    }
+    return window;
+}
+
+// CPU of the process and of the GUI thread over `ms` of running events.
+void measure_rest(benchmark::State &state, int ms)
+{
+    const pthread_t gui_thread = pthread_self();
+    const double process_before = process_cpu_s();
+    const double gui_before = thread_cpu_s(gui_thread);
+    const auto begin = std::chrono::steady_clock::now();
+    run_events_for(ms);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    for (auto _ : state) {
+        state.SetIterationTime(seconds);
+        state.counters["process_cpu"] = (process_cpu_s() - process_before) / seconds;
+        state.counters["gui_cpu"] = (thread_cpu_s(gui_thread) - gui_before) / seconds;
+        state.counters["end_rss_mb"] = status_kb("VmRSS:") / 1024.0;
+    }
+}
+
+void app_connected(benchmark::State &state)
+{
+    sim_test_peer sim;
+    if (!sim.start(QStringLiteral("DA2011"), {"--no-pty"})) {
+        state.SkipWithError("simulated instrument did not start");
+        return;
+    }
+    std::unique_ptr<main_window> window = connected_window(state, sim);
+    if (!window)
+        return;
+    for (uint index : {1u /*Lock_in*/, 2u /*Numeric*/})
+        window->initializations()->display_manager()->open_function_window(index);
+    run_events_for(warm_up_ms);
+    measure_rest(state, rest_span_ms);
+    window.reset();
+}
+
+void start_page(benchmark::State &state)
+{
+    QUdpSocket nobody;
+    nobody.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    discover_on_loopback(nobody.localPort(), 1);
+    auto window = std::make_unique<main_window>();
+    window->show();
+    run_events_for(warm_up_ms);
+    measure_rest(state, rest_span_ms);
+    window.reset();
+}
+
 void app_as_used(benchmark::State &state)
 {
     const double rate = double(state.range(0));
     const bool loaded = state.range(1) != 0;
+    const int load_span_ms = int(state.range(2)) * 1000;
+    const int recovery_watch_ms = load_span_ms >= long_load_span_ms ? long_recovery_watch_ms : quick_recovery_watch_ms;
     const int divider = int(record_clock_hz / rate);
 
     sim_test_peer sim;
@@ -260,14 +364,9 @@ void app_as_used(benchmark::State &state)
         return;
     }
     const bool simulator_raised = raise_simulator_priority(sim.process_id());
-    ethernet_driver::endpoints loopback;
-    loopback.discovery_address = QHostAddress::LocalHost;
-    loopback.discovery_port = sim.udp_port;
-    loopback.link_port = sim.tcp_port;
-    ethernet_driver::set_endpoints_for_tests(loopback);
-
-    auto window = std::make_unique<main_window>();
-    window->show();
+    std::unique_ptr<main_window> window = connected_window(state, sim);
+    if (!window)
+        return;
     system_initializations *init = window->initializations();
     // Counted from the first batch on, after the windows' own connections: a
     // batch reaches the counter right after the windows took it, so the
@@ -285,18 +384,6 @@ void app_as_used(benchmark::State &state)
                          for (const auto &event : qAsConst(info.events))
                              loss_events += event.second == QLatin1String("1") ? 1 : 0;
                      });
-    if (!QTest::qWaitFor([&] { return ethernet_card(*window) != nullptr; }, 20000)) {
-        state.SkipWithError("instrument not discovered");
-        return;
-    }
-    QTest::mouseClick(ethernet_card(*window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
-    if (!QTest::qWaitFor(
-            [&] { return init->link_controller()->current_link_state() == communication_app::link_connected_idle; },
-            30000)) {
-        state.SkipWithError("no connection");
-        return;
-    }
     run_events_for(1000);
     for (uint index : opened_windows)
         init->display_manager()->open_function_window(index);
@@ -383,6 +470,7 @@ void app_as_used(benchmark::State &state)
             peak_rss = std::max(peak_rss, s.rss_mb);
         state.counters["rss_max_mb"] = peak_rss;
         state.counters["peak_rss_mb"] = status_kb("VmHWM:") / 1024.0;
+        state.counters["end_rss_mb"] = samples[last].rss_mb;
         state.counters["window_dropped"] = double(samples[last].window_dropped - samples[0].window_dropped);
         const window_drop_counts drops_after = window_drops(*init);
         state.counters["lock_in_dropped"] = double(drops_after.lock_in - drops_before.lock_in);
@@ -420,14 +508,18 @@ void app_as_used(benchmark::State &state)
 } // namespace
 
 BENCHMARK(app_as_used)
-    ->ArgNames({"rate", "loaded"})
-    ->Args({100000, 0})
-    ->Args({200000, 0})
-    ->Args({100000, 1})
-    ->Args({200000, 1})
+    ->ArgNames({"rate", "loaded", "load_s"})
+    ->Args({100000, 0, 0})
+    ->Args({200000, 0, 0})
+    ->Args({100000, 1, 8})
+    ->Args({200000, 1, 8})
+    ->Args({100000, 1, 60})
+    ->Args({200000, 1, 60})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(app_connected)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(start_page)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

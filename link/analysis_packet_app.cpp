@@ -1,6 +1,7 @@
 #include "link/analysis_packet_app.h"
 
 #include "link/communication_app.h"
+#include "model/heap_give_back.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -125,6 +126,8 @@ void analysis_packet_app::emit_batches()
     }
     if (manager.collect_config_packets(config_packets))
         emit config_packet_anaylysis_finish_send(config_packets);
+    heap_give_back::shrink_after_backlog(adc_samples, adc_samples.size());
+    heap_give_back::shrink_after_backlog(sweep_points, sweep_points.size());
     follow_hand_off();
 }
 

@@ -1,6 +1,7 @@
 #include "link/chunk_response_parser.h"
 
 #include "model/app_log.h"
+#include "model/heap_give_back.h"
 
 #include <QDebug>
 #include <QString>
@@ -362,9 +363,13 @@ const std::vector<char> &chunk_response_parser::frame_bytes(int frame_variant) c
     return frame_variant == 0 ? frames_128 : frames_160;
 }
 
+// A pass after a backlog holds far more frames than the steady stream: the
+// room they took goes once a pass needs much less.
 void chunk_response_parser::clear_frames(int frame_variant)
 {
-    (frame_variant == 0 ? frames_128 : frames_160).clear();
+    std::vector<char> &frames = frame_variant == 0 ? frames_128 : frames_160;
+    heap_give_back::shrink_after_backlog(frames, frames.size());
+    frames.clear();
 }
 
 bool chunk_response_parser::frames_empty(int frame_variant) const
@@ -383,6 +388,8 @@ void chunk_response_parser::take_adc_words(std::vector<quint64> &words)
 {
     words.swap(adc_words);
     adc_words.clear();
+    heap_give_back::shrink_after_backlog(words, words.size());
+    heap_give_back::shrink_after_backlog(adc_words, words.size());
 }
 
 QVector<config_data_struct::config_packet_struct_info> chunk_response_parser::take_config_packets()

@@ -1,5 +1,7 @@
 #include "link/measure_batch_pool.h"
 
+#include "model/heap_give_back.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -79,7 +81,7 @@ struct measure_batch_pool::shelf {
         const auto oversized = [limit](const kept_block &block) { return block.capacity > limit; };
         for (const kept_block &block : blocks)
             if (oversized(block))
-                std::free(block.memory);
+                release(block);
         blocks.erase(std::remove_if(blocks.begin(), blocks.end(), oversized), blocks.end());
     }
 
@@ -96,11 +98,19 @@ struct measure_batch_pool::shelf {
                                                     return a.capacity < b.capacity;
                                                 });
         if (open && smallest != blocks.end() && smallest->capacity < capacity) {
-            std::free(smallest->memory);
+            release(*smallest);
             *smallest = {memory, capacity};
             return;
         }
-        std::free(memory);
+        release({memory, capacity});
+    }
+
+    // Blocks freed here are a backlog's (a steady stream reuses its blocks),
+    // so they count towards giving memory back to the system.
+    static void release(const kept_block &block)
+    {
+        std::free(block.memory);
+        heap_give_back::note_freed(block.capacity);
     }
 };
 

@@ -59,21 +59,18 @@ void measure_batch_intake_base::take_to(char *out)
 
 void measure_batch_intake_base::take_runs(const std::function<void(const char *, qsizetype)> &visit)
 {
-    for (const app_measure_batch_ptr &batch : batches) {
-        const qsizetype records = qsizetype(batch->count) - front_skip;
-        visit(batch->data() + size_t(front_skip) * record_bytes, records);
-        front_skip = 0;
-    }
+    read_runs(visit);
     taken_records += held_records;
     discard();
 }
 
-// A tick array is kept while a take fills a fair share of it; one that a
-// backlog made four times larger than the take goes, once it is worth it.
-bool measure_batch_intake_base::keeps_too_much(qsizetype capacity, qsizetype needed) const
+void measure_batch_intake_base::read_runs(const std::function<void(const char *, qsizetype)> &visit) const
 {
-    constexpr qsizetype worth_giving_back_bytes = 1024 * 1024;
-    return qsizetype(size_t(capacity) * record_bytes) > worth_giving_back_bytes && capacity > 4 * needed;
+    qsizetype skip = front_skip;
+    for (const app_measure_batch_ptr &batch : batches) {
+        visit(batch->data() + size_t(skip) * record_bytes, qsizetype(batch->count) - skip);
+        skip = 0;
+    }
 }
 
 void measure_batch_intake_base::discard()

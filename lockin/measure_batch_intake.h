@@ -11,6 +11,7 @@
 // is logged once per episode.
 
 #include "link/app_measure_signal_info_t.h"
+#include "model/heap_give_back.h"
 #include "model/loss_episode.h"
 
 #include <QString>
@@ -48,10 +49,8 @@ protected:
     // Hands the held records to `visit` as they lie in their batches, one
     // run of records at a time, oldest first, and empties the intake.
     void take_runs(const std::function<void(const char *records, qsizetype count)> &visit);
-    // Whether a tick array of `capacity` records holds on to far more memory
-    // than a take of `needed` records uses: what a backlog once needed is
-    // given back rather than kept for good.
-    bool keeps_too_much(qsizetype capacity, qsizetype needed) const;
+    // The same runs, the intake unchanged.
+    void read_runs(const std::function<void(const char *records, qsizetype count)> &visit) const;
 
 private:
     void drop_oldest(qsizetype count);
@@ -89,8 +88,8 @@ public:
     // the intake is empty afterwards.
     void take_into(QVector<record_type> &out)
     {
-        if (keeps_too_much(out.capacity(), held()))
-            out = QVector<record_type>();
+        out.clear();
+        heap_give_back::shrink_after_backlog(out, size_t(held()));
         out.resize(int(held()));
         take_to(reinterpret_cast<char *>(out.data()));
     }
@@ -118,9 +117,12 @@ public:
     // A copy of what is held, the intake unchanged.
     QVector<record_type> held_copy() const
     {
-        measure_batch_intake copy = *this;
         QVector<record_type> records;
-        copy.take_into(records);
+        records.reserve(int(held()));
+        read_runs([&records](const char *run, qsizetype count) {
+            const auto *first = reinterpret_cast<const record_type *>(run);
+            records.append(QVector<record_type>(first, first + count));
+        });
         return records;
     }
 };

@@ -5,8 +5,13 @@
 // until the load ends; the user needs to hear once that data is being lost,
 // not a report on and off at every read. The episode starts with the first
 // drop and ends only after a run of reads that dropped nothing, so a drop
-// between two reads of a steady overload belongs to the same episode.
+// between two reads of a steady overload belongs to the same episode. Under a
+// steady overload the drops come in bursts a few seconds apart, with runs of
+// clean reads between them; so an episode also needs a quiet span without a
+// drop (data_loss_watch::quiet_ms) before it ends, or it would be reported
+// anew every few seconds. Every episode is told to the data-loss watch.
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 class loss_episode {
@@ -15,13 +20,17 @@ public:
     static constexpr int default_clean_reads_to_end = 10;
 
     explicit loss_episode(int clean_reads_to_end = default_clean_reads_to_end);
+    // An episode still on ends with it.
+    ~loss_episode();
+    loss_episode(const loss_episode &) = delete;
+    loss_episode &operator=(const loss_episode &) = delete;
 
     // Counts `count` dropped items; true when this drop starts an episode
     // (the one the caller reports).
     bool note_drop(qint64 count);
     // The buffer was read: counts towards the end of the episode unless
     // something was dropped since the read before. True when this read ends
-    // the episode.
+    // the episode (enough clean reads, and the quiet span since the last drop).
     bool note_read();
 
     bool active() const { return in_episode; }
@@ -33,6 +42,7 @@ private:
     bool in_episode = false;
     bool dropped_since_read = false;
     int clean_reads = 0;
+    QElapsedTimer since_drop;
     int episode_count = 0;
     qint64 total = 0;
 };

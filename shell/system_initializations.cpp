@@ -14,6 +14,7 @@
 #include "link/data_save_load_file_app.h"
 #include "link/data_save_load_file_thread.h"
 #include "lockin/lock_in_interface_app.h"
+#include "model/data_loss_watch.h"
 #include "shell/device_information_app.h"
 #include "tools/aux/aux_display_app.h"
 #include "tools/fft/frequency_spectrum_app.h"
@@ -203,8 +204,24 @@ void system_initializations::connect_measurements()
             &spectrum_app::spectrum_app_receive_packet_slot);
     connect(analysis, &analysis_packet_app::sweep_packet_anaylysis_finish_send, sweeper_app,
             &sweeper_display_app::sweeper_display_app_receive_packet_slot);
-    connect(analysis, &analysis_packet_app::data_lose_signal, monitor_app,
-            &monitor_display_app::app_event_signal_receive_slot);
+    connect_data_loss();
+}
+
+// The COM light follows every loss of measured records, wherever they were
+// dropped (the link, the analysis, a window's intake), as one episode.
+void system_initializations::connect_data_loss()
+{
+    monitor_display_app *monitor = monitor_app.data();
+    const auto to_status_bar = [monitor](bool losing) {
+        app_config_signal_info_t info;
+        info.type = app_config_signal_info_t::sender_packet_analysis;
+        info.events.append({app_event_data_lose, losing ? QStringLiteral("1") : QStringLiteral("0")});
+        monitor->app_event_signal_receive_slot(info);
+    };
+    data_loss_watch &watch = data_loss_watch::instance();
+    connect(&watch, &data_loss_watch::losing_changed, monitor, to_status_bar);
+    if (watch.losing())
+        to_status_bar(true);
 }
 
 // Sample batches of the recording windows to the file-saving thread, and

@@ -85,6 +85,7 @@ private:
     void create_recorder();
     void create_display_apps();
     void connect_measurements();
+    void connect_data_loss();
     void connect_recorder();
     void connect_link();
     void connect_events();

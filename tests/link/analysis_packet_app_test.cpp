@@ -6,7 +6,9 @@
 #include "fake_link_operations.h"
 #include "instrument_fixture.h"
 #include "stream_bytes.h"
+#include "tests/common/allocated_bytes.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/loss_quiet_span.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,6 +60,9 @@ protected:
     }
 
     // One parse tick and one emit tick.
+    // Episodes end after their clean passes alone: the tests count passes.
+    const loss_quiet_span clean_passes_only{0};
+
     void pass(const QByteArray &bytes)
     {
         app.analysis_packet_app_receive_data_packet_slot(bytes);
@@ -255,6 +260,22 @@ TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
     small.step();
     small.step();
     EXPECT_EQ(adc.count(), 2); // a single piece past the bound keeps its newest bytes
+}
+
+// A pass after a stall decodes far more than the steady stream: once passes
+// need little again, the arrays that pass grew give their room back.
+TEST_F(app_test, a_backlog_gives_its_memory_back_once_it_has_passed)
+{
+    const QByteArray steady = record({"1", QByteArray(8 * 1000, '\1')});
+    const QByteArray backlog = record({"1", QByteArray(64 * 1024, '\1')}).repeated(128);
+    for (int p = 0; p < 20; ++p)
+        pass(steady);
+    const size_t settled = allocated_bytes();
+    pass(backlog);
+    EXPECT_GT(allocated_bytes(), settled + 8 * 1024 * 1024);
+    for (int p = 0; p < 20; ++p)
+        pass(steady);
+    EXPECT_LT(allocated_bytes(), settled + 1024 * 1024) << (allocated_bytes() - settled) / 1024 << " KiB kept";
 }
 
 // A backlog larger than one pass goes out over several cycles, each batch

@@ -5,6 +5,7 @@
 #include "link_test_support.h"
 #include "scripted_peer.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/loss_quiet_span.h"
 
 #include <gtest/gtest.h>
 
@@ -444,6 +445,8 @@ TEST_F(ethernet_driver_test, drops_between_takes_are_logged_once_per_episode)
         ASSERT_TRUE(overflow_and_take(round << 24)) << round;
     EXPECT_EQ(log_lines_with(receive_drop_line), 1);
 
+    // The episode ends after its clean takes alone.
+    const loss_quiet_span clean_takes_only(0);
     for (int take = 0; take < ethernet_driver::loss_clean_takes; ++take)
         EXPECT_TRUE(driver->take_received().isEmpty());
     ASSERT_TRUE(overflow_and_take(3u << 24));

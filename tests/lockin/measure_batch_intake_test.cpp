@@ -1,5 +1,7 @@
 #include "lockin/measure_batch_intake.h"
 
+#include "tests/common/loss_quiet_span.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -74,9 +76,9 @@ TEST(measure_batch_intake_test, a_backlog_past_the_bound_keeps_the_newest_record
     }
 }
 
-// A steady overload drops at every tick: one log line for the episode. Once
-// ticks have taken their records without a drop for a while, a new drop is
-// a new episode.
+// A steady overload drops at every tick, or in bursts with clean ticks
+// between: one log line for the episode. Once ticks have taken their records
+// without a drop for a while, a new drop is a new episode.
 TEST(measure_batch_intake_test, drops_are_logged_once_per_episode)
 {
     measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("scope"), 100);
@@ -90,11 +92,19 @@ TEST(measure_batch_intake_test, drops_are_logged_once_per_episode)
     EXPECT_EQ(log_lines_with(fell_behind), 1);
     EXPECT_EQ(intake.dropped(), 30 * 50);
 
+    for (int burst = 0; burst < 3; ++burst) {
+        for (int t = 0; t < 3 * loss_episode::default_clean_reads_to_end; ++t)
+            tick(50);
+        tick(150);
+    }
+    EXPECT_EQ(log_lines_with(fell_behind), 1);
+
+    const loss_quiet_span no_quiet(0);
     for (int t = 0; t < loss_episode::default_clean_reads_to_end + 1; ++t)
         tick(50);
     tick(150);
     EXPECT_EQ(log_lines_with(fell_behind), 2);
-    EXPECT_EQ(intake.taken(), 31 * 100 + (loss_episode::default_clean_reads_to_end + 1) * 50);
+    EXPECT_EQ(intake.taken(), 34 * 100 + (9 * loss_episode::default_clean_reads_to_end + 11) * 50);
 }
 
 // A tick that only reads the records (the newest to show, say) reads them
