@@ -199,6 +199,10 @@ TEST(lock_in_sim, settings_travel_to_the_instrument_and_back_into_the_shown_pane
 {
     lock_in_sim_session session;
     ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    // The window's settings page, loaded on the connect, sets every phase at
+    // the window's tick, which a loaded machine may run late; the sine
+    // output's part (TPHS) ends it.
+    ASSERT_TRUE(session.peer.wait_for_command_starting(QStringLiteral("TPHS"), instrument_wait_ms));
     demodulator_list *rows = session.model().demodulator_rows;
     type_and_return(child<QLineEdit>(rows, QStringLiteral("demod_phase_edit_3")), QStringLiteral("45"));
     ASSERT_TRUE(session.peer.wait_for_command(QStringLiteral("PHAS3,45"), instrument_wait_ms));

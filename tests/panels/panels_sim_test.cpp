@@ -58,6 +58,10 @@ protected:
         ASSERT_NE(lock_in, nullptr);
         connected = std::make_unique<fixture_panels>(instrument_description_copy(instrument_description_instance()));
         ASSERT_TRUE(connected->parsed);
+        // The window's settings page, loaded on the connect, goes out at its
+        // tick, which a loaded machine may run late, and would put back what a
+        // test sets before it; the sine output's part (TPHS) ends it.
+        ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("TPHS"), instrument_wait_ms));
     }
 
     // The stored value of a demodulator (or input, output), as the window's
@@ -133,8 +137,7 @@ TEST_F(panels_sim, a_demodulator_follows_the_combination_its_reference_source_se
     auto *reference = rows.findChild<QComboBox *>(QStringLiteral("demod_reference_source_combobox_2"));
     reference->setCurrentIndex(reference->findText(QStringLiteral("FreqComb3")));
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("DMOD2,5"), instrument_wait_ms));
-    // The Lock_in window's settings page, loaded when it was shown, reached
-    // the instrument before this command; Osc1 runs at 1 kHz again.
+    // The window's settings page is at the instrument; Osc1 runs at 1 kHz again.
     ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
     combination.set_channel(5 - 3);
     type_and_return(combination.findChild<QLineEdit *>(QStringLiteral("f1_order_edit")), "3");

@@ -77,7 +77,7 @@ bool run(const QDir &dir)
 {
     keep_link_on_loopback();
     sim_test_peer da2011;
-    if (!da2011.start(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "100000"}))
+    if (!da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--amplitude", "1", "--max-adc-rate", "100000"}))
         return fail("the simulated instrument did not start");
     main_window window;
     system_initializations *init = window.initializations();
@@ -102,9 +102,11 @@ bool run(const QDir &dir)
         return fail("not connected");
     init->display_manager()->open_function_window(7);
     bring_to_front(window, fft);
-    // The lock-in page loaded on connecting has reached the instrument by
-    // now; oscillator 1 and the sine run at 1 kHz again.
-    QTest::qWait(2000);
+    // The lock-in page loaded on connecting goes out at that window's tick,
+    // whenever a loaded machine runs it; the sine output's part (TPHS) ends
+    // it. Then oscillator 1 and the sine run at 1 kHz again.
+    if (!da2011.wait_for_command_starting(QStringLiteral("TPHS"), wait_ms))
+        return fail("the lock-in page never reached the instrument");
     if (!da2011.control(QStringLiteral("apply FREQ1,1000")))
         return fail("the oscillator stays where it was");
     fft_menu *fft_panel = fft->ui_manager()->menu();
