@@ -17,17 +17,8 @@ static_assert(std::size(layouts::pid) == device_state_store::pid_code_count);
 static_assert(std::size(layouts::sweeper) == device_state_store::sweeper_code_count);
 static_assert(std::size(layouts::modem) == device_state_store::modem_code_count);
 
-// The shared data behind every handle, filled with its initial values on first
-// use and released at exit.
-struct store_data {
-    std::mutex device_lock;
-    std::mutex lock_in_lock;
-    std::mutex oscilloscope_lock;
-    std::mutex fft_lock;
-    std::mutex pid_lock;
-    std::mutex sweeper_modem_lock;
-
-    std::atomic<quint64> config_blocks{0};
+// The values every handle shares, as at start-up until something is stored.
+struct store_values {
     QString device_strings[device_state_store::device_string_count];
     parameter_table lock_in[device_state_store::lock_in_channel_count] = {
         {layouts::lock_in, device_state_store::lock_in_code_count},
@@ -43,7 +34,7 @@ struct store_data {
         {layouts::modem, device_state_store::modem_code_count},
     };
 
-    store_data()
+    store_values()
     {
         device_strings[cfg_device_model] = QStringLiteral("No Instrument");
         oscilloscope.set(cfg_scope_rate_divider, 0, int32_t(1));
@@ -52,6 +43,19 @@ struct store_data {
         fft.set(cfg_fft_length, 0, int32_t(8192));
         fft.set(cfg_fft_window, 0, int32_t(1));
     }
+};
+
+// The shared data behind every handle, filled with its initial values on first
+// use and released at exit.
+struct store_data : store_values {
+    std::mutex device_lock;
+    std::mutex lock_in_lock;
+    std::mutex oscilloscope_lock;
+    std::mutex fft_lock;
+    std::mutex pid_lock;
+    std::mutex sweeper_modem_lock;
+
+    std::atomic<quint64> config_blocks{0};
 };
 
 store_data &data()
@@ -113,6 +117,15 @@ device_state_store &device_state_store_instance()
 {
     static device_state_store handle;
     return handle;
+}
+
+void device_state_store::reset_for_tests()
+{
+    store_data &d = data();
+    std::scoped_lock hold(d.device_lock, d.lock_in_lock, d.oscilloscope_lock, d.fft_lock, d.pid_lock,
+                          d.sweeper_modem_lock);
+    static_cast<store_values &>(d) = store_values();
+    d.config_blocks = 0;
 }
 
 void device_state_store::set_device_string(const QString &text, int index)

@@ -32,6 +32,10 @@ public:
     static constexpr int modem_code_count = 12;
     static constexpr int modem_channel_count = 2;
 
+    // Test seam: every value back to its start-up one and no configuration
+    // block counted, for tests that run one after another in a process.
+    static void reset_for_tests();
+
     void set_device_string(const QString &text, int index);
     QString get_device_string(int index) const;
 

@@ -7,19 +7,21 @@
 #include <QUdpSocket>
 
 // Points instrument discovery and the TCP link of every Ethernet driver made
-// afterwards at loopback sockets of this process, so no packet of a test
-// leaves the host. The UDP socket swallows the "FIND" datagrams; the TCP
-// server accepts a link and never answers, like an instrument that hangs.
+// afterwards in this test at loopback sockets of this process, so no packet
+// of a test leaves the host. The UDP socket swallows the "FIND" datagrams;
+// the TCP server accepts a link and never answers, like an instrument that
+// hangs. The sockets serve every test of the process; the endpoints are set
+// at each call, as each test starts with them reset.
 inline void keep_link_on_loopback()
 {
     static QUdpSocket *discovery_sink = nullptr;
     static QTcpServer *silent_instrument = nullptr;
-    if (discovery_sink != nullptr)
-        return;
-    discovery_sink = new QUdpSocket;
-    discovery_sink->bind(QHostAddress(QHostAddress::LocalHost), 0);
-    silent_instrument = new QTcpServer;
-    silent_instrument->listen(QHostAddress(QHostAddress::LocalHost), 0);
+    if (discovery_sink == nullptr) {
+        discovery_sink = new QUdpSocket;
+        discovery_sink->bind(QHostAddress(QHostAddress::LocalHost), 0);
+        silent_instrument = new QTcpServer;
+        silent_instrument->listen(QHostAddress(QHostAddress::LocalHost), 0);
+    }
     ethernet_driver::endpoints targets;
     targets.discovery_address = QHostAddress::LocalHost;
     targets.discovery_port = discovery_sink->localPort();
