@@ -6,6 +6,7 @@
 
 #include "tests/common/edited_instrument.h"
 #include "tests/tools/sweeper/sweep_test_instrument.h"
+#include "tests/tools/sweeper/sweep_test_models.h"
 
 #include <gtest/gtest.h>
 
@@ -406,11 +407,6 @@ TEST(sweep_ui_manager_commands, channels_follow_the_model_table)
     const auto one_oscillator = [](instrument_description &d) {
         d.lock_in.oscillators = {{d.lock_in.oscillators.firstKey(), d.lock_in.oscillators.first()}};
     };
-    const auto zi2012 = [](instrument_description &d) { d.model = QStringLiteral("ZI2012"); };
-    const auto zi2012_two_outputs = [](instrument_description &d) {
-        d.model = QStringLiteral("ZI2012");
-        d.lock_in.sine_outputs.insert(instrument_channel_key(1), d.lock_in.sine_outputs.first());
-    };
     const struct {
         const char *name;
         edited_instrument::record_edit_function edit;
@@ -423,9 +419,9 @@ TEST(sweep_ui_manager_commands, channels_follow_the_model_table)
          {true, true, true, false}},
         {"DA2011 with one oscillator", one_oscillator, {"FREQ1,100;", "FREQ2,100;", "SLVL0.5;", ""},
          {true, false, true, false}},
-        {"ZI2012 with one sine output", zi2012, {"FREQ1,100;", "FREQ2,100;", "SLVL1,0.5;", "SLVL2,0.5;"},
+        {"ZI2012 with one sine output", as_zi2012, {"FREQ1,100;", "FREQ2,100;", "SLVL1,0.5;", "SLVL2,0.5;"},
          {true, true, true, false}},
-        {"ZI2012 with two sine outputs", zi2012_two_outputs,
+        {"ZI2012 with two sine outputs", as_zi2012_with_two_outputs,
          {"FREQ1,100;", "FREQ2,100;", "SLVL1,0.5;", "SLVL2,0.5;"}, {true, true, true, true}},
     };
     for (const auto &c : cases) {

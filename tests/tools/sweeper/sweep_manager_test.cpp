@@ -9,6 +9,7 @@
 #include "model/sqlite.h"
 #include "tests/common/edited_instrument.h"
 #include "tests/tools/sweeper/sweep_test_instrument.h"
+#include "tests/tools/sweeper/sweep_test_models.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/qcustomplot_header.h"
 
@@ -585,11 +586,6 @@ INSTANTIATE_TEST_SUITE_P(da2011, sweep_window_da2011, ::testing::Values("da2011_
 // lacks gives way to the first one, so Single starts a run.
 TEST(sweep_window_sources, only_parameters_the_instrument_has_are_offered)
 {
-    const auto zi2012 = [](instrument_description &d) { d.model = QStringLiteral("ZI2012"); };
-    const auto zi2012_two_outputs = [](instrument_description &d) {
-        d.model = QStringLiteral("ZI2012");
-        d.lock_in.sine_outputs.insert(instrument_channel_key(1), d.lock_in.sine_outputs.first());
-    };
     const struct {
         const char *name;
         edited_instrument::record_edit_function edit;
@@ -597,8 +593,8 @@ TEST(sweep_window_sources, only_parameters_the_instrument_has_are_offered)
         const char *first_command;
     } cases[] = {
         {"DA2011", {}, {true, true, true, false}, "FREQ1,100;"},
-        {"ZI2012 with one sine output", zi2012, {true, true, true, false}, "FREQ1,100;"},
-        {"ZI2012 with two sine outputs", zi2012_two_outputs, {true, true, true, true}, "SLVL2,0.1;"},
+        {"ZI2012 with one sine output", as_zi2012, {true, true, true, false}, "FREQ1,100;"},
+        {"ZI2012 with two sine outputs", as_zi2012_with_two_outputs, {true, true, true, true}, "SLVL2,0.1;"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
