@@ -61,6 +61,7 @@
 #include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
+#include "bench/loopback_discovery.h"
 #include "bench/simulator_priority.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/lock_in_font_tools.h"
@@ -267,17 +268,6 @@ double process_cpu_s()
     if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
         return 0;
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Discovery asks the loopback address only, at a port nobody answers unless
-// a simulator is given.
-void discover_on_loopback(quint16 udp_port, quint16 tcp_port)
-{
-    ethernet_driver::endpoints loopback;
-    loopback.discovery_address = QHostAddress::LocalHost;
-    loopback.discovery_port = udp_port;
-    loopback.link_port = tcp_port;
-    ethernet_driver::set_endpoints_for_tests(loopback);
 }
 
 // The main window, shown and connected to the started simulator; null, with

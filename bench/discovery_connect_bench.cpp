@@ -22,6 +22,7 @@
 #include "link/communication_app.h"
 #include "link/communication_response_thread.h"
 #include "link/ethernet_driver.h"
+#include "bench/loopback_discovery.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,15 +93,6 @@ void answer_every_find(QUdpSocket &hub, const std::vector<std::unique_ptr<QUdpSo
     });
 }
 
-void point_discovery_at(quint16 hub_port, quint16 link_port)
-{
-    ethernet_driver::endpoints loopback;
-    loopback.discovery_address = QHostAddress::LocalHost;
-    loopback.discovery_port = hub_port;
-    loopback.link_port = link_port;
-    ethernet_driver::set_endpoints_for_tests(loopback);
-}
-
 void connect_behind_probing(benchmark::State &state)
 {
     const int others = int(state.range(0));
@@ -124,7 +116,7 @@ void connect_behind_probing(benchmark::State &state)
         }
         QUdpSocket hub;
         answer_every_find(hub, answerers, false);
-        point_discovery_at(hub.localPort(), port);
+        discover_on_loopback(hub.localPort(), port);
 
         auto app = std::make_unique<communication_app>();
         auto response = std::make_unique<communication_response_thread>(
@@ -184,7 +176,7 @@ void instrument_listed_behind_answerers(benchmark::State &state)
         }
         QUdpSocket hub;
         answer_every_find(hub, answerers, !instrument_last);
-        point_discovery_at(hub.localPort(), instrument.server.serverPort());
+        discover_on_loopback(hub.localPort(), instrument.server.serverPort());
 
         QElapsedTimer waited;
         waited.start();
