@@ -72,12 +72,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QPushButton>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <pthread.h>
@@ -257,9 +259,14 @@ window_drop_counts window_drops(system_initializations &init)
             dropped_by<frequency_spectrum_app>(init, manager::fft_slot)};
 }
 
+// Runs the event loop as the application does, blocked until an event comes
+// (QTest::qWait instead wakes every 10 ms, which alone costs about 1 % of a
+// core).
 void run_events_for(int ms)
 {
-    QTest::qWait(ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 double process_cpu_s()

@@ -1,5 +1,6 @@
 #include "toolkit/lock_in_component_tools.h"
 
+#include "toolkit/cached_drop_shadow.h"
 #include "toolkit/collapsible_panel.h"
 #include "toolkit/component_entry.h"
 #include "toolkit/toolkit_resources.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
-#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -474,7 +474,7 @@ bool lock_in_component_tools::forward_event(QEvent *event, QWidget *widget)
 void lock_in_component_tools::add_drop_shadow(const QPointF &offset, const QColor &color, qreal blur_radius,
                                               QWidget *widget)
 {
-    auto *shadow = new QGraphicsDropShadowEffect(widget);
+    auto *shadow = new cached_drop_shadow(widget);
     shadow->setOffset(offset);
     shadow->setColor(color);
     shadow->setBlurRadius(blur_radius);

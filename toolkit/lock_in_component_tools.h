@@ -118,6 +118,8 @@ public:
     static void set_widget_enabled(bool enabled, QWidget *widget);
     static void show_number_label(double value, QLabel *label);
     static void set_ok_background(bool flag, QWidget *widget);
+    // A shadow made once per size (cached_drop_shadow): for a widget whose
+    // outline does not change with its content.
     static void add_drop_shadow(const QPointF &offset, const QColor &color, qreal blur_radius, QWidget *widget);
     // Pane heights. From a divider dragged to drag_y within available_height
     // pixels: the pane's minimum height becomes drag_y, at least 396, but only
