@@ -1,28 +1,39 @@
 // End to end: the application connects to the simulated DA2011 and a user
 // works the plotter: opens it, adds signals of each unit, switches signal
 // input 1 to its current input, lets a minute and more of instrument time
-// pass with the 1 min span, stops and saves a CSV file, and closes it.
+// pass with the 1 min span, stops and saves a CSV file, and closes it. And
+// a plotter hidden behind another tab falls behind the simulator's flood on
+// a starved GUI thread: the COM light tells the loss once per episode.
 
 #include "tools/plotter/plotter_display_app.h"
 
+#include "link/analysis_packet_app.h"
+#include "model/app_log.h"
+#include "model/data_loss_watch.h"
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
 #include "shell/display_application_manager.h"
+#include "tests/common/loss_quiet_span.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "toolkit/chart_series.h"
 #include "toolkit/lock_in_axis.h"
+#include "tools/status_bar/monitor_display_app.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -31,6 +42,8 @@ constexpr int wait_ms = 30000;
 constexpr double dds_clock_hz = 2e8;
 constexpr int plotter_window_index = 3; // open_function_window's index of "Plotter"
 constexpr int current_input_source = 2;
+constexpr int device_window_index = 0;
+constexpr int aux_window_index = 9;
 
 QString value_unit(const QCPGraph *graph)
 {
@@ -183,6 +196,145 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     // Closing its tab ends the stream.
     close_tabs_of(*window, [plotter](QWidget *tab) { return tab == plotter; });
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+}
+
+const QString red = QStringLiteral("rgb(230, 30, 30)");
+const QString grey = QStringLiteral("rgb(217, 217, 217)");
+constexpr const char *fell_behind = "plotter window fell behind the data stream";
+// Starved spells of the GUI thread tried at most; each one after which
+// nothing was dropped is followed by one with stalls half as long again.
+// Growing by half, the stall that makes the plotter drop leaves the analysis
+// stage's receive buffer far from its bound (several times the intake's).
+constexpr int max_spells = 6;
+// Stalls in a spell, with a moment of events after each.
+constexpr int stalls_per_spell = 3;
+// How long the events run after a spell for the backlog to reach the plotter.
+constexpr int settle_ms = 2000;
+// Plotter ticks in a row without a drop between two falls behind: more than
+// the clean reads that would end an episode if the quiet span did not.
+constexpr int clean_ticks_between = loss_episode::default_clean_reads_to_end + 2;
+// The quiet span up to the second fall behind, however long the machine
+// takes to starve the plotter twice; then a short one, so the episode's end
+// comes soon after the flood's.
+constexpr int between_falls_quiet_ms = 120000;
+constexpr int end_quiet_ms = 3000;
+
+int log_lines_with(const char *text)
+{
+    QFile log(app_log_file_path());
+    return log.open(QIODevice::ReadOnly) ? log.readAll().count(text) : 0;
+}
+
+// The loaded machine: a spell in which the GUI thread gets a moment every
+// stall_ms while the stream goes on; then its events run until the backlog
+// has reached the plotter. A stall leaves a backlog in the analysis stage,
+// which hands it over in passes, and the passes handed over during the next
+// stall reach the plotter between two of its ticks. Longer stalls each spell
+// until the plotter's intake drops. The stall that made it drop; 0 when no
+// spell did.
+unsigned long starve_until_dropped(const plotter_hs_manager &plotter, unsigned long stall_ms)
+{
+    for (int spell = 0; spell < max_spells; ++spell, stall_ms += stall_ms / 2) {
+        const qint64 dropped = plotter.intake().dropped();
+        for (int stall = 0; stall < stalls_per_spell; ++stall) {
+            QThread::msleep(stall_ms);
+            QCoreApplication::processEvents();
+        }
+        if (QTest::qWaitFor([&] { return plotter.intake().dropped() > dropped; }, settle_ms))
+            return stall_ms;
+    }
+    return 0;
+}
+
+TEST(plotter_sim, a_hidden_plotter_falling_behind_a_flood_lights_the_com_light_once_per_episode)
+{
+    keep_link_on_loopback();
+    loss_quiet_span long_quiet(between_falls_quiet_ms);
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
+    auto window = shown_main_window_listing(da2011);
+    system_initializations *init = window->initializations();
+    auto *plotter = connected_tool<plotter_display_app>(*window, display_application_manager::plotter_slot, wait_ms);
+    ASSERT_NE(plotter, nullptr);
+    auto *upper = upper_pane(*window);
+    auto *lower = lower_pane(*window);
+    ASSERT_TRUE(upper && lower);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    close_tabs_of(*window, [](QWidget *) { return true; });
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+
+    // The plotter goes up, the device window down and the aux window up in
+    // front of the plotter. Neither of those takes demodulator records: the
+    // hidden plotter is the stream's only user.
+    init->display_manager()->open_function_window(plotter_window_index);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    init->display_manager()->open_function_window(device_window_index);
+    init->display_manager()->open_function_window(aux_window_index);
+    ASSERT_EQ(upper->count(), 2);
+    ASSERT_EQ(upper->indexOf(plotter), 0);
+    ASSERT_NE(upper->currentWidget(), plotter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !plotter->isVisible(); }, wait_ms));
+
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    ASSERT_FALSE(com->styleSheet().contains(red));
+    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+    std::atomic<int> analysis_losses{0};
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal,
+                     [&](const app_config_signal_info_t &) { ++analysis_losses; });
+    // Ticks of the plotter since it last dropped.
+    int clean_ticks = 0;
+    qint64 dropped_at_tick = 0;
+    QObject::connect(plotter, &plotter_hs_manager::chart_tools_display_flush_signal_send, [&] {
+        const qint64 dropped = plotter->intake().dropped();
+        clean_ticks = dropped == dropped_at_tick ? clean_ticks + 1 : 0;
+        dropped_at_tick = dropped;
+    });
+    const int logged_before = log_lines_with(fell_behind);
+
+    // Hidden, it still takes the flood's records. A stall as long as the stream took to bring the intake's bound is the
+    // first tried.
+    const qint64 bound_records = measure_batch_intake_base::default_bound_bytes / qint64(sizeof(rxy_measure_info_t));
+    const qint64 taken_before = plotter->intake().taken();
+    QElapsedTimer bringing;
+    bringing.start();
+    ASSERT_TRUE(da2011.control(QStringLiteral("flood on")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return plotter->intake().taken() > taken_before + bound_records; }, wait_ms));
+
+    // Starved, it falls behind: the light turns red.
+    const unsigned long stall_ms = starve_until_dropped(*plotter, (unsigned long)bringing.elapsed());
+    ASSERT_NE(stall_ms, 0u) << "the plotter dropped nothing in " << max_spells << " starved spells";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
+        << com->styleSheet().toStdString();
+
+    // It keeps up for longer than the clean reads, then falls behind again
+    // within the quiet span: the same episode.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clean_ticks > clean_ticks_between; }, wait_ms));
+    const qint64 first_drop = plotter->intake().dropped();
+    ASSERT_NE(starve_until_dropped(*plotter, stall_ms), 0u);
+    const qint64 second_drop = plotter->intake().dropped() - first_drop;
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_TRUE(da2011.control(QStringLiteral("flood off")));
+    EXPECT_EQ(losing.size(), 1);
+    EXPECT_EQ(log_lines_with(fell_behind) - logged_before, 1);
+
+    // The flood over and the quiet span past, the light goes grey: the end
+    // is told once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, wait_ms))
+        << com->styleSheet().toStdString();
+    ASSERT_EQ(losing.size(), 2);
+    EXPECT_TRUE(losing.at(0).at(0).toBool());
+    EXPECT_FALSE(losing.at(1).at(0).toBool());
+    EXPECT_EQ(log_lines_with(fell_behind) - logged_before, 1);
+
+    // The window alone dropped: the analysis stage lost nothing.
+    EXPECT_EQ(analysis_losses.load(), 0);
+    RecordProperty("first_drop", int(first_drop));
+    RecordProperty("second_drop", int(second_drop));
+    RecordProperty("stall_ms", int(stall_ms));
 }
 
 } // namespace
