@@ -60,6 +60,23 @@ void close_tabs_of(main_window &window, const std::function<bool(QWidget *)> &wh
     }
 }
 
+// Connects, and closes the windows the connect opened again, so that the
+// plotter, once opened, is the stream's only user. Null when the connect,
+// the windows or the stream's switching on and off did not come.
+plotter_display_app *connected_plotter_with_no_window_open(main_window &window, sim_test_peer &instrument)
+{
+    auto *plotter = connected_tool<plotter_display_app>(window, display_application_manager::plotter_slot, wait_ms);
+    auto *upper = upper_pane(window);
+    auto *lower = lower_pane(window);
+    if (!plotter || !upper || !lower ||
+        !QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, wait_ms) ||
+        !instrument.wait_for_command(QStringLiteral("HTON1"), wait_ms))
+        return nullptr;
+    QTest::qWait(500);
+    close_tabs_of(window, [](QWidget *) { return true; });
+    return instrument.wait_for_command(QStringLiteral("HTON0"), wait_ms) ? plotter : nullptr;
+}
+
 TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_a_csv_file)
 {
     keep_link_on_loopback();
@@ -67,18 +84,8 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
     auto window = shown_main_window_listing(da2011);
     system_initializations *init = window->initializations();
-    auto *plotter = connected_tool<plotter_display_app>(*window, display_application_manager::plotter_slot, wait_ms);
+    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
     ASSERT_NE(plotter, nullptr);
-
-    // The windows opened at the connect go, so the plotter is the stream's only user.
-    auto *upper = upper_pane(*window);
-    auto *lower = lower_pane(*window);
-    ASSERT_TRUE(upper && lower);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
-    QTest::qWait(500);
-    close_tabs_of(*window, [](QWidget *) { return true; });
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
 
     // Opening it asks for the demodulator records and draws the first signal
     // against a time axis that ends at 0.
@@ -254,15 +261,9 @@ TEST(plotter_sim, a_hidden_plotter_falling_behind_a_flood_lights_the_com_light_o
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
     auto window = shown_main_window_listing(da2011);
     system_initializations *init = window->initializations();
-    auto *plotter = connected_tool<plotter_display_app>(*window, display_application_manager::plotter_slot, wait_ms);
+    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
     ASSERT_NE(plotter, nullptr);
     auto *upper = upper_pane(*window);
-    auto *lower = lower_pane(*window);
-    ASSERT_TRUE(upper && lower);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
-    close_tabs_of(*window, [](QWidget *) { return true; });
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
 
     // The plotter goes up, the device window down and the aux window up in
     // front of the plotter. Neither of those takes demodulator records: the
