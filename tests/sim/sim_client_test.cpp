@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
 #include <cmath>
@@ -618,6 +619,16 @@ TEST_F(sim_link_test, closes_after_the_set_number_of_bytes)
     const QByteArray all = link.read_for(watchdog_ms);
     EXPECT_TRUE(link.closed());
     EXPECT_EQ(all.size(), 1000);
+}
+
+// The application under test runs in the test's own thread: a command it
+// sends from its event loop (a timer here, a window's tick there) while the
+// test waits for it must still come.
+TEST_F(sim_link_test, a_wait_for_a_command_lets_the_event_loop_send_it)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--echo-commands"}));
+    QTimer::singleShot(100, [this] { link.write("FREQ1,1234\r"); });
+    EXPECT_TRUE(peer.wait_for_command(QStringLiteral("FREQ1,1234"), watchdog_ms));
 }
 
 TEST_F(sim_link_test, closes_on_request)

@@ -3,6 +3,7 @@
 #include "tests/common/hang_watchdog.h"
 
 #include <QDeadlineTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <algorithm>
 
@@ -132,7 +133,10 @@ bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int time
         }
         if (deadline.hasExpired() || process_.state() == QProcess::NotRunning)
             return false;
-        if (process_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-            output_ += process_.readAllStandardOutput();
+        // The application under test lives in this thread: its events run
+        // while we wait (a blocking wait here would hold back what it sends
+        // from its event loop, such as a window's settings page at its tick).
+        QTest::qWaitFor([this] { return process_.bytesAvailable() > 0 || process_.state() == QProcess::NotRunning; },
+                        int(std::max<qint64>(1, deadline.remainingTime())));
     }
 }
