@@ -94,7 +94,7 @@ TEST(panel_texts, every_text_fits_its_widget)
             return std::make_unique<sine_out_process>(nullptr, f.sine_output(0), 0, true);
         },
     };
-    for (const char *fixture_name : {"da2011_capability.json", "va2041_capability.json"}) {
+    for (const char *fixture_name : {"da2011_capability.json", "va2041_capability.json", "zi2012_capability.json"}) {
         const fixture_panels fixture(fixture_name);
         ASSERT_TRUE(fixture.parsed);
         for (const auto &make : panels) {

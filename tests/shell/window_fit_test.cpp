@@ -359,7 +359,7 @@ TEST_P(window_fit, every_tool_window_shows_its_texts_whole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(models, window_fit, ::testing::Values("DA2011", "VA2041"),
+INSTANTIATE_TEST_SUITE_P(models, window_fit, ::testing::Values("DA2011", "VA2041", "ZI2012"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
