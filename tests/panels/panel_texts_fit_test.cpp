@@ -1,6 +1,6 @@
 // Every caption, label and button text of the panels fits the room its widget
 // gives it, in the fonts the program draws the forms' families with, for
-// both model families' descriptions.
+// both model families' descriptions and that of two inputs and outputs.
 
 #include "panels/demodulator_list.h"
 #include "panels/demodulator_process.h"
