@@ -75,6 +75,20 @@ cached_drop_shadow::cached_drop_shadow(QObject *parent)
     connect(this, &QGraphicsDropShadowEffect::colorChanged, this, &cached_drop_shadow::forget_shadow);
 }
 
+// Qt widens every rectangle of the widget that it marks for repainting by
+// this, and paints the effect within the bounds of all such rectangles,
+// while what lies below is painted again only within the rectangles
+// themselves. Widened around a part, such as a bar that shrank, the bounds
+// take in shadow over a ground not painted again, and the shadow darkens
+// there with every repaint.
+QRectF cached_drop_shadow::boundingRectFor(const QRectF &rect) const
+{
+    const QRectF whole = sourceBoundingRect();
+    if (whole.contains(rect) && rect != whole)
+        return rect;
+    return QGraphicsDropShadowEffect::boundingRectFor(rect);
+}
+
 void cached_drop_shadow::draw(QPainter *painter)
 {
     // A resize of the widget tells the effect nothing, so the size is checked here.

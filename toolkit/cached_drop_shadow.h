@@ -19,6 +19,11 @@ class cached_drop_shadow : public QGraphicsDropShadowEffect {
 public:
     explicit cached_drop_shadow(QObject *parent = nullptr);
 
+    // A part of the widget brings no shadow with it: the shadow follows the
+    // outline, not what is shown inside. Any other rectangle, such as the
+    // widget's place in its parent before a move, takes the shadow in.
+    QRectF boundingRectFor(const QRectF &rect) const override;
+
 protected:
     void draw(QPainter *painter) override;
 

@@ -275,10 +275,38 @@ enum class scrolling { reaches, does_not_count };
 // what is stacked above (a widget's own rectangle, which may lie on others).
 enum class overlaps { above, either_order };
 
+// Widgets that take turns in one place, by object name; the row number that
+// ends both names is the same. While the one above shows, the one below does
+// not apply and lies wholly under it. Any other text wholly under a widget is
+// hidden from the user.
+struct taking_turns
+{
+    const char *below;
+    const char *above;
+};
+const taking_turns alternatives[] = {
+    // An output fed by a phase shows its full scale over its sensitivity list.
+    {"aux_out_sensitivity_combobox_", "aux_out_xita_edit_"},
+    {"ch_out_sensitivity_combobox_", "ch_out_xita_edit_"},
+};
+
+bool take_turns(const QWidget *below, const QWidget *above)
+{
+    for (const taking_turns &pair : alternatives) {
+        const QLatin1String stem(pair.below);
+        if (!below->objectName().startsWith(stem))
+            continue;
+        const QString row = below->objectName().mid(stem.size());
+        if (!row.isEmpty() && above->objectName() == QLatin1String(pair.above) + row)
+            return true;
+    }
+    return false;
+}
+
 struct view_of_box
 {
-    bool covered = false; // wholly under a sibling, as a form hides one control under another
-    QString cut_by;       // what hides part of it; empty when all of it shows
+    bool off_turn = false; // wholly under the alternative that shows in its place
+    QString cut_by;        // what hides part or all of it; empty when all of it shows
 };
 
 // How much of `box` (in the widget's coordinates) can be seen: the first
@@ -295,8 +323,13 @@ view_of_box view_of(const QWidget *widget, QRect box, scrolling scroll = scrolli
     for (const QWidget *w = widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
         const QWidget *parent = w->parentWidget();
         box.translate(w->pos());
-        if (const QWidget *sibling = covering_sibling(w, box))
-            return {painted_rect(sibling).contains(box), object_name(sibling)};
+        if (const QWidget *sibling = covering_sibling(w, box)) {
+            if (!painted_rect(sibling).contains(box))
+                return {false, object_name(sibling)};
+            if (take_turns(w, sibling))
+                return {true, object_name(sibling)};
+            return {false, object_name(sibling) + QStringLiteral(" (lies wholly under it)")};
+        }
         if (const QWidget *control = order == overlaps::either_order ? control_below(w, box) : nullptr) {
             if (!own_ground)
                 own_ground = paints_opaque(widget, own_box);
@@ -313,14 +346,15 @@ view_of_box view_of(const QWidget *widget, QRect box, scrolling scroll = scrolli
 }
 
 // Places the text in `area` as the widget draws it and notes what cuts it
-// off; false when a sibling hides the whole widget, which then shows no text.
+// off; false when the widget waits under the alternative that takes its
+// turn, and then shows no text.
 bool place_text(shown_text &shown, const QWidget *widget, const QRect &area, Qt::Alignment alignment, int lines = 1)
 {
     const view_of_box view =
         view_of(widget, ink_box(shown.font, shown.text, shown.width, area, alignment, lines, widget->layoutDirection()),
                 scrolling::reaches, overlaps::either_order);
     shown.cut_by = view.cut_by;
-    return !view.covered;
+    return !view.off_turn;
 }
 
 void add_label(QVector<shown_text> &texts, QLabel *label, const QWidget *root)

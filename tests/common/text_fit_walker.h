@@ -27,7 +27,9 @@ struct shown_text
 // text and every item of the list, each as it would show when chosen) and
 // line edits (the value, or the placeholder of an empty one) of `root` and
 // its descendants that are visible with it. Word-wrapped and empty labels
-// are left out: they have no single line to clip.
+// are left out: they have no single line to clip; so is a control that lies
+// wholly under the alternative that takes its turn in the same place (the
+// walker lists those pairs). A text wholly under any other widget is cut off by it.
 QVector<shown_text> shown_texts(QWidget *root);
 
 // The texts of shown_texts() that do not fit, one line each ("" when all fit).

@@ -1,6 +1,6 @@
 // Every caption, label and button text of the panels fits the room its widget
 // gives it, in the fonts the program draws the forms' families with, for
-// both model families' descriptions.
+// both model families' descriptions and that of two inputs and outputs.
 
 #include "panels/demodulator_list.h"
 #include "panels/demodulator_process.h"
@@ -94,7 +94,7 @@ TEST(panel_texts, every_text_fits_its_widget)
             return std::make_unique<sine_out_process>(nullptr, f.sine_output(0), 0, true);
         },
     };
-    for (const char *fixture_name : {"da2011_capability.json", "va2041_capability.json"}) {
+    for (const char *fixture_name : {"da2011_capability.json", "va2041_capability.json", "zi2012_capability.json"}) {
         const fixture_panels fixture(fixture_name);
         ASSERT_TRUE(fixture.parsed);
         for (const auto &make : panels) {

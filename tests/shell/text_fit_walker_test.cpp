@@ -1,6 +1,7 @@
 // The walker's view of captions and controls that share a place: a caption
-// is garbled whichever of the two is stacked above, unless the control's
-// own face leaves that spot free or a field covers the control it stands in for.
+// is garbled whichever of the two is stacked above, and hidden when it lies
+// wholly below, unless the control's own face leaves that spot free or a
+// field covers the control it stands in for.
 
 #include "tests/common/text_fit_walker.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -38,6 +40,15 @@ QLabel *caption(QWidget *parent, const QRect &geometry)
     label->setObjectName(QStringLiteral("caption"));
     label->setGeometry(geometry);
     return label;
+}
+
+// A value field, as the PID window sets one below its caption.
+QLineEdit *field(QWidget *parent, const QRect &geometry, const char *name = "field")
+{
+    auto *edit = new QLineEdit(QStringLiteral("0.000 n"), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    return edit;
 }
 
 // A switch drawn as a small icon in the middle of a frameless 25 x 25 button.
@@ -90,6 +101,13 @@ TEST(text_fit_walker, a_caption_and_a_control_overlap_in_either_order)
              caption(root, {210, 202, 80, 15});
          },
          ""},
+        // A caption moved down onto its field vanishes under it.
+        {"caption wholly under a field",
+         [](QWidget *root) {
+             caption(root, {210, 178, 80, 15});
+             field(root, {210, 175, 80, 25});
+         },
+         "field (lies wholly under it)"},
         // The caption's top reaches into the switch's rectangle, not its icon.
         {"caption under a small switch icon",
          [](QWidget *root) {
@@ -113,23 +131,44 @@ TEST(text_fit_walker, a_caption_and_a_control_overlap_in_either_order)
 }
 
 // A field laid over the selector it stands in for shows its text on its own
-// white ground: what lies below cannot garble it.
-TEST(text_fit_walker, a_field_over_a_selector_shows_its_text_on_its_own_ground)
+// white ground: what lies below cannot garble it. The selector below waits
+// for its turn only where the two are listed as taking turns, one output row's
+// sensitivity list and full-scale field; any other selector is hidden there.
+TEST(text_fit_walker, a_field_over_a_selector_shows_its_text_and_hides_the_selector_unless_they_take_turns)
 {
-    QWidget root;
-    root.setObjectName(QStringLiteral("root"));
-    root.resize(200, 100);
-    selector(&root, {32, 29, 81, 25});
-    auto *field = new QLineEdit(QStringLiteral("180.0°"), &root);
-    field->setObjectName(QStringLiteral("field"));
-    field->setStyleSheet(QStringLiteral("QLineEdit{background-color:rgb(255, 255, 255);border:1px solid gray;}"));
-    field->setAlignment(Qt::AlignCenter);
-    field->setGeometry(32, 30, 81, 25);
-    root.show();
-    const QVector<shown_text> texts = shown_texts(&root);
-    const shown_text *shown = text_of(texts, "root/field");
-    ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->fits()) << shown->describe().toStdString();
+    const struct {
+        const char *selector;
+        const char *field;
+        const char *selector_cut_by; // null when the selector shows no text
+    } cases[] = {
+        {"aux_out_sensitivity_combobox_1", "aux_out_xita_edit_1", nullptr},
+        {"ch_out_sensitivity_combobox_2", "ch_out_xita_edit_2", nullptr},
+        {"aux_out_sensitivity_combobox_1", "aux_out_xita_edit_2", "aux_out_xita_edit_2 (lies wholly under it)"},
+        {"selector", "field", "field (lies wholly under it)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.selector) + " under " + c.field);
+        QWidget root;
+        root.setObjectName(QStringLiteral("root"));
+        root.resize(200, 100);
+        selector(&root, {32, 29, 81, 25})->setObjectName(QString::fromLatin1(c.selector));
+        QLineEdit *over = field(&root, {32, 30, 81, 25}, c.field);
+        over->setText(QStringLiteral("180.0°"));
+        over->setStyleSheet(QStringLiteral("QLineEdit{background-color:rgb(255, 255, 255);border:1px solid gray;}"));
+        over->setAlignment(Qt::AlignCenter);
+        root.show();
+        const QVector<shown_text> texts = shown_texts(&root);
+        const shown_text *shown = text_of(texts, qPrintable(QStringLiteral("root/") + QLatin1String(c.field)));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->fits()) << shown->describe().toStdString();
+        const shown_text *below = text_of(texts, qPrintable(QStringLiteral("root/") + QLatin1String(c.selector)));
+        if (!c.selector_cut_by) {
+            EXPECT_EQ(below, nullptr) << below->describe().toStdString();
+            continue;
+        }
+        ASSERT_NE(below, nullptr);
+        EXPECT_EQ(below->cut_by.toStdString(), c.selector_cut_by);
+    }
 }
 
 } // namespace

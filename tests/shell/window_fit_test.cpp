@@ -2,8 +2,8 @@
 // a common laptop size, shows every text whole: captions, buttons, tabs, the
 // current text and every item of each combo box, the values of line edits
 // and of the numeric and measurement tiles, each inside the window and not
-// cut by the panel that holds it. Both model families are walked with the
-// simulated instrument.
+// cut by the panel that holds it. Both model families, and the instrument
+// with two inputs and outputs, are walked with the simulated instrument.
 //
 // With LOCKIN_FIT_SHOTS naming a folder, each walked state is also saved
 // there as a PNG, to see what was measured.
@@ -359,7 +359,7 @@ TEST_P(window_fit, every_tool_window_shows_its_texts_whole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(models, window_fit, ::testing::Values("DA2011", "VA2041"),
+INSTANTIATE_TEST_SUITE_P(models, window_fit, ::testing::Values("DA2011", "VA2041", "ZI2012"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace
