@@ -16,7 +16,7 @@ constexpr int mode_stopped = 0;
 constexpr int mode_loop = 2;
 constexpr int step_linear = 0;
 constexpr int rall_query_code = 49;
-// A point above stop by less than this part of the step is stop itself.
+// A point within this part of the step of stop is stop itself.
 constexpr double stop_tolerance = 1e-9;
 
 } // namespace
@@ -232,27 +232,20 @@ double sweep_engine::step_from(double at) const
     return run.step_type == step_linear ? run.step : at * run.percent / 100.0;
 }
 
-// A linear step that moves away from stop, or none, never ends the run.
+// A step that moves away from stop, or none, never ends the run.
 bool sweep_engine::end_reached() const
 {
-    const double tolerance = stop_tolerance * std::abs(step_from(value));
-    if (value >= run.stop - tolerance)
-        return true;
-    return run.step_type == step_linear && run.step > 0 &&
-           run.start + double(point_number + 1) * run.step > run.stop + tolerance;
+    return value >= run.stop - stop_tolerance * std::abs(step_from(value));
 }
 
+// The next point, cut to stop.
 QString sweep_engine::advance()
 {
-    if (run.step_type == step_linear) {
-        ++point_number;
-        value = run.start + double(point_number) * run.step;
-        if (std::abs(value - run.stop) <= stop_tolerance * std::abs(run.step))
-            value = run.stop;
-    } else {
-        value = std::min(value + step_from(value), run.stop);
-    }
-    value = bounded(run.p, value);
+    const double step = step_from(value);
+    double next = value + step;
+    if (run.step_type == step_linear)
+        next = run.start + double(++point_number) * run.step;
+    value = bounded(run.p, next >= run.stop - stop_tolerance * std::abs(step) ? run.stop : next);
     return set_command(run.p, value);
 }
 

@@ -32,10 +32,11 @@
 // pass is left uncharted rather than paired with the wrong levels.
 //
 // Linear point i is start + i * step, computed afresh so that rounding never
-// adds up, and the run ends at the last point within stop (a point above it
-// by less than a part in 1e9 of the step is stop itself). Percent steps are
-// cut at stop. No commanded value lies beyond the stop value, and a loop
-// pass restarts at the end instead of stepping past it.
+// adds up; percent steps go from the point before. Either way the last point
+// is cut to stop, so the stop value is always measured (a point within a
+// part in 1e9 of the step of stop is stop itself, never a second value
+// beside it). No commanded value lies beyond the stop value, and a loop pass
+// restarts at the end instead of stepping past it.
 class sweep_engine
 {
 public:

@@ -45,6 +45,12 @@ constexpr int tools_flush_period = 3;
 const QString last_user = QStringLiteral("last");
 const char *const style_sheet = ":/qss/qss/sweeper_interface_light_style.qss";
 
+// Where a run's index lies once run `removed` is gone: -1 for that run.
+int index_after_removal(int index, int removed)
+{
+    return index == removed ? -1 : index > removed ? index - 1 : index;
+}
+
 // Unlike the shared percent display this one is not cut at 100 %: the
 // step raises the value by what it shows.
 QString percent_text(double percent)
@@ -296,14 +302,14 @@ void sweep_manager::on_chart_auto_button_clicked()
     auto_range_runs();
 }
 
-// The file is made now, named by the run number; the next tools flush
-// writes the run's points and closes it.
+// The file is made now, named by the number of the run shown; the next
+// tools flush writes that run's points and closes it.
 void sweep_manager::on_save_save_file_button_clicked()
 {
     if (!chart_graphs->selected() || export_file.is_pending())
         return;
-    export_file.start(model.description().model, QString::number(chart_ctx->current_index + 1),
-                      model.run_file_columns());
+    export_run = chart_ctx->current_index;
+    export_file.start(model.description().model, QString::number(export_run + 1), model.run_file_columns());
     tools::set_text_edit_text(export_file.file_path(), form->save_save_path_edit);
 }
 
@@ -618,7 +624,8 @@ void sweep_manager::engine_step()
         emit sweep_start_initial_signal(sweep_ui_manager::sweep_loop);
 }
 
-// Every answer goes to the current run at the value it was measured at.
+// Every answer goes to the running run at the value it was measured at,
+// whatever run is shown.
 void sweep_manager::take_sweep_points()
 {
     for (const sweep_measure_info_t &point : qAsConst(incoming_points)) {
@@ -628,16 +635,16 @@ void sweep_manager::take_sweep_points()
         previous_point_index = last_point_index;
     }
     const auto paired = stepper.pair_answers(incoming_points);
-    const int g = chart_ctx->current_index;
-    QCPGraph *graph = chart_graphs->selected();
-    if (paired.isEmpty() || !graph || g >= sweep_runs.size())
-        return;
-    const QString text = form->sweeper_chart_display_class->currentText();
-    for (const auto &point : paired) {
-        sweep_runs[g].append(point.second);
-        chart_tools::add_point(run_key_factor * point.first, sweep_ui_manager::point_value(text, point.second), graph);
+    QCPGraph *graph = chart_ctx->graphs.value(running_run);
+    if (!paired.isEmpty() && graph && running_run < sweep_runs.size()) {
+        const QString text = form->sweeper_chart_display_class->currentText();
+        for (const auto &point : paired) {
+            sweep_runs[running_run].append(point.second);
+            chart_tools::add_point(run_key_factor * point.first, sweep_ui_manager::point_value(text, point.second),
+                                   graph);
+        }
+        auto_range_runs();
     }
-    auto_range_runs();
 }
 
 void sweep_manager::new_run(int p)
@@ -645,7 +652,7 @@ void sweep_manager::new_run(int p)
     const QString text = form->sweeper_chart_display_class->currentText();
     const auto sources = plotter_input_sources::stored(store, model.description().instrument_channels);
     const QStringList units = chart_tools::axis_units(model.chart_type(p, text, sources));
-    if (chart_ctx->current_index == -1) {
+    if (sweep_runs.isEmpty()) {
         chart_tools::set_graph_units(units, chart_ctx->graphs.value(0));
         chart_ctx->current_index = 0;
     } else {
@@ -654,16 +661,20 @@ void sweep_manager::new_run(int p)
     tools::append_model_row(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history_model);
     sweep_runs.append(QVector<sweep_measure_info_t>());
     run_parameters.append(p);
+    running_run = chart_ctx->current_index;
     show_run_units(chart_ctx->current_index);
     auto_range_runs();
 }
 
-// The last graph is only emptied and no run is current; any other goes,
-// and the first graph becomes current.
+// The last graph is only emptied and no run is shown; any other goes, and
+// the first graph is shown. The answers still to come for a removed run,
+// and a waiting export of it, go nowhere.
 void sweep_manager::remove_run(int row)
 {
     if (row < 0 || row >= history_model->rowCount())
         return;
+    running_run = index_after_removal(running_run, row);
+    export_run = index_after_removal(export_run, row);
     QCustomPlot *chart = form->chart_side.chart;
     if (chart_ctx->graphs.size() > 1)
         chart_graphs->markers_release(chart_ctx->graphs.value(row));
@@ -759,7 +770,7 @@ void sweep_manager::share_value_range()
         graph->valueAxis()->setRange(current->valueAxis()->range());
 }
 
-// The run's graph becomes current: later points go to it.
+// The run's graph is shown; the answers still go to the running run.
 void sweep_manager::select_run(int index)
 {
     QCPGraph *graph = chart_ctx->graphs.value(index);
@@ -782,13 +793,13 @@ void sweep_manager::tools_flush()
     flush_sweep_save();
 }
 
-// The current run's points as rows, then the close.
+// The points of the run the file is named after as rows, then the close.
 void sweep_manager::flush_sweep_save()
 {
     if (!export_file.is_pending())
         return;
-    const int g = chart_ctx->current_index;
-    const bool has_run = g >= 0 && g < sweep_runs.size();
-    for (const auto &request : export_file.hand_over_rows(has_run ? sweep_runs[g] : QVector<sweep_measure_info_t>{}))
+    const bool has_run = export_run >= 0 && export_run < sweep_runs.size();
+    for (const auto &request :
+         export_file.hand_over_rows(has_run ? sweep_runs[export_run] : QVector<sweep_measure_info_t>{}))
         emit to_app_save_sample_data_signal(request);
 }

@@ -37,11 +37,12 @@ struct sweep_manager_form;
 // The sweeper tool window: steps an oscillator frequency or a sine-output
 // level (sweep_engine), charts the instrument's answer to a "RALL?" query at
 // every step against the swept value, keeps every run as a graph of the
-// chart and a row of the history, and exports the current run.
+// chart and a row of the history, and exports the run shown.
 //
-// Invariant: graph i, run i and history row i belong to one run; the chart
-// context's current index names the run that received points go to (-1:
-// none, and the next start reuses graph 0).
+// Invariant: graph i, run i and history row i belong to one run. The chart
+// context's current index names the run shown (-1: none); the answers go to
+// the running run, whatever run is shown. With no run left, the next start
+// reuses graph 0.
 //
 // Its display app (sweeper_display_app) calls display_refresh_tick every
 // 50 ms and hands it sweep points; the window steps and charts only while
@@ -157,6 +158,13 @@ private:
     std::unique_ptr<analyser_graph_chart> chart_graphs;
     QStringListModel *history_model = nullptr;
     QVector<QVector<sweep_measure_info_t>> sweep_runs;
+    // The run the engine's answers go to: the run started last, also after
+    // its end or a Stop, as answers to its queries may still come (the engine
+    // pairs none once they are in); -1 before the first start and once that
+    // run is removed.
+    int running_run = -1;
+    // The run a waiting Save Data writes: the one shown at the click.
+    int export_run = -1;
     // The swept parameter of each run: its graph's key unit.
     QVector<int> run_parameters;
     // What came since the last tick, held as the batches themselves; the

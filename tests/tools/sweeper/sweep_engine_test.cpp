@@ -179,21 +179,29 @@ TEST_F(sweep_engine_test, every_answer_pairs_with_the_value_it_was_measured_at)
     }
 }
 
-// Linear point i is start + i * step, and the run ends at the last point
-// within stop: summed steps would fall short of 0.9 by rounding and set it twice.
-TEST_F(sweep_engine_test, level_sweeps_never_command_a_level_above_stop)
+// Linear point i is start + i * step, computed afresh (summed steps would
+// fall short of 0.9 V by rounding and set it twice), and the last point is
+// cut to stop, as a percent step is: the stop typed is always measured. A
+// point within a part in 1e9 of a step of stop is stop itself.
+TEST_F(sweep_engine_test, a_run_ends_at_its_stop_value_and_commands_nothing_above_it)
 {
     const struct {
         const char *name;
         sweep_setup setup;
-        QVector<double> levels;
+        QVector<double> values;
     } cases[] = {
-        {"linear, stop between steps", {2, 0.1, 0.45, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4}},
-        {"linear, stop on a step", {2, 0.1, 0.9, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}},
-        {"linear, 0 V to 0.7 V", {2, 0.0, 0.7, 0.1, 10, 0, 0.1}, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}},
-        {"linear, step above the span", {2, 0.1, 0.9, 250, 10, 0, 0.1}, {0.1}},
+        {"100 Hz to 900 Hz by 300 Hz", {0, 100, 900, 300, 10, 0, 0.1}, {100, 400, 700, 900}},
+        {"100 Hz to 1000 Hz by 300 Hz, stop on a step", {0, 100, 1000, 300, 10, 0, 0.1}, {100, 400, 700, 1000}},
+        {"stop a hair above a step", {0, 100, 1000.0000001, 300, 10, 0, 0.1}, {100, 400, 700, 1000.0000001}},
+        {"stop a hair below a step", {0, 100, 999.9999999, 300, 10, 0, 0.1}, {100, 400, 700, 999.9999999}},
+        {"stop beyond a hair above a step", {0, 100, 1000.000001, 300, 10, 0, 0.1}, {100, 400, 700, 1000, 1000.000001}},
+        {"0.1 V to 0.45 V by 0.1 V", {2, 0.1, 0.45, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4, 0.45}},
+        {"0.1 V to 0.9 V by 0.1 V", {2, 0.1, 0.9, 0.1, 10, 0, 0.1}, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}},
+        {"0 V to 0.7 V by 0.1 V", {2, 0.0, 0.7, 0.1, 10, 0, 0.1}, {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}},
+        {"step above the span", {2, 0.1, 0.9, 250, 10, 0, 0.1}, {0.1, 0.9}},
         {"50 percent", {2, 0.1, 0.5, 0.1, 50, 1, 0.1}, {0.1, 0.15, 0.225, 0.3375, 0.5}},
         {"start at stop", {2, 0.5, 0.5, 0.1, 10, 0, 0.1}, {0.5}},
+        {"start above stop, downward step", {2, 0.9, 0.1, -0.1, 10, 0, 0.1}, {0.9}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,13 +209,40 @@ TEST_F(sweep_engine_test, level_sweeps_never_command_a_level_above_stop)
         instrument = sweep_test_instrument();
         const sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.finished; });
         ASSERT_TRUE(log.finished);
-        const QVector<double> levels = log.set_values();
-        ASSERT_EQ(levels.size(), c.levels.size());
-        for (int i = 0; i < levels.size(); ++i)
-            EXPECT_NEAR(levels[i], c.levels[i], 1e-12) << i;
-        EXPECT_LE(levels.last(), c.setup.stop);
-        EXPECT_EQ(instrument.received.count(QStringLiteral("RALL?;")), c.levels.size());
-        EXPECT_TRUE(log.commands().first().startsWith("SLVL"));
+        const QVector<double> values = log.set_values();
+        ASSERT_EQ(values.size(), c.values.size());
+        for (int i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], c.values[i], 1e-12 * std::max(1.0, c.values[i])) << i;
+        // Rising, each value once, none after the start above stop.
+        EXPECT_EQ(std::adjacent_find(values.begin(), values.end(), std::greater_equal<double>()), values.end());
+        EXPECT_TRUE(std::all_of(values.begin() + 1, values.end(), [&](double v) { return v <= c.setup.stop; }));
+        EXPECT_EQ(instrument.received.count(QStringLiteral("RALL?;")), c.values.size());
+        EXPECT_TRUE(log.commands().first().startsWith(c.setup.p < 2 ? "FREQ" : "SLVL"));
+    }
+}
+
+// A zero step, or one that moves away from stop, never ends the run.
+TEST_F(sweep_engine_test, a_step_that_never_reaches_stop_runs_until_stop_is_pressed)
+{
+    const struct {
+        const char *name;
+        sweep_setup setup;
+        QVector<double> first_values;
+    } cases[] = {
+        {"zero step", {0, 100, 900, 0, 10, 0, 0.1}, {100, 100, 100, 100}},
+        {"downward step", {0, 500, 900, -100, 10, 0, 0.1}, {500, 400, 300, 200}},
+        {"percent step from 0", {2, 0, 0.5, 0.1, 10, 1, 0.1}, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup.store();
+        instrument = sweep_test_instrument();
+        const sweep_log log = drive(single_mode, 400);
+        EXPECT_FALSE(log.finished);
+        const QVector<double> values = log.set_values();
+        ASSERT_GE(values.size(), c.first_values.size());
+        EXPECT_EQ(values.mid(0, c.first_values.size()), c.first_values);
+        engine.stop();
     }
 }
 

@@ -199,7 +199,7 @@ TEST_P(sweep_window_da2011, history_rows_select_runs_and_clear_removes_the_selec
     // Three runs started in one second share their text.
     window->history()->setStringList({"12:00:00", "12:00:00", "12:00:00"});
 
-    // A clicked row's run becomes current: the next points go to it.
+    // A clicked row's run is the one shown.
     auto *view = child<QListView>("history_list_view");
     view->setCurrentIndex(window->history()->index(0));
     emit view->clicked(window->history()->index(0));
@@ -222,6 +222,119 @@ TEST_P(sweep_window_da2011, history_rows_select_runs_and_clear_removes_the_selec
     single_run({0, 1000, 1200, 100, 10, 0, 0.1});
     EXPECT_EQ(window->context()->graphs.size(), 1);
     EXPECT_EQ(keys_of(graph(0)), (QVector<double>{1000, 1100, 1200}));
+}
+
+// A run's answers go to it from its start to its end, whatever run is
+// picked meanwhile (a history row, or a click on its graph): picking changes
+// only what is shown, and the running run shows all its points when picked
+// again.
+TEST_P(sweep_window_da2011, a_running_run_keeps_its_answers_whatever_run_is_picked)
+{
+    const int32_t high_impedance = 1;
+    device_state_store().set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
+    auto *view = child<QListView>("history_list_view");
+    const struct {
+        const char *name;
+        std::function<void(int run)> pick;
+    } ways[] = {
+        {"history row",
+         [&](int run) {
+             view->setCurrentIndex(window->history()->index(run));
+             emit view->clicked(window->history()->index(run));
+         }},
+        {"graph", [&](int run) { window->chart_graph_select_slot(graph(run), 0, nullptr); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        child<QPushButton>("history_clear_all_button")->click();
+        instrument = sweep_test_instrument();
+        single_run({0, 100, 300, 100, 10, 0, 0.1});
+        sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(tick_until([this] { return window->engine().current_value() > 0.29; }));
+        ASSERT_LT(window->runs()[1].size(), 3);
+        way.pick(0);
+        ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+
+        // The frequency run, shown all along, kept its three points.
+        EXPECT_EQ(window->context()->current_index, 0);
+        EXPECT_EQ(qobject_cast<lock_in_axis *>(graph(0)->keyAxis())->unit(), "Hz");
+        ASSERT_EQ(window->runs()[0].size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(window->runs()[0][i].osc_freq[0], 100.0 * (i + 1)) << i;
+        EXPECT_EQ(keys_of(graph(0)), (QVector<double>{100, 200, 300}));
+
+        // The level run grew to 0.9 V, each answer at its level.
+        ASSERT_EQ(window->runs()[1].size(), 9);
+        way.pick(1);
+        EXPECT_EQ(qobject_cast<lock_in_axis *>(graph(1)->keyAxis())->unit(), "V");
+        const QVector<double> keys = keys_of(graph(1));
+        const QVector<double> r = values_of(graph(1));
+        ASSERT_EQ(keys.size(), 9);
+        ASSERT_EQ(r.size(), 9);
+        for (int i = 0; i < 9; ++i) {
+            const double level = 0.1 * (i + 1);
+            EXPECT_NEAR(window->runs()[1][i].aux_in[0], level, 1e-12) << i;
+            EXPECT_NEAR(keys[i], level, 1e-12) << i;
+            // The fake instrument's R: 1e-3 of the frequency (still 300 Hz) plus the level.
+            EXPECT_NEAR(r[i], 0.3 + level, 1e-9) << i;
+        }
+    }
+}
+
+// Answers still come after Stop for the queries already sent. They go to
+// their run wherever a Clear moved it, and nowhere once it is cleared:
+// never into another run.
+TEST_P(sweep_window_da2011, answers_after_stop_follow_their_run_through_a_clear)
+{
+    const struct {
+        const char *name;
+        int cleared_row; // -1: Clear All
+        // Start frequencies of the runs left, the stopped run's (5000) last when it stays.
+        QVector<double> runs_left;
+    } cases[] = {
+        {"an earlier run cleared", 0, {1000, 5000}},
+        {"the stopped run cleared", 2, {100, 1000}},
+        {"all cleared", -1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        child<QPushButton>("history_clear_all_button")->click();
+        instrument = sweep_test_instrument();
+        instrument.latency_ticks = 6;
+        single_run({0, 100, 200, 100, 10, 0, 0.1});
+        single_run({0, 1000, 1100, 100, 10, 0, 0.1});
+        sweep_setup{0, 5000, 10000, 100, 10, 0, 0.1}.store();
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(tick_until([this] { return window->engine().outstanding_queries() >= 3; }));
+        child<QPushButton>("sweeper_stop_button")->click();
+        const int queries = instrument.received.count(QStringLiteral("RALL?;")) - 4;
+        if (c.cleared_row < 0) {
+            child<QPushButton>("history_clear_all_button")->click();
+        } else {
+            child<QListView>("history_list_view")->setCurrentIndex(window->history()->index(c.cleared_row));
+            child<QPushButton>("history_clear_button")->click();
+        }
+        ASSERT_TRUE(tick_until([this] { return window->engine().outstanding_queries() == 0; }));
+
+        ASSERT_EQ(window->runs().size(), c.runs_left.size());
+        for (int run = 0; run < c.runs_left.size(); ++run) {
+            SCOPED_TRACE(run);
+            const double first = c.runs_left[run];
+            const int points = first == 5000 ? queries : 2;
+            QVector<double> frequencies;
+            for (int i = 0; i < points; ++i)
+                frequencies << first + 100 * i;
+            QVector<double> answered;
+            for (const sweep_measure_info_t &point : window->runs()[run])
+                answered << point.osc_freq[0];
+            EXPECT_EQ(answered, frequencies);
+            EXPECT_EQ(keys_of(graph(run)), frequencies);
+        }
+        if (c.runs_left.isEmpty()) {
+            EXPECT_EQ(graph(0)->dataCount(), 0);
+        }
+    }
 }
 
 TEST_P(sweep_window_da2011, the_shared_key_axis_shows_the_unit_of_the_selected_run)
@@ -646,6 +759,9 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
     child<QPushButton>("save_save_file_button")->click();
     const QString path = child<QTextEdit>("save_save_path_edit")->toPlainText();
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_sweep_")));
+    // Another run picked before the rows are written: the file still gets
+    // the run it is named after.
+    emit view->clicked(window->history()->index(0));
     tick(3);
     recorder.process_save_queue();
 

@@ -61,6 +61,20 @@ void type_into(QLineEdit *edit, const QString &text)
     emit edit->editingFinished();
 }
 
+// The commands of the command lines that start with one of `heads`, in order.
+QStringList commands_starting(const QStringList &lines, const QStringList &heads)
+{
+    QStringList commands;
+    for (const QString &line : lines)
+        for (const QString &command : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            for (const QString &head : heads)
+                if (command.trimmed().startsWith(head)) {
+                    commands << command.trimmed();
+                    break;
+                }
+    return commands;
+}
+
 QVector<double> values_of(const QCPGraph *graph)
 {
     QVector<double> values;
@@ -169,22 +183,22 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     for (int i = 0; i < 100; ++i)
         EXPECT_NEAR(sweeper->runs()[0][i].osc_freq[0], frequencies[i], 1e-6) << i;
 
-    // A level sweep of sine output 1 from 0.1 V towards 0.35 V in 0.1 V
-    // steps: it ends at the last step within stop.
+    // A level sweep of sine output 1 from 0.1 V to 0.35 V in 0.1 V steps:
+    // its last step is cut to the stop value.
     child<QComboBox>("sweeper_parameters_combox")->setCurrentIndex(2);
     type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("350 mV"));
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sweeper->context()->graphs.size() == 2 && graph(1)->dataCount() == 3 && stopped(); },
+        [&] { return sweeper->context()->graphs.size() == 2 && graph(1)->dataCount() == 4 && stopped(); },
         run_wait_ms));
     const QVector<double> levels = keys_of(graph(1));
-    ASSERT_EQ(levels.size(), 3);
-    const double expected_levels[] = {0.1, 0.2, 0.3};
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(levels.size(), 4);
+    const double expected_levels[] = {0.1, 0.2, 0.3, 0.35};
+    for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(levels[i], expected_levels[i], 1e-12);
     // The DA2011's one sine output takes its level without a channel.
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.1"), wait_ms));
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.3"), wait_ms));
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.35"), wait_ms));
 
     // History: two rows; the first run comes back as the current one and is saved.
     ASSERT_EQ(sweeper->history()->rowCount(), 2);
@@ -305,13 +319,9 @@ TEST_F(sweeper_sim, a_level_run_after_a_frequency_run_has_its_own_key_axis_and_s
     QStringList level_run;
     ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("SLVL0.123"), wait_ms, level_run));
     child<QPushButton>("sweeper_stop_button")->click();
-    QStringList sets;
-    for (const QString &line : qAsConst(level_run))
-        for (const QString &command : line.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (command.trimmed().startsWith(QLatin1String("SLVL")))
-                sets << command.trimmed();
-    EXPECT_EQ(sets, (QStringList{"SLVL0.1", "SLVL0.2", "SLVL0.3", "SLVL0.4", "SLVL0.5", "SLVL0.6", "SLVL0.7",
-                                 "SLVL0.8", "SLVL0.9"}));
+    EXPECT_EQ(commands_starting(level_run, {"SLVL"}),
+              (QStringList{"SLVL0.1", "SLVL0.2", "SLVL0.3", "SLVL0.4", "SLVL0.5", "SLVL0.6", "SLVL0.7", "SLVL0.8",
+                           "SLVL0.9"}));
 
     // The key axis is in V and spans the levels; the frequency run is not drawn on it.
     auto *key_axis = qobject_cast<lock_in_axis *>(graph(1)->keyAxis());
@@ -331,6 +341,9 @@ TEST_F(sweeper_sim, a_level_run_after_a_frequency_run_has_its_own_key_axis_and_s
 
 // The simulator's resonator (5 kHz, Q 5: half-power points 4524.94 Hz and
 // 5524.94 Hz) driven by its sine output at 0.2 V peak, with little noise.
+// Its demodulator stream, which no sweep uses, is held to 200 records a
+// second, so that on a loaded machine the answers do not wait behind a
+// backlog of records.
 class sweeper_resonance_sim : public sweeper_sim
 {
 protected:
@@ -338,7 +351,7 @@ protected:
 
     QStringList simulator_options() const override
     {
-        return {"--echo-commands", "--centre", "5000", "--q", "5", "--noise", "0.00001"};
+        return {"--echo-commands", "--centre", "5000", "--q", "5", "--noise", "0.00001", "--max-rate", "200"};
     }
 
     void SetUp() override
@@ -352,6 +365,21 @@ protected:
         ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("TPHS"), wait_ms));
         ASSERT_TRUE(da2011.control(QStringLiteral("apply SIGO1")));
         ASSERT_TRUE(da2011.control(QStringLiteral("apply SLVL0.2")));
+    }
+
+    // A single linear run of oscillator 1's frequency, set up as a user
+    // types it, to its end with every answer in.
+    void run_frequencies(const QString &start, const QString &stop, const QString &step)
+    {
+        choose(child<QComboBox>("sweeper_parameters_combox"), QStringLiteral("Osc1 Frequency"));
+        child<QComboBox>("sweeper_step_type_combox")->setCurrentIndex(0);
+        type_into(child<QLineEdit>("sweeper_start_value_edit"), start);
+        type_into(child<QLineEdit>("sweeper_stop_value_edit"), stop);
+        type_into(child<QLineEdit>("sweeper_step_value_edit"), step);
+        type_into(child<QLineEdit>("sweeper_step_time_value_edit"), QStringLiteral("100 ms"));
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stopped() && sweeper->engine().outstanding_queries() == 0; },
+                                    run_wait_ms));
     }
 
     // R of demodulator 1 at `frequency_hz`: the level in rms times the response.
@@ -414,6 +442,128 @@ TEST_F(sweeper_resonance_sim, a_lost_answer_leaves_every_other_point_at_its_own_
         EXPECT_NEAR(values[i], expected_r(keys[i]), 1e-4) << keys[i];
     }
     EXPECT_GE(missing, 40);
+}
+
+// The run file of the run picked in the history: after Save Data, its
+// rows once the recorder has written them all (header of five lines).
+QStringList saved_rows(sweeper_display_app *sweeper, int row, int count)
+{
+    sweeper->findChild<QPushButton *>(QStringLiteral("sweeper_history_tool_button"))->click();
+    auto *view = sweeper->findChild<QListView *>(QStringLiteral("history_list_view"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sweeper->history()->index(row)).center());
+    sweeper->findChild<QPushButton *>(QStringLiteral("sweeper_save_tool_button"))->click();
+    sweeper->findChild<QPushButton *>(QStringLiteral("save_save_file_button"))->click();
+    const QString path = sweeper->findChild<QTextEdit *>(QStringLiteral("save_save_path_edit"))->toPlainText();
+    QStringList lines = file_lines_once(path, 5 + count, wait_ms);
+    QFile::remove(path);
+    EXPECT_EQ(lines.value(1), QStringLiteral("Sweep %1").arg(row + 1));
+    return lines.mid(5);
+}
+
+// Columns of a DA2011 run file row: demodulator 1's R, oscillator 1's frequency.
+constexpr int r1_column = 1, osc1_column = 37;
+
+// A run of 100 Hz to 900 Hz by 300 Hz measures its stop value: on the wire
+// each frequency is set and then queried, 900 Hz last, and the run file
+// holds the four answers.
+TEST_F(sweeper_resonance_sim, a_linear_run_ends_at_its_stop_value)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        run_frequencies(QStringLiteral("100 Hz"), QStringLiteral("900 Hz"), QStringLiteral("300 Hz")));
+    const QVector<double> frequencies{100, 400, 700, 900};
+    EXPECT_EQ(keys_of(graph(0)), frequencies);
+
+    const QStringList rows = saved_rows(sweeper, 0, 4);
+    ASSERT_EQ(rows.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const QStringList fields = rows[i].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 39) << i;
+        EXPECT_NEAR(fields[osc1_column].toDouble(), frequencies[i], 1e-6) << i;
+        EXPECT_NEAR(fields[r1_column].toDouble(), expected_r(frequencies[i]), 1e-4) << i;
+    }
+
+    // A run from 123 Hz marks the end of the wire read.
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("123 Hz"));
+    child<QPushButton>("sweeper_singal_button")->click();
+    QStringList wire;
+    ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("FREQ1,123"), wait_ms, wire));
+    child<QPushButton>("sweeper_stop_button")->click();
+    EXPECT_EQ(commands_starting(wire, {"FREQ1,", "RALL?"}),
+              (QStringList{"FREQ1,100", "RALL?", "FREQ1,400", "RALL?", "FREQ1,700", "RALL?", "FREQ1,900", "RALL?"}));
+}
+
+// A frequency run to the resonance, then a level run of sine output 1 from
+// 0.1 V to 0.9 V in 3 s steps, during which the frequency run is picked in
+// the history once 0.3 V is set. The level run still gets every answer, to
+// 0.9 V; the frequency run keeps exactly its own; each run file holds its
+// run's rows. (A level step waits for its answer up to its step time: the
+// long steps keep a loaded machine's slow answers in the run.)
+TEST_F(sweeper_resonance_sim, a_level_run_keeps_its_answers_while_the_frequency_run_is_picked)
+{
+    ASSERT_NO_FATAL_FAILURE(run_frequencies(QStringLiteral("1 kHz"), QStringLiteral("5 kHz"), QStringLiteral("1 kHz")));
+    const QVector<double> frequencies{1000, 2000, 3000, 4000, 5000};
+    ASSERT_EQ(keys_of(graph(0)), frequencies);
+
+    choose(child<QComboBox>("sweeper_parameters_combox"), QStringLiteral("Sine Out1 Amplitude"));
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("100 mV"));
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("900 mV"));
+    type_into(child<QLineEdit>("sweeper_step_value_edit"), QStringLiteral("100 mV"));
+    type_into(child<QLineEdit>("sweeper_step_time_value_edit"), QStringLiteral("3 s"));
+    child<QPushButton>("sweeper_singal_button")->click();
+    // Once 0.3 V is set, the user clicks the frequency run's row.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->engine().current_value() > 0.29; }, run_wait_ms));
+    child<QPushButton>("sweeper_history_tool_button")->click();
+    auto *view = child<QListView>("history_list_view");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sweeper->history()->index(0)).center());
+    ASSERT_EQ(sweeper->context()->current_index, 0);
+    ASSERT_LT(sweeper->runs()[1].size(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped() && sweeper->engine().outstanding_queries() == 0; },
+                                run_wait_ms));
+
+    // The History page shows the frequency run, as it was.
+    EXPECT_EQ(sweeper->context()->current_index, 0);
+    EXPECT_EQ(qobject_cast<lock_in_axis *>(graph(0)->keyAxis())->unit(), "Hz");
+    EXPECT_EQ(keys_of(graph(0)), frequencies);
+    ASSERT_EQ(sweeper->runs()[0].size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(sweeper->runs()[0][i].osc_freq[0], frequencies[i], 1e-6) << i;
+    // The level run has every level, each with R of that level at the resonance.
+    ASSERT_EQ(sweeper->runs()[1].size(), 9);
+    const QVector<double> levels = keys_of(graph(1));
+    const QVector<double> r = values_of(graph(1));
+    ASSERT_EQ(levels.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(levels[i], 0.1 * (i + 1), 1e-12) << i;
+        EXPECT_NEAR(r[i], 0.1 * (i + 1) / std::sqrt(2.0), 1e-4) << i;
+    }
+
+    // The run files: the frequency run's five rows, the level run's nine.
+    const QStringList frequency_rows = saved_rows(sweeper, 0, 5);
+    ASSERT_EQ(frequency_rows.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const QStringList fields = frequency_rows[i].split(QLatin1Char(','));
+        EXPECT_NEAR(fields.value(osc1_column).toDouble(), frequencies[i], 1e-6) << i;
+        EXPECT_NEAR(fields.value(r1_column).toDouble(), expected_r(frequencies[i]), 1e-4) << i;
+    }
+    const QStringList level_rows = saved_rows(sweeper, 1, 9);
+    ASSERT_EQ(level_rows.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        const QStringList fields = level_rows[i].split(QLatin1Char(','));
+        EXPECT_NEAR(fields.value(osc1_column).toDouble(), 5000, 1e-6) << i;
+        EXPECT_NEAR(fields.value(r1_column).toDouble(), 0.1 * (i + 1) / std::sqrt(2.0), 1e-4) << i;
+    }
+
+    // On the wire: the level run set each level once, each followed by its query.
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("123 mV"));
+    child<QPushButton>("sweeper_singal_button")->click();
+    QStringList wire;
+    ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("SLVL0.123"), wait_ms, wire));
+    child<QPushButton>("sweeper_stop_button")->click();
+    QStringList expected;
+    for (int i = 1; i <= 9; ++i)
+        expected << QStringLiteral("SLVL0.%1").arg(i) << QStringLiteral("RALL?");
+    const QStringList level_wire = commands_starting(wire, {"SLVL", "RALL?"});
+    EXPECT_EQ(level_wire.mid(level_wire.indexOf(QStringLiteral("SLVL0.1"))), expected);
 }
 
 } // namespace
