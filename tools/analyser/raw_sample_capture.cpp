@@ -9,20 +9,20 @@ bool raw_sample_capture::setting::operator==(const setting &other) const
     return rate_divider == other.rate_divider && length == other.length && source == other.source;
 }
 
-raw_sample_capture::tick_result raw_sample_capture::tick(const setting &now,
+raw_sample_capture::tick_result raw_sample_capture::tick(const setting &reported, const setting &shown,
                                                          const QVector<scope_measure_info_t> &received)
 {
     tick_result result;
-    if (!chosen || now != gathered_for) {
+    if (!chosen || shown != shown_setting || reported != reported_setting) {
         result.new_setting = true;
-        result.restarted = chosen;
         chosen = true;
-        gathered_for = now;
+        shown_setting = shown;
+        reported_setting = reported;
         samples.clear();
         taken = false;
     }
-    const int length = gathered_for.length;
-    if (length < 1)
+    const int length = shown_setting.length;
+    if (length < 1 || reported_setting != shown_setting)
         return result;
     const int wanted = std::min(received.size(), length - samples.size());
     samples.reserve(length);
@@ -40,9 +40,16 @@ void raw_sample_capture::interrupt()
     samples.clear();
 }
 
+void raw_sample_capture::forget()
+{
+    chosen = false;
+    samples.clear();
+    taken = false;
+}
+
 void raw_sample_capture::show_progress(QLabel *label, bool running) const
 {
-    const int needed = gathered_for.length;
+    const int needed = shown_setting.length;
     const bool gathering = running && needed > 0 && !taken;
     if (gathering) {
         // Wide enough for the capture's last count before the text grows a
