@@ -72,7 +72,7 @@ void frequency_spectrum_hs_manager::display_refresh_tick()
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         emit control_status_parameter_flush_signal_send();
     } else {
-        put_away();
+        capture.put_away(*interaction, snapshot.is_pending());
     }
     sample_buffer.clear();
     incoming.discard();
@@ -179,15 +179,9 @@ void frequency_spectrum_hs_manager::connect_menu()
     connect(menu, &fft_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-// A running window takes the tick's samples into its block, which is
-// transformed once whole; the caption says how far it has come.
 void frequency_spectrum_hs_manager::gather()
 {
-    if (chart_running)
-        fft_data_process();
-    else
-        capture.interrupt();
-    capture.show_progress(form->chart_side.chart_gathering_label, chart_running);
+    capture.gather(chart_running, [this] { fft_data_process(); }, form->chart_side.chart_gathering_label);
 }
 
 // The boxes show another rate, length or source (the user's choice, or a
@@ -196,18 +190,8 @@ void frequency_spectrum_hs_manager::gather()
 void frequency_spectrum_hs_manager::follow_shown_setting()
 {
     const fft_menu *menu = model->menu();
-    if (interface_built && menu && chart_running && tools::is_in_tab_widget(this) &&
-        menu->shown_setting() != capture.current())
+    if (interface_built && menu && tools::is_in_tab_widget(this) && menu->shown_setting() != capture.current())
         gather();
-}
-
-// A window out of sight shows nothing of before when it is opened again. A
-// snapshot that still waits keeps the chart it was asked for until then.
-void frequency_spectrum_hs_manager::put_away()
-{
-    capture.forget();
-    if (!snapshot.is_pending() && interaction->graph()->dataCount() > 0)
-        interaction->clear_drawn(0, 0);
 }
 
 // One spectrum of each whole block of N samples; a length or rate that

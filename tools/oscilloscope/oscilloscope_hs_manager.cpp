@@ -9,7 +9,6 @@
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
-#include "toolkit/qcustomplot_header.h"
 
 #include <QLabel>
 
@@ -81,7 +80,7 @@ void oscilloscope_hs_manager::display_refresh_tick()
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         emit control_status_parameter_flush_signal_send();
     } else {
-        put_away();
+        capture.put_away(*interaction, snapshot.is_pending());
     }
     sample_buffer.clear();
     incoming.discard();
@@ -242,15 +241,10 @@ void oscilloscope_hs_manager::connect_menu()
     connect(menu, &osci_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-// A running window takes the tick's samples into its capture, which is drawn
-// and measured once whole; the caption says how far it has come.
 void oscilloscope_hs_manager::gather()
 {
-    if (chart_running)
-        measure_data_process(wave_data_process());
-    else
-        capture.interrupt();
-    capture.show_progress(form->chart_side.chart_gathering_label, chart_running);
+    capture.gather(chart_running, [this] { measure_data_process(wave_data_process()); },
+                   form->chart_side.chart_gathering_label);
 }
 
 // The boxes show another rate, length or source (the user's choice, or a
@@ -259,18 +253,8 @@ void oscilloscope_hs_manager::gather()
 void oscilloscope_hs_manager::follow_shown_setting()
 {
     const osci_menu *menu = model->menu();
-    if (interface_built && menu && chart_running && tools::is_in_tab_widget(this) &&
-        menu->shown_setting() != capture.current())
+    if (interface_built && menu && tools::is_in_tab_widget(this) && menu->shown_setting() != capture.current())
         gather();
-}
-
-// A window out of sight shows nothing of before when it is opened again. A
-// snapshot that still waits keeps the chart it was asked for until then.
-void oscilloscope_hs_manager::put_away()
-{
-    capture.forget();
-    if (!snapshot.is_pending() && interaction->graph()->dataCount() > 0)
-        interaction->clear_drawn(0, 0);
 }
 
 // The capture goes to the chart once whole; an empty one only auto-ranges.

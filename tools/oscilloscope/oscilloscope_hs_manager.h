@@ -97,7 +97,6 @@ private:
     void connect_menu();
     void gather();
     void follow_shown_setting();
-    void put_away();
     QVector<double> wave_data_process();
     raw_sample_capture::setting capture_setting() const;
     void capture_restarted();
