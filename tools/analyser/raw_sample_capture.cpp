@@ -1,5 +1,8 @@
 #include "tools/analyser/raw_sample_capture.h"
 
+#include "tools/analyser/analyser_chart_interaction.h"
+#include "toolkit/qcustomplot_header.h"
+
 #include <QLabel>
 
 #include <algorithm>
@@ -9,20 +12,20 @@ bool raw_sample_capture::setting::operator==(const setting &other) const
     return rate_divider == other.rate_divider && length == other.length && source == other.source;
 }
 
-raw_sample_capture::tick_result raw_sample_capture::tick(const setting &now,
+raw_sample_capture::tick_result raw_sample_capture::tick(const setting &reported, const setting &shown,
                                                          const QVector<scope_measure_info_t> &received)
 {
     tick_result result;
-    if (!chosen || now != gathered_for) {
+    if (!chosen || shown != shown_setting || reported != reported_setting) {
         result.new_setting = true;
-        result.restarted = chosen;
         chosen = true;
-        gathered_for = now;
+        shown_setting = shown;
+        reported_setting = reported;
         samples.clear();
         taken = false;
     }
-    const int length = gathered_for.length;
-    if (length < 1)
+    const int length = shown_setting.length;
+    if (length < 1 || reported_setting != shown_setting)
         return result;
     const int wanted = std::min(received.size(), length - samples.size());
     samples.reserve(length);
@@ -40,9 +43,32 @@ void raw_sample_capture::interrupt()
     samples.clear();
 }
 
+void raw_sample_capture::forget()
+{
+    chosen = false;
+    samples.clear();
+    taken = false;
+}
+
+void raw_sample_capture::gather(bool running, const std::function<void()> &take, QLabel *caption)
+{
+    if (running)
+        take();
+    else
+        interrupt();
+    show_progress(caption, running);
+}
+
+void raw_sample_capture::put_away(analyser_chart_interaction &chart, bool chart_asked_for)
+{
+    forget();
+    if (!chart_asked_for && chart.graph()->dataCount() > 0)
+        chart.clear_drawn(0, 0);
+}
+
 void raw_sample_capture::show_progress(QLabel *label, bool running) const
 {
-    const int needed = gathered_for.length;
+    const int needed = shown_setting.length;
     const bool gathering = running && needed > 0 && !taken;
     if (gathering) {
         // Wide enough for the capture's last count before the text grows a

@@ -4,7 +4,10 @@
 
 #include <QVector>
 
+#include <functional>
+
 class QLabel;
+class analyser_chart_interaction;
 
 // One capture of raw samples for the oscilloscope or the FFT, gathered
 // across ticks: at a low rate or a long length a tick brings only part of a
@@ -14,11 +17,17 @@ class QLabel;
 // of the tick, so every capture is a run of consecutive samples; so are the
 // samples gathered so far when a tick's samples are missed (the window
 // stopped or undocked) or when the rate, length or source changes.
+//
+// A capture is gathered for the setting the panel shows, and only while the
+// instrument reports that setting: samples taken at another (the instrument
+// has not yet taken a new choice, or the panel not yet followed a report)
+// would be drawn under boxes that say otherwise.
 class raw_sample_capture
 {
 public:
-    // What a capture is gathered for. A rate divider that gives no valid rate
-    // is no change of rate: the instrument's samples keep coming as before.
+    // What a capture is gathered for, in the instrument's counts. A rate
+    // divider that gives no valid rate is no change of rate: the
+    // instrument's samples keep coming as before.
     struct setting {
         int rate_divider = 0;
         int length = 0;
@@ -28,19 +37,31 @@ public:
     };
 
     struct tick_result {
-        // The tick took a setting: the first tick's, or a changed one.
+        // The tick took a setting: the first tick's, or one of another shown
+        // or reported setting. What the chart shows belongs to none of them.
         bool new_setting = false;
-        // The setting changed: what the chart shows belongs to the old one.
-        bool restarted = false;
         // A whole capture, gathered by this tick; else empty.
         QVector<double> capture;
     };
 
-    // One running tick with its received samples (the first input's values).
-    tick_result tick(const setting &now, const QVector<scope_measure_info_t> &samples);
+    // One running tick with its received samples (the first input's values),
+    // the setting the instrument reports and the one the panel shows.
+    tick_result tick(const setting &reported, const setting &shown, const QVector<scope_measure_info_t> &samples);
     // The tick's samples were not taken: the gathering starts afresh.
     void interrupt();
-    const setting &current() const { return gathered_for; }
+    // The window was undocked or rebuilt: the next tick takes its setting as
+    // new, whatever the last one was.
+    void forget();
+    // A window's step around its own: a running chart takes the tick's
+    // samples (`take`, which calls tick()), a stopped one starts afresh; the
+    // caption then says how far the capture has come.
+    void gather(bool running, const std::function<void()> &take, QLabel *caption);
+    // The window is out of sight: its chart shows nothing of before when it
+    // is opened again, unless a waiting snapshot still asks for it.
+    void put_away(analyser_chart_interaction &chart, bool chart_asked_for);
+    // The setting shown, which the capture to come is taken at.
+    const setting &current() const { return shown_setting; }
+    const setting &reported() const { return reported_setting; }
 
     // The caption over the chart: shown with the count gathered and the
     // count needed while the first capture of the setting gathers; hidden
@@ -53,7 +74,8 @@ public:
 
 private:
     bool chosen = false;
-    setting gathered_for;
+    setting shown_setting;
+    setting reported_setting;
     QVector<double> samples;
     // A capture of this setting was taken since it was chosen.
     bool taken = false;

@@ -8,7 +8,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -21,10 +20,6 @@ constexpr int length_code = 1;
 constexpr int source_code = 2;
 
 const QString aux_source = QStringLiteral("Auxin");
-
-// The descriptions write their rates to four digits or more ("976.6 Hz"
-// for 976.5625 Hz): half the fourth digit of 1.000 at most.
-constexpr double listed_rate_digits = 5e-4;
 
 // A rate written as the descriptions write theirs ("9.76562 kHz").
 QString rate_text(double hz)
@@ -63,13 +58,16 @@ void raw_sample_controls::fill()
 void raw_sample_controls::set_rate_divider(int reported)
 {
     divider = reported;
-    if (raw_sample_rate::rate_hz(clock_hz, reported))
-        show_rate(reported);
+    if (!raw_sample_rate::rate_hz(clock_hz, reported))
+        return;
+    show_rate(reported);
+    shown.rate_divider = reported;
 }
 
 void raw_sample_controls::set_sample_length(int shown_points)
 {
     points = shown_points;
+    shown.length = 2 * shown_points;
     tools::set_combobox_text_quiet(QString::number(shown_points), length_box);
 }
 
@@ -79,6 +77,7 @@ std::optional<QString> raw_sample_controls::set_trigger_source(int index)
     if (row < 0)
         return std::nullopt;
     source = index;
+    shown.source = index;
     const QString text = options.sources.at(index);
     tools::set_combobox_index_quiet(row, source_box);
     const int rate_row = listed_row(rate_box->currentIndex());
@@ -96,9 +95,7 @@ QString raw_sample_controls::source_text() const
 
 QString raw_sample_controls::rate_command(int row) const
 {
-    if (row < 0 || row >= rate_box->count())
-        return QString();
-    const std::optional<quint32> rate_divider = raw_sample_rate::divider_of_rate_text(rate_box->itemText(row), clock_hz);
+    const std::optional<quint32> rate_divider = row_divider(row);
     return rate_divider ? make_scope_command(rate_code, QString::number(*rate_divider)) : QString();
 }
 
@@ -121,6 +118,29 @@ QString raw_sample_controls::source_command(int index) const
     const QString rate = rate_command(rate_box->currentIndex());
     if (!rate.isEmpty())
         command += QLatin1Char(';') + rate;
+    return command;
+}
+
+QString raw_sample_controls::choose_rate(int row)
+{
+    if (const std::optional<quint32> rate_divider = row_divider(row))
+        shown.rate_divider = int(*rate_divider);
+    return rate_command(row);
+}
+
+QString raw_sample_controls::choose_length(int row)
+{
+    const QString command = length_command(row);
+    if (!command.isEmpty())
+        shown.length = 2 * length_box->itemText(row).toInt();
+    return command;
+}
+
+QString raw_sample_controls::choose_source(int index)
+{
+    const QString command = source_command(index);
+    if (!command.isEmpty())
+        choose_rate(rate_box->currentIndex());
     return command;
 }
 
@@ -182,9 +202,9 @@ const QStringList &raw_sample_controls::rates_for(const QString &source_text) co
 }
 
 // The row whose rate the instrument's divider selects, or whose text gives
-// the divider's rate to the digits it has; a rate the list lacks is shown as
-// reported, on a row of its own among the listed rates, rather than as a
-// neighbour the instrument does not run at.
+// the divider's rate to the digits it is written with; a rate the list lacks
+// is shown as reported, on a row of its own among the listed rates, rather
+// than as a neighbour the instrument does not run at.
 void raw_sample_controls::show_rate(int reported)
 {
     if (reported_row >= 0) {
@@ -198,7 +218,7 @@ void raw_sample_controls::show_rate(int reported)
         const QString text = rate_box->itemText(row);
         const std::optional<double> listed = tools::parse_value_with_unit(text);
         if (raw_sample_rate::divider_of_rate_text(text, clock_hz) == std::optional<quint32>(quint32(reported)) ||
-            (listed && std::abs(*listed - rate_hz) <= listed_rate_digits * *listed)) {
+            raw_sample_rate::text_gives_rate(text, rate_hz)) {
             tools::set_combobox_index_quiet(row, rate_box);
             return;
         }
@@ -209,6 +229,18 @@ void raw_sample_controls::show_rate(int reported)
     rate_box->insertItem(below, rate_text(rate_hz));
     rate_box->setCurrentIndex(below);
     reported_row = below;
+    reported_row_divider = reported;
+}
+
+// A reported rate's own row stands for the divider reported, which its
+// text gives only to six digits.
+std::optional<quint32> raw_sample_controls::row_divider(int row) const
+{
+    if (row < 0 || row >= rate_box->count())
+        return std::nullopt;
+    if (row == reported_row)
+        return quint32(reported_row_divider);
+    return raw_sample_rate::divider_of_rate_text(rate_box->itemText(row), clock_hz);
 }
 
 int raw_sample_controls::listed_row(int row) const

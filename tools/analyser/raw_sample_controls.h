@@ -3,6 +3,7 @@
 #include "model/option_index_map.h"
 #include "model/page_value_rule.h"
 #include "toolkit/read_back_filter.h"
+#include "tools/analyser/raw_sample_capture.h"
 
 #include <QMap>
 #include <QString>
@@ -37,10 +38,10 @@ public:
 
     // Quiet setters: each remembers the value and shows it, emitting nothing.
     // The rate row shown is the listed rate of the divider (the one whose
-    // command sets it, or whose text is its rate to the text's digits); a
-    // rate the list lacks gets a row of its own, in its place by rate, until
-    // the next divider or rate list. A divider without a valid rate leaves
-    // the row as it is.
+    // command sets it, or whose text gives its rate to the digits written);
+    // a rate the list lacks gets a row of its own, in its place by rate,
+    // until the next divider or rate list. A divider without a valid rate
+    // leaves the row as it is.
     void set_rate_divider(int divider);
     void set_sample_length(int points);
     // Shows the source of an instrument index and the rate list that serves
@@ -63,6 +64,14 @@ public:
     QString rate_command(int row) const;
     QString length_command(int row) const;
     QString source_command(int index) const;
+    // The same for the user's choice, which the boxes show from now on.
+    QString choose_rate(int row);
+    QString choose_length(int row);
+    QString choose_source(int index);
+    // What the boxes show, in the instrument's counts: the divider that set
+    // the rate row (the one reported, or the chosen row's), twice the points
+    // and the source index.
+    const raw_sample_capture::setting &shown_setting() const { return shown; }
 
     // Read-back of the instrument's reports through a read_back_filter:
     // true (or the source's text) when the report is now shown. The length
@@ -88,6 +97,8 @@ private:
     void show_rate(int reported);
     // The row of the rate lists that a row of the rate box stands for.
     int listed_row(int row) const;
+    // The divider a row of the rate box sends; nothing without a valid rate.
+    std::optional<quint32> row_divider(int row) const;
 
     QComboBox *rate_box;
     QComboBox *length_box;
@@ -98,7 +109,9 @@ private:
     read_back_filter filter;
     int divider = 1;
     int reported_row = -1; // the row of a reported rate the list lacks
+    int reported_row_divider = 0;
     int points = 16384;
     int source = 0;
     int kind_of_input = 0;
+    raw_sample_capture::setting shown{divider, 2 * points, source};
 };

@@ -105,9 +105,9 @@ void fft_menu::combobox_handle_slot(int index)
     const QObject *box = sender();
     QString command;
     if (box == form->sample_rate_value_tab_combobox)
-        command = controls.rate_command(index);
+        command = controls.choose_rate(index);
     else if (box == form->sample_length_value_tab_combobox)
-        command = controls.length_command(index);
+        command = controls.choose_length(index);
     else
         shared_box_changed(box, index);
     if (!command.isEmpty())
@@ -122,7 +122,7 @@ void fft_menu::combobox_handle_slot(const QString &)
     if (index < 0)
         return;
     set_trigger_source(index);
-    const QString command = controls.source_command(index);
+    const QString command = controls.choose_source(index);
     if (!command.isEmpty())
         emit command_signal(command);
 }

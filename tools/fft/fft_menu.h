@@ -55,6 +55,8 @@ public:
     void set_trigger_source(int index);
 
     QString source_text() const { return controls.source_text(); }
+    // The rate, length and source the boxes show, which the chart waits for.
+    const raw_sample_capture::setting &shown_setting() const { return controls.shown_setting(); }
 
 signals:
     void chart_trigger_source_signal(QString source);

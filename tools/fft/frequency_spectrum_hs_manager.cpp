@@ -63,18 +63,16 @@ void frequency_spectrum_hs_manager::sample_data_append(const QVector<scope_measu
 void frequency_spectrum_hs_manager::display_refresh_tick()
 {
     if (interface_built && tools::is_in_tab_widget(this)) {
+        // A waiting snapshot takes the chart as the tick found it, before a
+        // new setting clears it.
+        sample_save_process();
         incoming.take_into(sample_buffer);
-        if (chart_running)
-            fft_data_process();
-        else
-            capture.interrupt();
-        capture.show_progress(form->chart_side.chart_gathering_label, chart_running);
+        gather();
         emit chart_tools_display_flush_signal_send();
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         emit control_status_parameter_flush_signal_send();
-        sample_save_process();
     } else {
-        capture.interrupt();
+        capture.put_away(*interaction, snapshot.is_pending());
     }
     sample_buffer.clear();
     incoming.discard();
@@ -94,6 +92,7 @@ void frequency_spectrum_hs_manager::interface_rebuild_slot(QString)
 {
     interface_built = false;
     page_values_refreshed = false;
+    capture.forget();
     model->fft_menu_destroy();
     if (!model->description_update())
         return;
@@ -127,6 +126,7 @@ void frequency_spectrum_hs_manager::control_status_parameter_flush_slot()
         return;
     model->fft_menu_status_flush();
     page_values_refreshed = true;
+    follow_shown_setting();
 }
 
 void frequency_spectrum_hs_manager::chart_wave_run_stop_button_clicked_slot(bool status)
@@ -170,6 +170,7 @@ void frequency_spectrum_hs_manager::connect_menu()
     using self = frequency_spectrum_hs_manager;
     fft_menu *menu = model->menu();
     connect(menu, &fft_menu::command_signal, this, &self::config_command_slot);
+    connect(menu, &fft_menu::command_signal, this, &self::follow_shown_setting);
     connect(menu, &fft_menu::chart_active_signal, this, &self::chart_wave_run_stop_button_clicked_slot);
     connect(menu, &fft_menu::chart_trigger_source_signal, this, &self::chart_trigger_source_slot);
     connect(menu, &fft_menu::chart_cursor_type_signal, this, &self::chart_cursor_type_slot);
@@ -178,11 +179,29 @@ void frequency_spectrum_hs_manager::connect_menu()
     connect(menu, &fft_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
+void frequency_spectrum_hs_manager::gather()
+{
+    capture.gather(chart_running, [this] { fft_data_process(); }, form->chart_side.chart_gathering_label);
+}
+
+// The boxes show another rate, length or source (the user's choice, or a
+// report they followed): the chart waits for it from now on, not from the
+// next tick.
+void frequency_spectrum_hs_manager::follow_shown_setting()
+{
+    const fft_menu *menu = model->menu();
+    if (interface_built && menu && tools::is_in_tab_widget(this) && menu->shown_setting() != capture.current())
+        gather();
+}
+
 // One spectrum of each whole block of N samples; a length or rate that
 // allows no transform (no valid rate) skips the tick.
 void frequency_spectrum_hs_manager::fft_data_process()
 {
-    const raw_sample_capture::tick_result gathered = capture.tick(capture_setting(), sample_buffer);
+    const raw_sample_capture::setting reported = capture_setting();
+    const fft_menu *menu = model->menu();
+    const raw_sample_capture::tick_result gathered =
+        capture.tick(reported, menu ? menu->shown_setting() : reported, sample_buffer);
     if (gathered.new_setting)
         capture_restarted();
     if (gathered.capture.isEmpty())
@@ -199,16 +218,17 @@ raw_sample_capture::setting frequency_spectrum_hs_manager::capture_setting() con
 {
     const int divider = model->fft_value(cfg_fft_rate_divider);
     const bool valid = raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, divider).has_value();
-    return {valid ? divider : capture.current().rate_divider, model->fft_value(cfg_fft_length),
+    return {valid ? divider : capture.reported().rate_divider, model->fft_value(cfg_fft_length),
             model->fft_value(cfg_fft_source)};
 }
 
-// The spectrum shown, if any, was taken at another rate, length or source:
-// it goes at once, and the frequency axis shows the span of the one to come.
+// The spectrum shown, if any, was taken at another time, rate, length or
+// source: it goes at once, and the frequency axis shows the span of the one
+// to come.
 void frequency_spectrum_hs_manager::capture_restarted()
 {
     const std::optional<double> rate =
-        raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, model->fft_value(cfg_fft_rate_divider));
+        raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, capture.current().rate_divider);
     interaction->clear_drawn(0, rate ? *rate / 2 : 0);
 }
 

@@ -59,6 +59,8 @@ protected:
 private:
     void style_sheet_apply(int theme);
     void connect_menu();
+    void gather();
+    void follow_shown_setting();
     void fft_data_process();
     raw_sample_capture::setting capture_setting() const;
     void capture_restarted();

@@ -228,9 +228,9 @@ void osci_menu::combobox_handle_slot(int index)
     const QObject *box = sender();
     QString command;
     if (box == form->sample_rate_value_tab_combobox)
-        command = controls.rate_command(index);
+        command = controls.choose_rate(index);
     else if (box == form->sample_length_value_tab_combobox)
-        command = controls.length_command(index);
+        command = controls.choose_length(index);
     else if (box == form->trigger_edge_value_tab_combobox)
         set_trigger_edge(index);
     else if (box == form->cursor_type_value_tab_combobox)
@@ -249,7 +249,7 @@ void osci_menu::combobox_handle_slot(const QString &)
     if (index < 0)
         return;
     set_trigger_source(index);
-    const QString command = controls.source_command(index);
+    const QString command = controls.choose_source(index);
     if (!command.isEmpty())
         emit command_signal(command);
 }

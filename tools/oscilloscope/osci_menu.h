@@ -83,6 +83,8 @@ public:
 
     bool run_state() const { return run != 0; }
     QString source_text() const { return controls.source_text(); }
+    // The rate, length and source the boxes show, which the chart waits for.
+    const raw_sample_capture::setting &shown_setting() const { return controls.shown_setting(); }
 
 signals:
     void command_signal(QString command);

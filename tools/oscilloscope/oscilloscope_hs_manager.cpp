@@ -71,18 +71,16 @@ void oscilloscope_hs_manager::sample_data_append(const QVector<scope_measure_inf
 void oscilloscope_hs_manager::display_refresh_tick()
 {
     if (interface_built && tools::is_in_tab_widget(this)) {
+        // A waiting snapshot takes the chart as the tick found it, before a
+        // new setting clears it.
+        sample_save_process();
         incoming.take_into(sample_buffer);
-        if (chart_running)
-            measure_data_process(wave_data_process());
-        else
-            capture.interrupt();
-        capture.show_progress(form->chart_side.chart_gathering_label, chart_running);
+        gather();
         emit chart_tools_display_flush_signal_send();
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         emit control_status_parameter_flush_signal_send();
-        sample_save_process();
     } else {
-        capture.interrupt();
+        capture.put_away(*interaction, snapshot.is_pending());
     }
     sample_buffer.clear();
     incoming.discard();
@@ -100,6 +98,7 @@ void oscilloscope_hs_manager::interface_rebuild_slot(QString)
 {
     interface_built = false;
     page_values_refreshed = false;
+    capture.forget();
     model->osci_menu_destroy();
     if (!model->description_update())
         return;
@@ -143,6 +142,7 @@ void oscilloscope_hs_manager::control_status_parameter_flush_slot()
         return;
     model->osci_menu_status_flush();
     page_values_refreshed = true;
+    follow_shown_setting();
 }
 
 void oscilloscope_hs_manager::config_command_slot(QString command)
@@ -230,6 +230,7 @@ void oscilloscope_hs_manager::connect_menu()
     using self = oscilloscope_hs_manager;
     osci_menu *menu = model->menu();
     connect(menu, &osci_menu::command_signal, this, &self::config_command_slot);
+    connect(menu, &osci_menu::command_signal, this, &self::follow_shown_setting);
     connect(menu, &osci_menu::chart_active_signal, this, &self::chart_wave_run_stop_button_clicked_slot);
     connect(menu, &osci_menu::chart_trigger_source_signal, this, &self::chart_trigger_source_slot);
     connect(menu, &osci_menu::chart_trigger_edge_signal, this, &self::chart_trigger_edge_slot);
@@ -240,11 +241,30 @@ void oscilloscope_hs_manager::connect_menu()
     connect(menu, &osci_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
+void oscilloscope_hs_manager::gather()
+{
+    capture.gather(chart_running, [this] { measure_data_process(wave_data_process()); },
+                   form->chart_side.chart_gathering_label);
+}
+
+// The boxes show another rate, length or source (the user's choice, or a
+// report they followed): the chart waits for it from now on, not from the
+// next tick.
+void oscilloscope_hs_manager::follow_shown_setting()
+{
+    const osci_menu *menu = model->menu();
+    if (interface_built && menu && tools::is_in_tab_widget(this) && menu->shown_setting() != capture.current())
+        gather();
+}
+
 // The capture goes to the chart once whole; an empty one only auto-ranges.
 QVector<double> oscilloscope_hs_manager::wave_data_process()
 {
-    const raw_sample_capture::tick_result gathered = capture.tick(capture_setting(), sample_buffer);
-    if (gathered.restarted)
+    const raw_sample_capture::setting reported = capture_setting();
+    const osci_menu *menu = model->menu();
+    const raw_sample_capture::tick_result gathered =
+        capture.tick(reported, menu ? menu->shown_setting() : reported, sample_buffer);
+    if (gathered.new_setting)
         capture_restarted();
     emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(gathered.capture));
     return gathered.capture;
@@ -253,21 +273,23 @@ QVector<double> oscilloscope_hs_manager::wave_data_process()
 raw_sample_capture::setting oscilloscope_hs_manager::capture_setting() const
 {
     const int divider = model->scope_value(cfg_scope_rate_divider);
-    return {model->sample_interval(divider) ? divider : capture.current().rate_divider,
+    return {model->sample_interval(divider) ? divider : capture.reported().rate_divider,
             model->scope_value(cfg_scope_length), model->scope_value(cfg_scope_source)};
 }
 
-// The capture shown was taken at another rate, length or source: it goes
-// at once, and the time axis shows the span of the capture to come.
+// What the chart showed, if anything, was taken at another time, rate,
+// length or source: it goes at once, and the time axis shows the span of
+// the capture to come.
 void oscilloscope_hs_manager::capture_restarted()
 {
-    const int length = model->scope_value(cfg_scope_length);
-    const std::optional<double> dt = model->sample_interval(model->scope_value(cfg_scope_rate_divider));
+    const raw_sample_capture::setting &coming = capture.current();
+    const std::optional<double> dt = model->sample_interval(coming.rate_divider);
     if (!dt) {
         interaction->clear_drawn(0, 0);
         return;
     }
-    const oscilloscope_trigger::displayed_window shown = oscilloscope_trigger::window_around(-1, length, length, *dt);
+    const oscilloscope_trigger::displayed_window shown =
+        oscilloscope_trigger::window_around(-1, coming.length, coming.length, *dt);
     interaction->clear_drawn(shown.first_key_s, shown.first_key_s + (shown.count - 1) * *dt);
 }
 

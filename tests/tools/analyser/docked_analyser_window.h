@@ -16,6 +16,7 @@
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/read_back_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,13 @@ protected:
     {
         window->sample_data_append(records);
         tick();
+    }
+    // The panel shows what the store holds once it was reported six times,
+    // a tick each, and the window takes that at the tick after.
+    void panel_follows_store()
+    {
+        for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
+            tick();
     }
     auto *menu() const { return window->ui_manager()->menu(); }
     QCPGraph *graph() const { return window->chart_interaction().graph(); }

@@ -4,8 +4,6 @@
 
 #include <QComboBox>
 
-#include <cstring>
-
 namespace {
 
 // Four signal-input rates, two AUX rates (a shorter list), and a source list
@@ -124,7 +122,8 @@ TEST_F(raw_sample_controls_test, the_rate_shown_is_the_rate_of_the_divider_liste
 }
 
 // The description's texts round their rates; the divider a listed rate
-// stands for selects it whether or not the console set it.
+// stands for selects it whether or not the console set it, and so does one
+// whose rate the text gives to its digits. Any other is shown as it runs.
 TEST(raw_sample_rate_rows, a_listed_rate_is_found_by_its_rounded_text)
 {
     QComboBox rates;
@@ -136,13 +135,14 @@ TEST(raw_sample_rate_rows, a_listed_rate_is_found_by_its_rounded_text)
     const struct {
         int divider;
         const char *shown;
-    } cases[] = {{2048, "1.95312 kHz"}, {4096, "976.6 Hz"}, {4094, "976.6 Hz"}, {209715, "19.07 Hz"},
-                 {8000, "500 Hz"}};
+        int rows;
+    } cases[] = {{2048, "1.95312 kHz", 4}, {4096, "976.6 Hz", 4}, {4094, "977.04 Hz", 5}, {209715, "19.07 Hz", 4},
+                 {8000, "500 Hz", 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.divider);
         controls.set_rate_divider(c.divider);
         EXPECT_EQ(rates.currentText(), c.shown);
-        EXPECT_EQ(rates.count(), std::strcmp(c.shown, "500 Hz") == 0 ? 5 : 4);
+        EXPECT_EQ(rates.count(), c.rows);
     }
 }
 
@@ -164,6 +164,40 @@ TEST_F(raw_sample_controls_test, a_reported_rate_row_sends_its_own_divider_and_l
     rate_box.setCurrentIndex(4); // 500 kHz
     ASSERT_TRUE(controls.set_trigger_source(0));
     EXPECT_EQ(rate_box.currentText(), "500 kHz");
+}
+
+// What the boxes show, in the instrument's counts, is what the chart waits
+// for: the user's choice at once, a report once the boxes follow it.
+TEST_F(raw_sample_controls_test, the_shown_setting_is_the_choice_or_the_report_the_boxes_show)
+{
+    using setting = raw_sample_capture::setting;
+    EXPECT_EQ(controls.shown_setting(), (setting{1, 32768, 0}));
+    rate_box.setCurrentIndex(3);
+    EXPECT_EQ(controls.choose_rate(3), "OSSI8");
+    length_box.setCurrentIndex(2);
+    EXPECT_EQ(controls.choose_length(2), "OSDL8192");
+    EXPECT_EQ(controls.shown_setting(), (setting{8, 8192, 0}));
+    EXPECT_EQ(controls.rate_divider(), 1); // the instrument has not said so yet
+
+    // A source sends the rate of the row that serves it: the AUX list's row 0.
+    ASSERT_TRUE(controls.set_trigger_source(3));
+    EXPECT_EQ(controls.choose_source(3), "OSRC3;OSSI13");
+    EXPECT_EQ(controls.shown_setting(), (setting{13, 8192, 3}));
+
+    for (int report = 1; report <= 6; ++report)
+        controls.offer_rate_divider(26);
+    EXPECT_EQ(controls.shown_setting(), (setting{26, 8192, 3}));
+    controls.set_rate_divider(0); // no valid rate: the row and the setting stay
+    EXPECT_EQ(controls.shown_setting(), (setting{26, 8192, 3}));
+    controls.set_sample_length(32); // a length the list lacks
+    EXPECT_EQ(controls.shown_setting(), (setting{26, 64, 3}));
+
+    // A reported rate's own row sends the divider reported, which its text
+    // gives only to six digits.
+    ASSERT_TRUE(controls.set_trigger_source(0));
+    controls.set_rate_divider(2147483647);
+    EXPECT_EQ(rate_box.currentText(), "0.00186265 Hz");
+    EXPECT_EQ(controls.choose_rate(rate_box.currentIndex()), "OSSI2147483647");
 }
 
 TEST_F(raw_sample_controls_test, a_report_is_shown_at_its_sixth_differing_offer_in_a_row)

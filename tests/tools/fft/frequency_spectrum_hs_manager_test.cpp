@@ -16,6 +16,7 @@
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/lock_in_component_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,7 @@ protected:
 // reference's indexes follow the tables: 0, 2, 1, 3.
 TEST_F(fft_window_test, each_window_of_the_list_draws_numpys_spectrum_of_that_window)
 {
+    panel_follows_store();
     const struct {
         const char *name;
         int numpy_index;
@@ -179,6 +181,7 @@ TEST_F(fft_window_test, each_window_of_the_list_draws_numpys_spectrum_of_that_wi
 
 TEST_F(fft_window_test, a_2_vpp_sine_peaks_at_its_frequency_at_minus_3_01_db_in_every_window)
 {
+    panel_follows_store();
     const double tone_hz = 64 * bin_hz;
     for (int position = 0; position < fft_menu::window_positions; ++position) {
         SCOPED_TRACE(position);
@@ -205,6 +208,7 @@ TEST_F(fft_window_test, a_2_vpp_sine_peaks_at_its_frequency_at_minus_3_01_db_in_
 // transformed.
 TEST_F(fft_window_test, a_tick_transforms_the_first_N_samples_and_fewer_gather_across_ticks)
 {
+    panel_follows_store();
     QSignalSpy draws(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send);
     const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
     ASSERT_NE(caption, nullptr);
@@ -239,38 +243,117 @@ TEST_F(fft_window_test, a_tick_transforms_the_first_N_samples_and_fewer_gather_a
     EXPECT_EQ(draws.size(), 2);
     EXPECT_FALSE(caption->isVisible());
 
-    // A new length voids the spectrum at once; the chart says what it waits for.
+    // A new length voids the spectrum at once; the chart says what it waits
+    // for: the length the panel shows, once it shows the new one.
     panel_child<QPushButton>("chart_wave_run_stop_button")->click();
     set_fft(cfg_fft_length, 2 * N);
     feed(sine(N, 64 * bin_hz));
     EXPECT_TRUE(drawn().isEmpty());
     EXPECT_EQ(draws.size(), 2);
     EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text().toStdString(), "Gathering: 0 of 4096 points");
+    panel_follows_store();
+    feed(sine(N, 64 * bin_hz));
+    EXPECT_EQ(draws.size(), 2);
     EXPECT_EQ(caption->text().toStdString(), "Gathering: 4096 of 8192 points");
 }
 
 // While a fresh window gathers its first block, the caption counts in the
-// points of the Length box and the chart stands on the axes of the spectrum
-// to come: up to half the rate, levels in dB.
+// points of the Length box and the chart stands empty on the axes of the
+// spectrum to come: up to half the rate, levels in dB. Samples come at the
+// instrument's 1 MHz and 4096 points while the boxes still show the panel's
+// first 4 MHz and 16384: none of them is gathered until the boxes follow.
 TEST_F(fft_window_test, a_fresh_window_gathers_in_the_lengths_points_on_the_coming_spectrums_axes)
 {
     const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
     ASSERT_NE(caption, nullptr);
+    const QComboBox *rate = panel_child<QComboBox>("sample_rate_value_tab_combobox");
     const QComboBox *length = panel_child<QComboBox>("sample_length_value_tab_combobox");
-    for (int ticks = 1; ticks <= 7; ++ticks) // the Length box follows the read-back
+    int gathered = 0;
+    for (int ticks = 1; ticks <= 9; ++ticks) {
+        SCOPED_TRACE(ticks);
+        const bool instruments_setting_shown = length->currentText() == "4096";
         feed(sine(100, 64 * bin_hz));
-    EXPECT_EQ(length->currentText(), "4096");
-    EXPECT_TRUE(caption->isVisible());
-    EXPECT_EQ(caption->text().toStdString(), "Gathering: 350 of 4096 points");
+        if (instruments_setting_shown)
+            gathered += 50;
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text().toStdString(), QStringLiteral("Gathering: %1 of %2 points")
+                                                     .arg(gathered)
+                                                     .arg(length->currentText())
+                                                     .toStdString());
+        EXPECT_EQ(graph()->dataCount(), 0);
+        const double shown_rate_hz = *lock_in_component_tools::parse_value_with_unit(rate->currentText());
+        EXPECT_EQ(graph()->keyAxis()->range(), QCPRange(0, shown_rate_hz / 2));
+        EXPECT_EQ(graph()->valueAxis()->range(), QCPRange(-140, 0));
+    }
+    EXPECT_EQ(length->currentText(), "4096"); // the boxes followed the read-back
+    EXPECT_EQ(gathered, 150);
+}
+
+// A window opened again shows nothing of before: neither the spectrum it
+// showed when it was closed nor one of samples taken while the instrument
+// still runs other settings than the boxes show. Only the caption, in the
+// Length box's points, until a spectrum at the shown settings is drawn.
+TEST_F(fft_window_test, an_opened_window_shows_only_the_caption_until_a_spectrum_at_the_shown_settings)
+{
+    panel_follows_store(); // 1 MHz, 4096 points
+    feed(sine(N, 64 * bin_hz));
+    ASSERT_EQ(graph()->dataCount(), N / 2);
+    const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    const auto opened_again = [this] {
+        window->setParent(nullptr);
+        tick();
+        tabs.addTab(window, QStringLiteral("FFT"));
+    };
+
+    opened_again();
+    tick();
     EXPECT_EQ(graph()->dataCount(), 0);
-    EXPECT_EQ(graph()->keyAxis()->range(), QCPRange(0, fs / 2));
-    EXPECT_EQ(graph()->valueAxis()->range(), QCPRange(-140, 0));
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text().toStdString(), "Gathering: 0 of 4096 points");
+
+    // Meanwhile the instrument ran 7.8125 kHz and 8192 points.
+    window->setParent(nullptr);
+    tick();
+    set_fft(cfg_fft_rate_divider, 512);
+    set_fft(cfg_fft_length, 2 * N);
+    tabs.addTab(window, QStringLiteral("FFT"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        feed(sine(2 * N, 64 * bin_hz));
+        EXPECT_EQ(graph()->dataCount(), 0);
+        EXPECT_EQ(graph()->keyAxis()->range(), QCPRange(0, fs / 2));
+        EXPECT_EQ(caption->text().toStdString(), "Gathering: 0 of 4096 points");
+    }
+    set_fft(cfg_fft_rate_divider, divider_1_mhz); // it has taken them
+    set_fft(cfg_fft_length, N);
+    feed(sine(N, 64 * bin_hz));
+    const QMap<double, double> points = drawn();
+    ASSERT_EQ(points.size(), N / 2);
+    EXPECT_DOUBLE_EQ(points.lastKey(), (N / 2 - 1) * bin_hz);
+    EXPECT_FALSE(caption->isVisible());
+}
+
+// The "30.52 Hz" row runs at 4 MHz / 131062, 30.5199 Hz: the bins are of
+// that rate, not of 31 Hz.
+TEST_F(fft_window_test, the_bins_are_of_the_rate_that_runs_unrounded)
+{
+    set_fft(cfg_fft_rate_divider, 131062);
+    panel_follows_store();
+    EXPECT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "30.52 Hz");
+    feed(sine(N, 64 * bin_hz));
+    const QMap<double, double> points = drawn();
+    ASSERT_EQ(points.size(), N / 2);
+    const double runs_bin_hz = 4e6 / 131062 / N;
+    EXPECT_DOUBLE_EQ(points.lastKey(), (N / 2 - 1) * runs_bin_hz);
+    EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 64 * runs_bin_hz);
 }
 
 // The caption's count grows a digit between two layouts: the caption holds
 // it whole at once, before the layout has run.
 TEST_F(fft_window_test, the_gathering_caption_holds_a_longer_count_before_its_layout_follows)
 {
+    panel_follows_store();
     QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
     ASSERT_NE(caption, nullptr);
     const auto room_for_text = [caption] {
@@ -286,6 +369,7 @@ TEST_F(fft_window_test, the_gathering_caption_holds_a_longer_count_before_its_la
         EXPECT_GE(room_for_text(), 0) << caption->text().toStdString();
     }
     set_fft(cfg_fft_length, 4 * N); // more digits in the count needed
+    menu()->set_sample_length(2 * N); // the read-back's step: the box shows it
     window->sample_data_append(sine(2, 64 * bin_hz));
     window->display_refresh_tick();
     EXPECT_GE(room_for_text(), 0) << caption->text().toStdString();
@@ -293,6 +377,7 @@ TEST_F(fft_window_test, the_gathering_caption_holds_a_longer_count_before_its_la
 
 TEST_F(fft_window_test, no_valid_rate_or_length_computes_nothing_and_a_flat_block_stays_finite)
 {
+    panel_follows_store();
     QSignalSpy draws(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send);
     set_fft(cfg_fft_rate_divider, 0);
     feed(sine(N, 64 * bin_hz));
@@ -346,6 +431,7 @@ TEST_F(fft_window_test, the_stored_window_is_the_one_shown_and_computed_from_the
 
 TEST_F(fft_window_test, save_data_writes_a_data_fft_file_of_the_spectrum_shown)
 {
+    panel_follows_store();
     QVector<request_type> requests;
     QObject::connect(window, &frequency_spectrum_hs_manager::to_app_save_sample_data_signal,
                      [&](const request_type &request) { requests.append(request); });

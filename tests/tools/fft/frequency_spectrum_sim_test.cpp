@@ -9,18 +9,22 @@
 
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
+#include "model/sys_config_types.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/lock_in_component_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -107,6 +111,77 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
             emit pane->tabCloseRequested(tab);
     }
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON0"), wait_ms));
+}
+
+// The FFT opened while the instrument runs its power-on 7.8125 kHz and 4096
+// points, its boxes the new panel's 4 MHz and 16384: its page's commands
+// are on their way, and the instrument's reports of them are held back. The
+// chart shows nothing but the caption, counting in the Length box's points,
+// until a spectrum at the settings the boxes show is drawn.
+TEST(fft_sim, a_freshly_opened_fft_shows_only_the_caption_until_a_spectrum_at_the_shown_settings)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"),
+                             {"--echo-commands", "--device", "flat", "--amplitude", "1", "--max-adc-rate", "100000"}));
+    auto window = shown_main_window_listing(da2011);
+    auto *fft = connected_tool<frequency_spectrum_app>(*window, display_application_manager::fft_slot, wait_ms);
+    ASSERT_NE(fft, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return fft->ui_manager()->fft_value(cfg_fft_rate_divider) == 512 &&
+                   fft->ui_manager()->fft_value(cfg_fft_length) == 8192;
+        },
+        wait_ms));
+    fft_menu *menu = fft->ui_manager()->menu();
+    ASSERT_NE(menu, nullptr);
+    const QComboBox *rate = menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox"));
+    const QComboBox *length = menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"));
+    const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    const QCPGraph *graph = fft->chart_interaction().graph();
+
+    // What the chart shows that the boxes do not say; empty while it is true.
+    bool shown_spectrum = false;
+    const auto untrue = [&]() -> QString {
+        const int points = length->currentText().toInt();
+        const double fs_hz = lock_in_component_tools::parse_value_with_unit(rate->currentText()).value_or(0);
+        if (caption->isVisible() && !caption->text().endsWith(QStringLiteral(" of %1 points").arg(points)))
+            return caption->text() + QStringLiteral(" under ") + length->currentText();
+        const QMap<double, double> drawn = lock_in_chart_tools::graph_data_map(graph);
+        if (drawn.isEmpty())
+            return QString();
+        const double last_hz = (points - 1) * fs_hz / (2 * points);
+        if (drawn.size() != points || std::abs(drawn.lastKey() - last_hz) > 1e-3 * last_hz)
+            return QStringLiteral("%1 bins up to %2 Hz under %3, %4")
+                .arg(drawn.size())
+                .arg(drawn.lastKey())
+                .arg(rate->currentText(), length->currentText());
+        shown_spectrum = true;
+        return QString();
+    };
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString wrong = untrue();
+        if (!wrong.isEmpty() && !seen.contains(wrong))
+            seen << wrong;
+    });
+    watch.start(5);
+    int docked_ticks = 0;
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send,
+                     [&] { ++docked_ticks; });
+
+    ASSERT_TRUE(da2011.control(QStringLiteral("stall 600000")));
+    window->initializations()->display_manager()->open_function_window(7);
+    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("OSON1"), wait_ms));
+    EXPECT_EQ(rate->currentText(), "4 MHz");
+    EXPECT_EQ(length->currentText(), "16384");
+    // Ticks with the instrument's reports held back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return docked_ticks >= 3; }, wait_ms));
+    EXPECT_TRUE(caption->isVisible());
+    ASSERT_TRUE(da2011.control(QStringLiteral("stall 0")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown_spectrum; }, wait_ms));
+    EXPECT_EQ(seen.join(QStringLiteral("; ")).toStdString(), "");
 }
 
 } // namespace

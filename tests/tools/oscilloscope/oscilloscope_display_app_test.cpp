@@ -13,6 +13,7 @@
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
 #include "toolkit/qcustomplot_header.h"
+#include "toolkit/read_back_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,13 @@ protected:
         app->display_refresh_tick();
         QCoreApplication::sendPostedEvents();
     }
+    // The panel shows what the store holds once it was reported six times,
+    // a tick each, and the window takes that at the tick after.
+    void panel_follows_store()
+    {
+        for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
+            tick();
+    }
     static QSharedPointer<app_measure_signal_info_t> batch(int32_t type, const QVector<scope_measure_info_t> &samples,
                                                            size_t record_bytes = sizeof(scope_measure_info_t))
     {
@@ -109,7 +117,8 @@ TEST_F(oscilloscope_display_app_test, a_shown_window_draws_only_whole_raw_sample
     app->oscilloscope_display_app_receive_packet_slot(batch(app_measure_signal_info_t::type_raw_sample, samples));
     dock_and_show();
     tick();
-    EXPECT_EQ(drawn_points(), 1); // the batch came before the show
+    EXPECT_EQ(drawn_points(), 0); // the batch came before the show
+    panel_follows_store();
 
     QSharedPointer<app_measure_signal_info_t> short_batch = batch(app_measure_signal_info_t::type_raw_sample, samples);
     short_batch->size -= 1;
@@ -117,7 +126,7 @@ TEST_F(oscilloscope_display_app_test, a_shown_window_draws_only_whole_raw_sample
                                  QSharedPointer<app_measure_signal_info_t>()}) {
         app->oscilloscope_display_app_receive_packet_slot(received);
         tick();
-        EXPECT_EQ(drawn_points(), 1);
+        EXPECT_EQ(drawn_points(), 0);
     }
     app->oscilloscope_display_app_receive_packet_slot(batch(app_measure_signal_info_t::type_raw_sample, samples));
     tick();
@@ -132,6 +141,7 @@ TEST_F(oscilloscope_display_app_test, panel_commands_and_snapshots_leave_in_the_
     osci_menu *menu = app->ui_manager()->menu();
     menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox"))->setCurrentIndex(3);
     EXPECT_EQ(log, QStringList({"record 6: 3 OSSI8"}));
+    panel_follows_store(); // the store's length: the chart draws what the panel shows
 
     app->oscilloscope_display_app_receive_packet_slot(
         batch(app_measure_signal_info_t::type_raw_sample, sine_samples(capture_length, 32)));

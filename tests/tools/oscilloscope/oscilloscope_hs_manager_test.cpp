@@ -18,6 +18,8 @@
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/lock_in_component_tools.h"
+#include "toolkit/read_back_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,14 @@ protected:
         window->sample_data_append(samples);
         tick();
     }
+    // The panel shows what the store holds once it was reported six times,
+    // a tick each, and the chart waits for that until the tick after.
+    void panel_follows_store()
+    {
+        for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
+            tick();
+    }
+    const QLabel *caption() const { return window->findChild<QLabel *>(QStringLiteral("chart_gathering_label")); }
     osci_menu *menu() const { return window->ui_manager()->menu(); }
     template <typename widget_type>
     widget_type *panel_child(const char *name) const
@@ -144,19 +154,20 @@ TEST_F(oscilloscope_window_test, an_undocked_window_draws_nothing_and_drops_what
     tick();
     ASSERT_EQ(draws.size(), 1);
     EXPECT_TRUE(draws.first().first().value<QSharedPointer<QVector<qreal>>>()->isEmpty());
-    EXPECT_EQ(graph()->dataCount(), 1); // the seeded point
+    EXPECT_EQ(graph()->dataCount(), 0); // no capture yet: the chart waits for one
 }
 
 // At a low rate a tick brings part of a capture: the ticks gather it, the
 // chart saying how far, and the whole capture is drawn.
 TEST_F(oscilloscope_window_test, a_capture_of_L_samples_gathered_across_ticks_is_drawn_with_its_crossing_at_time_0)
 {
+    panel_follows_store();
     const QVector<scope_measure_info_t> samples = sine_samples(capture_length + 10, period_samples);
     const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
     ASSERT_NE(caption, nullptr);
     for (int gathered : {20, 40}) {
         feed(samples.mid(gathered - 20, 20));
-        EXPECT_EQ(drawn(), (QMap<double, double>{{0.0, 0.0}}));
+        EXPECT_TRUE(drawn().isEmpty());
         EXPECT_TRUE(caption->isVisible());
         // In the Length box's points, half the samples.
         EXPECT_EQ(caption->text().toStdString(), "Gathering: " + std::to_string(gathered / 2) + " of 32 points");
@@ -175,26 +186,34 @@ TEST_F(oscilloscope_window_test, a_capture_of_L_samples_gathered_across_ticks_is
 }
 
 // A capture of another length, rate or source starts again, and what the
-// chart showed goes at once: its time axis belongs to the old capture.
+// chart showed goes at once: its time axis belongs to the old capture. The
+// caption says what the panel shows until it follows the instrument.
 TEST_F(oscilloscope_window_test, a_new_length_or_rate_clears_the_capture_and_its_time_axis_at_once)
 {
+    panel_follows_store();
     const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
     const struct {
         const char *name;
         int code;
         int32_t value;
+        const char *text_before_the_panel_follows;
         double first_key_s; // of the span the next capture takes
         const char *text;
     } changes[] = {
-        {"length 128", cfg_scope_length, 128, -32 * dt_500_khz, "Gathering: 0 of 64 points"},
-        {"250 kHz", cfg_scope_rate_divider, 16, -32 * 2 * dt_500_khz, "Gathering: 0 of 64 points"},
+        {"length 128", cfg_scope_length, 128, "Gathering: 0 of 32 points", -32 * dt_500_khz,
+         "Gathering: 0 of 64 points"},
+        {"250 kHz", cfg_scope_rate_divider, 16, "Gathering: 0 of 64 points", -32 * 2 * dt_500_khz,
+         "Gathering: 0 of 64 points"},
     };
     for (const auto &c : changes) {
         SCOPED_TRACE(c.name);
         feed(sine_samples(512, period_samples));
         ASSERT_GT(graph()->dataCount(), 1);
         set_scope(c.code, c.value);
-        tick();
+        feed(sine_samples(512, period_samples));
+        EXPECT_EQ(graph()->dataCount(), 0);
+        EXPECT_EQ(caption->text().toStdString(), c.text_before_the_panel_follows);
+        panel_follows_store();
         EXPECT_EQ(graph()->dataCount(), 0);
         EXPECT_NEAR(graph()->keyAxis()->range().lower, c.first_key_s, 1e-12);
         EXPECT_NEAR(graph()->keyAxis()->range().upper, -c.first_key_s + c.first_key_s / 32, 1e-12);
@@ -207,8 +226,80 @@ TEST_F(oscilloscope_window_test, a_new_length_or_rate_clears_the_capture_and_its
     EXPECT_FALSE(caption->isVisible());
 }
 
+// A window opened again shows nothing of before: neither the capture it
+// showed when it was closed nor one taken while the instrument still runs
+// other settings than the boxes show (the commands of its page on their
+// way). Only the caption, in the Length box's points, until a capture at
+// the shown settings is drawn.
+TEST_F(oscilloscope_window_test, an_opened_window_shows_only_the_caption_until_a_capture_at_the_shown_settings)
+{
+    panel_follows_store(); // 500 kHz, 32 points
+    feed(sine_samples(capture_length, period_samples));
+    ASSERT_EQ(graph()->dataCount(), capture_length / 2);
+    const auto closed_and_opened_again = [this] {
+        window->setParent(nullptr);
+        tick();
+        tabs.addTab(window, QStringLiteral("Scope"));
+    };
+
+    closed_and_opened_again();
+    tick();
+    EXPECT_EQ(graph()->dataCount(), 0);
+    EXPECT_TRUE(caption()->isVisible());
+    EXPECT_EQ(caption()->text().toStdString(), "Gathering: 0 of 32 points");
+
+    // Meanwhile the instrument ran 7.8125 kHz and 4096 points.
+    window->setParent(nullptr);
+    tick();
+    set_scope(cfg_scope_rate_divider, 512);
+    set_scope(cfg_scope_length, 8192);
+    tabs.addTab(window, QStringLiteral("Scope"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        feed(sine_samples(8192, period_samples));
+        EXPECT_EQ(graph()->dataCount(), 0);
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), "Gathering: 0 of 32 points");
+    }
+    set_scope(cfg_scope_rate_divider, divider_500_khz); // it has taken them
+    set_scope(cfg_scope_length, capture_length);
+    feed(sine_samples(capture_length, period_samples));
+    const QMap<double, double> points = drawn();
+    ASSERT_EQ(points.size(), capture_length / 2);
+    EXPECT_DOUBLE_EQ(points.firstKey(), -16 * dt_500_khz);
+    EXPECT_FALSE(caption()->isVisible());
+}
+
+// The "30.52 Hz" row runs at 4 MHz / 131062, 30.5199 Hz: the time axis, the
+// saved rows and the frequency take that rate, not 31 Hz.
+TEST_F(oscilloscope_window_test, time_axis_saved_rows_and_frequency_take_the_rate_that_runs_unrounded)
+{
+    set_scope(cfg_scope_rate_divider, 131062);
+    panel_follows_store();
+    EXPECT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "30.52 Hz");
+    const double dt = 131062 / 4e6;
+    menu()->add_measure_unit(measure_menu::frequency_mode);
+    feed(sine_samples(capture_length, period_samples));
+    const QList<double> keys = drawn().keys();
+    ASSERT_EQ(keys.size(), capture_length / 2);
+    EXPECT_DOUBLE_EQ(keys.first(), -16 * dt);
+    EXPECT_DOUBLE_EQ(keys.last() - keys.first(), 31 * dt);
+    const std::optional<double> frequency = lock_in_component_tools::parse_value_with_unit(tile_values().first());
+    ASSERT_TRUE(frequency) << tile_values().first().toStdString();
+    EXPECT_NEAR(*frequency, 1 / (period_samples * dt), 1e-6) << tile_values().first().toStdString();
+
+    const QVector<request_type> &requests = collect_requests();
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    tick();
+    ASSERT_EQ(requests.size(), 2);
+    ASSERT_EQ(requests[0].samples.size(), capture_length / 2);
+    EXPECT_DOUBLE_EQ(requests[0].samples[1].first - requests[0].samples[0].first, dt);
+    serve_save_requests(requests);
+}
+
 TEST_F(oscilloscope_window_test, the_falling_edge_and_the_level_move_the_trigger)
 {
+    panel_follows_store();
     menu()->set_trigger_edge(1);
     menu()->set_trigger_level(0.25);
     feed(sine_samples(capture_length, period_samples));
@@ -240,6 +331,7 @@ TEST_F(oscilloscope_window_test, a_typed_trigger_level_is_clamped_to_what_the_in
 
 TEST_F(oscilloscope_window_test, a_stopped_window_keeps_waveform_and_tiles_while_its_panel_still_follows_the_store)
 {
+    panel_follows_store();
     menu()->add_measure_unit(measure_menu::mean_mode);
     feed(sine_samples(capture_length, period_samples));
     const QMap<double, double> first = drawn();
@@ -262,6 +354,7 @@ TEST_F(oscilloscope_window_test, a_stopped_window_keeps_waveform_and_tiles_while
 
 TEST_F(oscilloscope_window_test, without_a_valid_rate_the_time_axis_and_frequency_wait_and_the_levels_go_on)
 {
+    panel_follows_store();
     menu()->add_measure_unit(measure_menu::frequency_mode);
     menu()->add_measure_unit(measure_menu::mean_mode);
     feed(sine_samples(capture_length, period_samples));
@@ -333,6 +426,7 @@ TEST_F(oscilloscope_window_test, a_signal_input_switched_to_current_changes_the_
 
 TEST_F(oscilloscope_window_test, save_data_writes_the_waveform_shown_at_the_next_docked_tick)
 {
+    panel_follows_store();
     const QVector<request_type> &requests = collect_requests();
     const int files_before = snapshot_files().size();
     feed(sine_samples(capture_length, period_samples));
