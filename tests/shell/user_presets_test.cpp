@@ -184,6 +184,47 @@ TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
     dialog->close();
 }
 
+// A line break inside a name would be stored with it and list the preset on
+// two lines: a name holding a control character (or a line or paragraph
+// separator) is refused as a reserved one is, and nothing is sent or listed.
+TEST_F(user_presets, name_dialog_refuses_control_characters)
+{
+    QSignalSpy records(app.get(), &device_information_app::app_event_signal_send);
+    const QStringList before = panel()->listed_users();
+    input_dialog *dialog = open_name_dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("content_text_edit"));
+    auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirm_button"));
+    auto *reason = dialog->findChild<QLabel *>(QStringLiteral("reason_label"));
+    ASSERT_NE(reason, nullptr);
+    const QString refused[] = {
+        QStringLiteral("p\n7"),          QStringLiteral("p\r\n7"), QStringLiteral("p\t7"),
+        QStringLiteral("p7\x1b[0m"),     QString(QStringLiteral("p")) + QChar(0) + QStringLiteral("7"),
+        QStringLiteral("p\x7f" "7"),     QStringLiteral("p") + QChar(0x85) + QStringLiteral("7"),
+        QStringLiteral("p") + QChar(0x2028) + QStringLiteral("7"),
+        QStringLiteral("p") + QChar(0x2029) + QStringLiteral("7"),
+    };
+    for (const QString &name : refused) {
+        SCOPED_TRACE(name.toUtf8().toPercentEncoding().toStdString());
+        edit->setText(name);
+        EXPECT_FALSE(confirm->isEnabled());
+        EXPECT_EQ(reason->text(), QStringLiteral("No control characters"));
+        EXPECT_TRUE(reason->isVisibleTo(dialog));
+        EXPECT_EQ(clipped_texts(dialog), QString());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QMetaObject::invokeMethod(dialog, "on_confirm_button_clicked");
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    // Blanks around a name, line breaks among them, are still only cut off.
+    edit->setText(QStringLiteral("\np7\t\n"));
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_FALSE(reason->isVisibleTo(dialog));
+    EXPECT_EQ(records.size(), 0);
+    EXPECT_EQ(panel()->listed_users(), before);
+    EXPECT_EQ(stored_users(), before);
+    dialog->close();
+}
+
 // A name is saved and listed without the blanks typed around it.
 TEST_F(user_presets, a_name_is_saved_without_blanks_at_either_end)
 {
