@@ -24,7 +24,6 @@
 #include "tests/sim/sim_test_peer.h"
 #include "tests/tools/modulation/modulation_fixture.h"
 #include "toolkit/lock_in_component_tools.h"
-#include "link/ethernet_driver.h"
 #include "shell/instrument_type_widget.h"
 #include "shell/main_windos_widget_manager.h"
 #include "tools/modulation/demod_list.h"
@@ -37,7 +36,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -314,11 +312,7 @@ TEST(modem_reconnect_sim, a_new_instrument_shows_its_own_demodulator_frequencies
     sim_test_peer va2041;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
     ASSERT_TRUE(va2041.start(QStringLiteral("VA2041")));
-    ethernet_driver::endpoints targets;
-    targets.discovery_address = QHostAddress::LocalHost;
-    targets.discovery_port = va2041.udp_port;
-    targets.link_port = va2041.tcp_port;
-    ethernet_driver::set_endpoints_for_tests(targets);
+    point_ethernet_at(va2041.udp_port, va2041.tcp_port);
     std::unique_ptr<main_window> window = main_window_listing(da2011.pty_path);
     window->resize(1600, 1000);
     window->show();
