@@ -2,6 +2,7 @@
 
 #include "model/app_log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
 
@@ -46,12 +47,25 @@ QString extension_of_type(int type)
     }
 }
 
-// Opens the first free name of base, base_1, base_2, ... without ever
-// replacing an existing file. Unbuffered, so that each batch of rows goes to
-// the disk in one write and nothing is left to spill out when the file is
-// closed after a failed one.
-QFile *create_new_file(const QString &base, const QString &extension)
+// Opens the first free name of base, base_1, base_2, ... in the working
+// directory without ever replacing an existing file; the reason is logged
+// and returned when none can be created. Unbuffered, so that each batch of
+// rows goes to the disk in one write and nothing is left to spill out when
+// the file is closed after a failed one.
+// The folder goes into the name, so that every later report of the file
+// names it; a working directory that is gone leaves the name relative, and
+// nothing is created elsewhere.
+QString with_working_folder(const QString &name)
 {
+    const QString folder = QDir::currentPath();
+    if (folder.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QFile *create_new_file(const QString &name, const QString &extension, QString &failure)
+{
+    const QString base = with_working_folder(name);
     for (int attempt = 0; attempt < measurement_file_writer::max_name_attempts; ++attempt) {
         const QString candidate = attempt == 0
                                       ? base + extension
@@ -61,28 +75,29 @@ QFile *create_new_file(const QString &base, const QString &extension)
             return file;
         const bool taken = file->exists();
         if (!taken) {
-            log_warn(QStringLiteral("measurement file %1 could not be created: %2")
-                         .arg(candidate, file->errorString()));
+            failure = file->errorString();
+            log_warn(QStringLiteral("measurement file %1 could not be created: %2").arg(candidate, failure));
             return file;
         }
         delete file;
     }
-    log_warn(QStringLiteral("measurement file %1%2 could not be created: every suffixed name is taken")
-                 .arg(base, extension));
+    failure = QStringLiteral("every suffixed name is taken");
+    log_warn(QStringLiteral("measurement file %1%2 could not be created: %3").arg(base, extension, failure));
     return new QFile(base + extension);
 }
 
 } // namespace
 
 QFile *measurement_file_writer::create_measurement_file(const QString &device, const QString &channel,
-                                                        const QString &columns, unsigned module)
+                                                        const QString &columns, unsigned module,
+                                                        creation_failure *failure)
 {
-    return create_measurement_file(device, channel, columns, module, QDateTime::currentDateTime());
+    return create_measurement_file(device, channel, columns, module, QDateTime::currentDateTime(), failure);
 }
 
 QFile *measurement_file_writer::create_measurement_file(const QString &device, const QString &channel,
                                                         const QString &columns, unsigned module,
-                                                        const QDateTime &created)
+                                                        const QDateTime &created, creation_failure *failure)
 {
     QString module_line;
     QString channel_line;
@@ -100,25 +115,27 @@ QFile *measurement_file_writer::create_measurement_file(const QString &device, c
         QStringLiteral("Time: ") + created.toString(QStringLiteral("yyyy-MM-dd,hh:mm:ss")),
         columns,
     };
-    return open_measurement_file(lines, name, 0);
+    return open_measurement_file(lines, name, 0, failure);
 }
 
-QFile *measurement_file_writer::open_measurement_file(const QStringList &lines, QString &name, int type)
+QFile *measurement_file_writer::open_measurement_file(const QStringList &lines, QString &name, int type,
+                                                      creation_failure *failure)
 {
-    QFile *file = create_new_file(name, extension_of_type(type));
+    QString reason;
+    QFile *file = create_new_file(name, extension_of_type(type), reason);
     name = file->fileName();
-    if (!file->isOpen())
-        return file;
-
-    QString text;
-    for (const QString &line : lines)
-        text += line + QLatin1Char('\n');
-    QString failure;
-    if (!write_latin1(text, file, &failure)) {
-        log_warn(QStringLiteral("measurement file %1: header could not be written: %2").arg(name, failure));
-        file->close();
-        file->remove();
+    if (file->isOpen()) {
+        QString text;
+        for (const QString &line : lines)
+            text += line + QLatin1Char('\n');
+        if (!write_latin1(text, file, &reason)) {
+            log_warn(QStringLiteral("measurement file %1: header could not be written: %2").arg(name, reason));
+            file->close();
+            file->remove();
+        }
     }
+    if (failure && !file->isOpen())
+        *failure = {name, reason};
     return file;
 }
 

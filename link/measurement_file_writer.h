@@ -14,18 +14,28 @@ class QIODevice;
 
 class measurement_file_writer {
 public:
+    // Why a file could not be created: its path, folder included, and the
+    // system's reason.
+    struct creation_failure {
+        QString path;
+        QString reason;
+    };
+
     // Creates "<prefix>yyyyMMdd_hhmmss.csv" in the working directory and
     // writes the five header lines at once. An existing file is never
     // touched: the name then gets "_1", "_2", ... before ".csv". The file is
-    // returned without a parent; it is open only when it could be created and
-    // its header written (otherwise a warning is logged). The device line is
-    // written as one header field (see header_field).
+    // returned without a parent, named with its folder, so that every later
+    // report names the folder it was made in; it is open only when it could
+    // be created and its header written (otherwise a warning is logged and
+    // `failure`, when given, says why). The device line is written as one
+    // header field (see header_field).
     static QFile *create_measurement_file(const QString &device, const QString &channel,
-                                          const QString &columns, unsigned module);
+                                          const QString &columns, unsigned module,
+                                          creation_failure *failure = nullptr);
     // Same, at the given local time instead of now.
     static QFile *create_measurement_file(const QString &device, const QString &channel,
                                           const QString &columns, unsigned module,
-                                          const QDateTime &created);
+                                          const QDateTime &created, creation_failure *failure = nullptr);
 
     // Text from the instrument as one CSV header field that a spreadsheet
     // shows as text: control characters dropped (so no line break is added),
@@ -34,8 +44,9 @@ public:
     static QString header_field(const QString &text);
 
     // type 0 appends ".csv" to the name, type 1 ".txt", any other nothing;
-    // `name` receives the name actually created.
-    static QFile *open_measurement_file(const QStringList &lines, QString &name, int type);
+    // `name` receives the name actually created, with its folder.
+    static QFile *open_measurement_file(const QStringList &lines, QString &name, int type,
+                                        creation_failure *failure = nullptr);
 
     // Characters outside Latin-1 become "?". False when the device took fewer
     // bytes than given or could not pass them on to the disk; a file is then

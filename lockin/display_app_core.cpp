@@ -143,17 +143,38 @@ void display_app_core::run_tick()
     window_tick();
 }
 
-void display_app_core::tell_write_failure(const QString &file_name, const QString &reason)
+void display_app_core::tell_write_failure(const QString &file_path, const QString &reason)
+{
+    if (tool.files == saved_files::recording)
+        tell_file_failure(tr("Recording Stopped"),
+                          tr("The file %1 could not be written (%2), so the recording has stopped. The rows "
+                             "written before are kept in the file.")
+                              .arg(file_path, reason));
+    else
+        tell_file_failure(tr("Export Failed"),
+                          tr("The file %1 could not be written (%2), so the export is incomplete.")
+                              .arg(file_path, reason));
+}
+
+void display_app_core::tell_create_failure(const QString &file_path, const QString &reason)
+{
+    if (tool.files == saved_files::recording)
+        tell_file_failure(tr("Recording Not Started"),
+                          tr("The file %1 could not be created (%2), so nothing is recorded.").arg(file_path, reason));
+    else
+        tell_file_failure(tr("Export Failed"),
+                          tr("The file %1 could not be created (%2), so nothing was exported.").arg(file_path, reason));
+}
+
+void display_app_core::tell_file_failure(const QString &title, const QString &text)
 {
     if (!write_failure_box) {
-        write_failure_box = new QMessageBox(QMessageBox::Warning, tr("Recording Stopped"), QString(),
-                                            QMessageBox::Ok, app);
+        write_failure_box = new QMessageBox(QMessageBox::Warning, title, QString(), QMessageBox::Ok, app);
         write_failure_box->setObjectName(QStringLiteral("write_failure_box"));
         write_failure_box->setAttribute(Qt::WA_DeleteOnClose);
     }
-    write_failure_box->setText(tr("The file %1 could not be written (%2), so the recording has stopped. The rows "
-                                  "written before are kept in the file.")
-                                   .arg(file_name, reason));
-    // Shown without blocking: the window is unticked already.
+    write_failure_box->setWindowTitle(title);
+    write_failure_box->setText(text);
+    // Shown without blocking: the window goes on as the box tells.
     write_failure_box->open();
 }

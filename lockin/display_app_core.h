@@ -26,7 +26,8 @@
 //      app_event_signal_send, the rebuild signal -> interface_rebuild_slot,
 //      the window's command signal -> forward_command(), its recording
 //      signal -> converter().make_save_request() ->
-//      app_sample_data_save_signal_send); showEvent -> show(), closeEvent ->
+//      app_sample_data_save_signal_send, its file creation failures ->
+//      tell_create_failure()); showEvent -> show(), closeEvent ->
 //      close(), the event slot -> receive_events(), the batch slot ->
 //      accept_batch() and batch_records<record>() into the window. A tool
 //      that records also gives its app a slot for the recorder's
@@ -96,7 +97,8 @@ public:
     // to_manager_event_signal, to_manager_interface_rebuild_signal,
     // app_event_signal_send and app_sample_data_save_signal_send; its window
     // interface_event_run_slot, interface_rebuild_slot,
-    // to_app_config_command_signal and to_app_save_sample_data_signal.
+    // to_app_config_command_signal, to_app_save_sample_data_signal and
+    // save_file_create_failed_signal.
     // `open` and `close` are the app's stream signals (HTON or OSON).
     template <typename record_type, typename app_type>
     void attach(app_type *app, void (app_type::*open)(), void (app_type::*close)())
@@ -108,18 +110,23 @@ public:
         connect(app, &app_type::to_manager_event_signal, app, &app_type::interface_event_run_slot);
         connect(app, &app_type::to_manager_interface_rebuild_signal, app, &app_type::interface_rebuild_slot);
         connect(app, &app_type::to_app_config_command_signal, this, &display_app_core::forward_command);
+        connect(app, &app_type::save_file_create_failed_signal, this, &display_app_core::tell_create_failure);
         connect(app, &app_type::to_app_save_sample_data_signal, this,
                 [this, app](const save_sample_t<record_type> &save) {
                     emit app->app_sample_data_save_signal_send(signal_converter.make_save_request(save));
                 });
     }
 
-    // The recorder could not write the window's file and has stopped its
-    // recording: a warning box over the window says so and why. A second
-    // failure while the box is open updates its text.
-    void tell_write_failure(const QString &file_name, const QString &reason);
+    // A warning box over the window names the window's file, with its
+    // folder, and why it failed: the recorder could not write it (the
+    // recording has stopped, or the export is incomplete), or it could not
+    // be created (nothing is recorded or exported). What the file was for is
+    // the tool's saved_files. A second failure while the box is open updates
+    // its text.
+    void tell_write_failure(const QString &file_path, const QString &reason);
 
 public slots:
+    void tell_create_failure(const QString &file_path, const QString &reason);
     // A window's command text as one command event; an empty text is dropped.
     void forward_command(const QString &text);
 
@@ -136,6 +143,7 @@ protected:
 private:
     void tick();
     void run_tick();
+    void tell_file_failure(const QString &title, const QString &text);
     bool tick_has_work() const;
     void wake_tick();
 

@@ -331,8 +331,11 @@ void lock_in_display_hs_manager::set_recording(bool status)
         return;
     }
     save_record.samples.clear();
-    if (!model.prepare_save_record(true, save_record))
+    measurement_file_writer::creation_failure failure;
+    if (!model.prepare_save_record(true, save_record, &failure)) {
+        emit save_file_create_failed_signal(failure.path, failure.reason);
         return;
+    }
     save_record.save_enable = 1;
     // Announces the new file; its rows follow in batches.
     send_save_record();

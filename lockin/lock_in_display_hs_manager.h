@@ -84,6 +84,8 @@ signals:
     void to_app_save_sample_data_signal(save_sample_t<rxy_measure_info_t> save);
     void to_app_config_command_signal(QString command);
     void control_status_parameter_flush_signal_send(uint view_kind);
+    // A file of the window could not be created: its path and the reason.
+    void save_file_create_failed_signal(QString file_path, QString reason);
 
 public slots:
     void interface_rebuild_slot(QString string_data);

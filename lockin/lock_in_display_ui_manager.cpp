@@ -234,7 +234,8 @@ void lock_in_display_ui_manager::apply_style(const QMap<QString, QQuickWidget *>
     quick_widget_tools::set_line_widths(lines);
 }
 
-bool lock_in_display_ui_manager::prepare_save_record(bool status, save_sample_t<rxy_measure_info_t> &record) const
+bool lock_in_display_ui_manager::prepare_save_record(bool status, save_sample_t<rxy_measure_info_t> &record,
+                                                     measurement_file_writer::creation_failure *failure) const
 {
     if (!status) {
         record.action = save_action_close;
@@ -246,7 +247,7 @@ bool lock_in_display_ui_manager::prepare_save_record(bool status, save_sample_t<
     record.reserved = 0;
     QFile *file = measurement_file_writer::create_measurement_file(
         description.model, QStringLiteral("1~%1").arg(demodulators),
-        measurement_file_writer::lock_in_column_line(demodulators), save_module_lock_in);
+        measurement_file_writer::lock_in_column_line(demodulators), save_module_lock_in, failure);
     if (!file || !file->isOpen()) {
         // The writer has logged why; there is no recording.
         delete file;

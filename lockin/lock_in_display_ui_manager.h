@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/measurement_file_writer.h"
 #include "link/save_sample_t.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
@@ -188,8 +189,10 @@ public:
 
     // Start (true): creates the measurement file with the column line of the
     // description's demodulators and fills the record for writing; false
-    // when the file could not be created. Stop: the record closes the file.
-    bool prepare_save_record(bool status, save_sample_t<rxy_measure_info_t> &record) const;
+    // when the file could not be created (`failure` says which and why).
+    // Stop: the record closes the file.
+    bool prepare_save_record(bool status, save_sample_t<rxy_measure_info_t> &record,
+                             measurement_file_writer::creation_failure *failure = nullptr) const;
     // Demodulator groups of the recorded rows and of their column line.
     int recorded_demodulators() const;
 

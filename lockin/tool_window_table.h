@@ -21,6 +21,14 @@ enum class tool_window_kind {
     device,
 };
 
+// What the files a tool window makes are to its user: a recording that
+// runs until it is stopped, or a one-shot export of what the window shows.
+enum class saved_files {
+    none,
+    recording,
+    one_shot_export,
+};
+
 struct tool_window_figures {
     tool_window_kind kind;
     const char *window_class;
@@ -28,8 +36,8 @@ struct tool_window_figures {
     int tick_period_ms;
     // Stamped on the event records the app sends; no_sender when it sends none.
     qint32 sender_type;
-    // The app forwards the window's recording requests to the recorder.
-    bool sends_save_requests;
+    // The files whose requests the app forwards to the recorder.
+    saved_files files;
     // The first show loads the settings pages of the page user, every close
     // saves "last", and a received load event only names the page user.
     // Without pages every received event is queued for the window.

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 input_dialog::input_dialog(QWidget *parent) : QDialog(parent), ui(new input_dialog_form)
 {
     ui->setup_ui(this);
@@ -32,9 +34,20 @@ QString input_dialog::entered_text() const
     return ui->content_text_edit->text().trimmed();
 }
 
+// A line break or another control character would be stored with the name
+// and break the lines it is listed on.
+bool input_dialog::holds_control_character(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const QChar::Category category = ch.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+}
+
 bool input_dialog::accepts(const QString &text) const
 {
-    return !refused_names.contains(text);
+    return !refused_names.contains(text) && !holds_control_character(text);
 }
 
 QString input_dialog::refusal(const QString &text) const
@@ -43,6 +56,8 @@ QString input_dialog::refusal(const QString &text) const
         return QString();
     if (text.isEmpty())
         return tr("Name is blank");
+    if (holds_control_character(text))
+        return tr("No control characters");
     return tr("\"%1\" is reserved").arg(text);
 }
 
@@ -51,7 +66,8 @@ void input_dialog::update_confirm_button()
     const QString text = entered_text();
     const bool accepted = accepts(text);
     ui->confirm_button->setEnabled(accepted);
-    ui->confirm_button->setToolTip(accepted ? QString() : tr("This name is reserved or empty."));
+    ui->confirm_button->setToolTip(accepted ? QString()
+                                            : tr("This name is reserved, empty or holds a control character."));
     const QString reason = refusal(text);
     ui->reason_label->setText(reason);
     ui->reason_label->setVisible(!reason.isEmpty());

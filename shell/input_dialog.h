@@ -8,7 +8,8 @@ class input_dialog_form;
 
 // Asks for one line of text. Application-modal, shown without blocking,
 // deleted when closed. Confirm hands the text on and closes; names the
-// caller refused leave Confirm disabled, and the dialog says why.
+// caller refused and texts holding a control character leave Confirm
+// disabled, and the dialog says why.
 class input_dialog : public QDialog
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ private slots:
 private:
     // The typed text without blanks at either end.
     QString entered_text() const;
+    static bool holds_control_character(const QString &text);
     bool accepts(const QString &text) const;
     // Why the entered text is refused; empty when it is accepted or nothing
     // is typed.

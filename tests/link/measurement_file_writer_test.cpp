@@ -3,6 +3,7 @@
 #include "scratch_directory.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 
 #include <memory>
@@ -34,7 +35,8 @@ TEST_P(measurement_header_test, writes_five_header_lines_under_the_module_name)
     const header_case &c = GetParam();
     file_ptr file = create("DA2011", c.channel, c.columns, c.module);
     ASSERT_TRUE(file->isOpen());
-    EXPECT_EQ(file->fileName(), QString(c.name));
+    // Named with its folder, so that a report of the file names it.
+    EXPECT_EQ(file->fileName(), QDir::current().absoluteFilePath(c.name));
     file->close();
     EXPECT_EQ(file_bytes(c.name), QByteArray(c.text));
 }
@@ -97,8 +99,8 @@ TEST_F(measurement_file_test, recordings_started_in_the_same_second_get_their_ow
     file_ptr third = create("DA2011", "1", "X,Y", 2);
     ASSERT_TRUE(second->isOpen());
     ASSERT_TRUE(third->isOpen());
-    EXPECT_EQ(second->fileName(), QString("data_oscilloscope_20240302_140509_1.csv"));
-    EXPECT_EQ(third->fileName(), QString("data_oscilloscope_20240302_140509_2.csv"));
+    EXPECT_EQ(second->fileName(), QDir::current().absoluteFilePath("data_oscilloscope_20240302_140509_1.csv"));
+    EXPECT_EQ(third->fileName(), QDir::current().absoluteFilePath("data_oscilloscope_20240302_140509_2.csv"));
     first->close();
     second->close();
     const QByteArray header = "Module: Oscilloscope\nOsci 1\nDevice: DA2011\nTime: 2024-03-02,14:05:09\nX,Y\n";
@@ -153,14 +155,18 @@ TEST_F(measurement_file_test, instrument_text_in_the_header_stays_one_field_and_
               "Time: 2024-03-02,14:05:09\nX,Y\n");
 }
 
+// The caller learns which file, with its folder, and why, to tell the user.
 TEST_F(measurement_file_test, file_that_cannot_be_created_is_returned_closed_and_logged)
 {
     QString name = QStringLiteral("no_such_directory/data");
-    std::unique_ptr<QFile> file(measurement_file_writer::open_measurement_file({"a"}, name, 0));
+    measurement_file_writer::creation_failure failure;
+    std::unique_ptr<QFile> file(measurement_file_writer::open_measurement_file({"a"}, name, 0, &failure));
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(file->isOpen());
     EXPECT_FALSE(QFile::exists("no_such_directory/data.csv"));
-    EXPECT_TRUE(log_text().contains("no_such_directory/data.csv could not be created"));
+    EXPECT_TRUE(log_text().contains("no_such_directory/data.csv could not be created: No such file or directory"));
+    EXPECT_EQ(failure.path, QDir::current().absoluteFilePath("no_such_directory/data.csv"));
+    EXPECT_EQ(failure.reason, "No such file or directory");
 }
 
 TEST_F(measurement_file_test, open_measurement_file_adds_the_extension_of_its_type)
@@ -174,7 +180,7 @@ TEST_F(measurement_file_test, open_measurement_file_adds_the_extension_of_its_ty
         std::unique_ptr<QFile> file(measurement_file_writer::open_measurement_file({"x", "y"}, name, c.type));
         ASSERT_TRUE(file->isOpen()) << c.expected;
         file->close();
-        EXPECT_EQ(name, QString(c.expected));
+        EXPECT_EQ(name, QDir::current().absoluteFilePath(c.expected));
         EXPECT_EQ(file_bytes(c.expected), QByteArray("x\ny\n"));
     }
 }

@@ -21,12 +21,14 @@
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
+#include "model/app_log.h"
 #include "model/device_state_store.h"
 #include "model/sqlite.h"
 #include "model/sys_config_types.h"
 #include "link/communication_app.h"
 #include "tests/common/connect_over_usb.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/read_only_folder.h"
 #include "tests/common/small_disk.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
@@ -40,6 +42,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -476,9 +479,11 @@ TEST(lock_in_sim, a_full_disk_stops_the_recording_and_tells_the_user_why)
     auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->text(), QStringLiteral("The file %1 could not be written (No space left on device), so the "
-                                          "recording has stopped. The rows written before are kept in the file.")
-                               .arg(files.first()));
+    EXPECT_EQ(box->text().toStdString(),
+              QStringLiteral("The file %1 could not be written (No space left on device), so the recording has "
+                             "stopped. The rows written before are kept in the file.")
+                  .arg(QDir(disk.path()).filePath(files.first()))
+                  .toStdString());
     EXPECT_EQ(text_of(record), "unchecked");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !rec_light->styleSheet().contains(QStringLiteral("rgb(81, 132, 99)")); },
                                 instrument_wait_ms))
@@ -491,6 +496,47 @@ TEST(lock_in_sim, a_full_disk_stops_the_recording_and_tells_the_user_why)
     EXPECT_TRUE(lines.last().isEmpty()) << "the file ends in a whole row";
     for (int i = 5; i < lines.size() - 1; ++i)
         EXPECT_EQ(lines[i].count(','), 34) << i;
+    box->close();
+}
+
+// A working folder where no file can be created: Record stays off, and the
+// user reads in a box over the window which file, with its folder, could not
+// be created and why; the log keeps the reason too.
+TEST(lock_in_sim, a_recording_file_that_cannot_be_created_is_told_in_a_box)
+{
+    lock_in_sim_session session;
+    ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    auto *record = child<QPushButton>(session.model().sample_rate_rows.value(0), QStringLiteral("record_button_1"));
+    const read_only_folder folder(QStringLiteral("read_only"));
+    if (!folder.why_not().isEmpty())
+        GTEST_SKIP() << folder.why_not().toStdString();
+
+    // Recordings go to the working directory; so does the log.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    record->click();
+    QFile log(app_log_file_path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QDir::setCurrent(working);
+
+    EXPECT_FALSE(session.lock_in->is_recording());
+    EXPECT_EQ(text_of(record), "unchecked");
+    auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->windowTitle(), "Recording Not Started");
+    const QString file = QRegularExpression::escape(folder.path() + "/data_lock_in_") + "\\d{8}_\\d{6}\\.csv";
+    const QRegularExpression told(QRegularExpression::anchoredPattern(
+        "The file " + file + QRegularExpression::escape(" could not be created (" + folder.reason() +
+                                                        "), so nothing is recorded.")));
+    EXPECT_TRUE(told.match(box->text()).hasMatch()) << box->text().toStdString();
+    EXPECT_TRUE(QRegularExpression(file + QRegularExpression::escape(" could not be created: " + folder.reason()))
+                    .match(logged)
+                    .hasMatch())
+        << logged.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("data_lock_in_*")}).isEmpty());
     box->close();
 }
 

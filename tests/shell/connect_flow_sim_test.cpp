@@ -11,10 +11,10 @@
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
-#include "link/ethernet_driver.h"
 #include "model/app_log.h"
 #include "model/device_state_store.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
 
@@ -75,15 +75,6 @@ protected:
         upper = window->findChild<QTabWidget *>(QStringLiteral("top_multiple_work_space_tab_widget"));
         lower = window->findChild<QTabWidget *>(QStringLiteral("bottom_multiple_work_space_tab_widget"));
         ASSERT_TRUE(pages && upper && lower);
-    }
-
-    static void point_ethernet_at(quint16 discovery_port, quint16 link_port)
-    {
-        ethernet_driver::endpoints targets;
-        targets.discovery_address = QHostAddress::LocalHost;
-        targets.discovery_port = discovery_port;
-        targets.link_port = link_port;
-        ethernet_driver::set_endpoints_for_tests(targets);
     }
 
     communication_app *link() const { return window->initializations()->link_controller(); }

@@ -23,10 +23,10 @@
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
-#include "link/ethernet_driver.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/common/text_fit_walker.h"
+#include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
 #include "tools/modulation/modem_display_app.h"
@@ -88,11 +88,7 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(peer.start(QStringLiteral("DA2011")));
-        ethernet_driver::endpoints targets;
-        targets.discovery_address = QHostAddress::LocalHost;
-        targets.discovery_port = peer.udp_port;
-        targets.link_port = peer.tcp_port;
-        ethernet_driver::set_endpoints_for_tests(targets);
+        point_ethernet_at(peer.udp_port, peer.tcp_port);
         window = std::make_unique<main_window>();
         link_serial_port();
         window->show();

@@ -7,6 +7,17 @@
 #include <QUdpSocket>
 
 // Points instrument discovery and the TCP link of every Ethernet driver made
+// afterwards in this test at these loopback ports (a simulated instrument's).
+inline void point_ethernet_at(quint16 discovery_port, quint16 link_port)
+{
+    ethernet_driver::endpoints targets;
+    targets.discovery_address = QHostAddress::LocalHost;
+    targets.discovery_port = discovery_port;
+    targets.link_port = link_port;
+    ethernet_driver::set_endpoints_for_tests(targets);
+}
+
+// Points instrument discovery and the TCP link of every Ethernet driver made
 // afterwards in this test at loopback sockets of this process, so no packet
 // of a test leaves the host. The UDP socket swallows the "FIND" datagrams;
 // the TCP server accepts a link and never answers, like an instrument that
@@ -22,9 +33,5 @@ inline void keep_link_on_loopback()
         silent_instrument = new QTcpServer;
         silent_instrument->listen(QHostAddress(QHostAddress::LocalHost), 0);
     }
-    ethernet_driver::endpoints targets;
-    targets.discovery_address = QHostAddress::LocalHost;
-    targets.discovery_port = discovery_sink->localPort();
-    targets.link_port = silent_instrument->serverPort();
-    ethernet_driver::set_endpoints_for_tests(targets);
+    point_ethernet_at(discovery_sink->localPort(), silent_instrument->serverPort());
 }

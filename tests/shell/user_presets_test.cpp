@@ -137,9 +137,12 @@ TEST_F(user_presets, save_asks_a_name_lists_it_and_sends_one_save_event)
 }
 
 // "defalut" holds the factory pages and "last" what each window saved at its
-// close: a preset must overwrite neither, and a preset needs a name. Beside
-// the greyed Confirm the dialog says why.
-TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
+// close: a preset must overwrite neither, and a preset needs a name. A line
+// break inside a name would be stored with it and list the preset on two
+// lines: a control character (or a line or paragraph separator) is refused
+// too. Beside the greyed Confirm the dialog says why; nothing is sent or
+// listed.
+TEST_F(user_presets, name_dialog_refuses_empty_built_in_and_control_character_names)
 {
     QSignalSpy records(app.get(), &device_information_app::app_event_signal_send);
     const QStringList before = panel()->listed_users();
@@ -149,10 +152,11 @@ TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
     auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirm_button"));
     auto *reason = dialog->findChild<QLabel *>(QStringLiteral("reason_label"));
     ASSERT_NE(reason, nullptr);
+    const QString control = QStringLiteral("No control characters");
     const struct {
-        const char *name;
+        QString name;
         bool accepted;
-        const char *reason;
+        QString reason;
     } cases[] = {
         {"", false, ""},
         {"   ", false, "Name is blank"},
@@ -163,16 +167,26 @@ TEST_F(user_presets, name_dialog_refuses_empty_and_built_in_names)
         {"last ", false, "\"last\" is reserved"},
         {" defalut\t", false, "\"defalut\" is reserved"},
         {" p4", true, ""},
+        {"\np7\t\n", true, ""},
+        {"p\n7", false, control},
+        {"p\r\n7", false, control},
+        {"p\t7", false, control},
+        {"p7\x1b[0m", false, control},
+        {QStringLiteral("p") + QChar(0) + "7", false, control},
+        {"p\x7f" "7", false, control},
+        {QStringLiteral("p") + QChar(0x85) + "7", false, control},
+        {QStringLiteral("p") + QChar(0x2028) + "7", false, control},
+        {QStringLiteral("p") + QChar(0x2029) + "7", false, control},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        edit->setText(QString::fromLatin1(c.name));
+        SCOPED_TRACE(c.name.toUtf8().toPercentEncoding().toStdString());
+        edit->setText(c.name);
         EXPECT_EQ(confirm->isEnabled(), c.accepted);
-        EXPECT_EQ(reason->text(), QString::fromLatin1(c.reason));
-        EXPECT_EQ(reason->isVisibleTo(dialog), !c.accepted && *c.reason != 0);
+        EXPECT_EQ(reason->text(), c.reason);
+        EXPECT_EQ(reason->isVisibleTo(dialog), !c.accepted && !c.reason.isEmpty());
         EXPECT_EQ(clipped_texts(dialog), QString());
     }
-    for (const char *refused : {"", "  ", "defalut", "last", " last "}) {
+    for (const char *refused : {"", "  ", "defalut", "last", " last ", "p\n7", "p\t7"}) {
         edit->setText(QString::fromLatin1(refused));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::mouseClick(confirm, Qt::LeftButton);

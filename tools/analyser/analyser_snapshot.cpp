@@ -30,7 +30,9 @@ bool analyser_snapshot::start(const QString &device, const QString &channel, con
         return false;
     // The path shown from now on is the new file's.
     last_handed = nullptr;
-    QFile *file = measurement_file_writer::create_measurement_file(device, channel, columns, unsigned(module));
+    failure = {};
+    QFile *file =
+        measurement_file_writer::create_measurement_file(device, channel, columns, unsigned(module), &failure);
     if (!file || !file->isOpen()) {
         // The writer has logged why; nothing is recorded.
         delete file;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/measurement_file_writer.h"
 #include "link/save_sample_t.h"
 #include "model/measurement_records.h"
 
@@ -38,6 +39,9 @@ public:
     // Absolute path of the newest file created; empty when the newest
     // attempt failed or none was made.
     QString file_path() const { return path; }
+    // Which file the newest start could not create, and why; empty when it
+    // created its file.
+    const measurement_file_writer::creation_failure &last_failure() const { return failure; }
 
     // The requests that serve a waiting snapshot with the chart's points in
     // ascending key order: a write of (key, value) rows, when there are
@@ -64,6 +68,7 @@ private:
     QFile *pending_file = nullptr;
     const QIODevice *last_handed = nullptr;
     QString path;
+    measurement_file_writer::creation_failure failure;
 };
 
 template <class T>

@@ -57,7 +57,8 @@ void spectrum_analyser_window::data_save_clicked_slot()
 {
     if (snapshot.is_pending())
         return;
-    snapshot.start(instrument_model());
+    if (!snapshot.start(instrument_model()))
+        emit save_file_create_failed_signal(snapshot.last_failure().path, snapshot.last_failure().reason);
     save_path_show(snapshot.file_path());
 }
 

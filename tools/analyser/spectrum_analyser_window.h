@@ -40,6 +40,8 @@ signals:
     void control_status_parameter_flush_signal_send();
     void chart_data_display_flush_signal_send(QSharedPointer<spectrum_points> data);
     void chart_tools_display_flush_signal_send();
+    // A file of the window could not be created: its path and the reason.
+    void save_file_create_failed_signal(QString file_path, QString reason);
 
 public slots:
     void chart_data_display_flush_slot(QSharedPointer<spectrum_points> data);

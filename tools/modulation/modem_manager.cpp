@@ -74,7 +74,11 @@ modem_ui_manager *modem_manager::model() const
 
 void modem_manager::refresh_tick()
 {
-    if (tools::is_in_tab_widget(this) && interface_built)
+    if (!interface_built)
+        return;
+    if (!channel_values_shown && ui_manager->reported_since_rebuild())
+        show_channel(current_channel);
+    if (tools::is_in_tab_widget(this))
         emit control_status_parameter_flush_signal_send();
 }
 
@@ -84,6 +88,7 @@ void modem_manager::interface_rebuild_slot(QString /*string_data*/)
 {
     interface_built = false;
     refreshed_since_rebuild = false;
+    channel_values_shown = false;
     ui_manager->note_rebuild();
     ui_manager->note_reported_modes();
     ui_manager->clear_panels();
@@ -147,6 +152,8 @@ void modem_manager::scrollarea_widget_handle_slot(bool)
 
 void modem_manager::control_status_parameter_flush_slot()
 {
+    if (!channel_values_shown)
+        return;
     modem_ui_manager *m = ui_manager;
     const quint16 c = current_channel;
     m->take_reported_mode(c);
@@ -175,16 +182,22 @@ void modem_manager::function_tab_button_handle_slot(bool)
     if (index < 0)
         return;
     tools::check_exclusive_quiet(button, buttons);
-    current_channel = quint16(index);
+    show_channel(quint16(index));
+}
+
+void modem_manager::show_channel(quint16 c)
+{
+    current_channel = c;
     modem_ui_manager *m = ui_manager;
-    m->current_channel = current_channel;
-    m->show_mod_list(current_channel);
-    m->show_demod_list(current_channel);
-    m->show_mod_demod_process(current_channel);
-    m->show_mod_pm_demod_process(current_channel);
-    m->show_mod_demod_result(current_channel);
-    m->show_generation_list(current_channel);
-    m->show_mod_generation_process(current_channel);
+    m->current_channel = c;
+    m->show_mod_list(c);
+    m->show_demod_list(c);
+    m->show_mod_demod_process(c);
+    m->show_mod_pm_demod_process(c);
+    m->show_mod_demod_result(c);
+    m->show_generation_list(c);
+    m->show_mod_generation_process(c);
+    channel_values_shown = m->reported_since_rebuild();
 }
 
 QList<QAbstractButton *> modem_manager::channel_buttons() const

@@ -30,7 +30,8 @@ public:
     ~modem_manager() override;
 
     // The display app's 100 ms step: refreshes the panels while the window
-    // is docked in a tab and built.
+    // is docked in a tab and built. The first step after the instrument's
+    // first report since the rebuild shows the channel's values at once.
     void refresh_tick();
 
     modem_ui_manager *model() const;
@@ -50,6 +51,9 @@ public slots:
 private:
     void build_panels();
     void connect_panel_commands();
+    // The channel switch: every panel shows channel c, and its values once
+    // the instrument has reported since the rebuild.
+    void show_channel(quint16 c);
     QList<QAbstractButton *> channel_buttons() const;
 
     modem_manager_form *ui;
@@ -58,6 +62,10 @@ private:
     // The panels were refreshed since the last rebuild: the window was shown
     // for this instrument, so the store holds what it reported.
     bool refreshed_since_rebuild = false;
+    // The shown channel's values went up after this instrument's first
+    // report; until then the store holds an earlier instrument's values, and
+    // the panels show none of them.
+    bool channel_values_shown = false;
     quint16 current_channel = 0;
     std::array<collapsible_panel, 2> section_records{};
 };

@@ -90,7 +90,9 @@ public:
     void flush_mod_demod_result(quint16 c);
     void flush_generation_list(quint16 c);
     void flush_mod_generation_process(quint16 c);
-    // The channel switch: each panel shows channel c's stored values at once.
+    // The channel switch: each panel shows channel c, and its stored values
+    // at once when the instrument has reported since the rebuild; before
+    // that the store holds an earlier instrument's values.
     void show_mod_list(quint16 c);
     void show_demod_list(quint16 c);
     void show_mod_demod_process(quint16 c);
@@ -110,6 +112,7 @@ public:
     // note_rebuild, which the window calls on every rebuild.
     bool save_page(const QString &user);
     void note_rebuild();
+    bool reported_since_rebuild() const { return mark.reported_since(store); }
     // Applies the stored page of every modulation channel.
     void load_page(const QString &user);
 

@@ -261,6 +261,8 @@ void modem_ui_manager::show_mod_list(quint16 c)
         return;
     panel->set_channel(c);
     panel->set_modulation_demod_channels(demod_channels_of(c));
+    if (!reported_since_rebuild())
+        return;
     panel->set_parameter_value(modem_int(cfg_modem_mod_enable, c), mod_list::enable_kind);
     panel->set_parameter_value(modem_int(cfg_modem_mode, c), mod_list::mode_kind);
 }
@@ -286,6 +288,8 @@ void modem_ui_manager::show_demod_list(quint16 c)
         return;
     panel->set_modulation_channel(c);
     panel->set_demod_channels(demod_channels_of(c));
+    if (!reported_since_rebuild())
+        return;
     const modulation_demodulators demodulators = demodulators_of(c);
     for (int row = 0; row < rows::rows; ++row) {
         for (unsigned kind = rows::signal_source_kind; kind <= rows::sync_kind; ++kind)
@@ -312,6 +316,8 @@ void modem_ui_manager::show_mod_pm_demod_process(quint16 c)
         return;
     panel->set_modulation_channel(c);
     panel->set_demod_channels(demod_channels_of(c));
+    if (!reported_since_rebuild())
+        return;
     const modulation_demodulators demodulators = demodulators_of(c);
     for (int row = 0; row < pm_rows; ++row) {
         for (unsigned kind = rows::signal_source_kind; kind <= rows::sync_kind; ++kind)
@@ -366,6 +372,8 @@ void modem_ui_manager::show_mod_demod_process(quint16 c)
     put_up_demodulation_page(mode == pm_mode);
     panel->set_channel(c);
     panel->set_modulation_demod_channels(demod_channels_of(c));
+    if (!reported_since_rebuild())
+        return;
     panel->set_parameter_value(modem_int(cfg_modem_mod_enable, c), page::enable_kind);
     panel->set_parameter_value(mode, page::mode_kind);
     const modulation_demodulators demodulators = demodulators_of(c);
@@ -422,7 +430,7 @@ void modem_ui_manager::show_mod_demod_result(quint16 c)
     if (!panel)
         return;
     panel->set_channel(c);
-    if (modem_int(cfg_modem_mod_enable, c) == 0)
+    if (!reported_since_rebuild() || modem_int(cfg_modem_mod_enable, c) == 0)
         return;
     const int mode = modem_int(cfg_modem_mode, c);
     const result_values results = results_of(c, mode);
@@ -478,6 +486,8 @@ void modem_ui_manager::show_generation_list(quint16 c)
     if (!panel)
         return;
     panel->set_channel(c);
+    if (!reported_since_rebuild())
+        return;
     for (const kind_value &v : generation_values_of(c))
         panel->set_parameter_value(v.value, v.kind);
     for (const kind_value &v : depth_values_of(c))
@@ -522,6 +532,8 @@ void modem_ui_manager::show_mod_generation_process(quint16 c)
     if (!panel)
         return;
     panel->set_channel(c);
+    if (!reported_since_rebuild())
+        return;
     for (const kind_value &v : generation_page_values_of(c))
         panel->set_parameter_value(v.value, v.kind);
 }

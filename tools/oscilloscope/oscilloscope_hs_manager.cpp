@@ -200,7 +200,8 @@ void oscilloscope_hs_manager::data_save_clicked_slot()
 {
     if (snapshot.is_pending())
         return;
-    snapshot.start(model->description().model);
+    if (!snapshot.start(model->description().model))
+        emit save_file_create_failed_signal(snapshot.last_failure().path, snapshot.last_failure().reason);
     model->save_path_show(snapshot.file_path());
 }
 

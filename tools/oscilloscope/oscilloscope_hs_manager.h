@@ -70,6 +70,8 @@ signals:
     void chart_tools_display_flush_signal_send();
     void measure_numeric_monitor_display_signal_send(QList<QPair<QVariant, QString>> set_value);
     void sample_data_save_signal_send(app_save_signal_info_t set_value);
+    // A file of the window could not be created: its path and the reason.
+    void save_file_create_failed_signal(QString file_path, QString reason);
 
 public slots:
     void interface_rebuild_slot(QString string_data);

@@ -8,6 +8,7 @@ plotter_display_app::plotter_display_app(QWidget *parent, const QString &/*setti
     connect(&core, &display_app_core::stream_open_signal, this, &self::hton_open_signal_sned);
     connect(&core, &display_app_core::stream_close_signal, this, &self::hton_close_signal_sned);
     connect(this, &self::to_manager_interface_rebuild_signal, this, &self::interface_rebuild_slot);
+    connect(this, &self::save_file_create_failed_signal, &core, &display_app_core::tell_create_failure);
     connect(this, &self::to_app_save_sample_data_signal, this,
             [this](const save_sample_t<plotter_series_points> &save) {
                 emit app_sample_data_save_signal_send(core.converter().make_save_request(save));

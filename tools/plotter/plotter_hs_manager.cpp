@@ -254,7 +254,8 @@ void plotter_hs_manager::on_save_file_button_tab_clicked()
         graph_numbers += QString::number(i + 1) + QLatin1Char(',');
         columns += QStringLiteral("Timestamp,") + measurement_file_writer::header_field(names.value(i)) + QLatin1Char(',');
     }
-    export_file.start(description_copy.model, graph_numbers, columns);
+    if (!export_file.start(description_copy.model, graph_numbers, columns))
+        emit save_file_create_failed_signal(export_file.last_failure().path, export_file.last_failure().reason);
     save_path_show(export_file.file_path());
 }
 

@@ -90,6 +90,8 @@ signals:
     void chart_data_display_flush_signal_send(uint channel,
                                               QSharedPointer<QVector<rxy_measure_info_t>> display_point);
     void chart_tools_display_flush_signal_send();
+    // A file of the window could not be created: its path and the reason.
+    void save_file_create_failed_signal(QString file_path, QString reason);
 
 public slots:
     void interface_rebuild_slot(QString string_data);

@@ -309,7 +309,8 @@ void sweep_manager::on_save_save_file_button_clicked()
     if (!chart_graphs->selected() || export_file.is_pending())
         return;
     export_run = chart_ctx->current_index;
-    export_file.start(model.description().model, QString::number(export_run + 1), model.run_file_columns());
+    if (!export_file.start(model.description().model, QString::number(export_run + 1), model.run_file_columns()))
+        emit save_file_create_failed_signal(export_file.last_failure().path, export_file.last_failure().reason);
     tools::set_text_edit_text(export_file.file_path(), form->save_save_path_edit);
 }
 

@@ -79,6 +79,8 @@ signals:
     void sweep_finish_display_flush_signal_send(uint type);
     void sweep_start_initial_signal(sweep_ui_manager::sweep_active_mode_type mode);
     void update_parameters_display_signal(int index);
+    // A file of the window could not be created: its path and the reason.
+    void save_file_create_failed_signal(QString file_path, QString reason);
 
 public slots:
     void interface_rebuild_slot(QString json);

@@ -315,6 +315,56 @@ TEST_F(modem_window_test, a_switch_shows_the_channels_values_at_once_and_the_ref
               QStringLiteral("250.000mV"));
 }
 
+// After a rebuild the store holds the former instrument's values until the
+// new one reports: the panels show none of them, also not on a channel
+// switch, and the first tick after the report shows the new ones at once,
+// the side-band page's demodulator frequencies too, which the refresh passes
+// only while the analysis is on.
+TEST_F(modem_window_test, a_rebuild_shows_the_new_instruments_values_only_once_it_has_reported)
+{
+    const auto frequencies = [](const QWidget *panel) {
+        return QStringList{shown(panel, "demod_frequency_edit_1"), shown(panel, "demod_frequency_edit_2"),
+                           shown(panel, "demod_frequency_edit_3")}
+            .join(QLatin1Char(' '))
+            .toStdString();
+    };
+    const auto report_frequencies = [&](double hertz) {
+        for (int demodulator = 0; demodulator < 8; ++demodulator)
+            store.lock_in_real(cfg_lock_in_demod_freq_in_use, demodulator, 0, hertz);
+    };
+    report_frequencies(30e3);
+    store.lock_in_int(cfg_lock_in_sine_impedance, 0, 1, 1);
+    store.lock_in_real(cfg_lock_in_sine_voltage, 0, 1, 0.5);
+    build("ZI2012");
+    dock();
+    tick(6);
+    ASSERT_EQ(frequencies(model()->demod_list_panel()), "30.000kHz 30.000kHz 30.000kHz");
+
+    // Another instrument, whose analysis is off.
+    window->interface_rebuild_slot(instrument->text);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mod_demod_process *side_bands = model()->mod_demod_process_panel();
+    demod_list *rows = model()->demod_list_panel();
+    generation_list *generation = model()->generation_list_panel();
+    ASSERT_EQ(store.modem_int(cfg_modem_mod_enable, 1), 0);
+    child<QPushButton>(window.get(), "ch_2_button")->click();
+    tick(10);
+    EXPECT_EQ(shown(generation, "sine_out_channel_edit"), QStringLiteral("sineout 2"));
+    EXPECT_EQ(frequencies(side_bands), "999.999kHz 999.999kHz 999.999kHz") << "the unset text";
+    EXPECT_EQ(frequencies(rows).find("30.000kHz"), std::string::npos) << frequencies(rows);
+    EXPECT_NE(shown(generation, "sine_out_voltage_value_edit"), QStringLiteral("500.000mV"));
+    EXPECT_TRUE(take_commands().isEmpty());
+
+    report_frequencies(10e3);
+    store.lock_in_real(cfg_lock_in_sine_voltage, 0, 1, 0.25);
+    store.report_block();
+    tick();
+    EXPECT_EQ(frequencies(side_bands), "10.000kHz 10.000kHz 10.000kHz");
+    EXPECT_EQ(frequencies(rows), "10.000kHz 10.000kHz 10.000kHz");
+    EXPECT_EQ(shown(generation, "sine_out_voltage_value_edit"), QStringLiteral("250.000mV"));
+    EXPECT_TRUE(take_commands().isEmpty());
+}
+
 // CH-2's demodulators are 4, 5 and 6 (the fixture's "Demod5".."Demod7").
 TEST_F(modem_window_test, results_are_computed_from_the_newest_record_by_mode)
 {
@@ -518,7 +568,7 @@ TEST_F(modem_window_test, last_is_saved_at_destruction_only_after_a_refresh_for_
                                                         QStringLiteral("last"),
                                                         {{QStringLiteral("mod_frequency"), QStringLiteral("1000.0")}}));
         store.modem_real(cfg_modem_mod_frequency, 0, 4321.5);
-        build("ZI2012");
+        build("ZI2012", 2, false);
         if (c.reported)
             store.report_block();
         if (c.refreshed) {

@@ -4,6 +4,7 @@
 // sets up AM generation and analysis of CH-1, shows results, switches to
 // CH-2 and back, saves "last" on close and follows the device window's
 // preset save and load; a generation mode set at the instrument shows in it.
+// After a DA2011 the tool shows what a VA2041 reports, over Ethernet.
 
 #include "tools/modulation/modem_display_app.h"
 
@@ -21,7 +22,13 @@
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
+#include "tests/tools/modulation/modulation_fixture.h"
+#include "toolkit/lock_in_component_tools.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/main_windos_widget_manager.h"
+#include "tools/modulation/demod_list.h"
 #include "tools/modulation/generation_list.h"
+#include "tools/modulation/mod_demod_process.h"
 #include "tools/modulation/mod_demod_result.h"
 #include "tools/modulation/mod_list.h"
 #include "tools/modulation/mod_pm_demod_process.h"
@@ -55,6 +62,21 @@ int stored_generation(int channel)
     int32_t value = -1;
     device_state_store().get_modem_parameter(&value, cfg_modem_gen_enable, channel);
     return value;
+}
+
+double stored_frequency(int demodulator)
+{
+    double value = -1;
+    device_state_store().get_lock_in_parameter(&value, cfg_lock_in_demod_freq_in_use, demodulator, 0);
+    return value;
+}
+
+// A frequency as the panels show it.
+QString frequency_text(double hertz)
+{
+    QLineEdit edit;
+    lock_in_component_tools::show_frequency(hertz, &edit);
+    return edit.text();
 }
 
 int stored_reference(int demodulator)
@@ -277,6 +299,96 @@ TEST_F(modem_sim, a_generation_mode_set_at_the_instrument_shows_in_the_tool)
         data_wait_ms));
     EXPECT_TRUE(QTest::qWaitFor([&] { return modulation->findChild<mod_pm_demod_process *>()->isVisible(); },
                                 data_wait_ms));
+}
+
+// The harmonics of the DA2011's demodulators set to 3, then a VA2041 (all
+// at 1) connected: the side-band page's read-out of the demodulator
+// frequencies shows what the VA2041 reports, as the demodulator rows do,
+// and never the DA2011's 30 kHz, though the VA2041's analysis is off, so the
+// refresh does not pass those frequencies.
+TEST(modem_reconnect_sim, a_new_instrument_shows_its_own_demodulator_frequencies)
+{
+    sim_test_peer da2011;
+    sim_test_peer va2041;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {QStringLiteral("--echo-commands")}));
+    ASSERT_TRUE(va2041.start(QStringLiteral("VA2041")));
+    point_ethernet_at(va2041.udp_port, va2041.tcp_port);
+    std::unique_ptr<main_window> window = main_window_listing(da2011.pty_path);
+    window->resize(1600, 1000);
+    window->show();
+    QTabWidget *upper = upper_pane(*window);
+    QTabWidget *lower = lower_pane(*window);
+    ASSERT_TRUE(connect_over_usb(*window, discovery_wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    const auto open_modulation = [&] {
+        window->menu_bar()->findChild<QToolButton *>(QStringLiteral("modem_tool_button"))->click();
+        return window->findChild<modem_display_app *>();
+    };
+
+    const auto texts = [](QWidget *panel) {
+        QStringList shown;
+        for (int k = 1; k <= 3; ++k)
+            shown << panel->findChild<QLineEdit *>(QStringLiteral("demod_frequency_edit_%1").arg(k))->text();
+        return shown;
+    };
+
+    modem_display_app *modulation = open_modulation();
+    ASSERT_NE(modulation, nullptr);
+    auto *rows = modulation->findChild<demod_list *>();
+    for (int row = 1; row <= 3; ++row) {
+        modulation_fixture::type_and_return(
+            rows->findChild<QLineEdit *>(QStringLiteral("demod_harmonic_edit_%1").arg(row)), QStringLiteral("3"));
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HARM%1,3").arg(row), command_wait_ms));
+    }
+    const double da2011_frequency = 30e3;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return stored_frequency(0) == 30e3 && stored_frequency(1) == 30e3 && stored_frequency(2) == 30e3; },
+        data_wait_ms))
+        << stored_frequency(0) << " " << stored_frequency(1) << " " << stored_frequency(2);
+    QStringList da2011_rows;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            da2011_rows = texts(rows);
+            return da2011_rows.count(da2011_rows.value(0)) == 3 && da2011_rows.value(0).startsWith("30");
+        },
+        data_wait_ms))
+        << da2011_rows.join(' ').toStdString();
+
+    communication_app *link = window->initializations()->link_controller();
+    window->menu_bar()->device_disconnect_slot();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->current_link_state() == communication_app::link_idle_poll; },
+                                connect_wait_ms));
+    instrument_type_widget *ethernet_card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (instrument_type_widget *card : window->page_manager()->cards()) {
+                if (card->usb_port().isEmpty())
+                    ethernet_card = card;
+            }
+            return ethernet_card != nullptr;
+        },
+        discovery_wait_ms));
+    QTest::mouseClick(ethernet_card->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return device_state_store().get_device_string(0) == QLatin1String("VA2041") &&
+                   upper->count() + lower->count() == 2;
+        },
+        connect_wait_ms));
+
+    modulation = open_modulation();
+    ASSERT_NE(modulation, nullptr);
+    rows = modulation->findChild<demod_list *>();
+    auto *read_out = modulation->findChild<mod_demod_process *>();
+    EXPECT_FALSE(texts(read_out).contains(da2011_rows.value(0))) << texts(read_out).join(' ').toStdString();
+    // Once the rows show the VA2041's frequencies, the read-out shows the same.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored_frequency(0) < da2011_frequency; }, data_wait_ms));
+    const QString va2041_text = frequency_text(stored_frequency(0));
+    const QStringList va2041_rows{va2041_text, va2041_text, va2041_text};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts(rows) == va2041_rows; }, data_wait_ms))
+        << texts(rows).join(' ').toStdString();
+    EXPECT_EQ(texts(read_out).join(' ').toStdString(), va2041_rows.join(' ').toStdString());
 }
 
 } // namespace

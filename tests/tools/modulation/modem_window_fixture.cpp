@@ -114,12 +114,16 @@ void modem_window_test::describe(const char *model, int sections)
     ASSERT_TRUE(instrument->parsed_ok);
 }
 
-void modem_window_test::build(const char *model, int sections)
+void modem_window_test::build(const char *model, int sections, bool reported)
 {
     describe(model, sections);
     window = std::make_unique<modem_manager>(nullptr);
     sent = std::make_unique<QSignalSpy>(window.get(), &modem_manager::to_app_config_command_signal);
     window->interface_rebuild_slot(instrument->text);
+    if (!reported)
+        return;
+    store.report_block();
+    tick();
 }
 
 void modem_window_test::tick(int times)

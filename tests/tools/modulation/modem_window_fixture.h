@@ -51,8 +51,9 @@ protected:
 
     // The process-wide description for the next rebuild.
     void describe(const char *model, int sections = 2);
-    // A new window, rebuilt for the description.
-    void build(const char *model = "ZI2012", int sections = 2);
+    // A new window, rebuilt for the description; `reported`: the instrument's
+    // first configuration block follows and a tick shows what the store holds.
+    void build(const char *model = "ZI2012", int sections = 2, bool reported = true);
     // Docked, the window refreshes on its ticks.
     void dock() { tabs.addTab(window.get(), QStringLiteral("Mod")); }
     void tick(int times = 1);

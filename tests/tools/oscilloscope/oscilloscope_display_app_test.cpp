@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -157,17 +158,21 @@ TEST_F(oscilloscope_display_app_test, panel_commands_and_snapshots_leave_in_the_
     EXPECT_EQ(saved[1].file, saved[0].file);
 
     // The recorder's failure report reaches the window through the app, and
-    // the user reads why over the window.
+    // the user reads over the window which export failed, and why.
     QTextEdit *path = menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"));
-    EXPECT_FALSE(path->toPlainText().isEmpty());
-    app->save_file_write_fail_slot(saved[0].file, QStringLiteral("data_oscilloscope_1.csv"),
-                                   QStringLiteral("No space left on device"));
+    const QString shown_path = path->toPlainText();
+    EXPECT_FALSE(shown_path.isEmpty());
+    const QString file_name = qobject_cast<QFile *>(saved[0].file)->fileName();
+    EXPECT_EQ(file_name.toStdString(), shown_path.toStdString()) << "named with its folder";
+    app->save_file_write_fail_slot(saved[0].file, file_name, QStringLiteral("No space left on device"));
     EXPECT_TRUE(path->toPlainText().isEmpty());
     auto *box = app->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
-    EXPECT_TRUE(box->text().contains(QStringLiteral("data_oscilloscope_1.csv could not be written (No space left on device)")))
-        << box->text().toStdString();
+    EXPECT_EQ(box->windowTitle(), "Export Failed");
+    EXPECT_EQ(box->text().toStdString(),
+              ("The file " + shown_path + " could not be written (No space left on device), so the export is incomplete.")
+                  .toStdString());
     box->close();
 }
 

@@ -8,10 +8,13 @@
 #include "tools/oscilloscope/measure_menu.h"
 #include "tools/oscilloscope/osci_menu.h"
 
+#include "tests/common/read_only_folder.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
+
+#include "model/app_log.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -215,6 +220,44 @@ TEST_F(oscilloscope_sim, a_sine_at_a_low_rate_is_drawn_once_its_capture_is_gathe
     const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
     EXPECT_NEAR(points.firstKey(), -4096 * 1e-4, 1e-9);
     EXPECT_NEAR(points.lastKey(), 4095 * 1e-4, 1e-9);
+}
+
+// "Save Data" in a working folder where no file can be created: no path is
+// shown, and the box over the window speaks of the export, naming the file
+// with its folder and the reason; the log keeps the reason too.
+TEST_F(oscilloscope_sim, a_snapshot_file_that_cannot_be_created_is_told_in_a_box)
+{
+    ASSERT_NO_FATAL_FAILURE(open_scope({"--echo-commands"}));
+    const read_only_folder folder(QStringLiteral("read_only"));
+    if (!folder.why_not().isEmpty())
+        GTEST_SKIP() << folder.why_not().toStdString();
+
+    // Snapshots go to the working directory; so does the log.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+    QFile log(app_log_file_path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QDir::setCurrent(working);
+
+    EXPECT_TRUE(menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText().isEmpty());
+    auto *box = scope->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->windowTitle(), "Export Failed");
+    const QString file =
+        QRegularExpression::escape(folder.path() + "/data_oscilloscope_") + "\\d{8}_\\d{6}\\.csv";
+    const QRegularExpression told(QRegularExpression::anchoredPattern(
+        "The file " + file + QRegularExpression::escape(" could not be created (" + folder.reason() +
+                                                        "), so nothing was exported.")));
+    EXPECT_TRUE(told.match(box->text()).hasMatch()) << box->text().toStdString();
+    EXPECT_TRUE(QRegularExpression(file + QRegularExpression::escape(" could not be created: " + folder.reason()))
+                    .match(logged)
+                    .hasMatch())
+        << logged.toStdString();
+    box->close();
 }
 
 } // namespace
