@@ -58,7 +58,7 @@ void analysis_packet_app::step()
             return;
         emit_batches();
         phase = 0;
-    } else if (!parse_buffer.isEmpty() || bytes_waiting()) {
+    } else if (!parse_buffer.isEmpty() || waiting_bytes() > 0) {
         clear_outputs();
         parse();
         phase = 1;
@@ -71,13 +71,13 @@ void analysis_packet_app::step()
 bool analysis_packet_app::idle() const
 {
     QMutexLocker lock(&mutex);
-    return phase == 0 && parse_buffer.isEmpty() && !bytes_waiting();
+    return phase == 0 && parse_buffer.isEmpty() && waiting_bytes() == 0;
 }
 
-bool analysis_packet_app::bytes_waiting() const
+qsizetype analysis_packet_app::waiting_bytes() const
 {
     QMutexLocker lock(&receive_lock);
-    return !receive_queue.isEmpty();
+    return receive_queue.size();
 }
 
 void analysis_packet_app::clear_outputs()

@@ -82,6 +82,9 @@ public:
     void reset();
     // Emit cycles sent to the GUI thread that it has not reached yet.
     int cycles_in_flight() const { return in_flight->load(); }
+    // Stream bytes in the receive buffer, not yet taken by a parse pass.
+    // Safe to call from any thread.
+    qsizetype waiting_bytes() const;
 
 signals:
     // Stream bytes arrived in an empty receive buffer: a sleeping step is
@@ -112,8 +115,6 @@ private:
     // list: they are decoded straight into their batch.)
     void clear_outputs();
     void parse();
-    // Whether stream bytes wait in the receive buffer.
-    bool bytes_waiting() const;
     void emit_batches();
     void emit_xy_batches();
     // Demodulator records of pending frames [first, first + count) in a

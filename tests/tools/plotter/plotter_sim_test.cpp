@@ -208,13 +208,20 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
 const QString red = QStringLiteral("rgb(230, 30, 30)");
 const QString grey = QStringLiteral("rgb(217, 217, 217)");
 constexpr const char *fell_behind = "plotter window fell behind the data stream";
-// Starved spells of the GUI thread tried at most; each one after which
-// nothing was dropped is followed by one with stalls half as long again.
-// Growing by half, the stall that makes the plotter drop leaves the analysis
-// stage's receive buffer far from its bound (several times the intake's).
+// Starved spells of the GUI thread tried at most.
 constexpr int max_spells = 6;
-// Stalls in a spell, with a moment of events after each.
-constexpr int stalls_per_spell = 3;
+// The GUI thread is starved in spells of two stalls, each followed by a
+// moment of events. The first stall lasts until the analysis stage holds
+// back its hand-over and has a whole parse pass of the stream waiting. The
+// second begins as the analysis stage hands that pass over, and lasts until
+// it is held back in flight; at the next moment of events it reaches the
+// plotter between two of its ticks. A pass of 160-byte frames is some
+// 105,000 records, more than the plotter's intake holds (75,400), so the
+// plotter drops. Measured in stream bytes rather than time, the stalls fit
+// the machine's load, and they end long before the analysis stage's own
+// receive bound.
+constexpr qsizetype stall_backlog_bytes = analysis_packet_app::default_parse_bytes_per_pass;
+constexpr qsizetype stall_backlog_limit_bytes = 3 * analysis_packet_app::default_receive_limit_bytes / 4;
 // How long the events run after a spell for the backlog to reach the plotter.
 constexpr int settle_ms = 2000;
 // Plotter ticks in a row without a drop between two falls behind: more than
@@ -223,7 +230,7 @@ constexpr int clean_ticks_between = loss_episode::default_clean_reads_to_end + 2
 // The quiet span up to the second fall behind, however long the machine
 // takes to starve the plotter twice; then a short one, so the episode's end
 // comes soon after the flood's.
-constexpr int between_falls_quiet_ms = 120000;
+constexpr int between_falls_quiet_ms = 3600 * 1000;
 constexpr int end_quiet_ms = 3000;
 
 int log_lines_with(const char *text)
@@ -232,25 +239,38 @@ int log_lines_with(const char *text)
     return log.open(QIODevice::ReadOnly) ? log.readAll().count(text) : 0;
 }
 
-// The loaded machine: a spell in which the GUI thread gets a moment every
-// stall_ms while the stream goes on; then its events run until the backlog
-// has reached the plotter. A stall leaves a backlog in the analysis stage,
-// which hands it over in passes, and the passes handed over during the next
-// stall reach the plotter between two of its ticks. Longer stalls each spell
-// until the plotter's intake drops. The stall that made it drop; 0 when no
-// spell did.
-unsigned long starve_until_dropped(const plotter_hs_manager &plotter, unsigned long stall_ms)
+// The GUI thread sleeps while the stream goes on, until the analysis stage
+// holds back its hand-over with `backlog_bytes` of the stream waiting, or
+// its backlog nears its bound (a pass may take long on a loaded machine). A
+// stream that stopped ends it after wait_ms.
+void stall(const analysis_packet_app &analysis, qsizetype backlog_bytes)
 {
-    for (int spell = 0; spell < max_spells; ++spell, stall_ms += stall_ms / 2) {
+    QElapsedTimer stalled;
+    stalled.start();
+    const auto backlogged = [&] {
+        const qsizetype waiting = analysis.waiting_bytes();
+        return waiting >= stall_backlog_limit_bytes ||
+               (waiting >= backlog_bytes &&
+                analysis.cycles_in_flight() == analysis_packet_app::max_cycles_in_flight);
+    };
+    while (!backlogged() && stalled.elapsed() < wait_ms)
+        QThread::msleep(10);
+    QCoreApplication::processEvents();
+}
+
+// The loaded machine, in spells until the plotter's intake drops (at most
+// max_spells); after each spell the events run until the backlog has
+// reached the plotter. Whether it dropped.
+bool starve_until_dropped(const plotter_hs_manager &plotter, const analysis_packet_app &analysis)
+{
+    for (int spell = 0; spell < max_spells; ++spell) {
         const qint64 dropped = plotter.intake().dropped();
-        for (int stall = 0; stall < stalls_per_spell; ++stall) {
-            QThread::msleep(stall_ms);
-            QCoreApplication::processEvents();
-        }
+        stall(analysis, stall_backlog_bytes);
+        stall(analysis, 0);
         if (QTest::qWaitFor([&] { return plotter.intake().dropped() > dropped; }, settle_ms))
-            return stall_ms;
+            return true;
     }
-    return 0;
+    return false;
 }
 
 TEST(plotter_sim, a_hidden_plotter_falling_behind_a_flood_lights_the_com_light_once_per_episode)
@@ -295,27 +315,25 @@ TEST(plotter_sim, a_hidden_plotter_falling_behind_a_flood_lights_the_com_light_o
     });
     const int logged_before = log_lines_with(fell_behind);
 
-    // Hidden, it still takes the flood's records. A stall as long as the stream took to bring the intake's bound is the
-    // first tried.
-    const qint64 bound_records = measure_batch_intake_base::default_bound_bytes / qint64(sizeof(rxy_measure_info_t));
+    // Hidden, it still takes the flood's records.
     const qint64 taken_before = plotter->intake().taken();
-    QElapsedTimer bringing;
-    bringing.start();
     ASSERT_TRUE(da2011.control(QStringLiteral("flood on")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return plotter->intake().taken() > taken_before + bound_records; }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plotter->intake().taken() > taken_before; }, wait_ms));
 
     // Starved, it falls behind: the light turns red.
-    const unsigned long stall_ms = starve_until_dropped(*plotter, (unsigned long)bringing.elapsed());
-    ASSERT_NE(stall_ms, 0u) << "the plotter dropped nothing in " << max_spells << " starved spells";
+    const analysis_packet_app &analysis = *init->packet_analysis();
+    ASSERT_TRUE(starve_until_dropped(*plotter, analysis))
+        << "the plotter dropped nothing in " << max_spells << " starved spells";
     EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
         << com->styleSheet().toStdString();
+    // The window's drop alone lit it: the analysis stage had lost nothing.
+    EXPECT_EQ(analysis_losses.load(), 0);
 
     // It keeps up for longer than the clean reads, then falls behind again
     // within the quiet span: the same episode.
     ASSERT_TRUE(QTest::qWaitFor([&] { return clean_ticks > clean_ticks_between; }, wait_ms));
     const qint64 first_drop = plotter->intake().dropped();
-    ASSERT_NE(starve_until_dropped(*plotter, stall_ms), 0u);
+    ASSERT_TRUE(starve_until_dropped(*plotter, analysis));
     const qint64 second_drop = plotter->intake().dropped() - first_drop;
     loss_quiet_span short_quiet(end_quiet_ms);
     ASSERT_TRUE(da2011.control(QStringLiteral("flood off")));
@@ -330,12 +348,8 @@ TEST(plotter_sim, a_hidden_plotter_falling_behind_a_flood_lights_the_com_light_o
     EXPECT_TRUE(losing.at(0).at(0).toBool());
     EXPECT_FALSE(losing.at(1).at(0).toBool());
     EXPECT_EQ(log_lines_with(fell_behind) - logged_before, 1);
-
-    // The window alone dropped: the analysis stage lost nothing.
-    EXPECT_EQ(analysis_losses.load(), 0);
     RecordProperty("first_drop", int(first_drop));
     RecordProperty("second_drop", int(second_drop));
-    RecordProperty("stall_ms", int(stall_ms));
 }
 
 } // namespace
