@@ -47,11 +47,6 @@ QString extension_of_type(int type)
     }
 }
 
-// Opens the first free name of base, base_1, base_2, ... in the working
-// directory without ever replacing an existing file; the reason is logged
-// and returned when none can be created. Unbuffered, so that each batch of
-// rows goes to the disk in one write and nothing is left to spill out when
-// the file is closed after a failed one.
 // The folder goes into the name, so that every later report of the file
 // names it; a working directory that is gone leaves the name relative, and
 // nothing is created elsewhere.
@@ -63,6 +58,11 @@ QString with_working_folder(const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+// Opens the first free name of base, base_1, base_2, ... in the working
+// directory without ever replacing an existing file; the reason is logged
+// and returned when none can be created. Unbuffered, so that each batch of
+// rows goes to the disk in one write and nothing is left to spill out when
+// the file is closed after a failed one.
 QFile *create_new_file(const QString &name, const QString &extension, QString &failure)
 {
     const QString base = with_working_folder(name);
