@@ -61,7 +61,7 @@
 #include "shell/main_windos_widget_manager.h"
 #include "shell/main_window.h"
 #include "shell/system_initializations.h"
-#include "bench/loopback_discovery.h"
+#include "tests/shell/loopback_link.h"
 #include "bench/simulator_priority.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/lock_in_font_tools.h"
@@ -283,7 +283,7 @@ double process_cpu_s()
 // the state's error set, when that fails.
 std::unique_ptr<main_window> connected_window(benchmark::State &state, sim_test_peer &sim)
 {
-    discover_on_loopback(sim.udp_port, sim.tcp_port);
+    point_ethernet_at(sim.udp_port, sim.tcp_port);
     auto window = std::make_unique<main_window>();
     window->show();
     system_initializations *init = window->initializations();
@@ -340,7 +340,7 @@ void start_page(benchmark::State &state)
 {
     QUdpSocket nobody;
     nobody.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    discover_on_loopback(nobody.localPort(), 1);
+    point_ethernet_at(nobody.localPort(), 1);
     auto window = std::make_unique<main_window>();
     window->show();
     run_events_for(warm_up_ms);

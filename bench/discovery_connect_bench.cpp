@@ -22,7 +22,7 @@
 #include "link/communication_app.h"
 #include "link/communication_response_thread.h"
 #include "link/ethernet_driver.h"
-#include "bench/loopback_discovery.h"
+#include "tests/shell/loopback_link.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,7 +116,7 @@ void connect_behind_probing(benchmark::State &state)
         }
         QUdpSocket hub;
         answer_every_find(hub, answerers, false);
-        discover_on_loopback(hub.localPort(), port);
+        point_ethernet_at(hub.localPort(), port);
 
         auto app = std::make_unique<communication_app>();
         auto response = std::make_unique<communication_response_thread>(
@@ -176,7 +176,7 @@ void instrument_listed_behind_answerers(benchmark::State &state)
         }
         QUdpSocket hub;
         answer_every_find(hub, answerers, !instrument_last);
-        discover_on_loopback(hub.localPort(), instrument.server.serverPort());
+        point_ethernet_at(hub.localPort(), instrument.server.serverPort());
 
         QElapsedTimer waited;
         waited.start();

@@ -29,7 +29,7 @@
 #include "link/ethernet_driver.h"
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
-#include "bench/loopback_discovery.h"
+#include "tests/shell/loopback_link.h"
 #include "bench/simulator_priority.h"
 #include "tests/sim/sim_test_peer.h"
 
@@ -178,7 +178,7 @@ public:
         }
         simulator_raised = raise_simulator_priority(sim.process_id());
         // Read by the Ethernet driver when it is made, with the pipeline.
-        discover_on_loopback(9, sim.tcp_port);
+        point_ethernet_at(9, sim.tcp_port);
         qRegisterMetaType<QSharedPointer<app_measure_signal_info_t>>("QSharedPointer<app_measure_signal_info_t>");
         int32_t stored_divider = divider;
         device_state_store().set_lock_in_parameter(&stored_divider, cfg_lock_in_trigger_rate_divider, 0, 0);

@@ -142,10 +142,19 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
                              first_tick = records->first().timestamp;
                          last_tick = records->last().timestamp;
                      });
+    // A loaded machine may lose a stretch of the flood (the COM light tells
+    // it), and a gap of more than the span leaves only what came after it:
+    // the chart is full again once every graph holds 50 s.
+    const auto filled = [&] {
+        for (const chart_series *series : qAsConst(chart->series))
+            if (series->keys.isEmpty() || series->keys.last() - series->keys.first() <= 50.0)
+                return false;
+        return true;
+    };
     ASSERT_TRUE(da2011.control(QStringLiteral("flood on")));
-    const bool minute_passed =
-        QTest::qWaitFor([&] { return first_tick != 0 && double(last_tick - first_tick) / dds_clock_hz > 70; },
-                        4 * wait_ms);
+    const bool minute_passed = QTest::qWaitFor(
+        [&] { return first_tick != 0 && double(last_tick - first_tick) / dds_clock_hz > 70 && filled(); },
+        4 * wait_ms);
     ASSERT_TRUE(da2011.control(QStringLiteral("flood off")));
     ASSERT_TRUE(minute_passed);
     QTest::qWait(500);
