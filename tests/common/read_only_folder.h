@@ -3,20 +3,17 @@
 // A folder where no file can be created, as in a working folder made
 // read-only, whose "log" folder still takes the application log. Root may
 // create files whatever the permission bits say, so as root the folder is a
-// read-only tmpfs with a writable tmpfs on "log", mounted in a mount
-// namespace of the calling thread, private to it (see small_disk.h);
-// otherwise the folder loses its write permission. why_not() says what was
-// missing. The calling thread also gets a working directory of its own, so
-// it is the thread that must create the files.
+// read-only tmpfs with a writable tmpfs on "log", seen by the calling thread
+// alone (thread_mounts), which is then the thread that must create the
+// files; otherwise the folder loses its write permission. why_not() says
+// what was missing.
+
+#include "tests/common/thread_mounts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QStringList>
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,12 +37,6 @@ public:
 
     ~read_only_folder()
     {
-        for (const QString &point : mounted)
-            ::umount2(QFile::encodeName(point).constData(), MNT_DETACH);
-        if (previous_namespace >= 0) {
-            ::setns(previous_namespace, CLONE_NEWNS);
-            ::close(previous_namespace);
-        }
         if (permission_taken)
             QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
     }
@@ -62,21 +53,14 @@ public:
 private:
     bool mount_read_only()
     {
-        previous_namespace = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
-        if (previous_namespace < 0 || ::unshare(CLONE_NEWNS) != 0)
-            return fail(QStringLiteral("no mount namespace of its own"));
-        const QByteArray point = QFile::encodeName(folder);
-        const QByteArray log_point = QFile::encodeName(QDir(folder).filePath(QStringLiteral("log")));
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !QDir().mkpath(folder) ||
-            ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0)
-            return fail(QStringLiteral("no tmpfs at %1").arg(folder));
-        mounted.prepend(folder);
-        if (!QDir(folder).mkdir(QStringLiteral("log")) ||
-            ::mount(nullptr, point.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0 ||
-            ::mount("tmpfs", log_point.constData(), "tmpfs", 0, "size=64k") != 0)
-            return fail(QStringLiteral("no read-only tmpfs with a writable log folder at %1").arg(folder));
-        mounted.prepend(QFile::decodeName(log_point));
-        return true;
+        const QString log = QDir(folder).filePath(QStringLiteral("log"));
+        if (!mounts.tmpfs(folder, "size=64k"))
+            failure = mounts.why_not();
+        else if (!QDir().mkdir(log))
+            return fail(QStringLiteral("no folder %1").arg(log));
+        else if (!mounts.make_read_only(folder) || !mounts.tmpfs(log, "size=64k"))
+            failure = mounts.why_not();
+        return failure.isEmpty();
     }
 
     bool take_write_permission()
@@ -98,7 +82,6 @@ private:
     QString folder;
     QString refusal;
     QString failure;
-    QStringList mounted;
-    int previous_namespace = -1;
+    thread_mounts mounts;
     bool permission_taken = false;
 };

@@ -28,7 +28,7 @@
 #include "link/communication_app.h"
 #include "tests/common/connect_over_usb.h"
 #include "tests/common/hang_watchdog.h"
-#include "tests/common/read_only_folder.h"
+#include "tests/common/file_creation_told.h"
 #include "tests/common/small_disk.h"
 #include "tests/panels/panel_probe.h"
 #include "tests/shell/loopback_link.h"
@@ -512,32 +512,13 @@ TEST(lock_in_sim, a_recording_file_that_cannot_be_created_is_told_in_a_box)
         GTEST_SKIP() << folder.why_not().toStdString();
 
     // Recordings go to the working directory; so does the log.
-    const QString working = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
-    record->click();
-    QFile log(app_log_file_path());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString logged = QString::fromUtf8(log.readAll());
-    QDir::setCurrent(working);
+    const QString logged = log_after_creating_in(folder, [record] { record->click(); });
 
     EXPECT_FALSE(session.lock_in->is_recording());
     EXPECT_EQ(text_of(record), "unchecked");
-    auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->icon(), QMessageBox::Warning);
-    EXPECT_EQ(box->windowTitle(), "Recording Not Started");
-    const QString file = QRegularExpression::escape(folder.path() + "/data_lock_in_") + "\\d{8}_\\d{6}\\.csv";
-    const QRegularExpression told(QRegularExpression::anchoredPattern(
-        "The file " + file + QRegularExpression::escape(" could not be created (" + folder.reason() +
-                                                        "), so nothing is recorded.")));
-    EXPECT_TRUE(told.match(box->text()).hasMatch()) << box->text().toStdString();
-    EXPECT_TRUE(QRegularExpression(file + QRegularExpression::escape(" could not be created: " + folder.reason()))
-                    .match(logged)
-                    .hasMatch())
-        << logged.toStdString();
+    expect_creation_failure_told(session.lock_in, folder, "Recording Not Started", "data_lock_in_",
+                                 "so nothing is recorded.", logged);
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("data_lock_in_*")}).isEmpty());
-    box->close();
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "tools/oscilloscope/measure_menu.h"
 #include "tools/oscilloscope/osci_menu.h"
 
-#include "tests/common/read_only_folder.h"
+#include "tests/common/file_creation_told.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "toolkit/lock_in_chart_tools.h"
@@ -233,31 +233,12 @@ TEST_F(oscilloscope_sim, a_snapshot_file_that_cannot_be_created_is_told_in_a_box
         GTEST_SKIP() << folder.why_not().toStdString();
 
     // Snapshots go to the working directory; so does the log.
-    const QString working = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(folder.path()));
-    menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
-    QFile log(app_log_file_path());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString logged = QString::fromUtf8(log.readAll());
-    QDir::setCurrent(working);
+    const QString logged = log_after_creating_in(
+        folder, [this] { menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click(); });
 
     EXPECT_TRUE(menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText().isEmpty());
-    auto *box = scope->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->icon(), QMessageBox::Warning);
-    EXPECT_EQ(box->windowTitle(), "Export Failed");
-    const QString file =
-        QRegularExpression::escape(folder.path() + "/data_oscilloscope_") + "\\d{8}_\\d{6}\\.csv";
-    const QRegularExpression told(QRegularExpression::anchoredPattern(
-        "The file " + file + QRegularExpression::escape(" could not be created (" + folder.reason() +
-                                                        "), so nothing was exported.")));
-    EXPECT_TRUE(told.match(box->text()).hasMatch()) << box->text().toStdString();
-    EXPECT_TRUE(QRegularExpression(file + QRegularExpression::escape(" could not be created: " + folder.reason()))
-                    .match(logged)
-                    .hasMatch())
-        << logged.toStdString();
-    box->close();
+    expect_creation_failure_told(scope, folder, "Export Failed", "data_oscilloscope_", "so nothing was exported.",
+                                 logged);
 }
 
 } // namespace
