@@ -55,6 +55,12 @@ constexpr int plotter_window_index = 3; // open_function_window's index of "Plot
 constexpr int current_input_source = 2;
 constexpr int device_window_index = 0;
 constexpr int aux_window_index = 9;
+// The COM light's colours.
+const QString red = QStringLiteral("rgb(230, 30, 30)");
+const QString grey = QStringLiteral("rgb(217, 217, 217)");
+// A jump of graph 0's instrument time of more than this is a lost stretch:
+// drawn records lie a thinning step apart.
+constexpr double lost_stretch_s = 1.0;
 
 QString value_unit(const QCPGraph *graph)
 {
@@ -145,29 +151,45 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     // graph keeps less than the last minute.
     auto *spans = plotter->findChild<QComboBox *>(QStringLiteral("chart_wave_sample_length_combobox"));
     spans->setCurrentIndex(spans->findText(QStringLiteral("1 min")));
-    quint64 first_tick = 0;
+    // A loaded machine may lose a stretch of the flood: graph 0's instrument
+    // time then jumps, and a jump of more than the span leaves only what came
+    // after it. The minute is counted from the last jump.
+    bool drawing = false;
+    quint64 minute_from = 0;
     quint64 last_tick = 0;
+    int lost_stretches = 0;
     QObject::connect(plotter, &plotter_hs_manager::chart_data_display_flush_signal_send,
-                     [&](uint, const QSharedPointer<QVector<rxy_measure_info_t>> &records) {
-                         if (first_tick == 0)
-                             first_tick = records->first().timestamp;
-                         last_tick = records->last().timestamp;
+                     [&](uint channel, const QSharedPointer<QVector<rxy_measure_info_t>> &records) {
+                         if (channel != 0)
+                             return;
+                         for (const rxy_measure_info_t &record : qAsConst(*records)) {
+                             const quint64 tick = record.timestamp;
+                             if (!drawing || double(tick - last_tick) / dds_clock_hz > lost_stretch_s) {
+                                 lost_stretches += drawing;
+                                 minute_from = tick;
+                             }
+                             drawing = true;
+                             last_tick = tick;
+                         }
                      });
-    // A loaded machine may lose a stretch of the flood (the COM light tells
-    // it), and a gap of more than the span leaves only what came after it:
-    // the chart is full again once every graph holds 50 s.
-    const auto filled = [&] {
-        for (const chart_series *series : qAsConst(chart->series))
-            if (series->keys.isEmpty() || series->keys.last() - series->keys.first() <= 50.0)
-                return false;
-        return true;
-    };
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    bool loss_told = false;
     ASSERT_TRUE(da2011.control(QStringLiteral("flood on")));
     const bool minute_passed = QTest::qWaitFor(
-        [&] { return first_tick != 0 && double(last_tick - first_tick) / dds_clock_hz > 70 && filled(); },
+        [&] {
+            loss_told = loss_told || com->styleSheet().contains(red);
+            return drawing && double(last_tick - minute_from) / dds_clock_hz > 70;
+        },
         4 * wait_ms);
     ASSERT_TRUE(da2011.control(QStringLiteral("flood off")));
     ASSERT_TRUE(minute_passed);
+    // A lost stretch is accepted only as the COM light tells it.
+    if (lost_stretches > 0) {
+        EXPECT_TRUE(loss_told || QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
+            << lost_stretches << " stretches lost and the COM light never turned red";
+    }
+    RecordProperty("lost_stretches", lost_stretches);
     QTest::qWait(500);
     for (int g = 0; g < chart->graphs.size(); ++g) {
         const chart_series *series = chart->series.at(g);
@@ -482,8 +504,6 @@ TEST(plotter_sim, a_plotter_opened_before_the_record_rate_is_known_saves_from_it
     RecordProperty("rows", int(lines.size() - 5));
 }
 
-const QString red = QStringLiteral("rgb(230, 30, 30)");
-const QString grey = QStringLiteral("rgb(217, 217, 217)");
 constexpr const char *fell_behind = "plotter window fell behind the data stream";
 // Starved spells of the GUI thread tried at most.
 constexpr int max_spells = 6;
