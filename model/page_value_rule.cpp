@@ -3,7 +3,6 @@
 #include "model/app_log.h"
 #include "model/command_builders.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,11 +35,6 @@ page_value_rule page_value_rule::integer(qint64 min, qint64 max)
 page_value_rule page_value_rule::real(double min, double max)
 {
     return in_range(kind::real, min, max);
-}
-
-page_value_rule page_value_rule::held_real(double min, double max)
-{
-    return in_range(kind::held_real, min, max);
 }
 
 page_value_rule page_value_rule::whole(double min, double max)
@@ -91,12 +85,6 @@ std::optional<QString> page_value_rule::check(const QString &text) const
         if (!ok || !std::isfinite(value) || value < min || value > max)
             return std::nullopt;
         return command_real_text(value);
-    }
-    case kind::held_real: {
-        const double value = text.toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            return std::nullopt;
-        return command_real_text(std::clamp(value, min, max));
     }
     }
     return std::nullopt;

@@ -29,9 +29,6 @@ public:
     // infinity, and a range of 0 to 0 is one the description left out, which
     // holds nothing back.
     static page_value_rule real(double min, double max);
-    // A finite real held to [min, max]: a value beyond a bound is taken as
-    // that bound.
-    static page_value_rule held_real(double min, double max);
     static page_value_rule whole(double min, double max);
 
     // The value re-formatted for a command (integers in decimal, reals with
@@ -46,7 +43,7 @@ public:
                                                const QString &page_name);
 
 private:
-    enum class kind { option_index, option_name, listed_name, integer, whole, real, held_real };
+    enum class kind { option_index, option_name, listed_name, integer, whole, real };
 
     static page_value_rule in_range(kind type, double min, double max);
 

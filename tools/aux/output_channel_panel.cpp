@@ -23,8 +23,8 @@ using tools = lock_in_component_tools;
 using kind = aux_source_names::source_kind;
 
 // The output equation's fixed factor, and the most an output gives either
-// way, a little beyond its bar's +-10 V: a Result is shown held to it, and a
-// DC voltage typed or loaded is sent held to it.
+// way, a little beyond its bar's +-10 V: a Result is shown held to it, a
+// typed DC voltage is sent held to it, and a stored one beyond it is skipped.
 constexpr double full_scale_volts = 10.0;
 constexpr double output_limit_volts = 10.5;
 constexpr double phase_full_scale_degrees = 180.0;
@@ -102,7 +102,7 @@ bool output_channel_panel::has_dc_source(int channel) const
     return aux_source_names::kind_of(source_name(channel)) == kind::dc;
 }
 
-// The range a typed or stored value of the group is held to.
+// The range a typed value of the group is held to and a stored one is checked against.
 component_description output_channel_panel::held_range(int group, int channel) const
 {
     component_description range = entry(group, channel).description;
@@ -273,7 +273,7 @@ void output_channel_panel::apply_page_settings(const QMap<QString, QString> &pag
         {page_key(panel_figures, "offset"), range_rule(offset_group)},
         {page_key(panel_figures, "sensitivity"), page_value_rule::integer(0, last_sensitivity)},
         {page_key(panel_figures, "source"), page_value_rule::option_index(source_names(channel))},
-        {page_key(panel_figures, "voltage"), page_value_rule::held_real(dc_range.min, dc_range.max)},
+        {page_key(panel_figures, "voltage"), page_value_rule::real(dc_range.min, dc_range.max)},
     };
     const QMap<QString, int> codes = {
         {page_key(panel_figures, "expand"), panel_figures.expand_code},

@@ -24,8 +24,9 @@ class QLineEdit;
 //
 // Its description record holds seven groups of one entry per row, group by
 // group. Source and sensitivity entries carry their names as the first option
-// list; DC output, expand and offset entries carry the range a typed or
-// stored value is held to, a DC output never beyond the output's limit.
+// list; DC output, expand and offset entries carry the range a typed value
+// is held to and a stored one checked against, a DC output never beyond the
+// output's limit.
 // Values are the row's state: source index, Result (V), DC output (V),
 // expand, offset (%), instrument sensitivity index.
 class output_channel_panel : public QWidget

@@ -174,9 +174,10 @@ TEST_F(aux_sim_test, a_user_sets_the_outputs_reads_the_inputs_and_finds_the_sett
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("AXEX3,4"), instrument_wait_ms));
 }
 
-// DC voltages beyond what an output gives, typed or stored, reach the
-// instrument held to the output's limit of +-10.5 V, as its Result is shown.
-TEST_F(aux_sim_test, a_dc_voltage_beyond_the_outputs_limit_goes_out_held_to_it_typed_or_stored)
+// A DC voltage typed beyond what an output gives reaches the instrument held
+// to the output's limit of +-10.5 V, as its Result is shown; one stored
+// beyond it is skipped, as any stored value out of its range.
+TEST_F(aux_sim_test, a_dc_voltage_beyond_the_outputs_limit_goes_out_held_to_it_when_typed_and_never_from_a_page)
 {
     connect_instrument();
     aux_display_app *aux = open_aux();
@@ -201,7 +202,8 @@ TEST_F(aux_sim_test, a_dc_voltage_beyond_the_outputs_limit_goes_out_held_to_it_t
     }
 
     // A page of AUX output 3 stored with 12 V, as the typed value was before
-    // it was held: the next instrument connected gets 10.5 V.
+    // it was held: the next instrument connected gets the page's other values,
+    // and no DC voltage the output cannot give.
     close_aux();
     const auto page_of_output_3 = [] {
         return sqlite_instance()->page_load(QStringLiteral("DA2011"), QStringLiteral("2"), QStringLiteral("aux"),
@@ -221,7 +223,9 @@ TEST_F(aux_sim_test, a_dc_voltage_beyond_the_outputs_limit_goes_out_held_to_it_t
                                 connect_wait_ms));
     connect_instrument();
     ASSERT_NE(open_aux(), nullptr);
-    EXPECT_EQ(next_command(QStringLiteral("AXDC3,")).toStdString(), "AXDC3,10.5");
+    QString page_line;
+    ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("AXEX3,"), instrument_wait_ms, &page_line));
+    EXPECT_FALSE(page_line.contains(QStringLiteral("AXDC3,"))) << page_line.toStdString();
 }
 
 } // namespace

@@ -362,12 +362,13 @@ TEST_P(output_panel_test, a_settings_page_becomes_one_text_of_checked_commands)
     panel->apply_page_settings(page({{"source", "99"}, {"voltage", "-2.5"}, {"sensitivity", "-1"}}), 0);
     panel->apply_page_settings(page({{"voltage", "1,2"}, {"expand", "0"}}), 0);
     panel->apply_page_settings({}, 0);
-    // A stored DC voltage beyond the output's limit goes held to it.
+    // A stored DC voltage beyond the output's limit is one the output cannot
+    // give: it is skipped like any value out of its range.
     panel->apply_page_settings(page({{"voltage", "12"}}), 0);
-    panel->apply_page_settings(page({{"voltage", "-1e3"}}), 1);
+    panel->apply_page_settings(page({{"voltage", "-1e3"}, {"offset", "1"}}), 1);
 
     EXPECT_EQ(sent(), QStringList({ex + "2,2;" + of + "2,10;" + sn + "2,29;" + os + "2,5;" + dc + "2,1.5;",
-                                   dc + "1,-2.5;", dc + "1,10.5;", dc + "2,-10.5;"}));
+                                   dc + "1,-2.5;", of + "2,1;"}));
 
     // The sensitivity limit is the row's own list: 22 current names.
     commands->clear();
