@@ -58,6 +58,30 @@ QString with_working_folder(const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
+// The working folder's path. A folder deleted while the program works in it
+// has none any more, but the system still names it for the process, with a
+// mark that it is gone.
+QString working_folder()
+{
+    const QString folder = QDir::currentPath();
+    if (!folder.isEmpty())
+        return folder;
+    const QString deleted_mark = QStringLiteral(" (deleted)");
+    QString gone = QFile::symLinkTarget(QStringLiteral("/proc/self/cwd"));
+    if (gone.endsWith(deleted_mark))
+        gone.chop(deleted_mark.size());
+    return gone;
+}
+
+// A name as reports give it: with the folder it was meant for.
+QString reported_path(const QString &name)
+{
+    const QString folder = working_folder();
+    if (folder.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return folder + QLatin1Char('/') + name;
+}
+
 // Opens the first free name of base, base_1, base_2, ... in the working
 // directory without ever replacing an existing file; the reason is logged
 // and returned when none can be created. Unbuffered, so that each batch of
@@ -76,13 +100,15 @@ QFile *create_new_file(const QString &name, const QString &extension, QString &f
         const bool taken = file->exists();
         if (!taken) {
             failure = file->errorString();
-            log_warn(QStringLiteral("measurement file %1 could not be created: %2").arg(candidate, failure));
+            log_warn(QStringLiteral("measurement file %1 could not be created: %2")
+                         .arg(reported_path(candidate), failure));
             return file;
         }
         delete file;
     }
     failure = QStringLiteral("every suffixed name is taken");
-    log_warn(QStringLiteral("measurement file %1%2 could not be created: %3").arg(base, extension, failure));
+    log_warn(QStringLiteral("measurement file %1 could not be created: %2")
+                 .arg(reported_path(base + extension), failure));
     return new QFile(base + extension);
 }
 
@@ -135,7 +161,7 @@ QFile *measurement_file_writer::open_measurement_file(const QStringList &lines, 
         }
     }
     if (failure && !file->isOpen())
-        *failure = {name, reason};
+        *failure = {reported_path(name), reason};
     return file;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// A window asked to create a file in a read_only_folder: what the
-// application logs, and the warning box it shows over the window.
+// A window asked to create a file in a read_only_folder or in a working
+// folder that has been deleted: what the application logs, and the warning
+// box it shows over the window.
 
 #include "model/app_log.h"
 #include "tests/common/read_only_folder.h"
@@ -34,26 +35,56 @@ inline QString log_after_creating_in(const read_only_folder &folder, const std::
     return logged;
 }
 
-// The window's warning box, titled `title`, says that the file (`prefix`,
-// then the time stamp and ".csv", in the folder) could not be created, for
-// the system's reason, then `outcome`; the log names the same file and
-// reason. The box is closed afterwards.
-inline void expect_creation_failure_told(const QWidget *window, const read_only_folder &folder, const QString &title,
-                                         const QString &prefix, const QString &outcome, const QString &logged)
+// Runs `create` in a working folder at `path` that is deleted first, as a
+// folder removed while the program works in it; the working directory is
+// back afterwards. False, with nothing run, when the folder could not be
+// made, entered or removed.
+inline bool creating_in_a_deleted_folder(const QString &path, const std::function<void()> &create)
+{
+    const QString working = QDir::currentPath();
+    if (!QDir().mkdir(path) || !QDir::setCurrent(path))
+        return false;
+    const bool removed = QDir().rmdir(path);
+    if (removed)
+        create();
+    QDir::setCurrent(working);
+    return removed;
+}
+
+// The file's name in a message: `prefix`, then the time stamp and ".csv", in
+// the folder; as a pattern.
+inline QString created_file_pattern(const QString &folder, const QString &prefix)
+{
+    return QRegularExpression::escape(folder + "/" + prefix) + "\\d{8}_\\d{6}\\.csv";
+}
+
+// The window's warning box, titled `title`, says that the file in `folder`
+// could not be created, for the system's `reason`, then `outcome`. The box
+// is closed afterwards.
+inline void expect_creation_failure_box(const QWidget *window, const QString &folder, const QString &reason,
+                                        const QString &title, const QString &prefix, const QString &outcome)
 {
     auto *box = window->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
     EXPECT_EQ(box->windowTitle(), title);
-    const QString file = QRegularExpression::escape(folder.path() + "/" + prefix) + "\\d{8}_\\d{6}\\.csv";
     const QRegularExpression told(QRegularExpression::anchoredPattern(
-        "The file " + file +
-        QRegularExpression::escape(" could not be created (" + folder.reason() + "), " + outcome)));
+        "The file " + created_file_pattern(folder, prefix) +
+        QRegularExpression::escape(" could not be created (" + reason + "), " + outcome)));
     EXPECT_TRUE(told.match(box->text()).hasMatch()) << box->text().toStdString();
-    EXPECT_TRUE(QRegularExpression(file + QRegularExpression::escape(" could not be created: " + folder.reason()))
+    box->close();
+}
+
+// The box as above for a read_only_folder, and the log names the same file
+// and reason.
+inline void expect_creation_failure_told(const QWidget *window, const read_only_folder &folder, const QString &title,
+                                         const QString &prefix, const QString &outcome, const QString &logged)
+{
+    expect_creation_failure_box(window, folder.path(), folder.reason(), title, prefix, outcome);
+    EXPECT_TRUE(QRegularExpression(created_file_pattern(folder.path(), prefix) +
+                                   QRegularExpression::escape(" could not be created: " + folder.reason()))
                     .match(logged)
                     .hasMatch())
         << logged.toStdString();
-    box->close();
 }

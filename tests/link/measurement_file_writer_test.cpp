@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -167,6 +168,25 @@ TEST_F(measurement_file_test, file_that_cannot_be_created_is_returned_closed_and
     EXPECT_TRUE(log_text().contains("no_such_directory/data.csv could not be created: No such file or directory"));
     EXPECT_EQ(failure.path, QDir::current().absoluteFilePath("no_such_directory/data.csv"));
     EXPECT_EQ(failure.reason, "No such file or directory");
+}
+
+// A working folder deleted while the program works in it has no path any
+// more; the report still names the folder the file was meant for.
+TEST_F(measurement_file_test, a_file_meant_for_a_deleted_working_folder_is_reported_with_that_folder)
+{
+    const QString working = QDir::currentPath();
+    const QString gone = QDir(working).absoluteFilePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkdir(gone));
+    ASSERT_TRUE(QDir::setCurrent(gone));
+    ASSERT_TRUE(QDir().rmdir(gone));
+    measurement_file_writer::creation_failure failure;
+    file_ptr file(measurement_file_writer::create_measurement_file("DA2011", "1", "X,Y", 2, created, &failure));
+    ASSERT_TRUE(QDir::setCurrent(working));
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->isOpen());
+    EXPECT_EQ(failure.path.toStdString(), (gone + "/data_oscilloscope_20240302_140509.csv").toStdString());
+    EXPECT_EQ(failure.reason, "No such file or directory");
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
 TEST_F(measurement_file_test, open_measurement_file_adds_the_extension_of_its_type)

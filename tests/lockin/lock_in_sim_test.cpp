@@ -521,4 +521,23 @@ TEST(lock_in_sim, a_recording_file_that_cannot_be_created_is_told_in_a_box)
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("data_lock_in_*")}).isEmpty());
 }
 
+// The working folder deleted while the program works in it: the box names
+// the file with the folder it was meant for, which the system no longer
+// gives as the working directory.
+TEST(lock_in_sim, a_recording_meant_for_a_deleted_working_folder_is_told_with_that_folder)
+{
+    lock_in_sim_session session;
+    ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    auto *record = child<QPushButton>(session.model().sample_rate_rows.value(0), QStringLiteral("record_button_1"));
+    const QString gone = QDir::current().absoluteFilePath(QStringLiteral("gone"));
+    ASSERT_TRUE(creating_in_a_deleted_folder(gone, [record] { record->click(); }));
+
+    EXPECT_FALSE(session.lock_in->is_recording());
+    EXPECT_EQ(text_of(record), "unchecked");
+    if (auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box")))
+        RecordProperty("box", box->text().toStdString());
+    expect_creation_failure_box(session.lock_in, gone, QStringLiteral("No such file or directory"),
+                                "Recording Not Started", "data_lock_in_", "so nothing is recorded.");
+}
+
 } // namespace

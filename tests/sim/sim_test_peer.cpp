@@ -69,9 +69,9 @@ bool sim_test_peer::lines_before_command(const QString& command, int timeout_ms,
     return take_until([&command](const QString& c) { return c == command; }, timeout_ms, nullptr, &earlier);
 }
 
-bool sim_test_peer::wait_for_command_starting(const QString& head, int timeout_ms)
+bool sim_test_peer::wait_for_command_starting(const QString& head, int timeout_ms, QString* line)
 {
-    return take_until([&head](const QString& c) { return c.startsWith(head); }, timeout_ms, nullptr, nullptr);
+    return take_until([&head](const QString& c) { return c.startsWith(head); }, timeout_ms, line, nullptr);
 }
 
 bool sim_test_peer::take_until(const std::function<bool(const QString&)>& is_command, int timeout_ms,

@@ -28,7 +28,7 @@ public:
     bool lines_before_command(const QString& command, int timeout_ms, QStringList& earlier);
     // As wait_for_command, for a command that starts with `head` ("FREQ1,"
     // for any frequency of oscillator 1).
-    bool wait_for_command_starting(const QString& head, int timeout_ms);
+    bool wait_for_command_starting(const QString& head, int timeout_ms, QString* line = nullptr);
     // Demodulator records the simulator dropped for want of room on its
     // links so far; -1 when it does not answer.
     qint64 dropped_records();

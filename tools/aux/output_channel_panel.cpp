@@ -22,10 +22,11 @@ namespace {
 using tools = lock_in_component_tools;
 using kind = aux_source_names::source_kind;
 
-// The output equation's fixed factor, and the Result's limit beyond the
-// bar's +-10 V.
+// The output equation's fixed factor, and the most an output gives either
+// way, a little beyond its bar's +-10 V: a Result is shown held to it, a
+// typed DC voltage is sent held to it, and a stored one beyond it is skipped.
 constexpr double full_scale_volts = 10.0;
-constexpr double result_limit_volts = 10.5;
+constexpr double output_limit_volts = 10.5;
 constexpr double phase_full_scale_degrees = 180.0;
 
 // Where the source list stands against the equation widget: above the
@@ -99,6 +100,17 @@ bool output_channel_panel::has_row(int channel) const
 bool output_channel_panel::has_dc_source(int channel) const
 {
     return aux_source_names::kind_of(source_name(channel)) == kind::dc;
+}
+
+// The range a typed value of the group is held to and a stored one is checked against.
+component_description output_channel_panel::held_range(int group, int channel) const
+{
+    component_description range = entry(group, channel).description;
+    if (group == dc_output_group) {
+        range.min = std::max(range.min, -output_limit_volts);
+        range.max = std::min(range.max, output_limit_volts);
+    }
+    return range;
 }
 
 void output_channel_panel::find_controls()
@@ -254,13 +266,14 @@ void output_channel_panel::apply_page_settings(const QMap<QString, QString> &pag
         const component_description &range = entry(group, channel).description;
         return page_value_rule::real(range.min, range.max);
     };
+    const component_description dc_range = held_range(dc_output_group, channel);
     const qint64 last_sensitivity = qint64(sensitivity_names(channel).size()) - 1;
     const QMap<QString, page_value_rule> rules = {
         {page_key(panel_figures, "expand"), range_rule(expand_group)},
         {page_key(panel_figures, "offset"), range_rule(offset_group)},
         {page_key(panel_figures, "sensitivity"), page_value_rule::integer(0, last_sensitivity)},
         {page_key(panel_figures, "source"), page_value_rule::option_index(source_names(channel))},
-        {page_key(panel_figures, "voltage"), range_rule(dc_output_group)},
+        {page_key(panel_figures, "voltage"), page_value_rule::real(dc_range.min, dc_range.max)},
     };
     const QMap<QString, int> codes = {
         {page_key(panel_figures, "expand"), panel_figures.expand_code},
@@ -335,7 +348,7 @@ void output_channel_panel::result_display(double source_value, int channel)
             return;
         result = lock_in_math::scaled_output_value(source_value, full_scale, entry(offset_group, channel).value,
                                                    entry(expand_group, channel).value, full_scale_volts);
-        result = result > result_limit_volts ? result_limit_volts : std::max(result, -result_limit_volts);
+        result = result > output_limit_volts ? output_limit_volts : std::max(result, -output_limit_volts);
     }
     entry(result_group, channel).value = result;
     const row_controls &c = controls[channel];
@@ -434,7 +447,7 @@ void output_channel_panel::edit_handle_slot()
 void output_channel_panel::take_edit(QLineEdit *edit, int group, int code, int channel)
 {
     const component_entry &field = entry(group, channel);
-    const line_edit_commit commit = line_edit_commit::take(edit, field.value, field.description);
+    const line_edit_commit commit = line_edit_commit::take(edit, field.value, held_range(group, channel));
     switch (commit.what) {
     case line_edit_commit::outcome::untouched:
         return;

@@ -24,9 +24,11 @@ class QLineEdit;
 //
 // Its description record holds seven groups of one entry per row, group by
 // group. Source and sensitivity entries carry their names as the first option
-// list; DC output, expand and offset entries carry the range a typed or
-// stored value is held to. Values are the row's state: source index, Result
-// (V), DC output (V), expand, offset (%), instrument sensitivity index.
+// list; DC output, expand and offset entries carry the range a typed value
+// is held to and a stored one checked against, a DC output never beyond the
+// output's limit.
+// Values are the row's state: source index, Result (V), DC output (V),
+// expand, offset (%), instrument sensitivity index.
 class output_channel_panel : public QWidget
 {
     Q_OBJECT
@@ -103,6 +105,7 @@ private:
     QString source_name(int channel) const;
     bool has_row(int channel) const;
     bool has_dc_source(int channel) const;
+    component_description held_range(int group, int channel) const;
 
     void find_controls();
     void show_rows();

@@ -48,9 +48,7 @@ plotter_hs_manager::plotter_hs_manager(QWidget *parent)
         form->chart_side, [this](int page) { form->tool_bar_function_tab_widget->setCurrentIndex(page); });
     chart_create();
     chart_graphs->markers_create();
-    // The description is still empty: the first limit is provisional, the
-    // running ticks set it again.
-    plotter_series_buffer::add_series(time_span, record_rate_hz().value_or(0.0), series_list);
+    plotter_series_buffer::add_series(export_point_limit(), series_list);
 
     using self = plotter_hs_manager;
     qRegisterMetaType<QSharedPointer<QVector<rxy_measure_info_t>>>("QSharedPointer<QVector<rxy_measure_info_t>>");
@@ -119,12 +117,16 @@ int plotter_hs_manager::selected_graph() const
 
 // Every description that qualifies is taken: the clocks, the model name and
 // the offered signals follow the instrument now connected. The list of
-// added signals is made once and kept.
+// added signals is made once and kept; what the chart and the export
+// buffers held was measured over the connection before, so they start
+// empty, and the record rate counts only once this instrument reports it.
 void plotter_hs_manager::interface_rebuild_slot(QString)
 {
     export_flush();
     interface_built = false;
     input_sources.reset();
+    history_clear();
+    blocks_at_rebuild = store.config_block_count();
     if (!description_update())
         return;
     signal_list_load();
@@ -221,7 +223,7 @@ void plotter_hs_manager::on_add_signal_button_clicked()
 {
     const auto sources = plotter_input_sources::stored(store, input_count());
     if (signal_graph_add(form->chart_wave_class_combobox->currentText(), sources))
-        plotter_series_buffer::add_series(time_span, record_rate_hz().value_or(0.0), series_list);
+        plotter_series_buffer::add_series(export_point_limit(), series_list);
 }
 
 void plotter_hs_manager::on_class_add_list_view_clicked(const QModelIndex &index)
@@ -466,9 +468,13 @@ int plotter_hs_manager::input_count() const
     return instrument_description_copy(instrument_description_instance()).instrument_channels;
 }
 
-// Records per second; nothing while the instrument reports no valid rate.
+// Records per second; nothing while the instrument now connected has not
+// reported a valid rate: until its first configuration block the store
+// holds the rate of the one before, or none.
 std::optional<double> plotter_hs_manager::record_rate_hz() const
 {
+    if (store.config_block_count() == blocks_at_rebuild)
+        return std::nullopt;
     int32_t divider = 0;
     store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
     if (divider == 0)
@@ -477,6 +483,31 @@ std::optional<double> plotter_hs_manager::record_rate_hz() const
     if (!std::isfinite(rate) || !(rate > 0))
         return std::nullopt;
     return rate;
+}
+
+// Until the record rate is known a new buffer keeps what arrives, up to
+// the most any buffer keeps: the chart draws from the first record, and so
+// must the export. The first running tick that knows the rate bounds it.
+qint64 plotter_hs_manager::export_point_limit() const
+{
+    const std::optional<double> rate = record_rate_hz();
+    return rate ? plotter_series_buffer::point_limit(time_span, *rate) : plotter_series_buffer::max_point_limit;
+}
+
+// Every graph and export buffer empty, its drawing too, and nothing waiting
+// from before; the list of signals stays.
+void plotter_hs_manager::history_clear()
+{
+    for (int i = 0; i < chart_ctx->series.size(); ++i) {
+        chart_tools::clear_series(chart_ctx->series.at(i));
+        if (QCPGraph *graph = chart_ctx->graphs.value(i))
+            graph->data()->clear();
+    }
+    graph_clocks.clear();
+    graph_envelopes.clear();
+    plotter_series_buffer::clear_all(series_list);
+    incoming.discard();
+    form->chart_side.chart->replot();
 }
 
 // A confirmed change of an input's source gives every graph its unit again.

@@ -133,6 +133,8 @@ private:
 
     int input_count() const;
     std::optional<double> record_rate_hz() const;
+    qint64 export_point_limit() const;
+    void history_clear();
     void input_type_update();
     void graph_data_emit();
     void graph_records_draw(int channel, const QVector<rxy_measure_info_t> &records);
@@ -153,6 +155,8 @@ private:
     plotter_series_buffer::series_list series_list;
     QStringListModel *signal_model = nullptr;
     bool interface_built = false;
+    // The store's configuration block count when the window was last built.
+    quint64 blocks_at_rebuild = 0;
     bool chart_running = true;
     double time_span = 10.0;
     plotter_input_sources input_sources;

@@ -26,9 +26,9 @@ std::unique_ptr<plotter_series> plotter_series_buffer::new_series(qint64 limit)
     return record;
 }
 
-void plotter_series_buffer::add_series(double span_s, double rate_hz, series_list &list)
+void plotter_series_buffer::add_series(qint64 limit, series_list &list)
 {
-    list.push_back(new_series(point_limit(span_s, rate_hz)));
+    list.push_back(new_series(limit));
 }
 
 void plotter_series_buffer::set_point_limits(double span_s, double rate_hz, series_list &list)

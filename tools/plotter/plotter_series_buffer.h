@@ -31,7 +31,8 @@ public:
 
     // A record holding the one point (0, 0).
     static std::unique_ptr<plotter_series> new_series(qint64 limit);
-    static void add_series(double span_s, double rate_hz, series_list &list);
+    // Appends a new record with that limit.
+    static void add_series(qint64 limit, series_list &list);
     // Points beyond a lowered limit stay until the next append.
     static void set_point_limits(double span_s, double rate_hz, series_list &list);
     // An index past the list changes nothing.

@@ -10,6 +10,7 @@
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
+#include "model/sqlite.h"
 #include "tests/common/connect_over_usb.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/shell/loopback_link.h"
@@ -87,6 +88,29 @@ protected:
         window->initializations()->link_controller()->communication_app_tranfser_write_slot(record);
     }
 
+    // The next command on the wire that starts with `head`; empty when none
+    // came.
+    QString next_command(const QString &head)
+    {
+        QString line;
+        if (!da2011.wait_for_command_starting(head, instrument_wait_ms, &line))
+            return QString();
+        for (const QString &command : line.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (command.startsWith(head))
+                return command;
+        }
+        return QString();
+    }
+
+    void type_and_leave(QWidget *tree, const char *line_edit, const char *text)
+    {
+        auto *edit = tree->findChild<QLineEdit *>(QString::fromLatin1(line_edit));
+        ASSERT_NE(edit, nullptr) << line_edit;
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        emit edit->editingFinished();
+    }
+
     static QString text_of(QWidget *tree, const char *line_edit)
     {
         auto *edit = tree->findChild<QLineEdit *>(QString::fromLatin1(line_edit));
@@ -148,6 +172,60 @@ TEST_F(aux_sim_test, a_user_sets_the_outputs_reads_the_inputs_and_finds_the_sett
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("AXEX3,7"), instrument_wait_ms));
     ASSERT_EQ(open_aux(), aux);
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("AXEX3,4"), instrument_wait_ms));
+}
+
+// A DC voltage typed beyond what an output gives reaches the instrument held
+// to the output's limit of +-10.5 V, as its Result is shown; one stored
+// beyond it is skipped, as any stored value out of its range.
+TEST_F(aux_sim_test, a_dc_voltage_beyond_the_outputs_limit_goes_out_held_to_it_when_typed_and_never_from_a_page)
+{
+    connect_instrument();
+    aux_display_app *aux = open_aux();
+    ASSERT_NE(aux, nullptr);
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("CHDC2,0"), instrument_wait_ms));
+
+    const struct {
+        const char *field;
+        const char *typed;
+        const char *head;
+        const char *sent;
+        const char *shown;
+    } typed_cases[] = {
+        {"aux_out_output_edit_1", "12", "AXDC1,", "AXDC1,10.5", "10.500V"},
+        {"aux_out_output_edit_2", "-1e3", "AXDC2,", "AXDC2,-10.5", "-10.500V"},
+        {"ch_out_output_edit_1", "12", "CHDC1,", "CHDC1,10.5", "10.500V"},
+    };
+    for (const auto &c : typed_cases) {
+        ASSERT_NO_FATAL_FAILURE(type_and_leave(aux, c.field, c.typed));
+        EXPECT_EQ(next_command(QString::fromLatin1(c.head)).toStdString(), c.sent) << c.field;
+        EXPECT_EQ(text_of(aux, c.field).toStdString(), c.shown) << c.field;
+    }
+
+    // A page of AUX output 3 stored with 12 V, as the typed value was before
+    // it was held: the next instrument connected gets the page's other values,
+    // and no DC voltage the output cannot give.
+    close_aux();
+    const auto page_of_output_3 = [] {
+        return sqlite_instance()->page_load(QStringLiteral("DA2011"), QStringLiteral("2"), QStringLiteral("aux"),
+                                            QStringLiteral("aux"), QStringLiteral("last"));
+    };
+    QMap<QString, QVariant> stored;
+    const QMap<QString, QString> saved = page_of_output_3();
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    stored.insert(QStringLiteral("aux_voltage"), QStringLiteral("12"));
+    ASSERT_TRUE(sqlite_instance()->config_page_save(QStringLiteral("DA2011"), QStringLiteral("2"),
+                                                    QStringLiteral("aux"), QStringLiteral("aux"),
+                                                    QStringLiteral("last"), stored));
+    communication_app *link = window->initializations()->link_controller();
+    window->menu_bar()->device_disconnect_slot();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->current_link_state() == communication_app::link_idle_poll; },
+                                connect_wait_ms));
+    connect_instrument();
+    ASSERT_NE(open_aux(), nullptr);
+    QString page_line;
+    ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("AXEX3,"), instrument_wait_ms, &page_line));
+    EXPECT_FALSE(page_line.contains(QStringLiteral("AXDC3,"))) << page_line.toStdString();
 }
 
 } // namespace

@@ -153,8 +153,10 @@ TEST_P(output_panel_test, typed_text_sends_only_a_readable_changed_value_held_to
         {"offset_edit_", "150", "offset,100", "+100.00 %"},
         {"expand_edit_", "2k", "expand,100", nullptr},
         {"expand_edit_", "0.5", "expand,1", nullptr},
-        // The DC output has no range in the description.
-        {"output_edit_", "12 V", "dc,12", "12.000V"},
+        // The DC output, whose description gives no range, is held to the
+        // output's limit of +-10.5 V, as its Result is.
+        {"output_edit_", "12", "dc,10.5", "10.500V"},
+        {"output_edit_", "-1e3", "dc,-10.5", "-10.500V"},
         {"output_edit_", "1e-3", "dc,0.001", "1.000mV"},
     };
     for (const typed_case &c : cases) {
@@ -360,9 +362,13 @@ TEST_P(output_panel_test, a_settings_page_becomes_one_text_of_checked_commands)
     panel->apply_page_settings(page({{"source", "99"}, {"voltage", "-2.5"}, {"sensitivity", "-1"}}), 0);
     panel->apply_page_settings(page({{"voltage", "1,2"}, {"expand", "0"}}), 0);
     panel->apply_page_settings({}, 0);
+    // A stored DC voltage beyond the output's limit is one the output cannot
+    // give: it is skipped like any value out of its range.
+    panel->apply_page_settings(page({{"voltage", "12"}}), 0);
+    panel->apply_page_settings(page({{"voltage", "-1e3"}, {"offset", "1"}}), 1);
 
     EXPECT_EQ(sent(), QStringList({ex + "2,2;" + of + "2,10;" + sn + "2,29;" + os + "2,5;" + dc + "2,1.5;",
-                                   dc + "1,-2.5;"}));
+                                   dc + "1,-2.5;", of + "2,1;"}));
 
     // The sensitivity limit is the row's own list: 22 current names.
     commands->clear();

@@ -6,6 +6,7 @@
 
 #include "tools/plotter/plotter_hs_manager.h"
 #include "tests/common/edited_instrument.h"
+#include "tests/common/serve_save_requests.h"
 #include "tests/tools/plotter/plotter_test_support.h"
 
 #include "link/app_save_signal_info_t.h"
@@ -57,6 +58,7 @@ protected:
         window = new plotter_hs_manager(nullptr);
         window->interface_rebuild_slot(QString());
         ASSERT_TRUE(window->is_built());
+        report_configuration();
         tabs.addTab(window, QStringLiteral("Plotter"));
         tabs.resize(1345, 400);
         tabs.show();
@@ -66,6 +68,9 @@ protected:
     }
 
     void set_divider(int32_t divider) { store.set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0); }
+    // The instrument now connected reports its settings, the record rate
+    // among them, as the configuration intake counts a block.
+    void report_configuration() { store.count_config_block(); }
     void set_input_source(int input, int32_t source)
     {
         store.set_lock_in_parameter(&source, cfg_lock_in_input_source, 0, input);
@@ -355,8 +360,8 @@ TEST_F(plotter_window_test, a_running_tick_draws_thinned_records_with_the_newest
     ASSERT_EQ(keys.size(), 20);
     EXPECT_EQ(keys.last(), 0.0);
     EXPECT_NEAR(keys.first(), -0.19, 1e-9);
-    // The export buffer takes every record, after its seed point.
-    EXPECT_EQ(window->export_buffers().at(0)->keys.size(), 201u);
+    // The export buffer takes every record; the build emptied it of its seed point.
+    EXPECT_EQ(window->export_buffers().at(0)->keys.size(), 200u);
 
     // A tick without records draws nothing again.
     tick();
@@ -439,7 +444,7 @@ TEST_F(plotter_window_test, stopped_or_undocked_windows_drop_their_records)
     tabs.addTab(window, QStringLiteral("Plotter"));
     tick();
     EXPECT_TRUE(graph(0)->data()->isEmpty());
-    EXPECT_EQ(window->export_buffers().at(0)->keys.size(), 1u);
+    EXPECT_TRUE(window->export_buffers().at(0)->keys.empty());
 
     // Restarted later, the pause shows as one long step in time.
     feed_100_ms(0);
@@ -467,6 +472,81 @@ TEST_F(plotter_window_test, clear_screen_starts_every_graph_again_at_time_0_with
     EXPECT_EQ(graph(0)->data()->at(0)->value, 60000.0);
 }
 
+// What the chart and the export buffers held came from the instrument of
+// the connection before (here the same one, whose counter ran on for 3.15 s):
+// a new connection's chart, buffers and file begin with its first record.
+TEST_F(plotter_window_test, a_new_connection_starts_the_chart_and_the_export_buffers_empty)
+{
+    add_signal("X Demod1");
+    feed_100_ms(0);
+    feed_100_ms(100);
+    window->interface_rebuild_slot(QString());
+    ASSERT_TRUE(window->is_built());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(graph(i)->data()->isEmpty()) << i;
+        EXPECT_TRUE(window->context()->series.at(i)->keys.isEmpty()) << i;
+        EXPECT_TRUE(window->export_buffers().at(std::size_t(i))->keys.empty()) << i;
+    }
+    EXPECT_EQ(rows(), QStringList({"R Demod1", "X Demod1"}));
+
+    report_configuration();
+    feed_100_ms(3350);
+    click("save_file_button_tab");
+    tick();
+    ASSERT_EQ(requests.size(), 2);
+    ASSERT_EQ(requests[0].samples.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QVector<double> keys = keys_of(graph(i));
+        ASSERT_EQ(keys.size(), 10) << i;
+        EXPECT_NEAR(keys.first(), -0.09, 1e-9) << i;
+        const plotter_series_points &saved = requests[0].samples[i];
+        ASSERT_EQ(saved.size(), 100) << i;
+        EXPECT_EQ(saved.first().first, qint64(ticks_of_ms(3350))) << i;
+        EXPECT_EQ(saved.first().second, graph(i)->data()->constBegin()->value) << i;
+    }
+    EXPECT_EQ(graph(0)->data()->constBegin()->value, 3350.0);
+    serve_save_requests(requests);
+    remove_export_files();
+}
+
+// The instrument reports its record rate a moment after the connect: the
+// chart draws what comes before, and every graph's export keeps it too,
+// one added meanwhile included, until the rate bounds the buffers to the span.
+TEST_F(plotter_window_test, records_before_the_record_rate_is_known_are_kept_and_bounded_once_it_is)
+{
+    set_divider(0);
+    window->interface_rebuild_slot(QString());
+    add_signal("X Demod1");
+    choose_span("1 s");
+    for (int t = 0; t < 5; ++t)
+        feed_100_ms(100 * t);
+    click("save_file_button_tab");
+    tick();
+    ASSERT_EQ(requests.size(), 2);
+    ASSERT_EQ(requests[0].samples.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const plotter_series_points &saved = requests[0].samples[i];
+        ASSERT_EQ(saved.size(), 500) << i;
+        EXPECT_EQ(saved.first().first, qint64(ticks_of_ms(0))) << i;
+        EXPECT_EQ(saved.first().second, graph(i)->data()->constBegin()->value) << i;
+    }
+    EXPECT_EQ(requests[0].samples[0].first().second, 0.0);
+    serve_save_requests(requests);
+    remove_export_files();
+
+    set_divider(divider_1_khz);
+    report_configuration();
+    for (int t = 5; t < 15; ++t)
+        feed_100_ms(100 * t);
+    const qint64 limit = plotter_series_buffer::point_limit(1, 1000);
+    for (int i = 0; i < 2; ++i) {
+        const plotter_series &buffer = *window->export_buffers().at(std::size_t(i));
+        EXPECT_EQ(buffer.point_limit, limit) << i;
+        EXPECT_EQ(qint64(buffer.keys.size()), limit) << i;
+        EXPECT_EQ(buffer.keys.back(), qint64(ticks_of_ms(1499))) << i;
+    }
+}
+
 TEST_F(plotter_window_test, a_record_that_is_not_finite_leaves_the_records_around_it_on_screen_and_in_the_export)
 {
     QVector<rxy_measure_info_t> records = demod_records(0, 5, 10, [](int i) { return i; });
@@ -478,7 +558,7 @@ TEST_F(plotter_window_test, a_record_that_is_not_finite_leaves_the_records_aroun
         values << point.value;
     EXPECT_EQ(values, QVector<double>({0, 1, 3, 4}));
     EXPECT_NEAR(keys_of(graph(0)).first(), -0.04, 1e-9);
-    EXPECT_EQ(window->export_buffers().at(0)->values, std::deque<double>({0, 0, 1, 3, 4}));
+    EXPECT_EQ(window->export_buffers().at(0)->values, std::deque<double>({0, 1, 3, 4}));
 }
 
 TEST_F(plotter_window_test, a_confirmed_source_change_sets_the_units_on_the_sixth_running_tick)

@@ -80,8 +80,8 @@ TEST(plotter_series_buffer, an_append_keeps_the_newest_points_up_to_the_limit)
 TEST(plotter_series_buffer, a_lowered_limit_trims_at_the_next_append_and_clear_all_keeps_the_limits)
 {
     buffer::series_list list;
-    buffer::add_series(1, 7, list);
-    buffer::add_series(1, 7, list);
+    buffer::add_series(buffer::point_limit(1, 7), list);
+    buffer::add_series(buffer::point_limit(1, 7), list);
     buffer::append_points(counted_points(1, 6), list[0].get());
     buffer::set_point_limits(1, 4, list);
     EXPECT_EQ(list[0]->point_limit, 4);

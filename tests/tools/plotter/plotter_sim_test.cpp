@@ -1,9 +1,12 @@
 // End to end: the application connects to the simulated DA2011 and a user
 // works the plotter: opens it, adds signals of each unit, switches signal
 // input 1 to its current input, lets a minute and more of instrument time
-// pass with the 1 min span, stops and saves a CSV file, and closes it. And
-// a plotter hidden behind another tab falls behind the simulator's flood on
-// a starved GUI thread: the COM light tells the loss once per episode.
+// pass with the 1 min span, stops and saves a CSV file, and closes it. A
+// user who connects one instrument after another, or opens the plotter
+// before the instrument has reported its record rate, saves what the chart
+// shows. And a plotter hidden behind another tab falls behind the
+// simulator's flood on a starved GUI thread: the COM light tells the loss
+// once per episode.
 
 #include "tools/plotter/plotter_display_app.h"
 
@@ -12,7 +15,10 @@
 #include "model/data_loss_watch.h"
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
+#include "shell/device_connect_dialog.h"
 #include "shell/display_application_manager.h"
+#include "shell/instrument_type_widget.h"
+#include "shell/lock_in_menu_bar_manager.h"
 #include "tests/common/loss_quiet_span.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
@@ -25,6 +31,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -32,9 +39,13 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
+#include <QToolButton>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -44,6 +55,12 @@ constexpr int plotter_window_index = 3; // open_function_window's index of "Plot
 constexpr int current_input_source = 2;
 constexpr int device_window_index = 0;
 constexpr int aux_window_index = 9;
+// The COM light's colours.
+const QString red = QStringLiteral("rgb(230, 30, 30)");
+const QString grey = QStringLiteral("rgb(217, 217, 217)");
+// A jump of graph 0's instrument time of more than this is a lost stretch:
+// drawn records lie a thinning step apart.
+constexpr double lost_stretch_s = 1.0;
 
 QString value_unit(const QCPGraph *graph)
 {
@@ -134,29 +151,45 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     // graph keeps less than the last minute.
     auto *spans = plotter->findChild<QComboBox *>(QStringLiteral("chart_wave_sample_length_combobox"));
     spans->setCurrentIndex(spans->findText(QStringLiteral("1 min")));
-    quint64 first_tick = 0;
+    // A loaded machine may lose a stretch of the flood: graph 0's instrument
+    // time then jumps, and a jump of more than the span leaves only what came
+    // after it. The minute is counted from the last jump.
+    bool drawing = false;
+    quint64 minute_from = 0;
     quint64 last_tick = 0;
+    int lost_stretches = 0;
     QObject::connect(plotter, &plotter_hs_manager::chart_data_display_flush_signal_send,
-                     [&](uint, const QSharedPointer<QVector<rxy_measure_info_t>> &records) {
-                         if (first_tick == 0)
-                             first_tick = records->first().timestamp;
-                         last_tick = records->last().timestamp;
+                     [&](uint channel, const QSharedPointer<QVector<rxy_measure_info_t>> &records) {
+                         if (channel != 0)
+                             return;
+                         for (const rxy_measure_info_t &record : qAsConst(*records)) {
+                             const quint64 tick = record.timestamp;
+                             if (!drawing || double(tick - last_tick) / dds_clock_hz > lost_stretch_s) {
+                                 lost_stretches += drawing;
+                                 minute_from = tick;
+                             }
+                             drawing = true;
+                             last_tick = tick;
+                         }
                      });
-    // A loaded machine may lose a stretch of the flood (the COM light tells
-    // it), and a gap of more than the span leaves only what came after it:
-    // the chart is full again once every graph holds 50 s.
-    const auto filled = [&] {
-        for (const chart_series *series : qAsConst(chart->series))
-            if (series->keys.isEmpty() || series->keys.last() - series->keys.first() <= 50.0)
-                return false;
-        return true;
-    };
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    bool loss_told = false;
     ASSERT_TRUE(da2011.control(QStringLiteral("flood on")));
     const bool minute_passed = QTest::qWaitFor(
-        [&] { return first_tick != 0 && double(last_tick - first_tick) / dds_clock_hz > 70 && filled(); },
+        [&] {
+            loss_told = loss_told || com->styleSheet().contains(red);
+            return drawing && double(last_tick - minute_from) / dds_clock_hz > 70;
+        },
         4 * wait_ms);
     ASSERT_TRUE(da2011.control(QStringLiteral("flood off")));
     ASSERT_TRUE(minute_passed);
+    // A lost stretch is accepted only as the COM light tells it.
+    if (lost_stretches > 0) {
+        EXPECT_TRUE(loss_told || QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
+            << lost_stretches << " stretches lost and the COM light never turned red";
+    }
+    RecordProperty("lost_stretches", lost_stretches);
     QTest::qWait(500);
     for (int g = 0; g < chart->graphs.size(); ++g) {
         const chart_series *series = chart->series.at(g);
@@ -214,8 +247,263 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
 }
 
-const QString red = QStringLiteral("rgb(230, 30, 30)");
-const QString grey = QStringLiteral("rgb(217, 217, 217)");
+// The simulators' test signals: a flat device answers oscillator 1 with the
+// amplitude (volts peak) at the phase; R is its rms value.
+constexpr double da2011_r_v = 0.3 / M_SQRT2;
+constexpr double zi2012_r_v = 0.05 / M_SQRT2;
+// Noise and filter settling keep R this close to its value.
+constexpr double r_tolerance_v = 0.005;
+// Rows of a file lie one record step apart; a stretch of another connection
+// would lie seconds away.
+constexpr double largest_row_step_s = 0.1;
+
+// The instrument page's USB card of the model; null while none is listed.
+instrument_type_widget *usb_card_of(const main_window &window, const QString &model)
+{
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        const auto *label = card->findChild<QLabel *>(QStringLiteral("instrument_model_label"));
+        if (!card->usb_port().isEmpty() && label && label->text() == model)
+            return card;
+    }
+    return nullptr;
+}
+
+// The plotter's first drawn record of graph 0 after it is made.
+struct first_drawn_record {
+    explicit first_drawn_record(plotter_hs_manager *plotter)
+    {
+        QObject::connect(plotter, &plotter_hs_manager::chart_data_display_flush_signal_send, &receiver,
+                         [this](uint channel, const QSharedPointer<QVector<rxy_measure_info_t>> &records) {
+                             if (channel == 0 && !seen && records && !records->isEmpty()) {
+                                 seen = true;
+                                 timestamp = qint64(records->first().timestamp);
+                                 r = records->first().r[0];
+                             }
+                         });
+    }
+    QObject receiver;
+    bool seen = false;
+    qint64 timestamp = 0;
+    double r = 0;
+};
+
+// A user's session with two instruments on USB: connects to either by its
+// card, opens the plotter, saves its data, disconnects through the
+// connection dialog.
+class plotter_two_instruments : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        keep_link_on_loopback();
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--device", "flat", "--amplitude", "0.3"}));
+        ASSERT_TRUE(zi2012.start(QStringLiteral("ZI2012"),
+                                 {"--device", "flat", "--amplitude", "0.05", "--signal-phase", "45"}));
+        window = main_window_listing(da2011.pty_path);
+        window->initializations()->link_controller()->device_manager()->transport().serial_driver()
+            .add_listed_port_for_tests(zi2012.pty_path);
+        window->show();
+        plotter = qobject_cast<plotter_display_app *>(
+            window->initializations()->window_table()[display_application_manager::plotter_slot].data());
+        ASSERT_NE(plotter, nullptr);
+    }
+
+    // Connects to the model's card and opens the plotter once the windows of
+    // the connect are up; false when any step did not come.
+    bool connect_and_open_plotter(const QString &model)
+    {
+        QSignalSpy rebuilt(plotter, &plotter_display_app::to_manager_interface_rebuild_signal);
+        if (!QTest::qWaitFor([&] { return usb_card_of(*window, model) != nullptr; }, wait_ms))
+            return false;
+        QTest::mouseClick(
+            usb_card_of(*window, model)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+            Qt::LeftButton);
+        auto *upper = upper_pane(*window);
+        auto *lower = lower_pane(*window);
+        if (!QTest::qWaitFor([&] { return !rebuilt.isEmpty() && upper->count() + lower->count() == 2; }, wait_ms) ||
+            !plotter->is_built() || plotter->description().model != model)
+            return false;
+        window->initializations()->display_manager()->open_function_window(plotter_window_index);
+        return true;
+    }
+
+    void disconnect_in_the_dialog()
+    {
+        lock_in_menu_bar_manager *bar = window->menu_bar();
+        bar->findChild<QToolButton *>(QStringLiteral("config_tool_Button"))->click();
+        auto *button = bar->connect_dialog_window()->findChild<QPushButton *>(QStringLiteral("USB_Connect_Button"));
+        ASSERT_EQ(button->text(), "Disconnect");
+        QTest::mouseClick(button, Qt::LeftButton);
+        communication_app *link = window->initializations()->link_controller();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return link->current_link_state() == communication_app::link_idle_poll &&
+                       upper_pane(*window)->count() + lower_pane(*window)->count() == 0;
+            },
+            wait_ms));
+    }
+
+    // Waits until graph 0 spans `seconds` of instrument time.
+    bool chart_spans(double seconds) const
+    {
+        const chart_series *series = plotter->context()->series.at(0);
+        return QTest::qWaitFor(
+            [&] { return !series->keys.isEmpty() && series->keys.last() - series->keys.first() > seconds; },
+            wait_ms);
+    }
+
+    // "Save Data": what the plotter handed the recorder, and the file's lines
+    // once they are all written.
+    void save_data(QVector<plotter_series_points> &exported, QStringList &lines) const
+    {
+        QObject receiver;
+        QObject::connect(plotter, &plotter_hs_manager::to_app_save_sample_data_signal, &receiver,
+                         [&](const save_sample_t<plotter_series_points> &request) {
+                             if (request.action == save_action_write && !request.samples.isEmpty())
+                                 exported = request.samples;
+                         });
+        plotter->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+        const QString path = plotter->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return exported.size() == 1; }, wait_ms));
+        lines = file_lines_once(path, 5 + exported[0].size(), wait_ms);
+        ASSERT_EQ(lines.size(), 5 + exported[0].size());
+    }
+
+    // The file of one graph holds the instrument's R at one record step from
+    // time 0, beginning with the chart's first point, which is the first
+    // record drawn since the connect.
+    void expect_rows_of_one_connection(const QVector<plotter_series_points> &exported, const QStringList &lines,
+                                       const first_drawn_record &first, double r_v, const std::string &tag) const
+    {
+        ASSERT_TRUE(first.seen);
+        ASSERT_FALSE(exported[0].isEmpty());
+        EXPECT_EQ(exported[0].first().first, first.timestamp);
+        EXPECT_EQ(exported[0].first().second, first.r);
+        EXPECT_EQ(plotter->context()->graphs.at(0)->data()->constBegin()->value, first.r);
+        // Rows of another R, or not after the row before, are counted; the
+        // first of them is named.
+        int other_r_rows = 0;
+        int unordered_rows = 0;
+        QString first_stray;
+        double previous_s = -1;
+        double largest_step_s = 0;
+        for (int row = 5; row < lines.size(); ++row) {
+            const QStringList fields = lines[row].split(QLatin1Char(','));
+            ASSERT_EQ(fields.size(), 2) << row;
+            const double time_s = fields[0].toDouble();
+            const bool other_r = std::abs(fields[1].toDouble() - r_v) > r_tolerance_v;
+            const bool unordered = time_s <= previous_s;
+            other_r_rows += other_r;
+            unordered_rows += unordered;
+            if ((other_r || unordered) && first_stray.isEmpty())
+                first_stray = QStringLiteral("row %1: %2").arg(row).arg(lines[row]);
+            if (row > 5)
+                largest_step_s = std::max(largest_step_s, time_s - previous_s);
+            previous_s = time_s;
+        }
+        EXPECT_EQ(other_r_rows, 0) << first_stray.toStdString();
+        EXPECT_EQ(unordered_rows, 0) << first_stray.toStdString();
+        EXPECT_EQ(fields_of(lines, 5).value(0).toDouble(), 0.0);
+        EXPECT_LT(largest_step_s, largest_row_step_s);
+        EXPECT_EQ(fields_of(lines, 5).value(1).toStdString(), QString::number(first.r, 'e', 9).toStdString());
+        RecordProperty(tag + "_rows", int(lines.size() - 5));
+        RecordProperty(tag + "_first_r", fields_of(lines, 5).value(1).toStdString());
+        RecordProperty(tag + "_last_r", fields_of(lines, lines.size() - 1).value(1).toStdString());
+        RecordProperty(tag + "_last_time_s", fields_of(lines, lines.size() - 1).value(0).toStdString());
+        RecordProperty(tag + "_largest_step_s", QString::number(largest_step_s).toStdString());
+    }
+
+    static QStringList fields_of(const QStringList &lines, int row) { return lines.value(row).split(QLatin1Char(',')); }
+
+    sim_test_peer da2011;
+    sim_test_peer zi2012;
+    std::unique_ptr<main_window> window;
+    plotter_display_app *plotter = nullptr;
+};
+
+// DA2011 plotted for 3 s, then the ZI2012 connected: its chart and its file
+// hold the ZI2012's R alone, on one time base. Connected again, it starts
+// afresh once more.
+TEST_F(plotter_two_instruments, save_data_holds_only_what_the_instrument_now_connected_measured)
+{
+    ASSERT_TRUE(connect_and_open_plotter(QStringLiteral("DA2011")));
+    ASSERT_TRUE(chart_spans(3.0));
+    EXPECT_NEAR((plotter->context()->graphs.at(0)->data()->constEnd() - 1)->value, da2011_r_v, r_tolerance_v);
+    ASSERT_NO_FATAL_FAILURE(disconnect_in_the_dialog());
+
+    for (const char *round : {"another_model", "same_again"}) {
+        SCOPED_TRACE(round);
+        first_drawn_record first(plotter);
+        ASSERT_TRUE(connect_and_open_plotter(QStringLiteral("ZI2012")));
+        ASSERT_TRUE(chart_spans(1.0));
+        QVector<plotter_series_points> exported;
+        QStringList lines;
+        ASSERT_NO_FATAL_FAILURE(save_data(exported, lines));
+        EXPECT_EQ(lines[2], "Device: ZI2012");
+        expect_rows_of_one_connection(exported, lines, first, zi2012_r_v, round);
+        ASSERT_NO_FATAL_FAILURE(disconnect_in_the_dialog());
+    }
+}
+
+// The instrument reports its record rate only with its first configuration
+// block, here 5 s after the connect: the plotter opened at once draws from
+// the first record, and its file begins with that record too.
+TEST(plotter_sim, a_plotter_opened_before_the_record_rate_is_known_saves_from_its_first_drawn_point)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--device", "flat", "--config-interval-ms", "5000"}));
+    auto window = shown_main_window_listing(da2011);
+    auto *plotter = connected_tool<plotter_display_app>(*window, display_application_manager::plotter_slot, wait_ms);
+    ASSERT_NE(plotter, nullptr);
+    device_state_store store;
+    std::optional<quint64> blocks_at_first_draw;
+    first_drawn_record first(plotter);
+    QObject::connect(plotter, &plotter_hs_manager::chart_data_display_flush_signal_send, &first.receiver,
+                     [&](uint, const QSharedPointer<QVector<rxy_measure_info_t>> &) {
+                         if (!blocks_at_first_draw)
+                             blocks_at_first_draw = store.config_block_count();
+                     });
+    window->initializations()->display_manager()->open_function_window(plotter_window_index);
+    // A span the test cannot outlast: the chart keeps its first point.
+    auto *spans = plotter->findChild<QComboBox *>(QStringLiteral("chart_wave_sample_length_combobox"));
+    spans->setCurrentIndex(spans->findText(QStringLiteral("1 min")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.seen; }, wait_ms));
+    ASSERT_EQ(blocks_at_first_draw.value_or(1), 0u) << "the rate was known before the plotter drew";
+
+    // Once the rate is known, a few ticks more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.config_block_count() > 0; }, wait_ms));
+    const chart_series *series = plotter->context()->series.at(0);
+    const double known_at_s = series->keys.last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return series->keys.last() > known_at_s + 0.5; }, wait_ms));
+
+    QVector<plotter_series_points> exported;
+    QObject::connect(plotter, &plotter_hs_manager::to_app_save_sample_data_signal,
+                     [&](const save_sample_t<plotter_series_points> &request) {
+                         if (request.action == save_action_write && !request.samples.isEmpty())
+                             exported = request.samples;
+                     });
+    plotter->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+    const QString path = plotter->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exported.size() == 1; }, wait_ms));
+    const QStringList lines = file_lines_once(path, 5 + exported[0].size(), wait_ms);
+    ASSERT_EQ(lines.size(), 5 + exported[0].size());
+
+    const QCPGraphData &chart_first = *plotter->context()->graphs.at(0)->data()->constBegin();
+    const QStringList first_row = lines[5].split(QLatin1Char(','));
+    ASSERT_EQ(first_row.size(), 2);
+    EXPECT_EQ(exported[0].first().first, first.timestamp);
+    EXPECT_EQ(chart_first.value, first.r);
+    EXPECT_EQ(first_row[0].toDouble(), 0.0);
+    EXPECT_EQ(first_row[1].toStdString(), QString::number(chart_first.value, 'e', 9).toStdString());
+    RecordProperty("chart_first_key_s", QString::number(chart_first.key).toStdString());
+    RecordProperty("chart_first_value", QString::number(chart_first.value, 'e', 9).toStdString());
+    RecordProperty("file_first_row", lines[5].toStdString());
+    RecordProperty("file_last_row", lines.last().toStdString());
+    RecordProperty("rows", int(lines.size() - 5));
+}
+
 constexpr const char *fell_behind = "plotter window fell behind the data stream";
 // Starved spells of the GUI thread tried at most.
 constexpr int max_spells = 6;
