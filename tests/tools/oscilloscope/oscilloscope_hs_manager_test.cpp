@@ -470,6 +470,32 @@ TEST_F(oscilloscope_window_test, save_data_writes_the_waveform_shown_at_the_next
     EXPECT_TRUE(save_path().isEmpty());
 }
 
+// A rate the instrument does not take (it keeps its divider): the box shows
+// the choice and the chart waits for it, until the read-back has had the
+// instrument's divider reported as often as for any change; then the box
+// shows what runs and its captures are drawn.
+TEST_F(oscilloscope_window_test, a_rate_the_instrument_did_not_take_gives_way_and_captures_show_again)
+{
+    panel_follows_store();
+    QComboBox *rate = panel_child<QComboBox>("sample_rate_value_tab_combobox");
+    ASSERT_EQ(rate->currentText(), "500 kHz");
+    rate->setCurrentIndex(rate->findText(QStringLiteral("250 kHz")));
+    ASSERT_EQ(rate->currentText(), "250 kHz");
+    for (int report = 1; report < read_back_filter::reports_to_apply; ++report) {
+        SCOPED_TRACE(report);
+        feed(sine_samples(capture_length, period_samples));
+        EXPECT_EQ(rate->currentText(), "250 kHz");
+        EXPECT_EQ(graph()->dataCount(), 0);
+        EXPECT_EQ(caption()->text().toStdString(), "Gathering: 0 of 32 points");
+    }
+    feed(sine_samples(capture_length, period_samples)); // the sixth report: the box follows
+    EXPECT_EQ(rate->currentText(), "500 kHz");
+    feed(sine_samples(capture_length, period_samples));
+    ASSERT_EQ(graph()->dataCount(), capture_length / 2);
+    EXPECT_DOUBLE_EQ(drawn().firstKey(), -16 * dt_500_khz);
+    EXPECT_FALSE(caption()->isVisible());
+}
+
 TEST_F(oscilloscope_window_test, a_snapshot_before_the_first_waveform_holds_the_seeded_point)
 {
     const QVector<request_type> &requests = collect_requests();
