@@ -9,6 +9,7 @@
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
+#include "toolkit/qcustomplot_header.h"
 
 #include <QLabel>
 
@@ -175,21 +176,23 @@ void oscilloscope_hs_manager::new_measure_menu_display_slot()
     model->measure_menu_open(owner_widget ? owner_widget->parentWidget() : nullptr);
 }
 
-// A click while a snapshot waits does nothing; a file that could not be
-// created leaves the path empty and nothing waiting.
 void oscilloscope_hs_manager::measure_numeric_display_slot(QList<QPair<QVariant, QString>> &set_value)
 {
     if (!set_value.isEmpty() && model)
         model->measure_values_show(set_value);
 }
 
+// A click while a snapshot waits does nothing; a file that could not be
+// created leaves the path empty and nothing waiting; a chart without points
+// gets no file, and the path box says that nothing is captured yet.
 void oscilloscope_hs_manager::data_save_clicked_slot()
 {
     if (snapshot.is_pending())
         return;
-    if (!snapshot.start(model->description().model))
+    if (!snapshot.start_from_chart(model->description().model, interaction->graph()->dataCount()) &&
+        !snapshot.last_failure().path.isEmpty())
         emit save_file_create_failed_signal(snapshot.last_failure().path, snapshot.last_failure().reason);
-    model->save_path_show(snapshot.file_path());
+    model->save_path_show(snapshot.path_text());
 }
 
 bool oscilloscope_hs_manager::eventFilter(QObject *watched, QEvent *event)
