@@ -448,14 +448,15 @@ constexpr section_field pid_fields[] = {
     {93, F::f64, G::pid, cfg_pid_output_value},
 };
 
-// Rate divider and length go to both tools; unlike the fixed layouts, the
-// source goes to the oscilloscope only.
+// Rate divider, length and source go to both tools, as in the fixed
+// layouts: the instrument has one raw-sample stream, which both read back.
 constexpr section_field raw_sample_fields[] = {
     {0, F::i32, G::oscilloscope, cfg_scope_rate_divider},
     {0, F::i32, G::fft, cfg_fft_rate_divider},
     {4, F::i32, G::oscilloscope, cfg_scope_length},
     {4, F::i32, G::fft, cfg_fft_length},
     {8, F::u16_low_byte, G::oscilloscope, cfg_scope_source},
+    {8, F::u16_low_byte, G::fft, cfg_fft_source},
 };
 
 constexpr section_field trigger_fields[] = {

@@ -476,6 +476,7 @@ INSTANTIATE_TEST_SUITE_P(
         section_case{10, 0, 4, i32, 16384, scope, 2, 0, 0, 16384},
         section_case{10, 0, 4, i32, 16384, fft, 2, 0, 0, 16384},
         section_case{10, 0, 8, u16, 0x0203, scope, 0, 0, 0, 3},
+        section_case{10, 0, 8, u16, 0x0203, fft, 0, 0, 0, 3},
         section_case{11, 0, 0, i32, -70000, lock_in, 2, 0, 0, -70000},
         section_case{11, 0, 4, i32, 12, lock_in, 3, 0, 0, 12},
         section_case{11, 0, 9, u8, 2, lock_in, 0, 0, 0, 2},
@@ -486,9 +487,9 @@ INSTANTIATE_TEST_SUITE_P(
                + "_" + std::to_string(c.code);
     });
 
-// Fixed layouts report one raw-sample source for both tools; a sectioned
-// block's raw-sample section names the oscilloscope's source only.
-TEST_F(intake_test, raw_sample_source_sets_the_fft_source_in_fixed_layouts_only)
+// The instrument has one raw-sample source: every layout reports it where
+// both the oscilloscope and the FFT read it back.
+TEST_F(intake_test, raw_sample_source_sets_the_source_of_both_tools_in_every_layout)
 {
     device_state_store store;
     const int32_t fft_source = 7;
@@ -498,15 +499,15 @@ TEST_F(intake_test, raw_sample_source_sets_the_fft_source_in_fixed_layouts_only)
     put(block, section_offset(counts, 10, 0) + 8, u16, 3);
     manager.apply_config_block(block);
     EXPECT_EQ(stored(scope, 0, 0, 0, false), 3);
-    EXPECT_EQ(stored(fft, 0, 0, 0, false), 7);
+    EXPECT_EQ(stored(fft, 0, 0, 0, false), 3);
 
     for (const auto &[length, offset] : {std::pair{A, 1372}, std::pair{B, 1708}}) {
+        store.set_fft_parameter(&fft_source, 0);
         QByteArray fixed(length, '\0');
         put(fixed, offset, u8, 2);
         manager.apply_config_block(fixed);
         EXPECT_EQ(stored(scope, 0, 0, 0, false), 2) << length;
         EXPECT_EQ(stored(fft, 0, 0, 0, false), 2) << length;
-        store.set_fft_parameter(&fft_source, 0);
     }
 }
 

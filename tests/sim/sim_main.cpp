@@ -27,7 +27,8 @@ int main(int argc, char** argv)
         "are read as lines on standard input: close, close-after N, corrupt [N], stall MS, "
         "garbage on|off, flood on|off, burn-fail on|off, second on|off, swap on|off (another "
         "instrument answers on the network in its place), lose-answer (the next RALL? goes "
-        "unanswered); apply COMMAND changes a setting at the instrument itself; drops answers with "
+        "unanswered), refuse MNEMONIC|off (commands of that mnemonic, e.g. OSSI, fail and change "
+        "nothing); apply COMMAND changes a setting at the instrument itself; drops answers with "
         "the demodulator records dropped for want of room on the links.");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {

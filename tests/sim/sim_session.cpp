@@ -184,6 +184,8 @@ int sim_session::handle_command(const QString& command)
         adc_on_ = command.endsWith('1');
         return 1;
     }
+    if (!faults_.refused_mnemonic.isEmpty() && command.startsWith(faults_.refused_mnemonic))
+        return 0;
     return state_.apply_command(command) ? 1 : 0;
 }
 

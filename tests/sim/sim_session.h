@@ -30,6 +30,9 @@ struct sim_session_faults {
     bool garbage = false;          // foreign bytes before every stream record
     bool flood = false;            // no output cap: as fast as the link takes it
     bool burn_fail = false;        // "STUP" answers "fail!\r"
+    // Commands of this mnemonic ("OSSI") are refused: answered "fail\r",
+    // the setting kept. Empty: none.
+    QString refused_mnemonic;
 };
 
 class sim_session {
@@ -56,6 +59,7 @@ public:
     void set_garbage(bool on) { faults_.garbage = on; }
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
+    void refuse(const QString& mnemonic) { faults_.refused_mnemonic = mnemonic; }
     // The next "RALL?" is read and not answered, as if its answer were lost.
     void lose_next_answer() { lose_next_answer_ = true; }
     // A setting changed at the instrument itself, not over this link: the

@@ -59,6 +59,11 @@ QCPGraph *analyser_chart_interaction::graph() const
     return chart->graphs.value(0);
 }
 
+QLabel *analyser_chart_interaction::gathering_label() const
+{
+    return form.chart_gathering_label;
+}
+
 int analyser_chart_interaction::zoom_mode() const
 {
     return chart->zoom_mode;

@@ -39,7 +39,9 @@ class analyser_window_form;
 // plotter and the sweeper use it with the form and analyser_graph_chart,
 // without this class); cursor_readout_writer writes the read-out in the window's units;
 // analyser_snapshot serves "Save Data"; raw_sample_controls drives the rate,
-// length and source boxes of a raw-sample panel; analyser_input_kind tells
+// length and source boxes of a raw-sample panel; raw_sample_display runs the
+// ticks of the oscilloscope and FFT around raw_sample_capture, which gathers
+// their captures; analyser_input_kind tells
 // current inputs; raw_sample_rate turns dividers into rates;
 // spectrum_window_form and spectrum_panel_form are the forms of the FFT and
 // spectrum windows and of their side panels; spectrum_analyser_window is
@@ -73,6 +75,8 @@ public:
     bool side_menu_is_open() const { return side_menu.is_open(); }
     QPushButton *menu_handle() const { return side_menu.menu_handle(); }
     QPushButton *edge_handle() const { return side_menu.edge_handle(); }
+    // The caption over the chart while a data set gathers.
+    QLabel *gathering_label() const;
 
     // After a data set was drawn and auto-ranged: in the auto mode the axes
     // moved, so the cursor values follow them and the read-out is rewritten.

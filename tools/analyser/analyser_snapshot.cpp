@@ -9,6 +9,8 @@ namespace {
 
 const QString channel_text = QStringLiteral("1");
 const QString column_line = QStringLiteral("X,Y");
+const QString nothing_captured_text =
+    QStringLiteral("Nothing is captured yet, so no file was written: save again once the chart shows data.");
 
 } // namespace
 
@@ -30,6 +32,7 @@ bool analyser_snapshot::start(const QString &device, const QString &channel, con
         return false;
     // The path shown from now on is the new file's.
     last_handed = nullptr;
+    nothing_captured = false;
     failure = {};
     QFile *file =
         measurement_file_writer::create_measurement_file(device, channel, columns, unsigned(module), &failure);
@@ -42,6 +45,22 @@ bool analyser_snapshot::start(const QString &device, const QString &channel, con
     pending_file = file;
     path = QFileInfo(*file).absoluteFilePath();
     return true;
+}
+
+bool analyser_snapshot::start_from_chart(const QString &device, int chart_points)
+{
+    if (pending_file || chart_points > 0)
+        return start(device);
+    last_handed = nullptr;
+    nothing_captured = true;
+    failure = {};
+    path.clear();
+    return false;
+}
+
+QString analyser_snapshot::path_text() const
+{
+    return nothing_captured ? nothing_captured_text : path;
 }
 
 QVector<analyser_snapshot::request> analyser_snapshot::take_requests(const QMap<double, double> &points)

@@ -17,8 +17,11 @@ class QIODevice;
 // requests, the rows and then the close.
 // A second click while one waits does nothing, a file that could not be
 // created leaves nothing waiting, and a file never handed to the recorder
-// is closed here. Once handed over, the recorder owns the file; the snapshot
-// keeps its address only to recognise the recorder's report of a failed write.
+// is closed here. A click on a chart without points (its first capture
+// still gathering) makes no file: there is nothing to save, and a file of
+// the header alone would pass for saved data. Once handed over, the
+// recorder owns the file; the snapshot keeps its address only to recognise
+// the recorder's report of a failed write.
 class analyser_snapshot
 {
 public:
@@ -35,10 +38,16 @@ public:
     // The same with the header's channel text and column line of a window
     // whose rows are not (X, Y) pairs.
     bool start(const QString &device, const QString &channel, const QString &columns);
+    // The click of a window whose chart holds `chart_points` points: as
+    // start(device), or no file when it holds none.
+    bool start_from_chart(const QString &device, int chart_points);
     bool is_pending() const { return pending_file != nullptr; }
     // Absolute path of the newest file created; empty when the newest
     // attempt failed or none was made.
     QString file_path() const { return path; }
+    // What the window's path box shows after the newest click: the path, or
+    // that nothing was captured to save.
+    QString path_text() const;
     // Which file the newest start could not create, and why; empty when it
     // created its file.
     const measurement_file_writer::creation_failure &last_failure() const { return failure; }
@@ -68,6 +77,7 @@ private:
     QFile *pending_file = nullptr;
     const QIODevice *last_handed = nullptr;
     QString path;
+    bool nothing_captured = false;
     measurement_file_writer::creation_failure failure;
 };
 

@@ -1,8 +1,5 @@
 #include "tools/analyser/raw_sample_capture.h"
 
-#include "tools/analyser/analyser_chart_interaction.h"
-#include "toolkit/qcustomplot_header.h"
-
 #include <QLabel>
 
 #include <algorithm>
@@ -48,22 +45,6 @@ void raw_sample_capture::forget()
     chosen = false;
     samples.clear();
     taken = false;
-}
-
-void raw_sample_capture::gather(bool running, const std::function<void()> &take, QLabel *caption)
-{
-    if (running)
-        take();
-    else
-        interrupt();
-    show_progress(caption, running);
-}
-
-void raw_sample_capture::put_away(analyser_chart_interaction &chart, bool chart_asked_for)
-{
-    forget();
-    if (!chart_asked_for && chart.graph()->dataCount() > 0)
-        chart.clear_drawn(0, 0);
 }
 
 void raw_sample_capture::show_progress(QLabel *label, bool running) const

@@ -4,10 +4,7 @@
 
 #include <QVector>
 
-#include <functional>
-
 class QLabel;
-class analyser_chart_interaction;
 
 // One capture of raw samples for the oscilloscope or the FFT, gathered
 // across ticks: at a low rate or a long length a tick brings only part of a
@@ -52,13 +49,6 @@ public:
     // The window was undocked or rebuilt: the next tick takes its setting as
     // new, whatever the last one was.
     void forget();
-    // A window's step around its own: a running chart takes the tick's
-    // samples (`take`, which calls tick()), a stopped one starts afresh; the
-    // caption then says how far the capture has come.
-    void gather(bool running, const std::function<void()> &take, QLabel *caption);
-    // The window is out of sight: its chart shows nothing of before when it
-    // is opened again, unless a waiting snapshot still asks for it.
-    void put_away(analyser_chart_interaction &chart, bool chart_asked_for);
     // The setting shown, which the capture to come is taken at.
     const setting &current() const { return shown_setting; }
     const setting &reported() const { return reported_setting; }

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -57,7 +58,6 @@ void raw_sample_controls::fill()
 
 void raw_sample_controls::set_rate_divider(int reported)
 {
-    divider = reported;
     if (!raw_sample_rate::rate_hz(clock_hz, reported))
         return;
     show_rate(reported);
@@ -66,7 +66,6 @@ void raw_sample_controls::set_rate_divider(int reported)
 
 void raw_sample_controls::set_sample_length(int shown_points)
 {
-    points = shown_points;
     shown.length = 2 * shown_points;
     tools::set_combobox_text_quiet(QString::number(shown_points), length_box);
 }
@@ -80,11 +79,12 @@ std::optional<QString> raw_sample_controls::set_trigger_source(int index)
     shown.source = index;
     const QString text = options.sources.at(index);
     tools::set_combobox_index_quiet(row, source_box);
-    const int rate_row = listed_row(rate_box->currentIndex());
-    const QStringList &rates = rates_for(text);
-    tools::set_combobox_items_quiet(rates, rate_box);
+    tools::set_combobox_items_quiet(rates_for(text), rate_box);
     reported_row = -1;
-    tools::set_combobox_index_quiet(rate_row >= 0 && rate_row < rates.size() ? rate_row : 0, rate_box);
+    if (raw_sample_rate::rate_hz(clock_hz, shown.rate_divider))
+        show_rate(shown.rate_divider);
+    else
+        tools::set_combobox_index_quiet(0, rate_box);
     return text;
 }
 
@@ -138,15 +138,25 @@ QString raw_sample_controls::choose_length(int row)
 
 QString raw_sample_controls::choose_source(int index)
 {
+    if (source_map.row_of_index(index) < 0)
+        return QString();
+    if (reported_row >= 0 && rate_box->currentIndex() == reported_row) {
+        const int nearest = nearest_listed_row();
+        if (nearest >= 0) {
+            const int row = listed_row(nearest);
+            drop_reported_row();
+            tools::set_combobox_index_quiet(row, rate_box);
+        }
+    }
     const QString command = source_command(index);
-    if (!command.isEmpty())
-        choose_rate(rate_box->currentIndex());
+    choose_rate(rate_box->currentIndex());
     return command;
 }
 
 bool raw_sample_controls::offer_rate_divider(int reported)
 {
-    if (!filter.offer(divider_kind, 0, divider, reported))
+    if (!raw_sample_rate::rate_hz(clock_hz, reported) ||
+        !filter.offer(divider_kind, 0, shown.rate_divider, reported))
         return false;
     set_rate_divider(reported);
     return true;
@@ -155,7 +165,7 @@ bool raw_sample_controls::offer_rate_divider(int reported)
 bool raw_sample_controls::offer_reported_length(int reported)
 {
     const int shown_points = reported / 2;
-    if (!filter.offer(length_kind, 0, points, shown_points))
+    if (!filter.offer(length_kind, 0, shown.length / 2, shown_points))
         return false;
     set_sample_length(shown_points);
     return true;
@@ -207,11 +217,7 @@ const QStringList &raw_sample_controls::rates_for(const QString &source_text) co
 // than as a neighbour the instrument does not run at.
 void raw_sample_controls::show_rate(int reported)
 {
-    if (reported_row >= 0) {
-        const QSignalBlocker quiet(rate_box);
-        rate_box->removeItem(reported_row);
-        reported_row = -1;
-    }
+    drop_reported_row();
     const double rate_hz = clock_hz / reported;
     int below = rate_box->count();
     for (int row = 0; row < rate_box->count(); ++row) {
@@ -230,6 +236,34 @@ void raw_sample_controls::show_rate(int reported)
     rate_box->setCurrentIndex(below);
     reported_row = below;
     reported_row_divider = reported;
+}
+
+void raw_sample_controls::drop_reported_row()
+{
+    if (reported_row < 0)
+        return;
+    const QSignalBlocker quiet(rate_box);
+    rate_box->removeItem(reported_row);
+    reported_row = -1;
+}
+
+// Nearest by ratio, as the lists space their rates: each half the one before.
+int raw_sample_controls::nearest_listed_row() const
+{
+    const std::optional<double> rate_hz = raw_sample_rate::rate_hz(clock_hz, reported_row_divider);
+    int nearest = -1;
+    double nearest_distance = std::numeric_limits<double>::infinity();
+    for (int row = 0; rate_hz && row < rate_box->count(); ++row) {
+        const std::optional<double> listed = tools::parse_value_with_unit(rate_box->itemText(row));
+        if (row == reported_row || !listed || !row_divider(row))
+            continue;
+        const double distance = std::abs(std::log(*listed / *rate_hz));
+        if (distance < nearest_distance) {
+            nearest = row;
+            nearest_distance = distance;
+        }
+    }
+    return nearest;
 }
 
 // A reported rate's own row stands for the divider reported, which its

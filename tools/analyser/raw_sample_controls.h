@@ -36,7 +36,7 @@ public:
     // their signals blocked.
     void fill();
 
-    // Quiet setters: each remembers the value and shows it, emitting nothing.
+    // Quiet setters: each shows the value, emitting nothing.
     // The rate row shown is the listed rate of the divider (the one whose
     // command sets it, or whose text gives its rate to the digits written);
     // a rate the list lacks gets a row of its own, in its place by rate,
@@ -45,12 +45,12 @@ public:
     void set_rate_divider(int divider);
     void set_sample_length(int points);
     // Shows the source of an instrument index and the rate list that serves
-    // it on the same row (row 0 when that list is shorter) and returns the
-    // source's text; nothing, and no change, for an index naming no offered source.
+    // it, and returns the source's text; nothing, and no change, for an
+    // index naming no offered source. The row of the new list is chosen
+    // again from the divider shown, as set_rate_divider() chooses it: a row
+    // number means another rate in another list.
     std::optional<QString> set_trigger_source(int index);
 
-    int rate_divider() const { return divider; }
-    int sample_length() const { return points; }
     int trigger_source() const { return source; }
     int input_kind() const { return kind_of_input; }
     QString source_text() const;
@@ -64,7 +64,12 @@ public:
     QString rate_command(int row) const;
     QString length_command(int row) const;
     QString source_command(int index) const;
-    // The same for the user's choice, which the boxes show from now on.
+    // The same for the user's choice, which the boxes show from now on. A
+    // source chosen after set_trigger_source() runs at a rate of its own
+    // list: where the rate shown is not listed there, the listed rate
+    // nearest it is chosen (on the instruments' lists, whose rates lie
+    // between each other's, a source changed there and back comes back to
+    // its rate).
     QString choose_rate(int row);
     QString choose_length(int row);
     QString choose_source(int index);
@@ -74,9 +79,12 @@ public:
     const raw_sample_capture::setting &shown_setting() const { return shown; }
 
     // Read-back of the instrument's reports through a read_back_filter:
-    // true (or the source's text) when the report is now shown. The length
-    // is reported as the instrument counts it; the input kind (the selected
-    // signal input's source setting) is only remembered.
+    // true (or the source's text) when the report is now shown. A report is
+    // compared with what the boxes show, the user's choice included, so a
+    // choice the instrument did not take gives way to what it runs. The
+    // length is reported as the instrument counts it; a divider without a
+    // valid rate is no report; the input kind (the selected signal input's
+    // source setting) is only remembered.
     bool offer_rate_divider(int reported);
     bool offer_reported_length(int reported);
     std::optional<QString> offer_trigger_source(int reported);
@@ -95,6 +103,9 @@ private:
 
     const QStringList &rates_for(const QString &source_text) const;
     void show_rate(int reported);
+    void drop_reported_row();
+    // The listed row whose rate is nearest the reported row's; -1 for none.
+    int nearest_listed_row() const;
     // The row of the rate lists that a row of the rate box stands for.
     int listed_row(int row) const;
     // The divider a row of the rate box sends; nothing without a valid rate.
@@ -107,11 +118,9 @@ private:
     option_index_map source_map;
     double clock_hz;
     read_back_filter filter;
-    int divider = 1;
     int reported_row = -1; // the row of a reported rate the list lacks
     int reported_row_divider = 0;
-    int points = 16384;
     int source = 0;
     int kind_of_input = 0;
-    raw_sample_capture::setting shown{divider, 2 * points, source};
+    raw_sample_capture::setting shown{1, 2 * 16384, source};
 };

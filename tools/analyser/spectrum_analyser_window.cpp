@@ -3,6 +3,7 @@
 #include "tools/analyser/spectrum_window_form.h"
 
 #include "toolkit/lock_in_chart_tools.h"
+#include "toolkit/qcustomplot_header.h"
 
 #include <QLabel>
 
@@ -57,9 +58,10 @@ void spectrum_analyser_window::data_save_clicked_slot()
 {
     if (snapshot.is_pending())
         return;
-    if (!snapshot.start(instrument_model()))
+    if (!snapshot.start_from_chart(instrument_model(), interaction->graph()->dataCount()) &&
+        !snapshot.last_failure().path.isEmpty())
         emit save_file_create_failed_signal(snapshot.last_failure().path, snapshot.last_failure().reason);
-    save_path_show(snapshot.file_path());
+    save_path_show(snapshot.path_text());
 }
 
 void spectrum_analyser_window::chart_interaction_create(const QStringList &graph_units,

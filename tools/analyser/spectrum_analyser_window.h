@@ -47,7 +47,8 @@ public slots:
     void chart_data_display_flush_slot(QSharedPointer<spectrum_points> data);
     void config_command_slot(QString command);
     // A click while a snapshot waits does nothing; a file that could not be
-    // created leaves the path empty and nothing waiting.
+    // created leaves the path empty and nothing waiting; a chart without
+    // points gets no file, and the path box says that nothing is captured yet.
     void data_save_clicked_slot();
 
 protected:

@@ -52,30 +52,17 @@ frequency_spectrum_hs_manager::~frequency_spectrum_hs_manager()
 
 void frequency_spectrum_hs_manager::sample_data_append(const app_measure_batch_ptr &batch)
 {
-    incoming.add(batch);
+    raw_samples.append(batch);
 }
 
 void frequency_spectrum_hs_manager::sample_data_append(const QVector<scope_measure_info_t> &samples)
 {
-    incoming.add(samples);
+    raw_samples.append(samples);
 }
 
 void frequency_spectrum_hs_manager::display_refresh_tick()
 {
-    if (interface_built && tools::is_in_tab_widget(this)) {
-        // A waiting snapshot takes the chart as the tick found it, before a
-        // new setting clears it.
-        sample_save_process();
-        incoming.take_into(sample_buffer);
-        gather();
-        emit chart_tools_display_flush_signal_send();
-        emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
-        emit control_status_parameter_flush_signal_send();
-    } else {
-        capture.put_away(*interaction, snapshot.is_pending());
-    }
-    sample_buffer.clear();
-    incoming.discard();
+    raw_samples.tick();
 }
 
 QString frequency_spectrum_hs_manager::instrument_model() const
@@ -92,7 +79,7 @@ void frequency_spectrum_hs_manager::interface_rebuild_slot(QString)
 {
     interface_built = false;
     page_values_refreshed = false;
-    capture.forget();
+    raw_samples.forget();
     model->fft_menu_destroy();
     if (!model->description_update())
         return;
@@ -126,7 +113,7 @@ void frequency_spectrum_hs_manager::control_status_parameter_flush_slot()
         return;
     model->fft_menu_status_flush();
     page_values_refreshed = true;
-    follow_shown_setting();
+    raw_samples.follow_shown_setting();
 }
 
 void frequency_spectrum_hs_manager::chart_wave_run_stop_button_clicked_slot(bool status)
@@ -170,7 +157,7 @@ void frequency_spectrum_hs_manager::connect_menu()
     using self = frequency_spectrum_hs_manager;
     fft_menu *menu = model->menu();
     connect(menu, &fft_menu::command_signal, this, &self::config_command_slot);
-    connect(menu, &fft_menu::command_signal, this, &self::follow_shown_setting);
+    connect(menu, &fft_menu::command_signal, this, [this] { raw_samples.follow_shown_setting(); });
     connect(menu, &fft_menu::chart_active_signal, this, &self::chart_wave_run_stop_button_clicked_slot);
     connect(menu, &fft_menu::chart_trigger_source_signal, this, &self::chart_trigger_source_slot);
     connect(menu, &fft_menu::chart_cursor_type_signal, this, &self::chart_cursor_type_slot);
@@ -179,36 +166,39 @@ void frequency_spectrum_hs_manager::connect_menu()
     connect(menu, &fft_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-void frequency_spectrum_hs_manager::gather()
+raw_sample_display::hooks frequency_spectrum_hs_manager::raw_sample_hooks()
 {
-    capture.gather(chart_running, [this] { fft_data_process(); }, form->chart_side.chart_gathering_label);
-}
-
-// The boxes show another rate, length or source (the user's choice, or a
-// report they followed): the chart waits for it from now on, not from the
-// next tick.
-void frequency_spectrum_hs_manager::follow_shown_setting()
-{
-    const fft_menu *menu = model->menu();
-    if (interface_built && menu && tools::is_in_tab_widget(this) && menu->shown_setting() != capture.current())
-        gather();
+    raw_sample_display::hooks hooks;
+    hooks.in_view = [this] { return interface_built && tools::is_in_tab_widget(this); };
+    hooks.running = [this] { return chart_running; };
+    hooks.shown = [this]() -> std::optional<raw_sample_capture::setting> {
+        if (const fft_menu *menu = model->menu())
+            return menu->shown_setting();
+        return std::nullopt;
+    };
+    hooks.reported = [this] { return capture_setting(); };
+    hooks.clock_hz = [this] { return model->description().dma_adc_clock.value; };
+    hooks.chart = [this]() -> analyser_chart_interaction & { return *interaction; };
+    hooks.serve_snapshot = [this] { sample_save_process(); };
+    hooks.snapshot_pending = [this] { return snapshot.is_pending(); };
+    hooks.restarted = [this](const raw_sample_capture::setting &coming) { capture_restarted(coming); };
+    hooks.take = [this](const QVector<double> &capture) { fft_data_process(capture); };
+    hooks.tick_done = [this] {
+        emit chart_tools_display_flush_signal_send();
+        emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
+        emit control_status_parameter_flush_signal_send();
+    };
+    return hooks;
 }
 
 // One spectrum of each whole block of N samples; a length or rate that
 // allows no transform (no valid rate) skips the tick.
-void frequency_spectrum_hs_manager::fft_data_process()
+void frequency_spectrum_hs_manager::fft_data_process(const QVector<double> &capture)
 {
-    const raw_sample_capture::setting reported = capture_setting();
-    const fft_menu *menu = model->menu();
-    const raw_sample_capture::tick_result gathered =
-        capture.tick(reported, menu ? menu->shown_setting() : reported, sample_buffer);
-    if (gathered.new_setting)
-        capture_restarted();
-    if (gathered.capture.isEmpty())
+    if (capture.isEmpty())
         return;
-    const std::optional<lock_in_math::spectrum_result> spectrum =
-        model->fft_compute(gathered.capture, gathered.capture.size(), model->fft_value(cfg_fft_rate_divider),
-                           model->fft_value(cfg_fft_window));
+    const std::optional<lock_in_math::spectrum_result> spectrum = model->fft_compute(
+        capture, capture.size(), model->fft_value(cfg_fft_rate_divider), model->fft_value(cfg_fft_window));
     if (spectrum)
         emit chart_data_display_flush_signal_send(
             QSharedPointer<spectrum_points>::create(spectrum->first, spectrum->second));
@@ -216,19 +206,17 @@ void frequency_spectrum_hs_manager::fft_data_process()
 
 raw_sample_capture::setting frequency_spectrum_hs_manager::capture_setting() const
 {
-    const int divider = model->fft_value(cfg_fft_rate_divider);
-    const bool valid = raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, divider).has_value();
-    return {valid ? divider : capture.reported().rate_divider, model->fft_value(cfg_fft_length),
+    return {model->fft_value(cfg_fft_rate_divider), model->fft_value(cfg_fft_length),
             model->fft_value(cfg_fft_source)};
 }
 
 // The spectrum shown, if any, was taken at another time, rate, length or
 // source: it goes at once, and the frequency axis shows the span of the one
 // to come.
-void frequency_spectrum_hs_manager::capture_restarted()
+void frequency_spectrum_hs_manager::capture_restarted(const raw_sample_capture::setting &coming)
 {
     const std::optional<double> rate =
-        raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, capture.current().rate_divider);
+        raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, coming.rate_divider);
     interaction->clear_drawn(0, rate ? *rate / 2 : 0);
 }
 

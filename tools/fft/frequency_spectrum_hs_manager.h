@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lockin/measure_batch_intake.h"
-#include "tools/analyser/raw_sample_capture.h"
+#include "tools/analyser/raw_sample_display.h"
 #include "tools/analyser/spectrum_analyser_window.h"
 #include "tools/fft/frequency_spectrum_ui_manager.h"
 
@@ -31,7 +31,7 @@ public:
     // Raw samples received since the last tick.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
-    const measure_batch_intake<scope_measure_info_t> &intake() const { return incoming; }
+    const measure_batch_intake<scope_measure_info_t> &intake() const { return raw_samples.intake(); }
     // The 200 ms step. Built and docked: a running window gathers the
     // samples received into a block of N and transforms it once whole;
     // markers, overload label, panel read-back and a waiting snapshot are
@@ -59,11 +59,10 @@ protected:
 private:
     void style_sheet_apply(int theme);
     void connect_menu();
-    void gather();
-    void follow_shown_setting();
-    void fft_data_process();
+    raw_sample_display::hooks raw_sample_hooks();
+    void fft_data_process(const QVector<double> &capture);
     raw_sample_capture::setting capture_setting() const;
-    void capture_restarted();
+    void capture_restarted(const raw_sample_capture::setting &coming);
     void page_save(const QString &user);
     void write_readout();
 
@@ -73,9 +72,5 @@ private:
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
-    // What came since the last tick, held as the batches themselves; the
-    // tick takes it into sample_buffer, whose memory serves every tick.
-    measure_batch_intake<scope_measure_info_t> incoming{QStringLiteral("FFT")};
-    QVector<scope_measure_info_t> sample_buffer;
-    raw_sample_capture capture;
+    raw_sample_display raw_samples{QStringLiteral("FFT"), raw_sample_hooks()};
 };

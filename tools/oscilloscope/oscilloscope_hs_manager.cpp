@@ -9,6 +9,7 @@
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
+#include "toolkit/qcustomplot_header.h"
 
 #include <QLabel>
 
@@ -60,30 +61,17 @@ oscilloscope_hs_manager::~oscilloscope_hs_manager()
 
 void oscilloscope_hs_manager::sample_data_append(const app_measure_batch_ptr &batch)
 {
-    incoming.add(batch);
+    raw_samples.append(batch);
 }
 
 void oscilloscope_hs_manager::sample_data_append(const QVector<scope_measure_info_t> &samples)
 {
-    incoming.add(samples);
+    raw_samples.append(samples);
 }
 
 void oscilloscope_hs_manager::display_refresh_tick()
 {
-    if (interface_built && tools::is_in_tab_widget(this)) {
-        // A waiting snapshot takes the chart as the tick found it, before a
-        // new setting clears it.
-        sample_save_process();
-        incoming.take_into(sample_buffer);
-        gather();
-        emit chart_tools_display_flush_signal_send();
-        emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
-        emit control_status_parameter_flush_signal_send();
-    } else {
-        capture.put_away(*interaction, snapshot.is_pending());
-    }
-    sample_buffer.clear();
-    incoming.discard();
+    raw_samples.tick();
 }
 
 bool oscilloscope_hs_manager::save_file_write_failed(const QIODevice *file)
@@ -98,7 +86,7 @@ void oscilloscope_hs_manager::interface_rebuild_slot(QString)
 {
     interface_built = false;
     page_values_refreshed = false;
-    capture.forget();
+    raw_samples.forget();
     model->osci_menu_destroy();
     if (!model->description_update())
         return;
@@ -142,7 +130,7 @@ void oscilloscope_hs_manager::control_status_parameter_flush_slot()
         return;
     model->osci_menu_status_flush();
     page_values_refreshed = true;
-    follow_shown_setting();
+    raw_samples.follow_shown_setting();
 }
 
 void oscilloscope_hs_manager::config_command_slot(QString command)
@@ -188,21 +176,23 @@ void oscilloscope_hs_manager::new_measure_menu_display_slot()
     model->measure_menu_open(owner_widget ? owner_widget->parentWidget() : nullptr);
 }
 
-// A click while a snapshot waits does nothing; a file that could not be
-// created leaves the path empty and nothing waiting.
 void oscilloscope_hs_manager::measure_numeric_display_slot(QList<QPair<QVariant, QString>> &set_value)
 {
     if (!set_value.isEmpty() && model)
         model->measure_values_show(set_value);
 }
 
+// A click while a snapshot waits does nothing; a file that could not be
+// created leaves the path empty and nothing waiting; a chart without points
+// gets no file, and the path box says that nothing is captured yet.
 void oscilloscope_hs_manager::data_save_clicked_slot()
 {
     if (snapshot.is_pending())
         return;
-    if (!snapshot.start(model->description().model))
+    if (!snapshot.start_from_chart(model->description().model, interaction->graph()->dataCount()) &&
+        !snapshot.last_failure().path.isEmpty())
         emit save_file_create_failed_signal(snapshot.last_failure().path, snapshot.last_failure().reason);
-    model->save_path_show(snapshot.file_path());
+    model->save_path_show(snapshot.path_text());
 }
 
 bool oscilloscope_hs_manager::eventFilter(QObject *watched, QEvent *event)
@@ -231,7 +221,7 @@ void oscilloscope_hs_manager::connect_menu()
     using self = oscilloscope_hs_manager;
     osci_menu *menu = model->menu();
     connect(menu, &osci_menu::command_signal, this, &self::config_command_slot);
-    connect(menu, &osci_menu::command_signal, this, &self::follow_shown_setting);
+    connect(menu, &osci_menu::command_signal, this, [this] { raw_samples.follow_shown_setting(); });
     connect(menu, &osci_menu::chart_active_signal, this, &self::chart_wave_run_stop_button_clicked_slot);
     connect(menu, &osci_menu::chart_trigger_source_signal, this, &self::chart_trigger_source_slot);
     connect(menu, &osci_menu::chart_trigger_edge_signal, this, &self::chart_trigger_edge_slot);
@@ -242,48 +232,51 @@ void oscilloscope_hs_manager::connect_menu()
     connect(menu, &osci_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-void oscilloscope_hs_manager::gather()
+raw_sample_display::hooks oscilloscope_hs_manager::raw_sample_hooks()
 {
-    capture.gather(chart_running, [this] { measure_data_process(wave_data_process()); },
-                   form->chart_side.chart_gathering_label);
-}
-
-// The boxes show another rate, length or source (the user's choice, or a
-// report they followed): the chart waits for it from now on, not from the
-// next tick.
-void oscilloscope_hs_manager::follow_shown_setting()
-{
-    const osci_menu *menu = model->menu();
-    if (interface_built && menu && tools::is_in_tab_widget(this) && menu->shown_setting() != capture.current())
-        gather();
+    raw_sample_display::hooks hooks;
+    hooks.in_view = [this] { return interface_built && tools::is_in_tab_widget(this); };
+    hooks.running = [this] { return chart_running; };
+    hooks.shown = [this]() -> std::optional<raw_sample_capture::setting> {
+        if (const osci_menu *menu = model->menu())
+            return menu->shown_setting();
+        return std::nullopt;
+    };
+    hooks.reported = [this] { return capture_setting(); };
+    hooks.clock_hz = [this] { return model->description().dma_adc_clock.value; };
+    hooks.chart = [this]() -> analyser_chart_interaction & { return *interaction; };
+    hooks.serve_snapshot = [this] { sample_save_process(); };
+    hooks.snapshot_pending = [this] { return snapshot.is_pending(); };
+    hooks.restarted = [this](const raw_sample_capture::setting &coming) { capture_restarted(coming); };
+    hooks.take = [this](const QVector<double> &capture) {
+        wave_data_process(capture);
+        measure_data_process(capture);
+    };
+    hooks.tick_done = [this] {
+        emit chart_tools_display_flush_signal_send();
+        emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
+        emit control_status_parameter_flush_signal_send();
+    };
+    return hooks;
 }
 
 // The capture goes to the chart once whole; an empty one only auto-ranges.
-QVector<double> oscilloscope_hs_manager::wave_data_process()
+void oscilloscope_hs_manager::wave_data_process(const QVector<double> &capture)
 {
-    const raw_sample_capture::setting reported = capture_setting();
-    const osci_menu *menu = model->menu();
-    const raw_sample_capture::tick_result gathered =
-        capture.tick(reported, menu ? menu->shown_setting() : reported, sample_buffer);
-    if (gathered.new_setting)
-        capture_restarted();
-    emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(gathered.capture));
-    return gathered.capture;
+    emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(capture));
 }
 
 raw_sample_capture::setting oscilloscope_hs_manager::capture_setting() const
 {
-    const int divider = model->scope_value(cfg_scope_rate_divider);
-    return {model->sample_interval(divider) ? divider : capture.reported().rate_divider,
-            model->scope_value(cfg_scope_length), model->scope_value(cfg_scope_source)};
+    return {model->scope_value(cfg_scope_rate_divider), model->scope_value(cfg_scope_length),
+            model->scope_value(cfg_scope_source)};
 }
 
 // What the chart showed, if anything, was taken at another time, rate,
 // length or source: it goes at once, and the time axis shows the span of
 // the capture to come.
-void oscilloscope_hs_manager::capture_restarted()
+void oscilloscope_hs_manager::capture_restarted(const raw_sample_capture::setting &coming)
 {
-    const raw_sample_capture::setting &coming = capture.current();
     const std::optional<double> dt = model->sample_interval(coming.rate_divider);
     if (!dt) {
         interaction->clear_drawn(0, 0);

@@ -3,7 +3,7 @@
 #include "lockin/measure_batch_intake.h"
 #include "tools/analyser/analyser_metatypes.h"
 #include "tools/analyser/analyser_snapshot.h"
-#include "tools/analyser/raw_sample_capture.h"
+#include "tools/analyser/raw_sample_display.h"
 #include "tools/oscilloscope/oscilloscope_ui_manager.h"
 
 #include "link/app_config_signal_info_t.h"
@@ -45,7 +45,7 @@ public:
     // Raw samples received since the last tick.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
-    const measure_batch_intake<scope_measure_info_t> &intake() const { return incoming; }
+    const measure_batch_intake<scope_measure_info_t> &intake() const { return raw_samples.intake(); }
     // The 200 ms step. Built and docked: a running window gathers the
     // samples received into a capture of L and, once it is whole, draws and
     // measures it; markers, overload label, panel read-back and a waiting
@@ -97,11 +97,10 @@ protected:
 private:
     void style_sheet_apply(int theme);
     void connect_menu();
-    void gather();
-    void follow_shown_setting();
-    QVector<double> wave_data_process();
+    raw_sample_display::hooks raw_sample_hooks();
+    void wave_data_process(const QVector<double> &capture);
     raw_sample_capture::setting capture_setting() const;
-    void capture_restarted();
+    void capture_restarted(const raw_sample_capture::setting &coming);
     void measure_data_process(const QVector<double> &capture);
     void sample_save_process();
     void page_save(const QString &user);
@@ -118,9 +117,5 @@ private:
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
     analyser_snapshot snapshot{save_module_oscilloscope};
-    // What came since the last tick, held as the batches themselves; the
-    // tick takes it into sample_buffer, whose memory serves every tick.
-    measure_batch_intake<scope_measure_info_t> incoming{QStringLiteral("oscilloscope")};
-    QVector<scope_measure_info_t> sample_buffer;
-    raw_sample_capture capture;
+    raw_sample_display raw_samples{QStringLiteral("oscilloscope"), raw_sample_hooks()};
 };

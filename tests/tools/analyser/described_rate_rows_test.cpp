@@ -85,13 +85,15 @@ TEST(described_rate_rows, each_row_sends_the_divider_of_its_rate_and_its_divider
                                           description.scope.sample_length, sources},
                                          clock_hz);
             controls.fill();
+            // The box shows the panel's first rate, 4 MHz, which the AUX
+            // list lacks: on a row of its own until a listed rate is shown.
             ASSERT_TRUE(controls.set_trigger_source(sources.indexOf(auxin ? "Auxin1" : "Sigin1")));
             const QStringList listed = auxin ? description.scope.sample_rate_l : description.scope.sample_rate_h;
             ASSERT_FALSE(listed.isEmpty());
             for (int row = 0; row < listed.size(); ++row) {
                 const QString text = listed[row];
                 SCOPED_TRACE(testing::Message() << model.fixture << " " << text.toStdString());
-                const quint32 divider = sent_divider(controls.rate_command(row));
+                const quint32 divider = sent_divider(controls.rate_command(rates.findText(text)));
                 const written_rate written = read_row(text);
                 const double runs_hz = clock_hz / divider;
                 // The nearest whole divider: its rate is the closest the clock gives.

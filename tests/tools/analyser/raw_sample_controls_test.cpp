@@ -51,29 +51,6 @@ TEST_F(raw_sample_controls_test, sources_without_placeholders_keep_the_instrumen
     EXPECT_EQ(source_box.currentText(), "Sigin1");
 }
 
-TEST_F(raw_sample_controls_test, an_aux_source_takes_the_aux_rates_on_the_same_row_or_row_0_when_shorter)
-{
-    struct step {
-        int rate_row;
-        int source;
-        const char *first_rate;
-        int row_after;
-    } const steps[] = {
-        {1, 2, "312.5 kHz", 1}, // Auxin1: the AUX list, same row
-        {1, 0, "4 MHz", 1},     // back to Sigin1: the signal-input list
-        {3, 3, "312.5 kHz", 0}, // row 3 is past the AUX list: row 0
-    };
-    for (const step &s : steps) {
-        SCOPED_TRACE(s.source);
-        rate_box.setCurrentIndex(s.rate_row);
-        ASSERT_TRUE(controls.set_trigger_source(s.source));
-        EXPECT_EQ(rate_box.itemText(0), s.first_rate);
-        EXPECT_EQ(rate_box.currentIndex(), s.row_after);
-    }
-    // The source's command carries the rate of the row now shown.
-    EXPECT_EQ(controls.source_command(3), "OSRC3;OSSI13");
-}
-
 TEST_F(raw_sample_controls_test, user_choices_become_commands_in_the_instruments_counts)
 {
     EXPECT_EQ(controls.rate_command(3), "OSSI8");      // 500 kHz of 4 MHz
@@ -103,21 +80,22 @@ TEST_F(raw_sample_controls_test, the_rate_shown_is_the_rate_of_the_divider_liste
         int divider;
         const char *shown;
         QStringList items;
+        int shown_divider;
     } cases[] = {
-        {1, "4 MHz", listed},
-        {8, "500 kHz", listed},
-        {3, "1.33333 MHz", {"4 MHz", "2 MHz", "1.33333 MHz", "1 MHz", "500 kHz"}},
-        {400, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}},
-        {0, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}}, // no valid rate keeps the row
-        {-5, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}},
-        {2, "2 MHz", listed},
+        {1, "4 MHz", listed, 1},
+        {8, "500 kHz", listed, 8},
+        {3, "1.33333 MHz", {"4 MHz", "2 MHz", "1.33333 MHz", "1 MHz", "500 kHz"}, 3},
+        {400, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}, 400},
+        {0, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}, 400}, // no valid rate keeps the row
+        {-5, "10 kHz", {"4 MHz", "2 MHz", "1 MHz", "500 kHz", "10 kHz"}, 400},
+        {2, "2 MHz", listed, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.divider);
         controls.set_rate_divider(c.divider);
         EXPECT_EQ(rate_box.currentText(), c.shown);
         EXPECT_EQ(items(rate_box), c.items);
-        EXPECT_EQ(controls.rate_divider(), c.divider);
+        EXPECT_EQ(controls.shown_setting().rate_divider, c.shown_divider);
     }
 }
 
@@ -153,17 +131,14 @@ TEST_F(raw_sample_controls_test, a_reported_rate_row_sends_its_own_divider_and_l
     EXPECT_EQ(controls.rate_command(2), "OSSI3");
     EXPECT_EQ(controls.rate_command(3), "OSSI4"); // 1 MHz, the row after it
 
-    // A source change loads its list on the row of the listed rates; the
-    // reported rate's row stands for the listed rate below it.
-    rate_box.setCurrentIndex(3);
+    // A source reported with it shows the same rate in the source's list,
+    // which lacks it too.
     ASSERT_TRUE(controls.set_trigger_source(2));
-    EXPECT_EQ(items(rate_box), QStringList({"312.5 kHz", "156.25 kHz"}));
-    EXPECT_EQ(rate_box.currentIndex(), 0); // row 2 is past the AUX list
+    EXPECT_EQ(items(rate_box), QStringList({"1.33333 MHz", "312.5 kHz", "156.25 kHz"}));
+    EXPECT_EQ(rate_box.currentText(), "1.33333 MHz");
     ASSERT_TRUE(controls.set_trigger_source(0));
-    controls.set_rate_divider(3);
-    rate_box.setCurrentIndex(4); // 500 kHz
-    ASSERT_TRUE(controls.set_trigger_source(0));
-    EXPECT_EQ(rate_box.currentText(), "500 kHz");
+    EXPECT_EQ(items(rate_box), QStringList({"4 MHz", "2 MHz", "1.33333 MHz", "1 MHz", "500 kHz"}));
+    EXPECT_EQ(rate_box.currentText(), "1.33333 MHz");
 }
 
 // What the boxes show, in the instrument's counts, is what the chart waits
@@ -177,9 +152,8 @@ TEST_F(raw_sample_controls_test, the_shown_setting_is_the_choice_or_the_report_t
     length_box.setCurrentIndex(2);
     EXPECT_EQ(controls.choose_length(2), "OSDL8192");
     EXPECT_EQ(controls.shown_setting(), (setting{8, 8192, 0}));
-    EXPECT_EQ(controls.rate_divider(), 1); // the instrument has not said so yet
 
-    // A source sends the rate of the row that serves it: the AUX list's row 0.
+    // A source sends the rate of its list nearest the one shown: 312.5 kHz.
     ASSERT_TRUE(controls.set_trigger_source(3));
     EXPECT_EQ(controls.choose_source(3), "OSRC3;OSSI13");
     EXPECT_EQ(controls.shown_setting(), (setting{13, 8192, 3}));
@@ -218,6 +192,32 @@ TEST_F(raw_sample_controls_test, a_report_is_shown_at_its_sixth_differing_offer_
     EXPECT_EQ(length_box.currentText(), "8192"); // the instrument counts twice the points
 }
 
+// The boxes show what the instrument runs: a choice it did not take (it
+// kept its divider or length) gives way to its report as any differing
+// report does. A divider without a valid rate is no report.
+TEST_F(raw_sample_controls_test, a_choice_the_instrument_did_not_take_gives_way_to_its_report)
+{
+    rate_box.setCurrentIndex(3);
+    ASSERT_EQ(controls.choose_rate(3), "OSSI8");
+    length_box.setCurrentIndex(1);
+    ASSERT_EQ(controls.choose_length(1), "OSDL16384");
+    for (int report = 1; report <= 5; ++report) {
+        EXPECT_FALSE(controls.offer_rate_divider(1)) << report;
+        EXPECT_FALSE(controls.offer_reported_length(32768)) << report;
+    }
+    EXPECT_EQ(rate_box.currentText(), "500 kHz");
+    EXPECT_EQ(length_box.currentText(), "8192");
+    EXPECT_TRUE(controls.offer_rate_divider(1));
+    EXPECT_TRUE(controls.offer_reported_length(32768));
+    EXPECT_EQ(rate_box.currentText(), "4 MHz");
+    EXPECT_EQ(length_box.currentText(), "16384");
+    EXPECT_EQ(controls.shown_setting(), (raw_sample_capture::setting{1, 32768, 0}));
+
+    for (int report = 1; report <= 12; ++report)
+        EXPECT_FALSE(controls.offer_rate_divider(0)) << report;
+    EXPECT_EQ(rate_box.currentText(), "4 MHz");
+}
+
 TEST_F(raw_sample_controls_test, a_reported_source_that_names_no_offered_source_is_never_shown)
 {
     for (const int index : {1, 4, -1}) {
@@ -228,6 +228,102 @@ TEST_F(raw_sample_controls_test, a_reported_source_that_names_no_offered_source_
         EXPECT_FALSE(controls.offer_trigger_source(3));
     EXPECT_EQ(controls.offer_trigger_source(3), QStringLiteral("Auxin2"));
     EXPECT_EQ(source_box.currentText(), "Auxin2");
+}
+
+// The DA2011's rates around 1 kHz in its two lists (4 MHz clock): each rate
+// of one list lies between two of the other's, 1.25 and 1.6 times away. The
+// row numbers of the two lists stand for unrelated rates.
+class rate_list_swap_test : public ::testing::Test
+{
+protected:
+    const QStringList signal_rates{"1.95312 kHz", "976.6 Hz", "488.3 Hz"};
+    const QStringList aux_rates{"1.2207 kHz", "610.4 Hz", "305.2 Hz", "152.6 Hz", "76.29 Hz"};
+    QComboBox rate_box;
+    QComboBox length_box;
+    QComboBox source_box;
+    raw_sample_controls controls{
+        &rate_box, &length_box, &source_box, {signal_rates, aux_rates, {"4096"}, {"Sigin1", "Sigin2", "Auxin1"}},
+        4e6};
+
+    void SetUp() override
+    {
+        controls.fill();
+        controls.set_rate_divider(4096); // 976.5625 Hz
+        controls.set_sample_length(4096);
+        controls.set_trigger_source(0);
+    }
+    QStringList items() const
+    {
+        QStringList texts;
+        for (int i = 0; i < rate_box.count(); ++i)
+            texts << rate_box.itemText(i);
+        return texts;
+    }
+    // The user picks a source, as the panels pass it on.
+    QString pick_source(int index)
+    {
+        controls.set_trigger_source(index);
+        return controls.choose_source(index);
+    }
+};
+
+// A source the instrument reports (set at the instrument, or chosen in the
+// other window) swaps the list; the rate shown is still the one that runs.
+TEST_F(rate_list_swap_test, a_reported_source_shows_the_rate_that_runs_in_the_new_list)
+{
+    const struct {
+        int source;
+        int divider; // reported after the source; 0: none
+        const char *shown;
+        QStringList items;
+    } steps[] = {
+        {2, 0, "976.563 Hz", {"1.2207 kHz", "976.563 Hz", "610.4 Hz", "305.2 Hz", "152.6 Hz", "76.29 Hz"}},
+        {0, 0, "976.6 Hz", signal_rates},
+        {1, 0, "976.6 Hz", signal_rates},
+        {2, 52432, "76.29 Hz", aux_rates},
+        {0, 0, "76.2893 Hz", {"1.95312 kHz", "976.6 Hz", "488.3 Hz", "76.2893 Hz"}},
+        {2, 0, "76.29 Hz", aux_rates},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(testing::Message() << s.source << " " << s.divider);
+        ASSERT_TRUE(controls.set_trigger_source(s.source));
+        if (s.divider)
+            controls.set_rate_divider(s.divider);
+        EXPECT_EQ(rate_box.currentText(), s.shown);
+        EXPECT_EQ(items(), s.items);
+    }
+}
+
+// The user's source runs at a rate its list offers: the one shown when
+// listed, else the listed rate nearest it; there and back again comes back
+// to the rate of before.
+TEST_F(rate_list_swap_test, a_chosen_source_runs_at_its_lists_rate_nearest_the_one_shown)
+{
+    using setting = raw_sample_capture::setting;
+    const struct {
+        int source;
+        const char *command;
+        const char *shown;
+        int divider;
+    } steps[] = {
+        {2, "OSRC2;OSSI3277", "1.2207 kHz", 3277},
+        {0, "OSRC0;OSSI4096", "976.6 Hz", 4096},
+        {1, "OSRC1;OSSI4096", "976.6 Hz", 4096},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.source);
+        EXPECT_EQ(pick_source(s.source), s.command);
+        EXPECT_EQ(rate_box.currentText(), s.shown);
+        EXPECT_EQ(controls.shown_setting(), (setting{s.divider, 8192, s.source}));
+        EXPECT_EQ(items(), s.source == 2 ? aux_rates : signal_rates);
+    }
+    // Above the AUX list: its highest rate.
+    controls.set_rate_divider(2048);
+    EXPECT_EQ(pick_source(2), "OSRC2;OSSI3277");
+    // Below the signal-input list: its lowest.
+    controls.set_rate_divider(52432);
+    EXPECT_EQ(pick_source(0), "OSRC0;OSSI8192");
+    EXPECT_EQ(rate_box.currentText(), "488.3 Hz");
 }
 
 TEST_F(raw_sample_controls_test, page_values_pass_only_by_their_keys_rules)

@@ -97,7 +97,7 @@ TEST_F(fft_menu_test, stream_choices_send_commands_and_display_choices_only_sign
 
     box("sample_rate_value_tab_combobox")->setCurrentIndex(3);    // 500 kHz
     box("sample_length_value_tab_combobox")->setCurrentIndex(2);  // 4096 points
-    box("trigger_source_value_tab_combobox")->setCurrentIndex(2); // Auxin1: AUX rates, row 3 is past them
+    box("trigger_source_value_tab_combobox")->setCurrentIndex(2); // Auxin1: the AUX rate nearest 500 kHz
     box("cursor_type_value_tab_combobox")->setCurrentIndex(2);
     box("cursor_line_value_tab_combobox")->setCurrentIndex(1);
     box("fft_window_value_combobox")->setCurrentIndex(2);

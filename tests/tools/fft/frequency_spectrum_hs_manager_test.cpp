@@ -456,6 +456,26 @@ TEST_F(fft_window_test, save_data_writes_a_data_fft_file_of_the_spectrum_shown)
               QString::number(f64, 'e', 9) + QLatin1Char(',') + QString::number(shown.value(f64), 'e', 9));
 }
 
+// While the first spectrum of a setting gathers, the chart shows nothing to
+// save: "Save Data" makes no file and the path box says so.
+TEST_F(fft_window_test, save_data_while_the_first_spectrum_gathers_makes_no_file_and_says_so)
+{
+    panel_follows_store();
+    QVector<request_type> requests;
+    QObject::connect(window, &frequency_spectrum_hs_manager::to_app_save_sample_data_signal,
+                     [&](const request_type &request) { requests.append(request); });
+    const QStringList files_before = QDir::current().entryList({"data_fft_*.csv"}, QDir::Files);
+    feed(sine(N / 4, 64 * bin_hz));
+    ASSERT_EQ(graph()->dataCount(), 0);
+
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    EXPECT_EQ(panel_child<QTextEdit>("save_path_text_tab")->toPlainText().toStdString(),
+              "Nothing is captured yet, so no file was written: save again once the chart shows data.");
+    feed(sine(N / 4, 64 * bin_hz));
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_EQ(QDir::current().entryList({"data_fft_*.csv"}, QDir::Files), files_before);
+}
+
 TEST_F(fft_window_test, pages_are_saved_from_the_store_once_refreshed_and_loaded_as_commands_and_choices)
 {
     const auto page_of = [](const char *user) {

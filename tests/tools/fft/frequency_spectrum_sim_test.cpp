@@ -1,11 +1,16 @@
 // End to end: the application connects to the simulated DA2011, whose input
 // carries its fixed 1 kHz test sine of 2 Vpp, and a user works the FFT: opens it, sets
 // rate and length, reads the sine's peak, changes the window, saves the
-// spectrum to a file and closes it again.
+// spectrum to a file and closes it again. Then what the FFT's boxes show
+// beside the oscilloscope, which sets the same raw-sample stream, on the
+// DA2011 and the VA2041, for a rate the instrument refuses, and "Save Data"
+// before anything is captured.
 
 #include "tools/fft/frequency_spectrum_app.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/fft/fft_menu.h"
+#include "tools/oscilloscope/osci_menu.h"
+#include "tools/oscilloscope/oscilloscope_display_app.h"
 
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
@@ -13,10 +18,12 @@
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
+#include "toolkit/read_back_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -182,6 +189,237 @@ TEST(fft_sim, a_freshly_opened_fft_shows_only_the_caption_until_a_spectrum_at_th
     ASSERT_TRUE(da2011.control(QStringLiteral("stall 0")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown_spectrum; }, wait_ms));
     EXPECT_EQ(seen.join(QStringLiteral("; ")).toStdString(), "");
+}
+
+// The application connected to a simulated instrument, with the Scope and
+// the FFT at hand; both set the instrument's one raw-sample stream.
+class raw_sample_boxes_sim : public ::testing::Test
+{
+protected:
+    void connect_to(const QString &model, const QStringList &options = {})
+    {
+        keep_link_on_loopback();
+        ASSERT_TRUE(instrument.start(model, QStringList{"--echo-commands", "--device", "flat"} + options));
+        window = shown_main_window_listing(instrument);
+        fft = connected_tool<frequency_spectrum_app>(*window, display_application_manager::fft_slot, wait_ms);
+        ASSERT_NE(fft, nullptr);
+        scope = qobject_cast<oscilloscope_display_app *>(
+            window->initializations()->window_table()[display_application_manager::oscilloscope_slot].data());
+        ASSERT_NE(scope, nullptr);
+        QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send,
+                         [this] { ++fft_ticks; });
+    }
+    // Opens the tools (6 the Scope, 7 the FFT), which switches the stream on;
+    // each sends its settings page's commands as it opens.
+    void open(std::initializer_list<uint> tools)
+    {
+        for (const uint tool : tools)
+            window->initializations()->display_manager()->open_function_window(tool);
+        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("OSON1"), wait_ms));
+    }
+    static QComboBox *box(const QWidget *panel, const char *name)
+    {
+        return panel->findChild<QComboBox *>(QString::fromLatin1(name));
+    }
+    QComboBox *fft_box(const char *name) const { return box(fft->ui_manager()->menu(), name); }
+    QComboBox *scope_box(const char *name) const { return box(scope->ui_manager()->menu(), name); }
+    // Picks the row as a user does and waits for the command it sends,
+    // which starts with `head`; nothing when the row is shown already.
+    void pick(QComboBox *picked, const QString &text, const QString &head)
+    {
+        if (picked->currentText() == text)
+            return;
+        choose(picked, text);
+        EXPECT_TRUE(instrument.wait_for_command_starting(head, wait_ms));
+    }
+    // Picks the row and returns the whole command line it sends, which
+    // holds `command`.
+    QString pick_line(QComboBox *picked, const QString &text, const QString &command)
+    {
+        choose(picked, text);
+        QString line;
+        EXPECT_TRUE(instrument.wait_for_command(command, wait_ms, &line));
+        return line;
+    }
+    // Waits until the boxes show the source and the rate.
+    static bool boxes_show(const QComboBox *source, const QComboBox *rate, const char *source_text,
+                           const char *rate_text)
+    {
+        return QTest::qWaitFor(
+            [&] { return source->currentText() == source_text && rate->currentText() == rate_text; }, wait_ms);
+    }
+    // The FFT's frequency axis ends at half the rate (a spectrum drawn ends
+    // a bin short of it).
+    bool fft_axis_spans_half_of(double rate_hz) const
+    {
+        return std::abs(fft->chart_interaction().graph()->keyAxis()->range().upper - rate_hz / 2) < 0.01 * rate_hz;
+    }
+
+    sim_test_peer instrument;
+    std::unique_ptr<main_window> window;
+    frequency_spectrum_app *fft = nullptr;
+    oscilloscope_display_app *scope = nullptr;
+    int fft_ticks = 0;
+};
+
+// DA2011, 4 MHz clock: the Scope at 976.6 Hz (divider 4096) takes Auxin1,
+// whose list lacks that rate; it sends the AUX list's rate nearest it, and
+// the FFT box follows with the source and the rate that run. A source set
+// at the instrument alone keeps 976.5625 Hz running: both boxes say so.
+// The FFT's rate box never shows a rate the instrument did not run.
+TEST_F(raw_sample_boxes_sim, a_source_the_scope_changes_shows_in_the_fft_with_the_rate_that_runs)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011")));
+    ASSERT_NO_FATAL_FAILURE(open({6, 7}));
+    pick(scope_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
+    pick(scope_box("sample_rate_value_tab_combobox"), "976.6 Hz", QStringLiteral("OSSI4096"));
+    const QComboBox *fft_source = fft_box("trigger_source_value_tab_combobox");
+    const QComboBox *fft_rate = fft_box("sample_rate_value_tab_combobox");
+    ASSERT_TRUE(boxes_show(fft_source, fft_rate, "Sigin1", "976.6 Hz"));
+
+    const double sigin_hz = 4e6 / 4096;
+    const double auxin_hz = 4e6 / 3277; // "1.2207 kHz"
+    QStringList never_run;
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+        const double shown_hz = lock_in_component_tools::parse_value_with_unit(fft_rate->currentText()).value_or(0);
+        const QString shown = fft_source->currentText() + " " + fft_rate->currentText();
+        if (std::abs(shown_hz / sigin_hz - 1) > 1e-3 && std::abs(shown_hz / auxin_hz - 1) > 1e-3 &&
+            !never_run.contains(shown))
+            never_run << shown;
+    });
+
+    EXPECT_EQ(pick_line(scope_box("trigger_source_value_tab_combobox"), "Auxin1", QStringLiteral("OSRC2")),
+              "OSRC2;OSSI3277;");
+    EXPECT_EQ(scope_box("sample_rate_value_tab_combobox")->currentText(), "1.2207 kHz");
+    EXPECT_TRUE(boxes_show(fft_source, fft_rate, "Auxin1", "1.2207 kHz"));
+    // The Scope's boxes show the report too (a slow link may have had them
+    // give way to the report of before for a while).
+    EXPECT_TRUE(boxes_show(scope_box("trigger_source_value_tab_combobox"), scope_box("sample_rate_value_tab_combobox"),
+                           "Auxin1", "1.2207 kHz"));
+    EXPECT_TRUE(fft_axis_spans_half_of(auxin_hz)) << fft->chart_interaction().graph()->keyAxis()->range().upper;
+
+    EXPECT_EQ(pick_line(scope_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0")),
+              "OSRC0;OSSI4096;");
+    EXPECT_TRUE(boxes_show(fft_source, fft_rate, "Sigin1", "976.6 Hz"));
+    EXPECT_TRUE(boxes_show(scope_box("trigger_source_value_tab_combobox"), scope_box("sample_rate_value_tab_combobox"),
+                           "Sigin1", "976.6 Hz"));
+    EXPECT_TRUE(fft_axis_spans_half_of(sigin_hz)) << fft->chart_interaction().graph()->keyAxis()->range().upper;
+
+    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSRC2")));
+    EXPECT_TRUE(boxes_show(fft_source, fft_rate, "Auxin1", "976.563 Hz"));
+    EXPECT_TRUE(boxes_show(scope_box("trigger_source_value_tab_combobox"), scope_box("sample_rate_value_tab_combobox"),
+                           "Auxin1", "976.563 Hz"));
+    EXPECT_TRUE(fft_axis_spans_half_of(sigin_hz)) << fft->chart_interaction().graph()->keyAxis()->range().upper;
+    EXPECT_EQ(never_run.join(QStringLiteral("; ")).toStdString(), "");
+}
+
+// VA2041 (2 MHz clock), whose blocks report the raw-sample settings in
+// sections: the FFT alone takes Auxin1 at 976.6 Hz (the AUX list's rate
+// nearest it goes out) and, once the instrument has reported it, keeps
+// showing it for 10 s of its ticks, well past the read-back's wait.
+TEST_F(raw_sample_boxes_sim, the_fft_alone_keeps_the_aux_source_it_set_on_the_va2041)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("VA2041")));
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    QComboBox *source = fft_box("trigger_source_value_tab_combobox");
+    QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
+    pick(source, "Sigin1", QStringLiteral("OSRC0"));
+    pick(rate, "976.6 Hz", QStringLiteral("OSSI2048"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fft->ui_manager()->fft_value(cfg_fft_rate_divider) == 2048; }, wait_ms));
+
+    EXPECT_EQ(pick_line(source, "Auxin1", QStringLiteral("OSRC2")), "OSRC2;OSSI1638;");
+    // The instrument's report, as the oscilloscope's settings hold it: on a
+    // slow link a choice can give way to the report of before for a while.
+    const oscilloscope_ui_manager *reported = scope->ui_manager();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return reported->scope_value(cfg_scope_source) == 2 && reported->scope_value(cfg_scope_rate_divider) == 1638; },
+        wait_ms));
+    ASSERT_TRUE(boxes_show(source, rate, "Auxin1", "1.2207 kHz"));
+    QStringList shown;
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+        const QString now = source->currentText() + " " + rate->currentText();
+        if (shown.isEmpty() || shown.last() != now)
+            shown << now;
+    });
+    const int ticks_at_the_choice = fft_ticks;
+    constexpr int ten_seconds_of_ticks = 50;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fft_ticks - ticks_at_the_choice >= ten_seconds_of_ticks; }, 4 * wait_ms));
+    EXPECT_EQ(shown, QStringList({"Auxin1 1.2207 kHz"}));
+    EXPECT_EQ(fft->ui_manager()->fft_value(cfg_fft_source), 2);
+}
+
+// The instrument refuses every rate divider: the box shows the user's
+// choice and the chart waits for it, until the read-back has had the
+// instrument's rate reported as often as for any change; then the box shows
+// the rate that runs and its spectra are drawn again.
+TEST_F(raw_sample_boxes_sim, a_rate_the_instrument_refuses_gives_way_to_the_one_it_runs)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "100000"}));
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
+    pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
+    pick(fft_box("sample_length_value_tab_combobox"), "4096", QStringLiteral("OSDL8192"));
+    pick(rate, "62.5 kHz", QStringLiteral("OSSI64"));
+    const QCPGraph *graph = fft->chart_interaction().graph();
+    const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    const auto spectrum_at = [&](double fs_hz) {
+        return graph->dataCount() == shown_points &&
+               std::abs(lock_in_chart_tools::graph_data_map(graph).lastKey() - (shown_points - 1) * fs_hz / N) < 1e-6;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum_at(fs) && caption->isHidden(); }, wait_ms));
+
+    ASSERT_TRUE(instrument.control(QStringLiteral("refuse OSSI")));
+    QStringList while_chosen;
+    int ticks_chosen_shown = 0;
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+        if (rate->currentText() != "31.25 kHz")
+            return;
+        ++ticks_chosen_shown;
+        const QString seen = QStringLiteral("%1 points, %2").arg(graph->dataCount()).arg(caption->text());
+        if (!while_chosen.contains(seen))
+            while_chosen << seen;
+    });
+    choose(rate, "31.25 kHz");
+    ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("OSSI128"), wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rate->currentText() == "62.5 kHz"; }, wait_ms));
+    EXPECT_GE(ticks_chosen_shown, read_back_filter::reports_to_apply - 1);
+    EXPECT_EQ(while_chosen, QStringList({"0 points, Gathering: 0 of 4096 points"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spectrum_at(fs) && caption->isHidden(); }, wait_ms));
+}
+
+// At 30.52 Hz a capture takes minutes: "Save Data" in either window before
+// the first one is drawn makes no file (nor one of its header alone) and
+// says that nothing is captured yet.
+TEST_F(raw_sample_boxes_sim, save_data_before_anything_is_captured_makes_no_file_and_says_so)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011")));
+    ASSERT_NO_FATAL_FAILURE(open({6, 7}));
+    pick(scope_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
+    pick(scope_box("sample_rate_value_tab_combobox"), "30.52 Hz", QStringLiteral("OSSI131062"));
+    const std::vector<QWidget *> windows{scope, fft};
+    for (QWidget *tool : windows) {
+        const QLabel *caption = tool->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+        const QComboBox *rate = tool->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rate->currentText() == "30.52 Hz" && !caption->isHidden(); }, wait_ms));
+    }
+    const QStringList kinds{"data_oscilloscope_*.csv", "data_fft_*.csv"};
+    const QStringList files_before = QDir::current().entryList(kinds, QDir::Files);
+    int requests = 0;
+    QObject::connect(scope, &oscilloscope_hs_manager::to_app_save_sample_data_signal, [&] { ++requests; });
+    QObject::connect(fft, &frequency_spectrum_hs_manager::to_app_save_sample_data_signal, [&] { ++requests; });
+
+    for (QWidget *tool : windows) {
+        const QLabel *caption = tool->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+        ASSERT_TRUE(!caption->isHidden() && caption->text().startsWith("Gathering: ")) << caption->text().toStdString();
+        tool->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
+        EXPECT_EQ(tool->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText().toStdString(),
+                  "Nothing is captured yet, so no file was written: save again once the chart shows data.");
+    }
+    const int ticks_at_the_click = fft_ticks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fft_ticks - ticks_at_the_click >= 3; }, wait_ms));
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(QDir::current().entryList(kinds, QDir::Files), files_before);
 }
 
 } // namespace

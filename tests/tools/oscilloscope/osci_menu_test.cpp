@@ -99,7 +99,7 @@ TEST_F(osci_menu_test, stream_choices_send_commands_and_trigger_choices_only_sig
 {
     box("sample_rate_value_tab_combobox")->setCurrentIndex(3);   // 500 kHz
     box("sample_length_value_tab_combobox")->setCurrentIndex(1); // 8192
-    box("trigger_source_value_tab_combobox")->setCurrentIndex(2); // Auxin1: AUX rates, row 3 is past them
+    box("trigger_source_value_tab_combobox")->setCurrentIndex(2); // Auxin1: the AUX rate nearest 500 kHz
     box("trigger_edge_value_tab_combobox")->setCurrentIndex(1);
     box("cursor_type_value_tab_combobox")->setCurrentIndex(2);
     box("cursor_line_value_tab_combobox")->setCurrentIndex(1);
@@ -183,12 +183,15 @@ TEST_F(osci_menu_test, a_read_back_value_is_shown_at_its_sixth_differing_report)
     EXPECT_TRUE(commands->isEmpty());
 }
 
-TEST_F(osci_menu_test, a_rate_the_instrument_did_not_take_stays_shown_as_chosen)
+TEST_F(osci_menu_test, a_rate_the_instrument_did_not_take_gives_way_to_the_one_it_runs)
 {
     box("sample_rate_value_tab_combobox")->setCurrentIndex(3);
-    for (int report = 1; report <= 12; ++report)
-        panel->readback_parameter_value(1, osci_menu::readback_rate_divider);
+    for (int report = 1; report <= 5; ++report)
+        EXPECT_FALSE(panel->readback_parameter_value(1, osci_menu::readback_rate_divider));
     EXPECT_EQ(box("sample_rate_value_tab_combobox")->currentText(), "500 kHz");
+    EXPECT_TRUE(panel->readback_parameter_value(1, osci_menu::readback_rate_divider));
+    EXPECT_EQ(box("sample_rate_value_tab_combobox")->currentText(), "4 MHz");
+    EXPECT_EQ(sent(), QStringList({"OSSI8"}));
 }
 
 TEST_F(osci_menu_test, a_loaded_page_sets_trigger_and_cursors_at_once_and_returns_the_stream_commands)

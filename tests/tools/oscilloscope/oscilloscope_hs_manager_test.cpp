@@ -470,6 +470,62 @@ TEST_F(oscilloscope_window_test, save_data_writes_the_waveform_shown_at_the_next
     EXPECT_TRUE(save_path().isEmpty());
 }
 
+// While the first capture of a setting gathers, the chart shows nothing to
+// save: "Save Data" makes no file and the path box says so. Once a capture
+// is drawn it is saved.
+TEST_F(oscilloscope_window_test, save_data_while_the_first_capture_gathers_makes_no_file_and_says_so)
+{
+    panel_follows_store();
+    const QVector<request_type> &requests = collect_requests();
+    const int files_before = snapshot_files().size();
+    const QVector<scope_measure_info_t> samples = sine_samples(capture_length, period_samples);
+    feed(samples.mid(0, 20));
+    ASSERT_EQ(caption()->text().toStdString(), "Gathering: 10 of 32 points");
+
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    EXPECT_EQ(save_path().toStdString(),
+              "Nothing is captured yet, so no file was written: save again once the chart shows data.");
+    feed(samples.mid(20, 20));
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_EQ(snapshot_files().size(), files_before);
+
+    feed(samples.mid(40));
+    ASSERT_FALSE(caption()->isVisible());
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    EXPECT_TRUE(save_path().endsWith(".csv"));
+    tick();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].samples.size(), capture_length / 2);
+    EXPECT_EQ(snapshot_files().size(), files_before + 1);
+    serve_save_requests(requests);
+}
+
+// A rate the instrument does not take (it keeps its divider): the box shows
+// the choice and the chart waits for it, until the read-back has had the
+// instrument's divider reported as often as for any change; then the box
+// shows what runs and its captures are drawn.
+TEST_F(oscilloscope_window_test, a_rate_the_instrument_did_not_take_gives_way_and_captures_show_again)
+{
+    panel_follows_store();
+    QComboBox *rate = panel_child<QComboBox>("sample_rate_value_tab_combobox");
+    ASSERT_EQ(rate->currentText(), "500 kHz");
+    rate->setCurrentIndex(rate->findText(QStringLiteral("250 kHz")));
+    ASSERT_EQ(rate->currentText(), "250 kHz");
+    for (int report = 1; report < read_back_filter::reports_to_apply; ++report) {
+        SCOPED_TRACE(report);
+        feed(sine_samples(capture_length, period_samples));
+        EXPECT_EQ(rate->currentText(), "250 kHz");
+        EXPECT_EQ(graph()->dataCount(), 0);
+        EXPECT_EQ(caption()->text().toStdString(), "Gathering: 0 of 32 points");
+    }
+    feed(sine_samples(capture_length, period_samples)); // the sixth report: the box follows
+    EXPECT_EQ(rate->currentText(), "500 kHz");
+    feed(sine_samples(capture_length, period_samples));
+    ASSERT_EQ(graph()->dataCount(), capture_length / 2);
+    EXPECT_DOUBLE_EQ(drawn().firstKey(), -16 * dt_500_khz);
+    EXPECT_FALSE(caption()->isVisible());
+}
+
 TEST_F(oscilloscope_window_test, a_snapshot_before_the_first_waveform_holds_the_seeded_point)
 {
     const QVector<request_type> &requests = collect_requests();

@@ -222,15 +222,18 @@ TEST_F(oscilloscope_sim, a_sine_at_a_low_rate_is_drawn_once_its_capture_is_gathe
     EXPECT_NEAR(points.lastKey(), 4095 * 1e-4, 1e-9);
 }
 
-// "Save Data" in a working folder where no file can be created: no path is
-// shown, and the box over the window speaks of the export, naming the file
-// with its folder and the reason; the log keeps the reason too.
+// "Save Data" of a drawn capture in a working folder where no file can be
+// created: no path is shown, and the box over the window speaks of the
+// export, naming the file with its folder and the reason; the log keeps the
+// reason too.
 TEST_F(oscilloscope_sim, a_snapshot_file_that_cannot_be_created_is_told_in_a_box)
 {
     ASSERT_NO_FATAL_FAILURE(open_scope({"--echo-commands"}));
     const read_only_folder folder(QStringLiteral("read_only"));
     if (!folder.why_not().isEmpty())
         GTEST_SKIP() << folder.why_not().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return !lock_in_chart_tools::graph_data_map(scope->chart_interaction().graph()).isEmpty(); }, wait_ms));
 
     // Snapshots go to the working directory; so does the log.
     const QString logged = log_after_creating_in(
