@@ -107,7 +107,6 @@ TEST_F(fft_menu_test, stream_choices_send_commands_and_display_choices_only_sign
     EXPECT_EQ(sent(), QStringList({"OSSI8", "OSDL8192", "OSRC2;OSSI13"}));
     EXPECT_EQ(log, QStringList({"source Auxin1", "cursor type 2", "cursor line 1", "window 2", "active 0", "save"}));
     EXPECT_EQ(panel->fft_window(), 2);
-    // The length box shows the instrument's length, not the choice, until it reports it.
     panel->set_parameter_value(QStringLiteral("/tmp/data_fft_x.csv"), fft_menu::save_path_kind);
     EXPECT_EQ(panel->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText(),
               "/tmp/data_fft_x.csv");
