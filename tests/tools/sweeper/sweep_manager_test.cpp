@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -45,8 +46,11 @@ protected:
         tabs.addTab(window, QStringLiteral("Sweeper"));
         window->interface_rebuild_slot(instrument_fixture->text);
         ASSERT_TRUE(window->is_built());
-        QObject::connect(window, &sweep_manager::to_app_config_command_signal,
-                         [this](const QString &command) { instrument.receive(command); });
+        // A command reaches the instrument as the link writes it.
+        QObject::connect(window, &sweep_manager::to_app_config_command_signal, [this](const QString &command) {
+            instrument.receive(command);
+            window->commands_written_slot({command});
+        });
         tick(2); // the first tick leaves the window stopped
     }
 
@@ -335,6 +339,55 @@ TEST_P(sweep_window_da2011, answers_after_stop_follow_their_run_through_a_clear)
             EXPECT_EQ(graph(0)->dataCount(), 0);
         }
     }
+}
+
+// A lost point is told in the window: the history row and, while the run is
+// shown, the text over the chart count what the run is missing; an answer
+// that comes late takes the count back.
+TEST_P(sweep_window_da2011, a_run_that_lost_points_says_so_in_the_window)
+{
+    const int32_t high_impedance = 1;
+    device_state_store().set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
+    auto *label = child<QLabel>("sweeper_missing_points_label");
+    const auto row_text = [this](int run) { return window->history()->index(run).data().toString(); };
+    single_run({0, 100, 300, 100, 10, 0, 0.1});
+    const QString first_started = row_text(0);
+    EXPECT_TRUE(label->isHidden());
+
+    // The level run's third answer never comes.
+    instrument.lost_answers = {instrument.received.count(QStringLiteral("RALL?;")) + 2};
+    single_run({2, 0.1, 0.9, 0.1, 10, 0, 0.1});
+    ASSERT_EQ(window->runs()[1].size(), 8);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "Run 2 incomplete: 1 of 9 points missing");
+    EXPECT_TRUE(row_text(1).endsWith(QLatin1String(" (1 of 9 points missing)"))) << row_text(1).toStdString();
+    EXPECT_EQ(row_text(0), first_started);
+    // The keys skip the lost level; every other point stands at its own.
+    const QVector<double> keys = keys_of(graph(1));
+    ASSERT_EQ(keys.size(), 8);
+    for (int i = 0, level = 1; i < 8; ++i, ++level) {
+        if (level == 3)
+            ++level;
+        EXPECT_NEAR(keys[i], 0.1 * level, 1e-12) << i;
+        EXPECT_NEAR(window->runs()[1][i].aux_in[0], 0.1 * level, 1e-12) << i;
+    }
+    // The first run shown: nothing over the chart.
+    emit child<QListView>("history_list_view")->clicked(window->history()->index(0));
+    EXPECT_TRUE(label->isHidden());
+
+    // Answers held past the bound count lost while they are held and are
+    // kept when they come.
+    sweep_setup{2, 0.1, 0.3, 0.1, 10, 0, 0.1}.store();
+    instrument.stall_on = QStringLiteral("SLVL0.3;");
+    instrument.stall_ticks = 260;
+    child<QPushButton>("sweeper_singal_button")->click();
+    // The answer at 0.2 is held past the bound; then the run asks at 0.3.
+    ASSERT_TRUE(tick_until([&] { return !label->isHidden(); }));
+    EXPECT_EQ(label->text(), "Run 3 incomplete: 1 of 3 points missing");
+    ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_FALSE(row_text(2).contains(QLatin1String("missing")));
+    EXPECT_EQ(window->runs()[2].size(), 3);
 }
 
 TEST_P(sweep_window_da2011, the_shared_key_axis_shows_the_unit_of_the_selected_run)
