@@ -307,7 +307,7 @@ void sweep_manager::on_sweeper_stop_button_clicked()
 
 void sweep_manager::on_sweeper_chart_display_class_currentIndexChanged(const QString &)
 {
-    replot_current_run();
+    replot_runs();
 }
 
 void sweep_manager::on_chart_vertical_button_clicked()
@@ -694,8 +694,7 @@ void sweep_manager::place_answers(const sweep_answer_order::outcome &placed)
 void sweep_manager::new_run(int p, int id)
 {
     const QString text = form->sweeper_chart_display_class->currentText();
-    const auto sources = plotter_input_sources::stored(store, model.description().instrument_channels);
-    const QStringList units = chart_tools::axis_units(model.chart_type(p, text, sources));
+    const QStringList units = chart_tools::axis_units(model.chart_type(p, text, applied_sources()));
     if (sweep_runs.isEmpty()) {
         chart_tools::set_graph_units(units, chart_ctx->graphs.value(0));
         chart_ctx->current_index = 0;
@@ -782,16 +781,26 @@ void sweep_manager::show_missing_points()
     label->setVisible(missing > 0);
 }
 
-void sweep_manager::replot_current_run()
+// Every curve and its value axis in the one display class shown: a class or
+// input-source change draws every run anew from its points.
+void sweep_manager::replot_runs()
 {
-    QCPGraph *graph = chart_graphs->selected();
-    const int g = chart_ctx->current_index;
-    if (!graph || g >= sweep_runs.size() || sweep_runs[g].isEmpty())
-        return;
     const QString text = form->sweeper_chart_display_class->currentText();
-    show_run_units(g);
-    chart_tools::set_graph_values(sweep_ui_manager::run_values(text, sweep_runs[g]), graph);
+    for (int i = 0; i < sweep_runs.size() && i < run_records.size(); ++i) {
+        QCPGraph *graph = chart_ctx->graphs.value(i);
+        if (!graph)
+            continue;
+        chart_tools::set_graph_units(
+            chart_tools::axis_units(model.chart_type(run_records[i].parameter, text, applied_sources())), graph);
+        chart_tools::set_graph_data(run_records[i].keys, sweep_ui_manager::run_values(text, sweep_runs[i]), graph);
+    }
+    show_run_units(chart_ctx->current_index);
     auto_range_runs();
+}
+
+std::array<int, 2> sweep_manager::applied_sources() const
+{
+    return {input_sources.applied(0), input_sources.applied(1)};
 }
 
 // The graphs share their key axis: it takes the unit of the run shown, Hz
@@ -805,10 +814,9 @@ void sweep_manager::show_run_units(int index)
     const QString unit = swept_unit(run_records[index].parameter);
     for (int i = 0; i < run_records.size(); ++i)
         chart_tools::set_item_visible(swept_unit(run_records[i].parameter) == unit, chart_ctx->graphs.value(i));
-    const std::array<int, 2> sources{input_sources.applied(0), input_sources.applied(1)};
     chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(
                                      run_records[index].parameter, form->sweeper_chart_display_class->currentText(),
-                                     sources)),
+                                     applied_sources())),
                                  graph);
 }
 
@@ -882,7 +890,7 @@ void sweep_manager::tools_flush()
     emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
     const int inputs = model.description().instrument_channels;
     if (inputs > 0 && input_sources.update(store, inputs))
-        replot_current_run();
+        replot_runs();
     flush_sweep_save();
 }
 

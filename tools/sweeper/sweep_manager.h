@@ -21,6 +21,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -43,9 +44,9 @@ struct sweep_manager_form;
 // Invariant: graph i, run i and history row i belong to one run. The chart
 // context's current index names the run shown (-1: none); each answer goes
 // to the run that asked for it, whatever run is shown, at its place among
-// the run's points. With no run left, the next start reuses graph 0. A run
-// that lost points says so in its history row and, while shown, over the
-// chart.
+// the run's points. With no run left, the next start reuses graph 0. Every
+// curve and the value axis show the one display class chosen. A run that
+// lost points says so in its history row and, while shown, over the chart.
 //
 // Its display app (sweeper_display_app) calls display_refresh_tick every
 // 50 ms and hands it sweep points; the window steps and charts only while
@@ -152,7 +153,8 @@ private:
     int run_index(int id) const;
     void show_run_state(int index);
     void show_missing_points();
-    void replot_current_run();
+    void replot_runs();
+    std::array<int, 2> applied_sources() const;
     void select_run(int index);
     void show_run_units(int index);
     QVector<QCPGraph *> graphs_drawn_with_current() const;

@@ -11,6 +11,7 @@
 #include "tests/tools/sweeper/sweep_test_instrument.h"
 #include "tests/tools/sweeper/sweep_test_models.h"
 #include "toolkit/lock_in_axis.h"
+#include "tools/sweeper/sweep_ui_manager.h"
 #include "toolkit/qcustomplot_header.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +340,84 @@ TEST_P(sweep_window_da2011, answers_after_stop_follow_their_run_through_a_clear)
             EXPECT_EQ(graph(0)->dataCount(), 0);
         }
     }
+}
+
+QString axis_unit(const QCPAxis *axis)
+{
+    return qobject_cast<const lock_in_axis *>(axis)->unit();
+}
+
+// The values of a run's points in a display class, in the order of its graph.
+QVector<double> class_values(const QVector<sweep_measure_info_t> &points, const QString &text)
+{
+    return sweep_ui_manager::run_values(text, points);
+}
+
+// One display class for every curve: a class chosen while another run is
+// shown draws every run anew, in that class and its unit, and so do the
+// answers of a run going on meanwhile.
+TEST_P(sweep_window_da2011, every_curve_shows_the_display_class_chosen_whatever_run_is_shown)
+{
+    auto *classes = child<QComboBox>("sweeper_chart_display_class");
+    auto *view = child<QListView>("history_list_view");
+    const auto pick = [&](int run) { emit view->clicked(window->history()->index(run)); };
+    const auto choose_class = [&](const char *text) {
+        classes->setCurrentIndex(classes->findText(QString::fromLatin1(text)));
+    };
+    // The unit every graph's value axis must show, by class.
+    const auto expect_every_curve_in = [&](const char *text, const char *unit) {
+        for (int run = 0; run < window->runs().size(); ++run) {
+            SCOPED_TRACE(run);
+            EXPECT_EQ(values_of(graph(run)), class_values(window->runs()[run], QString::fromLatin1(text)));
+            EXPECT_EQ(axis_unit(graph(run)->valueAxis()), unit);
+        }
+    };
+    choose_class("R Demod1");
+    single_run({0, 100, 300, 100, 10, 0, 0.1});
+    single_run({0, 1000, 1200, 100, 10, 0, 0.1});
+    pick(1);
+    choose_class("Theta Demod1");
+    expect_every_curve_in("Theta Demod1", "\u00b0");
+    pick(0);
+    choose_class("X Demod1");
+    for (int run : {1, 0}) {
+        SCOPED_TRACE(run);
+        pick(run);
+        expect_every_curve_in("X Demod1", "V");
+    }
+
+    // A level run whose class changes from R to Theta mid-run while the
+    // first run is shown.
+    choose_class("R Demod1");
+    sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(tick_until([this] { return window->runs().value(2).size() >= 2; }));
+    pick(0);
+    choose_class("Theta Demod1");
+    ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+    ASSERT_EQ(window->runs()[2].size(), 9);
+    pick(2);
+    expect_every_curve_in("Theta Demod1", "\u00b0");
+}
+
+// The signal input's source decides between volts and amperes: a change
+// taken over by the input watch relabels every run, not only the one shown.
+TEST_P(sweep_window_da2011, an_input_source_change_relabels_every_run)
+{
+    single_run({0, 100, 300, 100, 10, 0, 0.1});
+    single_run({0, 1000, 1200, 100, 10, 0, 0.1});
+    emit child<QListView>("history_list_view")->clicked(window->history()->index(0));
+    const int32_t current_input = 2;
+    device_state_store().set_lock_in_parameter(&current_input, cfg_lock_in_input_source, 0, 0);
+    // Taken over at the sixth tools flush that sees it, every third tick.
+    tick(3 * 6);
+    for (int run : {0, 1})
+        EXPECT_EQ(axis_unit(graph(run)->valueAxis()), "A") << run;
+    const int32_t voltage_input = 0;
+    device_state_store().set_lock_in_parameter(&voltage_input, cfg_lock_in_input_source, 0, 0);
+    tick(3 * 6);
+    for (int run : {0, 1})
+        EXPECT_EQ(axis_unit(graph(run)->valueAxis()), "V") << run;
 }
 
 // A lost point is told in the window: the history row and, while the run is
