@@ -420,6 +420,30 @@ TEST_P(sweep_window_da2011, an_input_source_change_relabels_every_run)
         EXPECT_EQ(axis_unit(graph(run)->valueAxis()), "V") << run;
 }
 
+// Out of its tab the window does not step, but the answers to the queries
+// it sent still come and go to their run: a dropped one would leave its
+// query waiting and hand the next answer to it.
+TEST_P(sweep_window_da2011, answers_that_come_while_the_window_is_out_of_its_tab_are_kept)
+{
+    const int32_t high_impedance = 1;
+    device_state_store().set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
+    instrument.latency_ticks = 3;
+    sweep_setup{2, 0.1, 0.5, 0.1, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(tick_until([this] { return window->engine().outstanding_queries() == 1 && window->runs()[0].size() == 1; }));
+    window->setParent(nullptr);
+    tick(20);
+    EXPECT_EQ(window->runs()[0].size(), 2);
+    EXPECT_EQ(window->engine().outstanding_queries(), 0);
+    tabs.addTab(window, QStringLiteral("Sweeper"));
+    ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+    ASSERT_EQ(window->runs()[0].size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(window->runs()[0][i].aux_in[0], 0.1 * (i + 1), 1e-12) << i;
+    EXPECT_EQ(keys_of(graph(0)).size(), 5);
+    EXPECT_EQ(window->missing_points(0), 0);
+}
+
 // A lost point is told in the window: the history row and, while the run is
 // shown, the text over the chart count what the run is missing; an answer
 // that comes late takes the count back.

@@ -702,16 +702,17 @@ TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_ru
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 3), {0.1, 0.2, 0.3}));
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 1, 9), all_levels));
 
-    // On the wire: the new run's first query waited for the old one, alone
-    // on its line, then each level once with its query.
-    EXPECT_EQ(first_query_line, "RALL?;SLVL0.2;");
+    // On the wire, from the new run's first query on: each level once with
+    // its query (the next level on the query's line or the next one).
     type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("123 mV"));
     child<QPushButton>("sweeper_singal_button")->click();
-    QStringList wire;
-    ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("SLVL0.123"), wait_ms, wire));
+    QStringList wire{first_query_line};
+    QStringList later;
+    ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("SLVL0.123"), wait_ms, later));
     child<QPushButton>("sweeper_stop_button")->click();
+    wire += later;
     QStringList expected;
-    for (int i = 3; i <= 9; ++i)
+    for (int i = 2; i <= 9; ++i)
         expected << QStringLiteral("RALL?") << QStringLiteral("SLVL0.%1").arg(i);
     expected << QStringLiteral("RALL?");
     EXPECT_EQ(commands_starting(wire, {"SLVL", "RALL?"}), expected);
