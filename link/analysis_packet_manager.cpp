@@ -1,5 +1,7 @@
 #include "link/analysis_packet_manager.h"
 
+#include "model/app_log.h"
+
 #include <QStringList>
 #include <QtEndian>
 
@@ -262,10 +264,17 @@ bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_inf
 {
     if (parser.rall_packets_empty())
         return false;
+    // An answer that cannot be read still answers its query: the sweeper
+    // pairs answers with queries by their order.
     for (const rall_packet_struct_info &packet : parser.take_rall_packets()) {
         sweep_measure_info_t point{};
-        if (parse_sweep_line(packet.text, point))
-            out.push_back(point);
+        if (!parse_sweep_line(packet.text, point)) {
+            log_warn(QStringLiteral("RALL answer %1 unreadable: %2 fields")
+                         .arg(packet.number)
+                         .arg(packet.text.count(QLatin1Char(',')) + 1));
+            point = unreadable_sweep_point();
+        }
+        out.push_back(point);
     }
     return true;
 }

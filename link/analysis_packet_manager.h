@@ -64,7 +64,8 @@ public:
                            const QVector<int> &channel_types, bool pair_mode);
     void scale_adc_samples(std::vector<scope_measure_info_t> &samples);
 
-    // True when at least one "RALL" answer arrived, even if no line was accepted.
+    // One point per "RALL" answer, in arrival order; a line that cannot be
+    // read gives unreadable_sweep_point(). True when an answer arrived.
     bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out);
     bool parse_sweep_line(const QString &text, sweep_measure_info_t &point) const;
 

@@ -247,12 +247,17 @@ void communication_app::communication_app_burn_flash_close_slot()
 
 void communication_app::communication_app_reset_instrument_slot()
 {
-    QMutexLocker locker(&request_lock);
-    if (link_state == link_idle_poll)
-        return;
-    pending_command_text = QStringList{reset_text};
-    reset_waiting = true;
-    request_send_locked();
+    QStringList dropped;
+    {
+        QMutexLocker locker(&request_lock);
+        if (link_state == link_idle_poll)
+            return;
+        dropped = std::exchange(pending_command_text, QStringList{reset_text});
+        reset_waiting = true;
+        request_send_locked();
+    }
+    if (!dropped.isEmpty())
+        emit communication_app_commands_dropped_signal(dropped);
 }
 
 // ---- queuing rules ---------------------------------------------------------
@@ -427,27 +432,30 @@ bool communication_app::connect_step()
 
 void communication_app::send_step()
 {
-    QString text;
+    QStringList texts;
     qint32 type;
     bool reset = false;
     {
         QMutexLocker locker(&request_lock);
         // Everything queued goes out as one line; with nothing queued (the
         // send that follows a connect) nothing goes out, not an empty line.
-        text = pending_command_text.join(QString());
-        pending_command_text.clear();
+        texts.swap(pending_command_text);
         type = link_type;
         std::swap(reset, reset_waiting);
     }
+    QString text = texts.join(QString());
     if (text.isEmpty())
         return;
     // The reset carries its own line end; a second one would be an empty
     // command line.
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
-    if (!operations->write_command(text, type)) {
+    if (operations->write_command(text, type)) {
+        emit communication_app_commands_written_signal(texts);
+    } else {
         qWarning().noquote() << "command write failed:" << text;
         log_error(QStringLiteral("command write failed: %1").arg(text));
+        emit communication_app_commands_dropped_signal(texts);
     }
     if (!reset)
         return;
@@ -462,15 +470,18 @@ void communication_app::send_step()
 void communication_app::disconnect_step()
 {
     qint32 type;
+    QStringList dropped;
     {
         QMutexLocker locker(&request_lock);
-        pending_command_text = QStringList{streams_off_on_disconnect};
+        dropped = std::exchange(pending_command_text, QStringList{streams_off_on_disconnect});
         xy_stream_users = 0;
         adc_stream_users = 0;
         reset_waiting = false;
         streams_watched = false;
         type = link_type;
     }
+    if (!dropped.isEmpty())
+        emit communication_app_commands_dropped_signal(dropped);
     send_step();
     operations->read_all(type);
     operations->disconnect_device(type);

@@ -110,6 +110,15 @@ signals:
     // cut short or unreadable; the failed final result follows.
     void communication_app_description_unreadable_signal();
     void communication_app_sample_data_signal(QByteArray data);
+    // The command texts just written to the link, in the order written, as
+    // they were queued: a window that times what it commands counts from
+    // here, not from handing the text over (under load a line may wait for
+    // the link thread's next pass, which then writes all queued texts at
+    // once).
+    void communication_app_commands_written_signal(QStringList texts);
+    // Queued command texts that will never be written: a reset took their
+    // place, a disconnect cleared them, or the link refused their line.
+    void communication_app_commands_dropped_signal(QStringList texts);
     // Bytes sent so far (multiples of 3072), the image size when the flash
     // was written, or -1 on failure.
     void communication_app_burn_signal(int set_value);

@@ -6,8 +6,10 @@
 
 #include <QMetaType>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #pragma pack(push, 1)
 
@@ -66,6 +68,28 @@ static_assert(sizeof(sweep_measure_info_t) == 440, "sweep point is 440 bytes");
 static_assert(offsetof(sweep_measure_info_t, osc_freq) == 384);
 static_assert(offsetof(sweep_measure_info_t, aux_in) == 400);
 static_assert(offsetof(sweep_measure_info_t, timestamp) == 432);
+
+// A "RALL" answer line that could not be read. It still answers its query,
+// as a lost point, so it travels as a point with every value NaN, which no
+// line read gives (a field that cannot be read reads as 0).
+inline sweep_measure_info_t unreadable_sweep_point()
+{
+    sweep_measure_info_t point{};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 8; ++i) {
+        point.r[i] = point.x[i] = point.y[i] = point.theta[i] = nan;
+        point.x_noise[i] = point.y_noise[i] = nan;
+    }
+    point.osc_freq[0] = point.osc_freq[1] = nan;
+    for (int i = 0; i < 4; ++i)
+        point.aux_in[i] = nan;
+    return point;
+}
+
+inline bool is_unreadable_sweep_point(const sweep_measure_info_t &point)
+{
+    return std::isnan(point.r[0]) && std::isnan(point.osc_freq[0]);
+}
 
 // A demodulator record travels by value in queued signals ("rxy_measure_info_t").
 Q_DECLARE_METATYPE(rxy_measure_info_t)

@@ -270,6 +270,11 @@ void system_initializations::connect_link()
     commands(fft_app.data());
     commands(pid_app.data());
     commands(sweeper_app.data());
+    // The sweeper times its steps from the write of its commands.
+    connect(link, &communication_app::communication_app_commands_written_signal, sweeper_app.data(),
+            &sweeper_display_app::commands_written_slot);
+    connect(link, &communication_app::communication_app_commands_dropped_signal, sweeper_app.data(),
+            &sweeper_display_app::commands_dropped_slot);
     commands(aux_app.data());
     commands(modem_app.data());
 

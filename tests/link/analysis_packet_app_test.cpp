@@ -193,13 +193,21 @@ TEST_F(app_test, frames_all_filtered_out_still_emit_a_null_batch)
     EXPECT_FALSE(batch_at(xy, 1));
 }
 
-TEST_F(app_test, sweep_line_of_wrong_field_count_emits_a_null_batch)
+// An answer line that cannot be read still answers its query: the sweeper
+// gets it, marked unreadable, in its place among the answers.
+TEST_F(app_test, sweep_line_of_wrong_field_count_still_arrives_as_an_unreadable_answer)
 {
     QSignalSpy sweep(&app, &analysis_packet_app::sweep_packet_anaylysis_finish_send);
     QSignalSpy config(&app, &analysis_packet_app::config_packet_anaylysis_finish_send);
     pass(named_record("RALL", "1", "1,2,3") + named_record("mult-config", "2", "abc"));
     ASSERT_EQ(sweep.count(), 1);
-    EXPECT_FALSE(batch_at(sweep, 0));
+    const batch_ptr batch = batch_at(sweep, 0);
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(int(batch->type), app_measure_signal_info_t::type_sweep_point);
+    ASSERT_EQ(uint32_t(batch->count), 1u);
+    sweep_measure_info_t point;
+    std::memcpy(&point, batch->data(), sizeof point);
+    EXPECT_TRUE(is_unreadable_sweep_point(point));
     ASSERT_EQ(config.count(), 1);
     const auto packets = config.at(0).at(0).value<QVector<config_data_struct::config_packet_struct_info>>();
     ASSERT_EQ(packets.size(), 1);

@@ -334,18 +334,25 @@ TEST_F(manager_test, unreadable_sweep_fields_read_as_zero)
     }
 }
 
-TEST_F(manager_test, rall_answers_become_sweep_points_and_configs_pass_through)
+// Every answer gives one point in arrival order; one that cannot be read
+// keeps its place as a point marked unreadable, which no line read gives.
+TEST_F(manager_test, rall_answers_become_sweep_points_in_order_and_configs_pass_through)
 {
     use_instrument("DA2011");
     manager.configure();
     QByteArray buffer = named_record("RALL", "1", rall_line(43, "9").toUtf8())
-        + named_record("RALL", "2", "1,2,3") + named_record("mult-config", "4", QByteArray("\0\1", 2));
+        + named_record("RALL", "2", "1,2,3") + named_record("RALL", "3", rall_line(43, "11").toUtf8())
+        + named_record("mult-config", "4", QByteArray("\0\1", 2));
     manager.parse_packets(buffer);
 
     std::vector<sweep_measure_info_t> points;
     EXPECT_TRUE(manager.decode_sweep_packets(points));
-    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points.size(), 3u);
     EXPECT_EQ(uint64_t(points[0].timestamp), 9u);
+    EXPECT_FALSE(is_unreadable_sweep_point(points[0]));
+    EXPECT_TRUE(is_unreadable_sweep_point(points[1]));
+    EXPECT_EQ(uint64_t(points[2].timestamp), 11u);
+    EXPECT_FALSE(is_unreadable_sweep_point(points[2]));
     EXPECT_FALSE(manager.decode_sweep_packets(points));
 
     QVector<config_data_struct::config_packet_struct_info> configs;

@@ -198,6 +198,56 @@ const queuing_case queuing_cases[] = {
 INSTANTIATE_TEST_SUITE_P(cases, queuing_rules_test, ::testing::ValuesIn(queuing_cases),
                          [](const ::testing::TestParamInfo<queuing_case> &info) { return info.param.name; });
 
+// A window that times what it commands hears when its texts are on the
+// link: after the write of their line, each text as it was queued, in
+// order; a text queued meanwhile waits for the next line. Texts that will
+// never be written are told as such: a refused line, the queue a reset
+// replaces, the queue a disconnect clears.
+TEST_F(communication_app_test, tells_the_texts_of_each_line_once_written_or_dropped)
+{
+    connect_link();
+    QSignalSpy written(&app, &communication_app::communication_app_commands_written_signal);
+    QSignalSpy dropped(&app, &communication_app::communication_app_commands_dropped_signal);
+    QStringList wire_when_told;
+    QObject::connect(&app, &communication_app::communication_app_commands_written_signal,
+                     [&] { wire_when_told << fake.commands.join(QLatin1Char('|')); });
+    app.communication_app_tranfser_write_slot(command_message(QStringLiteral("RALL?;")));
+    app.communication_app_tranfser_write_slot(command_message(QStringLiteral("FREQ1,200")));
+    EXPECT_EQ(written.count(), 0);
+    pass();
+    app.communication_app_tranfser_write_slot(command_message(QStringLiteral("RALL?;")));
+    ASSERT_EQ(written.count(), 1);
+    EXPECT_EQ(written.at(0).at(0).toStringList(), (QStringList{"RALL?;", "FREQ1,200;"}));
+    EXPECT_EQ(wire_when_told, QStringList{"RALL?;FREQ1,200;"});
+    pass();
+    ASSERT_EQ(written.count(), 2);
+    EXPECT_EQ(written.at(1).at(0).toStringList(), QStringList{"RALL?;"});
+
+    EXPECT_EQ(dropped.count(), 0);
+
+    fake.refuse_command = [](const QString &) { return true; };
+    app.communication_app_tranfser_write_slot(command_message(QStringLiteral("FREQ1,300;")));
+    pass();
+    EXPECT_EQ(written.count(), 2);
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toStringList(), QStringList{"FREQ1,300;"});
+    fake.refuse_command = nullptr;
+
+    app.communication_app_tranfser_write_slot(command_message(QStringLiteral("RALL?;")));
+    app.communication_app_tranfser_write_slot(command_message(QStringLiteral("SLVL0.4;")));
+    app.communication_app_reset_instrument_slot();
+    ASSERT_EQ(dropped.count(), 2);
+    EXPECT_EQ(dropped.at(1).at(0).toStringList(), (QStringList{"RALL?;", "SLVL0.4;"}));
+    pass();
+    EXPECT_EQ(written.count(), 3);
+
+    app.communication_app_tranfser_write_slot(command_message(QStringLiteral("SLVL0.5;")));
+    app.communication_app_disconnect_device_set_slot();
+    pass();
+    ASSERT_EQ(dropped.count(), 3);
+    EXPECT_EQ(dropped.at(2).at(0).toStringList(), QStringList{"SLVL0.5;"});
+}
+
 TEST_F(communication_app_test, requests_while_idle_change_nothing)
 {
     app.communication_app_xy_tranfser_start_slot();

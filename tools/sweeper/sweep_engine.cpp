@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -23,7 +22,10 @@ constexpr double stop_tolerance = 1e-9;
 
 sweep_engine::sweep_engine(double tick_period_s, std::function<QString(int, double)> set_command,
                            std::function<bounds(int)> range)
-    : tick_period(tick_period_s), set_command(std::move(set_command)), range(std::move(range))
+    : tick_period(tick_period_s),
+      set_command(std::move(set_command)),
+      range(std::move(range)),
+      order(int(std::ceil(answer_bound_s / tick_period_s - 1e-9)))
 {
 }
 
@@ -76,12 +78,18 @@ QString sweep_engine::begin_pass()
     engine_state = state::stepping;
     settle_ticks = settle_ticks_per_start;
     step_tick_count = 0;
-    stale_answers += int(queried_values.size());
-    queried_values.clear();
-    pass_given_up = false;
+    ++run_id;
     point_number = 0;
     value = run.start;
-    return set_command(run.p, value);
+    return sent(set_command(run.p, value));
+}
+
+// A text handed out is waited for on the link.
+QString sweep_engine::sent(const QString &command)
+{
+    if (!command.isEmpty())
+        unwritten.enqueue({command, run_id});
+    return command;
 }
 
 void sweep_engine::stop()
@@ -97,16 +105,15 @@ sweep_engine::tick_result sweep_engine::tick()
     case state::idle:
         break;
     case state::stepping:
+        // The value stands from the moment its command is on the link.
+        if (!unwritten.isEmpty())
+            break;
         if (settle_ticks > 0) {
             step_tick_count = 0;
-            // Whatever has not come by the end of the wait never will.
-            if (--settle_ticks == 0)
-                stale_answers = 0;
+            --settle_ticks;
             break;
         }
-        if (!queried_values.isEmpty())
-            ++query_age;
-        if (!step_time_elapsed() || waits_for_answer())
+        if (!step_time_elapsed() || !order.may_ask(run_id, answers_name_their_value()))
             break;
         step_tick_count = 0;
         result.commands << query();
@@ -124,7 +131,7 @@ sweep_engine::tick_result sweep_engine::tick()
     case state::draining:
         if (run_mode() == mode_stopped) {
             engine_state = state::idle;
-        } else if (queried_values.isEmpty() || ++drain_count >= drain_ticks) {
+        } else if (order.live(run_id) == 0 || ++drain_count >= drain_ticks) {
             engine_state = state::idle;
             result.what = outcome::restart;
         }
@@ -138,34 +145,69 @@ sweep_engine::tick_result sweep_engine::tick()
     return result;
 }
 
+// The link writes every window's texts in the order they were handed over,
+// so the engine's own come in its order among them.
+void sweep_engine::commands_written(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        if (unwritten.isEmpty() || text != unwritten.head().text)
+            continue;
+        unwritten.dequeue();
+        if (text == query_text())
+            order.written();
+    }
+}
+
+// A query that never went out is a lost point; a value never set cannot be
+// measured, and neither can the values after it, which the steps count
+// from it.
+sweep_engine::drop_result sweep_engine::commands_dropped(const QStringList &texts)
+{
+    drop_result result;
+    for (const QString &text : texts) {
+        if (unwritten.isEmpty() || text != unwritten.head().text)
+            continue;
+        const sent_text dropped = unwritten.dequeue();
+        if (text == query_text())
+            result.lost += order.withdrawn();
+        else if (dropped.run == run_id && engine_state != state::idle)
+            result.run_stopped = true;
+    }
+    if (result.run_stopped) {
+        const QString message = QStringLiteral("sweep: a value of run %1 never reached the instrument; the run stops")
+                                    .arg(run_id);
+        qWarning().noquote() << message;
+        log_warn(message);
+        stop();
+        engine_state = state::idle;
+    }
+    return result;
+}
+
+sweep_answer_order::outcome sweep_engine::take_answers(const QVector<sweep_measure_info_t> &points)
+{
+    sweep_answer_order::outcome out;
+    for (const sweep_measure_info_t &point : points)
+        out += order.take(point);
+    return out;
+}
+
+sweep_answer_order::outcome sweep_engine::age_queries()
+{
+    return order.age();
+}
+
+sweep_answer_order::outcome sweep_engine::instrument_changed()
+{
+    stop();
+    engine_state = state::idle;
+    unwritten.clear();
+    return order.give_up_all();
+}
+
 qint64 sweep_engine::point_gap(quint64 previous, quint64 last)
 {
     return qAbs(qint64(qint32(quint32(last))) - qint64(qint32(quint32(previous))));
-}
-
-QVector<QPair<double, sweep_measure_info_t>> sweep_engine::pair_answers(const QVector<sweep_measure_info_t> &points)
-{
-    QVector<QPair<double, sweep_measure_info_t>> paired;
-    for (const sweep_measure_info_t &point : points) {
-        if (stale_answers > 0 || (engine_state == state::stepping && settle_ticks > 0)) {
-            stale_answers = std::max(0, stale_answers - 1);
-            continue;
-        }
-        if (pass_given_up || queried_values.isEmpty())
-            continue;
-        if (!answers_name_their_value()) {
-            paired.append({queried_values.dequeue(), point});
-            continue;
-        }
-        const int answered = answered_query(point);
-        if (answered < 0)
-            continue;
-        // The queries before it will not be answered any more.
-        const double measured_at = queried_values.at(answered);
-        queried_values.erase(queried_values.begin(), queried_values.begin() + answered + 1);
-        paired.append({measured_at, point});
-    }
-    return paired;
 }
 
 int sweep_engine::swept_parameter() const
@@ -205,27 +247,6 @@ bool sweep_engine::step_time_elapsed()
     return double(step_tick_count) * tick_period >= step_time_in_use(run.step_time) - 1e-9 * tick_period;
 }
 
-bool sweep_engine::waits_for_answer()
-{
-    if (answers_name_their_value() || pass_given_up || queried_values.isEmpty())
-        return false;
-    if (query_age < drain_ticks)
-        return true;
-    give_up_pass();
-    return false;
-}
-
-void sweep_engine::give_up_pass()
-{
-    const QString text = QStringLiteral("sweep: no answer to the query at %1; the rest of the pass is not charted")
-                             .arg(queried_values.head());
-    qWarning().noquote() << text;
-    log_warn(text);
-    pass_given_up = true;
-    stale_answers += int(queried_values.size());
-    queried_values.clear();
-}
-
 // The size of the step from a value.
 double sweep_engine::step_from(double at) const
 {
@@ -246,14 +267,17 @@ QString sweep_engine::advance()
     if (run.step_type == step_linear)
         next = run.start + double(++point_number) * run.step;
     value = bounded(run.p, next >= run.stop - stop_tolerance * std::abs(step) ? run.stop : next);
-    return set_command(run.p, value);
+    return sent(set_command(run.p, value));
 }
 
+// A frequency answer names the value it was measured at: it fits its query
+// within half a step.
 QString sweep_engine::query()
 {
-    queried_values.enqueue(value);
-    query_age = 0;
-    return query_text();
+    const bool named = answers_name_their_value();
+    const double tolerance = std::max(0.5 * std::abs(step_from(value)), 1e-9 * std::max(1.0, std::abs(value)));
+    order.ask(run_id, value, named ? run.p : -1, tolerance);
+    return sent(query_text());
 }
 
 double sweep_engine::bounded(int p, double v) const
@@ -262,27 +286,4 @@ double sweep_engine::bounded(int p, double v) const
         return v;
     const bounds limits = range(p);
     return std::max(limits.first, std::min(v, limits.second));
-}
-
-// The outstanding query nearest to the frequency the answer was measured
-// at, if that lies within half a step of it; -1 when the answer names no
-// value asked for.
-int sweep_engine::answered_query(const sweep_measure_info_t &point) const
-{
-    const double measured = point.osc_freq[run.p];
-    int nearest = -1;
-    double distance = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < queried_values.size(); ++i) {
-        const double d = std::abs(queried_values.at(i) - measured);
-        if (d < distance) {
-            distance = d;
-            nearest = i;
-        }
-    }
-    if (nearest < 0)
-        return -1;
-    const double at = queried_values.at(nearest);
-    const double step = step_from(at);
-    const double tolerance = std::max(0.5 * std::abs(step), 1e-9 * std::max(1.0, std::abs(at)));
-    return distance <= tolerance ? nearest : -1;
 }

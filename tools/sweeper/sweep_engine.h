@@ -1,9 +1,10 @@
 #pragma once
 
+#include "tools/sweeper/sweep_answer_order.h"
+
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
 
-#include <QPair>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
@@ -20,16 +21,18 @@
 // says meanwhile; a loop pass restarts with it. No value outside the swept
 // parameter's range is commanded.
 //
-// Pairing: each query remembers the value it measures. A (re)start waits 50
-// ticks before its first query; answers arriving meanwhile belong to
-// queries of the run before and are dropped, and so are late ones still
-// counted outstanding after the wait. Answers come in the order of the
-// queries, but one may never come. A frequency sweep's answer carries the
-// oscillator frequency it was measured at and pairs with the query of that
-// value (the queries before it lost their answers). A level sweep's answer
-// carries nothing of the kind, so one query at a time is in flight: the next
-// step waits for the answer, and when none comes in time the rest of the
-// pass is left uncharted rather than paired with the wrong levels.
+// Timing counts from the link: the settle after a (re)start and each step
+// time start once everything the engine sent has been written to the link
+// (commands_written), so a line held back on a busy link never shortens the
+// time a value stands before it is measured.
+//
+// Pairing (sweep_answer_order): every query keeps its run and value in the
+// order sent, across runs; an answer goes to its own run at its own value
+// however late, and one still missing after answer_bound_s is a lost point.
+// A level sweep's answer carries nothing of its value, so a level run keeps
+// one query in flight; a frequency sweep's names its oscillator frequency
+// and may have several. A run's first query waits until the queries of the
+// runs before are answered or counted lost.
 //
 // Linear point i is start + i * step, computed afresh so that rounding never
 // adds up; percent steps go from the point before. Either way the last point
@@ -44,10 +47,15 @@ public:
     enum class outcome { none, finished, restart };
 
     static constexpr int settle_ticks_per_start = 50;
-    // Ticks a loop pass waits at its end for the answer of its last query,
-    // and a level step for the answer of the step before.
+    // Ticks a loop pass waits at its end for the answer of its last query.
     static constexpr int drain_ticks = 20;
     static constexpr double minimum_step_time_s = 0.1;
+    // How long a written query may wait for its answer before its point is
+    // counted lost. An instrument answers within one record period, but a
+    // loaded link holds answers back for seconds (episodes of 2 to 3 s are
+    // seen on a busy machine); 10 s is several such episodes, and still
+    // short enough that a lost point is told while the user watches.
+    static constexpr double answer_bound_s = 10.0;
 
     using bounds = std::pair<double, double>;
     // set_command: the text that sets swept parameter p to a value, ";" ended.
@@ -62,7 +70,7 @@ public:
     // The next loop pass, with the set-up of the run before.
     QString restart();
     // Run mode 0: the engine stands still until the next start; answers to
-    // queries already sent are still paired.
+    // queries already sent still go to their run.
     void stop();
 
     struct tick_result {
@@ -71,10 +79,25 @@ public:
     };
     // One 50 ms tick of a docked window.
     tick_result tick();
+    // Texts the link has just written, in order (every window's).
+    void commands_written(const QStringList &texts);
+    struct drop_result {
+        sweep_answer_order::outcome lost;
+        // A value of the run going on was never set: the run has stopped.
+        bool run_stopped = false;
+    };
+    // Texts the link will never write (every window's).
+    drop_result commands_dropped(const QStringList &texts);
 
-    // Received answers with the values they were measured at, in order;
-    // answers of earlier runs are left out.
-    QVector<QPair<double, sweep_measure_info_t>> pair_answers(const QVector<sweep_measure_info_t> &points);
+    // Received answers, each placed at its own run and value.
+    sweep_answer_order::outcome take_answers(const QVector<sweep_measure_info_t> &points);
+    // One tick of the answer bound; runs on every tick, docked or not.
+    sweep_answer_order::outcome age_queries();
+    // A run removed: answers to its queries go nowhere.
+    void forget_run(int run) { order.forget(run); }
+    // Another instrument (or the same anew) is connected: what was asked of
+    // the one before is lost, and nothing sent to it waits to be written.
+    sweep_answer_order::outcome instrument_changed();
 
     state current_state() const { return engine_state; }
     // Run mode of the store: 0 stopped, 1 single, 2 loop.
@@ -88,7 +111,13 @@ public:
     double step_time_in_use(double stored_s) const;
     double sweeper_value(int code, int p) const;
     double current_value() const { return value; }
-    int outstanding_queries() const { return int(queried_values.size()); }
+    // The number of the run started last, given with its answers.
+    int run_number() const { return run_id; }
+    const sweep_answer_order &answers() const { return order; }
+    // Queries still awaiting an answer, the ones counted lost included.
+    int outstanding_queries() const { return order.outstanding(); }
+    // Something the engine sent is not yet on the link.
+    bool waits_for_write() const { return !unwritten.isEmpty(); }
     // True once a loop with start at or above stop was turned into one pass.
     bool last_start_was_invalid() const { return invalid_setup; }
 
@@ -111,22 +140,22 @@ private:
 
     run_setup stored_setup() const;
     QString begin_pass();
+    QString sent(const QString &command);
     double step_from(double at) const;
     bool step_time_elapsed();
-    bool waits_for_answer();
-    void give_up_pass();
     bool end_reached() const;
     QString advance();
     QString query();
     double bounded(int p, double v) const;
     bool answers_name_their_value() const { return run.p < 2; }
-    int answered_query(const sweep_measure_info_t &point) const;
 
     const double tick_period;
     const std::function<QString(int, double)> set_command;
     const std::function<bounds(int)> range;
     device_state_store store;
     run_setup run;
+    // Every pass is a run of its own.
+    int run_id = 0;
     // The number of the point commanded last, 0 at the start value.
     int point_number = 0;
     state engine_state = state::finishing;
@@ -135,13 +164,12 @@ private:
     int step_tick_count = 0;
     int drain_count = 0;
     bool invalid_setup = false;
-    // Values of the queries sent in this run and not yet answered, oldest first.
-    QQueue<double> queried_values;
-    // Ticks since the last query went out.
-    int query_age = 0;
-    // An answer of this pass was lost where answers do not name their value:
-    // the pass's later answers are dropped.
-    bool pass_given_up = false;
-    // Answers still to come for queries of earlier runs.
-    int stale_answers = 0;
+    sweep_answer_order order;
+    // What the engine sent and the link has not written yet, oldest first,
+    // with the run that sent it.
+    struct sent_text {
+        QString text;
+        int run = 0;
+    };
+    QQueue<sent_text> unwritten;
 };

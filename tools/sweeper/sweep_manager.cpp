@@ -151,17 +151,27 @@ void sweep_manager::sample_data_append(const QVector<sweep_measure_info_t> &poin
 
 void sweep_manager::display_refresh_tick()
 {
+    incoming.take_into(incoming_points);
+    take_sweep_points();
+    place_answers(stepper.age_queries());
     if (tools::is_in_tab_widget(this)) {
-        incoming.take_into(incoming_points);
         engine_step();
-        take_sweep_points();
         if (++tools_flush_count >= tools_flush_period) {
             tools_flush_count = 0;
             tools_flush();
         }
     }
     incoming_points.clear();
-    incoming.discard();
+}
+
+int sweep_manager::missing_points(int run) const
+{
+    return run >= 0 && run < run_records.size() ? stepper.answers().missing(run_records[run].id) : 0;
+}
+
+int sweep_manager::asked_points(int run) const
+{
+    return run >= 0 && run < run_records.size() ? stepper.answers().asked(run_records[run].id) : 0;
 }
 
 bool sweep_manager::save_file_write_failed(const QIODevice *file)
@@ -172,12 +182,26 @@ bool sweep_manager::save_file_write_failed(const QIODevice *file)
     return true;
 }
 
+void sweep_manager::commands_written_slot(QStringList texts)
+{
+    stepper.commands_written(texts);
+}
+
+void sweep_manager::commands_dropped_slot(QStringList texts)
+{
+    const sweep_engine::drop_result dropped = stepper.commands_dropped(texts);
+    place_answers(dropped.lost);
+    if (dropped.run_stopped)
+        set_run_mode_widgets(stepper.run_mode());
+}
+
 // Runs, graphs and history stay; the lists follow the instrument now
 // connected. A run of the instrument before ends here: it must not go on
-// with the next one.
+// with the next one, and what it asked of that one is lost.
 void sweep_manager::interface_rebuild_slot(QString)
 {
     on_sweeper_stop_button_clicked();
+    place_answers(stepper.instrument_changed());
     built = false;
     setup_known = false;
     input_sources.reset();
@@ -283,7 +307,7 @@ void sweep_manager::on_sweeper_stop_button_clicked()
 
 void sweep_manager::on_sweeper_chart_display_class_currentIndexChanged(const QString &)
 {
-    replot_current_run();
+    replot_runs();
 }
 
 void sweep_manager::on_chart_vertical_button_clicked()
@@ -388,9 +412,9 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
     if (active_mode_type == sweep_ui_manager::sweep_stop)
         return;
     if (built && model.offers_sweep_source(stepper.swept_parameter())) {
-        new_run(stepper.swept_parameter());
-        emit to_app_config_command_signal(stepper.start(active_mode_type));
-        run_key_factor = model.shown_factor(stepper.run_parameter());
+        const QString command = stepper.start(active_mode_type);
+        new_run(stepper.run_parameter(), stepper.run_number());
+        emit to_app_config_command_signal(command);
     }
     set_run_mode_widgets(stepper.run_mode());
 }
@@ -398,8 +422,9 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
 // A loop pass is a new run with the set-up of the pass before.
 void sweep_manager::next_loop_pass()
 {
-    new_run(stepper.run_parameter());
-    emit to_app_config_command_signal(stepper.restart());
+    const QString command = stepper.restart();
+    new_run(stepper.run_parameter(), stepper.run_number());
+    emit to_app_config_command_signal(command);
     set_run_mode_widgets(stepper.run_mode());
 }
 
@@ -619,14 +644,17 @@ void sweep_manager::engine_step()
     const sweep_engine::tick_result result = stepper.tick();
     for (const QString &command : result.commands)
         emit to_app_config_command_signal(command);
+    if (result.commands.contains(sweep_engine::query_text()))
+        show_run_state(run_index(stepper.run_number()));
     if (result.what == sweep_engine::outcome::finished)
         emit sweep_finish_display_flush_signal_send(0);
     else if (result.what == sweep_engine::outcome::restart)
         emit sweep_start_initial_signal(sweep_ui_manager::sweep_loop);
 }
 
-// Every answer goes to the running run at the value it was measured at,
-// whatever run is shown.
+// Every answer goes to the run that asked for it, whatever run is shown or
+// running, docked or not: a dropped answer would break the order in which
+// the later ones are placed.
 void sweep_manager::take_sweep_points()
 {
     for (const sweep_measure_info_t &point : qAsConst(incoming_points)) {
@@ -635,35 +663,54 @@ void sweep_manager::take_sweep_points()
                                   .arg(sweep_engine::point_gap(previous_point_index, last_point_index));
         previous_point_index = last_point_index;
     }
-    const auto paired = stepper.pair_answers(incoming_points);
-    QCPGraph *graph = chart_ctx->graphs.value(running_run);
-    if (!paired.isEmpty() && graph && running_run < sweep_runs.size()) {
-        const QString text = form->sweeper_chart_display_class->currentText();
-        for (const auto &point : paired) {
-            sweep_runs[running_run].append(point.second);
-            chart_tools::add_point(run_key_factor * point.first, sweep_ui_manager::point_value(text, point.second),
-                                   graph);
-        }
-        auto_range_runs();
-    }
+    place_answers(stepper.take_answers(incoming_points));
 }
 
-void sweep_manager::new_run(int p)
+// A point takes its place among its run's points by its query, so a late
+// answer stands where it was measured in the run file too; it is drawn in
+// the display class shown.
+void sweep_manager::place_answers(const sweep_answer_order::outcome &placed)
 {
     const QString text = form->sweeper_chart_display_class->currentText();
-    const auto sources = plotter_input_sources::stored(store, model.description().instrument_channels);
-    const QStringList units = chart_tools::axis_units(model.chart_type(p, text, sources));
+    for (const sweep_answer_order::placed_answer &answer : placed.answers) {
+        const int index = run_index(answer.run);
+        if (index < 0)
+            continue;
+        run_record &record = run_records[index];
+        const int at =
+            int(std::upper_bound(record.queries.cbegin(), record.queries.cend(), answer.query) - record.queries.cbegin());
+        const double key = record.key_factor * answer.value;
+        record.queries.insert(at, answer.query);
+        record.keys.insert(at, key);
+        sweep_runs[index].insert(at, answer.point);
+        chart_tools::add_point(key, sweep_ui_manager::point_value(text, answer.point), chart_ctx->graphs.value(index));
+    }
+    for (int id : placed.changed_runs)
+        show_run_state(run_index(id));
+    if (!placed.answers.isEmpty())
+        auto_range_runs();
+}
+
+void sweep_manager::new_run(int p, int id)
+{
+    const QString text = form->sweeper_chart_display_class->currentText();
+    const QStringList units = chart_tools::axis_units(model.chart_type(p, text, applied_sources()));
     if (sweep_runs.isEmpty()) {
         chart_tools::set_graph_units(units, chart_ctx->graphs.value(0));
         chart_ctx->current_index = 0;
     } else {
         chart_graphs->graph_append(chart_graphs->graph_add(units));
     }
-    tools::append_model_row(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), history_model);
+    run_record record;
+    record.id = id;
+    record.parameter = p;
+    record.key_factor = model.shown_factor(p);
+    record.started = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    tools::append_model_row(record.started, history_model);
     sweep_runs.append(QVector<sweep_measure_info_t>());
-    run_parameters.append(p);
-    running_run = chart_ctx->current_index;
+    run_records.append(record);
     show_run_units(chart_ctx->current_index);
+    show_missing_points();
     auto_range_runs();
 }
 
@@ -674,7 +721,8 @@ void sweep_manager::remove_run(int row)
 {
     if (row < 0 || row >= history_model->rowCount())
         return;
-    running_run = index_after_removal(running_run, row);
+    if (row < run_records.size())
+        stepper.forget_run(run_records[row].id);
     export_run = index_after_removal(export_run, row);
     QCustomPlot *chart = form->chart_side.chart;
     if (chart_ctx->graphs.size() > 1)
@@ -685,23 +733,74 @@ void sweep_manager::remove_run(int row)
         chart_ctx->current_index = -1;
     if (row < sweep_runs.size()) {
         sweep_runs.removeAt(row);
-        run_parameters.removeAt(row);
+        run_records.removeAt(row);
     }
     history_model->removeRow(row);
+    show_run_units(chart_ctx->current_index);
+    show_missing_points();
+    auto_range_runs();
+}
+
+int sweep_manager::run_index(int id) const
+{
+    for (int i = 0; i < run_records.size(); ++i) {
+        if (run_records[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+// A run that lost points is never shown as a whole one: its history row
+// counts them.
+void sweep_manager::show_run_state(int index)
+{
+    if (index < 0 || index >= run_records.size())
+        return;
+    const int missing = missing_points(index);
+    const QString text = missing == 0 ? run_records[index].started
+                                      : QStringLiteral("%1 (%2 of %3 points missing)")
+                                            .arg(run_records[index].started)
+                                            .arg(missing)
+                                            .arg(asked_points(index));
+    history_model->setData(history_model->index(index), text);
+    if (index == chart_ctx->current_index)
+        show_missing_points();
+}
+
+// Over the chart, for the run shown.
+void sweep_manager::show_missing_points()
+{
+    const int g = chart_ctx->current_index;
+    const int missing = missing_points(g);
+    QLabel *label = form->sweeper_missing_points_label;
+    if (missing > 0)
+        label->setText(QStringLiteral("Run %1 incomplete: %2 of %3 points missing")
+                           .arg(g + 1)
+                           .arg(missing)
+                           .arg(asked_points(g)));
+    label->setVisible(missing > 0);
+}
+
+// Every curve and its value axis in the one display class shown: a class or
+// input-source change draws every run anew from its points.
+void sweep_manager::replot_runs()
+{
+    const QString text = form->sweeper_chart_display_class->currentText();
+    for (int i = 0; i < sweep_runs.size() && i < run_records.size(); ++i) {
+        QCPGraph *graph = chart_ctx->graphs.value(i);
+        if (!graph)
+            continue;
+        chart_tools::set_graph_units(
+            chart_tools::axis_units(model.chart_type(run_records[i].parameter, text, applied_sources())), graph);
+        chart_tools::set_graph_data(run_records[i].keys, sweep_ui_manager::run_values(text, sweep_runs[i]), graph);
+    }
     show_run_units(chart_ctx->current_index);
     auto_range_runs();
 }
 
-void sweep_manager::replot_current_run()
+std::array<int, 2> sweep_manager::applied_sources() const
 {
-    QCPGraph *graph = chart_graphs->selected();
-    const int g = chart_ctx->current_index;
-    if (!graph || g >= sweep_runs.size() || sweep_runs[g].isEmpty())
-        return;
-    const QString text = form->sweeper_chart_display_class->currentText();
-    show_run_units(g);
-    chart_tools::set_graph_values(sweep_ui_manager::run_values(text, sweep_runs[g]), graph);
-    auto_range_runs();
+    return {input_sources.applied(0), input_sources.applied(1)};
 }
 
 // The graphs share their key axis: it takes the unit of the run shown, Hz
@@ -710,14 +809,14 @@ void sweep_manager::replot_current_run()
 void sweep_manager::show_run_units(int index)
 {
     QCPGraph *graph = chart_ctx->graphs.value(index);
-    if (!graph || index >= run_parameters.size())
+    if (!graph || index >= run_records.size())
         return;
-    const QString unit = swept_unit(run_parameters[index]);
-    for (int i = 0; i < run_parameters.size(); ++i)
-        chart_tools::set_item_visible(swept_unit(run_parameters[i]) == unit, chart_ctx->graphs.value(i));
-    const std::array<int, 2> sources{input_sources.applied(0), input_sources.applied(1)};
+    const QString unit = swept_unit(run_records[index].parameter);
+    for (int i = 0; i < run_records.size(); ++i)
+        chart_tools::set_item_visible(swept_unit(run_records[i].parameter) == unit, chart_ctx->graphs.value(i));
     chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(
-                                     run_parameters[index], form->sweeper_chart_display_class->currentText(), sources)),
+                                     run_records[index].parameter, form->sweeper_chart_display_class->currentText(),
+                                     applied_sources())),
                                  graph);
 }
 
@@ -779,6 +878,7 @@ void sweep_manager::select_run(int index)
         return;
     chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, form->chart_side.chart);
     show_run_units(index);
+    show_missing_points();
     chart_graphs->apply_zoom_mode(chart_ctx->zoom_mode);
     chart_graphs->markers_follow(graph);
     auto_range_runs();
@@ -790,7 +890,7 @@ void sweep_manager::tools_flush()
     emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
     const int inputs = model.description().instrument_channels;
     if (inputs > 0 && input_sources.update(store, inputs))
-        replot_current_run();
+        replot_runs();
     flush_sweep_save();
 }
 

@@ -17,9 +17,11 @@
 #include <QModelIndex>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -40,9 +42,11 @@ struct sweep_manager_form;
 // chart and a row of the history, and exports the run shown.
 //
 // Invariant: graph i, run i and history row i belong to one run. The chart
-// context's current index names the run shown (-1: none); the answers go to
-// the running run, whatever run is shown. With no run left, the next start
-// reuses graph 0.
+// context's current index names the run shown (-1: none); each answer goes
+// to the run that asked for it, whatever run is shown, at its place among
+// the run's points. With no run left, the next start reuses graph 0. Every
+// curve and the value axis show the one display class chosen. A run that
+// lost points says so in its history row and, while shown, over the chart.
 //
 // Its display app (sweeper_display_app) calls display_refresh_tick every
 // 50 ms and hands it sweep points; the window steps and charts only while
@@ -58,13 +62,17 @@ public:
     // Sweep points received since the last tick.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<sweep_measure_info_t> &points);
-    // One engine step, the intake of the received points and, every third
-    // tick, the chart tools, the input watch and a waiting export. The
-    // received points are dropped in every case.
+    // The intake of the received answers and one tick of their bound, docked
+    // or not; docked, also one engine step and, every third tick, the chart
+    // tools, the input watch and a waiting export.
     void display_refresh_tick();
     // The recorder could not write a file: when it is this window's export,
     // the save page shows no path any more, and the result is true.
     bool save_file_write_failed(const QIODevice *file);
+
+    // Points the run lost so far, and the queries it sent.
+    int missing_points(int run) const;
+    int asked_points(int run) const;
 
     bool is_built() const { return built; }
     const sweep_engine &engine() const { return stepper; }
@@ -83,6 +91,10 @@ signals:
     void save_file_create_failed_signal(QString file_path, QString reason);
 
 public slots:
+    // Command texts the link has just written, every window's, in order.
+    void commands_written_slot(QStringList texts);
+    // Command texts the link will never write.
+    void commands_dropped_slot(QStringList texts);
     void interface_rebuild_slot(QString json);
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> events);
     void chart_tools_display_flush_slot();
@@ -134,10 +146,15 @@ private:
 
     void engine_step();
     void take_sweep_points();
-    void new_run(int p);
+    void place_answers(const sweep_answer_order::outcome &placed);
+    void new_run(int p, int id);
     void next_loop_pass();
     void remove_run(int row);
-    void replot_current_run();
+    int run_index(int id) const;
+    void show_run_state(int index);
+    void show_missing_points();
+    void replot_runs();
+    std::array<int, 2> applied_sources() const;
     void select_run(int index);
     void show_run_units(int index);
     QVector<QCPGraph *> graphs_drawn_with_current() const;
@@ -159,22 +176,28 @@ private:
     // Declared after the context it refers to.
     std::unique_ptr<analyser_graph_chart> chart_graphs;
     QStringListModel *history_model = nullptr;
+    // The points of each run, in the order of their queries.
     QVector<QVector<sweep_measure_info_t>> sweep_runs;
-    // The run the engine's answers go to: the run started last, also after
-    // its end or a Stop, as answers to its queries may still come (the engine
-    // pairs none once they are in); -1 before the first start and once that
-    // run is removed.
-    int running_run = -1;
+    // What else a run keeps, at the run's index.
+    struct run_record {
+        // The engine's number of the run, given with its answers.
+        int id = 0;
+        // The swept parameter: the graph's key unit.
+        int parameter = 0;
+        // Shown over commanded value (a level at 50 ohm: 0.5).
+        double key_factor = 1.0;
+        QString started;
+        // Per point: the value it was measured at, as shown, and its query.
+        QVector<double> keys;
+        QVector<quint64> queries;
+    };
+    QVector<run_record> run_records;
     // The run a waiting Save Data writes: the one shown at the click.
     int export_run = -1;
-    // The swept parameter of each run: its graph's key unit.
-    QVector<int> run_parameters;
     // What came since the last tick, held as the batches themselves; the
     // tick takes it into incoming_points, whose memory serves every tick.
     measure_batch_intake<sweep_measure_info_t> incoming{QStringLiteral("sweeper")};
     QVector<sweep_measure_info_t> incoming_points;
-    // Shown over commanded value of the engine's run (a level at 50 ohm: 0.5).
-    double run_key_factor = 1.0;
     // Indexes of the newest and the one before, for the point-gap debug line.
     quint64 last_point_index = 0;
     quint64 previous_point_index = 0;

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -129,6 +130,15 @@ void sweep_manager_form::setup_ui(QWidget *window)
                                                          QStringLiteral("sweeper_chart_display_class"));
     sweeper_chart_display_class->setMinimumWidth(130);
     chart_side.launch_widget->layout()->addWidget(sweeper_chart_display_class);
+    sweeper_missing_points_label =
+        build::make<QLabel>(chart_side.launch_widget, QStringLiteral("sweeper_missing_points_label"));
+    QFont font(QStringLiteral("Microsoft New Tai Lue"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    sweeper_missing_points_label->setFont(font);
+    sweeper_missing_points_label->setStyleSheet(QStringLiteral("color: rgb(227, 1, 1);"));
+    sweeper_missing_points_label->hide();
+    chart_side.launch_widget->layout()->addWidget(sweeper_missing_points_label);
 
     QWidget *pane = chart_side.tool_bar_function_tab_widget;
     sweeper_tool_tab_widget = build::make<QTabWidget>(pane, QStringLiteral("sweeper_tool_tab_widget"));

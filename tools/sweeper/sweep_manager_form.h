@@ -20,6 +20,8 @@ struct sweep_manager_form {
 
     analyser_window_form chart_side;
     QComboBox *sweeper_chart_display_class = nullptr;
+    // Beside the display class: the points the run shown lost, if any.
+    QLabel *sweeper_missing_points_label = nullptr;
     QTabWidget *sweeper_tool_tab_widget = nullptr;
 
     QComboBox *sweeper_parameters_combox = nullptr;

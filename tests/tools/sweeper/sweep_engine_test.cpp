@@ -26,9 +26,18 @@ struct sweep_log {
     // Per tick, the commands it sent (the start's command at tick -1 is first).
     QVector<QStringList> ticks;
     QVector<QPair<double, sweep_measure_info_t>> pairs;
-    QVector<int> pair_runs; // run number of each pair
+    QVector<int> pair_runs; // run of each pair: 1 for the run driven first
     int runs = 0;
     bool finished = false;
+    int first_run = 0;
+
+    void collect(const sweep_answer_order::outcome &placed)
+    {
+        for (const sweep_answer_order::placed_answer &answer : placed.answers) {
+            pairs << qMakePair(answer.value, answer.point);
+            pair_runs << answer.run - first_run + 1;
+        }
+    }
 
     QStringList commands() const
     {
@@ -61,32 +70,53 @@ protected:
         sweep_ui_manager::write_store_defaults();
     }
 
+    // Another instrument: what the engine asked of the one before is lost.
+    void new_instrument()
+    {
+        instrument = sweep_test_instrument();
+        engine.instrument_changed();
+    }
+
+    // A command reaches the instrument as it is written to the link.
+    void send(const QString &command)
+    {
+        if (command.isEmpty())
+            return;
+        instrument.receive(command);
+        engine.commands_written({command});
+    }
+
+    // One tick of the window: the answers come in, the bound ages, the
+    // engine steps and its commands go out.
+    sweep_engine::tick_result window_tick(sweep_log &log)
+    {
+        log.collect(engine.take_answers(instrument.tick()));
+        log.collect(engine.age_queries());
+        const sweep_engine::tick_result result = engine.tick();
+        for (const QString &command : result.commands)
+            send(command);
+        return result;
+    }
+
     // Starts in `mode` and ticks until `until` holds or max_ticks passed; a
     // restart starts the next pass as the window does.
     sweep_log drive(int mode, int max_ticks, const std::function<bool(const sweep_log &)> &until = {})
     {
         sweep_log log;
-        const auto send = [&](const QString &command, QStringList &tick) {
-            instrument.receive(command);
-            tick << command;
-        };
-        QStringList first;
-        send(engine.start(mode), first);
-        log.ticks << first;
+        const QString start = engine.start(mode);
+        send(start);
+        log.first_run = engine.run_number();
+        log.ticks << QStringList{start};
         log.runs = 1;
         for (int t = 0; t < max_ticks; ++t) {
-            QStringList tick;
-            const sweep_engine::tick_result result = engine.tick();
-            for (const QString &command : result.commands)
-                send(command, tick);
-            for (const auto &pair : engine.pair_answers(instrument.tick())) {
-                log.pairs << pair;
-                log.pair_runs << log.runs;
-            }
+            const sweep_engine::tick_result result = window_tick(log);
+            QStringList tick = result.commands;
             if (result.what == sweep_engine::outcome::finished)
                 log.finished = true;
             if (result.what == sweep_engine::outcome::restart) {
-                send(engine.start(loop_mode), tick);
+                const QString restart = engine.restart();
+                send(restart);
+                tick << restart;
                 ++log.runs;
             }
             log.ticks << tick;
@@ -127,7 +157,7 @@ TEST_F(sweep_engine_test, single_run_sends_the_start_at_once_then_a_query_and_th
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         c.setup.store();
-        instrument = sweep_test_instrument();
+        new_instrument();
         // Until the last answer, which arrives after the finish and still pairs.
         const int points = c.points;
         const sweep_log log = drive(single_mode, 2000, [points](const sweep_log &l) {
@@ -169,7 +199,7 @@ TEST_F(sweep_engine_test, every_answer_pairs_with_the_value_it_was_measured_at)
     sweep_setup{0, 100, 3000, 100, 10, 0, 0.1}.store();
     for (int latency : {1, 2, 5}) {
         SCOPED_TRACE(latency);
-        instrument = sweep_test_instrument();
+        new_instrument();
         instrument.latency_ticks = latency;
         const sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.pairs.size() == 30; });
         ASSERT_EQ(log.pairs.size(), 30);
@@ -206,7 +236,7 @@ TEST_F(sweep_engine_test, a_run_ends_at_its_stop_value_and_commands_nothing_abov
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         c.setup.store();
-        instrument = sweep_test_instrument();
+        new_instrument();
         const sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.finished; });
         ASSERT_TRUE(log.finished);
         const QVector<double> values = log.set_values();
@@ -236,7 +266,7 @@ TEST_F(sweep_engine_test, a_step_that_never_reaches_stop_runs_until_stop_is_pres
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         c.setup.store();
-        instrument = sweep_test_instrument();
+        new_instrument();
         const sweep_log log = drive(single_mode, 400);
         EXPECT_FALSE(log.finished);
         const QVector<double> values = log.set_values();
@@ -268,7 +298,7 @@ TEST_F(sweep_engine_test, loop_restarts_at_the_end_and_answers_in_flight_stay_in
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        instrument = sweep_test_instrument();
+        new_instrument();
         instrument.latency_ticks = c.latency;
         instrument.lost_answers = c.lost;
         const sweep_log log = drive(loop_mode, 2000, [](const sweep_log &l) { return l.runs == 3; });
@@ -299,21 +329,18 @@ TEST_F(sweep_engine_test, a_run_keeps_the_set_up_it_was_started_with)
         SCOPED_TRACE(mode);
         sweep_setup started{2, 0.1, 0.5, 0.1, 10, 0, 0.1};
         started.store();
-        instrument = sweep_test_instrument();
+        new_instrument();
         drive(mode, 2000, [](const sweep_log &l) { return l.set_values().size() == 2; });
         sweep_setup{2, 0.3, 10, 250, 10, 0, 2}.store();
         sweep_setup{0, 100, 10000, 100, 10, 1, 0.1}.store();
         QVector<int> query_ticks;
+        sweep_log log;
         for (int t = 0; t < 200 && instrument.received.count(QStringLiteral("SLVL0.1;")) < 2; ++t) {
-            const sweep_engine::tick_result result = engine.tick();
-            for (const QString &command : result.commands) {
-                instrument.receive(command);
-                if (command == QLatin1String("RALL?;"))
-                    query_ticks << t;
-            }
-            engine.pair_answers(instrument.tick());
+            const sweep_engine::tick_result result = window_tick(log);
+            if (result.commands.contains(QStringLiteral("RALL?;")))
+                query_ticks << t;
             if (result.what == sweep_engine::outcome::restart)
-                instrument.receive(engine.restart());
+                send(engine.restart());
             if (result.what == sweep_engine::outcome::finished)
                 break;
         }
@@ -340,17 +367,15 @@ TEST_F(sweep_engine_test, stop_mid_run_sends_nothing_more_and_still_pairs_the_an
     sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.set_values().size() == 10; });
     engine.stop();
     const int sent = log.commands().size();
-    for (int t = 0; t < 100; ++t) {
-        EXPECT_TRUE(engine.tick().commands.isEmpty());
-        log.pairs += engine.pair_answers(instrument.tick());
-    }
+    for (int t = 0; t < 100; ++t)
+        EXPECT_TRUE(window_tick(log).commands.isEmpty());
     EXPECT_EQ(instrument.received.size(), sent);
     EXPECT_EQ(log.pairs.size(), 9);
     expect_paired_with_what_was_measured(log, 0);
 
     // Stopped during the settle, a run never queries.
-    instrument = sweep_test_instrument();
-    engine.start(single_mode);
+    new_instrument();
+    send(engine.start(single_mode));
     engine.stop();
     for (int t = 0; t < 200; ++t)
         EXPECT_TRUE(engine.tick().commands.isEmpty());
@@ -361,7 +386,7 @@ TEST_F(sweep_engine_test, a_loop_with_start_not_below_stop_runs_once_and_reports
     for (double start : {10000.0, 20000.0}) {
         SCOPED_TRACE(start);
         sweep_setup{0, start, 10000, 100, 10, 0, 0.1}.store();
-        instrument = sweep_test_instrument();
+        new_instrument();
         const sweep_log log = drive(loop_mode, 300);
         EXPECT_TRUE(engine.last_start_was_invalid());
         EXPECT_TRUE(log.finished);
@@ -395,9 +420,13 @@ TEST_F(sweep_engine_test, set_values_reach_the_instrument_with_full_precision)
     }
 }
 
-// Answers come in the order of the queries, but one may never come. A
-// frequency sweep's answer names the frequency it was measured at; a level
-// sweep's names nothing, so its steps wait for each answer in turn.
+// Answers come in the order of the queries, but one may never come, or
+// come unreadable. A frequency sweep's answer names the frequency it was
+// measured at; a level sweep's names nothing, so its steps wait for each
+// answer in turn, and a lost one holds the run up for the bound twice: once
+// until it counts lost, once until the answer after it is surely not its
+// late answer. Either way the run goes on to its end and counts what it
+// lost.
 TEST_F(sweep_engine_test, a_lost_or_late_answer_never_moves_the_answers_after_it)
 {
     const struct {
@@ -405,12 +434,17 @@ TEST_F(sweep_engine_test, a_lost_or_late_answer_never_moves_the_answers_after_it
         int p;
         int latency;
         QSet<int> lost;
+        QSet<int> unreadable;
         int points;
     } cases[] = {
-        {"frequency, one answer lost", 0, 1, {3}, 9},
-        {"frequency, two lost, answers later than a step", 0, 5, {3, 4}, 8},
-        {"level, answers later than a step", 2, 5, {}, 10},
-        {"level, one answer lost", 2, 1, {3}, 3},
+        {"frequency, one answer lost", 0, 1, {3}, {}, 9},
+        {"frequency, two lost, answers later than a step", 0, 5, {3, 4}, {}, 8},
+        {"frequency, the last answer lost", 0, 1, {9}, {}, 9},
+        {"frequency, one answer unreadable", 0, 1, {}, {3}, 9},
+        {"level, answers later than a step", 2, 5, {}, {}, 10},
+        {"level, one answer lost", 2, 1, {3}, {}, 9},
+        {"level, two answers lost in a row", 2, 1, {3, 4}, {}, 8},
+        {"level, one answer unreadable", 2, 1, {}, {3}, 9},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -418,15 +452,203 @@ TEST_F(sweep_engine_test, a_lost_or_late_answer_never_moves_the_answers_after_it
         if (c.p >= 2)
             setup = {c.p, 0.5, 5, 0.5, 10, 0, 0.1};
         setup.store();
-        instrument = sweep_test_instrument();
+        new_instrument();
         instrument.latency_ticks = c.latency;
         instrument.lost_answers = c.lost;
+        instrument.unreadable_answers = c.unreadable;
         const sweep_log log = drive(single_mode, 3000);
         ASSERT_TRUE(log.finished);
         EXPECT_EQ(log.pairs.size(), c.points);
         expect_paired_with_what_was_measured(log, c.p);
         // Every value of the run was commanded and queried.
         EXPECT_EQ(instrument.received.count(QStringLiteral("RALL?;")), 10);
+        EXPECT_EQ(engine.answers().asked(log.first_run), 10);
+        EXPECT_EQ(engine.answers().missing(log.first_run), 10 - c.points);
+    }
+}
+
+// Answers held back on a loaded link come seconds late, all at once. Each
+// goes to its own query; held past the bound, a point counts lost until its
+// answer comes, and then counts again.
+TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
+{
+    const struct {
+        const char *name;
+        sweep_setup setup;
+        const char *stall_on;
+        int stall_ticks;
+        int points;
+        int missing_at_most; // while the answers were held
+    } cases[] = {
+        {"level, 1 s steps, 2.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 50, 9, 0},
+        {"level, 0.1 s steps, 1.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 0.1}, "SLVL0.3;", 30, 9, 0},
+        {"frequency, 0.1 s steps, 2.5 s", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 50, 30, 0},
+        {"level, held past the bound", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 260, 9, 1},
+        // Every query is out before the first counts lost.
+        {"frequency, held past the bound", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 260, 30, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup.store();
+        new_instrument();
+        instrument.stall_on = QString::fromLatin1(c.stall_on);
+        instrument.stall_ticks = c.stall_ticks;
+        int most_missing = 0;
+        const sweep_log log = drive(single_mode, 3000, [&](const sweep_log &l) {
+            most_missing = std::max(most_missing, engine.answers().missing(l.first_run));
+            return l.finished && engine.outstanding_queries() == 0;
+        });
+        ASSERT_TRUE(log.finished);
+        EXPECT_EQ(log.pairs.size(), c.points);
+        expect_paired_with_what_was_measured(log, c.setup.p);
+        EXPECT_EQ(engine.answers().missing(log.first_run), 0);
+        if (c.missing_at_most == 0) {
+            EXPECT_EQ(most_missing, 0);
+        } else {
+            EXPECT_GE(most_missing, 1);
+            EXPECT_LE(most_missing, c.missing_at_most);
+        }
+        EXPECT_EQ(std::count(log.pair_runs.begin(), log.pair_runs.end(), 1), c.points);
+    }
+}
+
+// The answer to a query of the run before, held past the new run's start,
+// goes to that run at its value; the new run's first point is its own. The
+// new run's first query waits until the earlier query is answered or counted
+// lost.
+TEST_F(sweep_engine_test, an_earlier_runs_answer_never_becomes_the_next_runs_point)
+{
+    const struct {
+        const char *name;
+        sweep_setup first;
+        const char *stall_on;
+        // The set command after the held query: it is out, the run is left.
+        const char *left_after;
+        bool stopped_first;
+        QVector<double> first_values;
+    } cases[] = {
+        {"level run, 3 s steps, Single at once", {2, 0.1, 0.9, 0.1, 10, 0, 3}, "SLVL0.3;", "SLVL0.4;", false,
+         {0.1, 0.2, 0.3}},
+        {"frequency run held at 3 kHz and stopped", {0, 1000, 5000, 1000, 10, 0, 0.1}, "FREQ1,3000;",
+         "FREQ1,4000;", true, {1000, 2000, 3000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.first.store();
+        new_instrument();
+        instrument.stall_on = QString::fromLatin1(c.stall_on);
+        instrument.stall_ticks = 600;
+        sweep_log log = drive(single_mode, 3000, [&](const sweep_log &) {
+            return instrument.received.contains(QString::fromLatin1(c.left_after));
+        });
+        if (c.stopped_first)
+            engine.stop();
+        sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
+        send(engine.start(single_mode));
+        const int second_run = engine.run_number() - log.first_run + 1;
+        const int queries = instrument.received.count(QStringLiteral("RALL?;"));
+        for (int t = 0; t < 3000 && instrument.received.count(QStringLiteral("RALL?;")) == queries; ++t)
+            window_tick(log);
+        // The held answers come once the new run's first query is out.
+        instrument.stall(0);
+        for (int t = 0; t < 3000 && (engine.current_state() != sweep_engine::state::idle ||
+                                     engine.outstanding_queries() > 0); ++t) {
+            if (window_tick(log).what == sweep_engine::outcome::finished)
+                log.finished = true;
+        }
+        ASSERT_TRUE(log.finished);
+        QVector<double> first_run, second;
+        for (int i = 0; i < log.pairs.size(); ++i) {
+            const bool first = log.pair_runs[i] == 1;
+            EXPECT_TRUE(first || log.pair_runs[i] == second_run) << i;
+            (first ? first_run : second) << log.pairs[i].first;
+            const double measured = sweep_test_instrument::measured(first ? c.first.p : 2, log.pairs[i].second);
+            EXPECT_NEAR(log.pairs[i].first, measured, 1e-12 * measured) << i;
+        }
+        ASSERT_EQ(first_run.size(), c.first_values.size());
+        for (int i = 0; i < first_run.size(); ++i)
+            EXPECT_NEAR(first_run[i], c.first_values[i], 1e-12 * c.first_values[i]) << i;
+        ASSERT_EQ(second.size(), 9);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(second[i], 0.1 * (i + 1), 1e-12) << i;
+        EXPECT_EQ(engine.answers().missing(log.first_run), 0);
+        EXPECT_EQ(engine.answers().missing(log.first_run + 1), 0);
+    }
+}
+
+// A value stands for its step time from the moment its command is written
+// to the link, however long the link holds it back: no query goes out
+// before that, and none while the engine's last line waits for the link.
+TEST_F(sweep_engine_test, a_step_counts_from_the_write_of_its_set_command)
+{
+    // What the engine sends waits until the test writes it.
+    const auto tick_held = [this] {
+        engine.age_queries();
+        return engine.tick().commands;
+    };
+    for (double step_time : {0.1, 0.25}) {
+        SCOPED_TRACE(step_time);
+        sweep_setup{0, 100, 400, 100, 10, 0, step_time}.store();
+        new_instrument();
+        const int step_ticks = int(std::ceil(step_time / tick_s - 1e-9));
+        QStringList held{engine.start(single_mode)};
+        for (int t = 0; t < 200; ++t)
+            held += tick_held();
+        EXPECT_EQ(held, QStringList{"FREQ1,100;"});
+        for (int value = 200; value <= 400; value += 100) {
+            SCOPED_TRACE(value);
+            engine.commands_written(held);
+            held.clear();
+            const int wait = value == 200 ? sweep_engine::settle_ticks_per_start + step_ticks : step_ticks;
+            int t = 0;
+            while (t < wait + 100 && held.isEmpty()) {
+                held += tick_held();
+                ++t;
+            }
+            EXPECT_EQ(t, wait);
+            EXPECT_EQ(held, (QStringList{"RALL?;", QStringLiteral("FREQ1,%1;").arg(value)}));
+            for (int u = 0; u < 100; ++u)
+                EXPECT_TRUE(tick_held().isEmpty());
+        }
+        engine.stop();
+    }
+}
+
+// The link drops what it will never write (a reset takes the place of the
+// queue, a disconnect clears it, a line is refused). A query dropped is a
+// lost point; a value dropped was never set, so the run stops rather than
+// chart its points at it. Nothing waits for the dropped texts: the next run
+// goes as usual.
+TEST_F(sweep_engine_test, texts_the_link_never_writes_lose_their_point_or_stop_the_run)
+{
+    for (bool value_dropped : {false, true}) {
+        SCOPED_TRACE(value_dropped);
+        sweep_setup{0, 100, 1000, 100, 10, 0, 0.1}.store();
+        new_instrument();
+        sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.pairs.size() == 3; });
+        QStringList held;
+        while (held.isEmpty())
+            held = engine.tick().commands;
+        ASSERT_EQ(held.size(), 2);
+        const sweep_engine::drop_result dropped =
+            engine.commands_dropped(value_dropped ? held : QStringList{held.first()});
+        if (!value_dropped)
+            send(held.last());
+        EXPECT_TRUE(dropped.lost.changed_runs.contains(log.first_run));
+        EXPECT_EQ(dropped.run_stopped, value_dropped);
+        const int more = value_dropped ? 0 : 6;
+        for (int t = 0; t < 400; ++t) {
+            if (window_tick(log).what == sweep_engine::outcome::finished)
+                log.finished = true;
+        }
+        EXPECT_EQ(log.finished, !value_dropped);
+        EXPECT_EQ(log.pairs.size(), 3 + more);
+        EXPECT_EQ(engine.answers().missing(log.first_run), 1);
+        EXPECT_EQ(engine.outstanding_queries(), 0);
+        expect_paired_with_what_was_measured(log, 0);
+
+        const sweep_log next = drive(single_mode, 2000, [](const sweep_log &l) { return l.pairs.size() == 10; });
+        EXPECT_EQ(next.pairs.size(), 10);
     }
 }
 

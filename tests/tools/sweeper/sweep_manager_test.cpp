@@ -11,6 +11,7 @@
 #include "tests/tools/sweeper/sweep_test_instrument.h"
 #include "tests/tools/sweeper/sweep_test_models.h"
 #include "toolkit/lock_in_axis.h"
+#include "tools/sweeper/sweep_ui_manager.h"
 #include "toolkit/qcustomplot_header.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -45,8 +47,11 @@ protected:
         tabs.addTab(window, QStringLiteral("Sweeper"));
         window->interface_rebuild_slot(instrument_fixture->text);
         ASSERT_TRUE(window->is_built());
-        QObject::connect(window, &sweep_manager::to_app_config_command_signal,
-                         [this](const QString &command) { instrument.receive(command); });
+        // A command reaches the instrument as the link writes it.
+        QObject::connect(window, &sweep_manager::to_app_config_command_signal, [this](const QString &command) {
+            instrument.receive(command);
+            window->commands_written_slot({command});
+        });
         tick(2); // the first tick leaves the window stopped
     }
 
@@ -335,6 +340,157 @@ TEST_P(sweep_window_da2011, answers_after_stop_follow_their_run_through_a_clear)
             EXPECT_EQ(graph(0)->dataCount(), 0);
         }
     }
+}
+
+QString axis_unit(const QCPAxis *axis)
+{
+    return qobject_cast<const lock_in_axis *>(axis)->unit();
+}
+
+// The values of a run's points in a display class, in the order of its graph.
+QVector<double> class_values(const QVector<sweep_measure_info_t> &points, const QString &text)
+{
+    return sweep_ui_manager::run_values(text, points);
+}
+
+// One display class for every curve: a class chosen while another run is
+// shown draws every run anew, in that class and its unit, and so do the
+// answers of a run going on meanwhile.
+TEST_P(sweep_window_da2011, every_curve_shows_the_display_class_chosen_whatever_run_is_shown)
+{
+    auto *classes = child<QComboBox>("sweeper_chart_display_class");
+    auto *view = child<QListView>("history_list_view");
+    const auto pick = [&](int run) { emit view->clicked(window->history()->index(run)); };
+    const auto choose_class = [&](const char *text) {
+        classes->setCurrentIndex(classes->findText(QString::fromLatin1(text)));
+    };
+    // The unit every graph's value axis must show, by class.
+    const auto expect_every_curve_in = [&](const char *text, const char *unit) {
+        for (int run = 0; run < window->runs().size(); ++run) {
+            SCOPED_TRACE(run);
+            EXPECT_EQ(values_of(graph(run)), class_values(window->runs()[run], QString::fromLatin1(text)));
+            EXPECT_EQ(axis_unit(graph(run)->valueAxis()), unit);
+        }
+    };
+    choose_class("R Demod1");
+    single_run({0, 100, 300, 100, 10, 0, 0.1});
+    single_run({0, 1000, 1200, 100, 10, 0, 0.1});
+    pick(1);
+    choose_class("Theta Demod1");
+    expect_every_curve_in("Theta Demod1", "\u00b0");
+    pick(0);
+    choose_class("X Demod1");
+    for (int run : {1, 0}) {
+        SCOPED_TRACE(run);
+        pick(run);
+        expect_every_curve_in("X Demod1", "V");
+    }
+
+    // A level run whose class changes from R to Theta mid-run while the
+    // first run is shown.
+    choose_class("R Demod1");
+    sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(tick_until([this] { return window->runs().value(2).size() >= 2; }));
+    pick(0);
+    choose_class("Theta Demod1");
+    ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+    ASSERT_EQ(window->runs()[2].size(), 9);
+    pick(2);
+    expect_every_curve_in("Theta Demod1", "\u00b0");
+}
+
+// The signal input's source decides between volts and amperes: a change
+// taken over by the input watch relabels every run, not only the one shown.
+TEST_P(sweep_window_da2011, an_input_source_change_relabels_every_run)
+{
+    single_run({0, 100, 300, 100, 10, 0, 0.1});
+    single_run({0, 1000, 1200, 100, 10, 0, 0.1});
+    emit child<QListView>("history_list_view")->clicked(window->history()->index(0));
+    const int32_t current_input = 2;
+    device_state_store().set_lock_in_parameter(&current_input, cfg_lock_in_input_source, 0, 0);
+    // Taken over at the sixth tools flush that sees it, every third tick.
+    tick(3 * 6);
+    for (int run : {0, 1})
+        EXPECT_EQ(axis_unit(graph(run)->valueAxis()), "A") << run;
+    const int32_t voltage_input = 0;
+    device_state_store().set_lock_in_parameter(&voltage_input, cfg_lock_in_input_source, 0, 0);
+    tick(3 * 6);
+    for (int run : {0, 1})
+        EXPECT_EQ(axis_unit(graph(run)->valueAxis()), "V") << run;
+}
+
+// Out of its tab the window does not step, but the answers to the queries
+// it sent still come and go to their run: a dropped one would leave its
+// query waiting and hand the next answer to it.
+TEST_P(sweep_window_da2011, answers_that_come_while_the_window_is_out_of_its_tab_are_kept)
+{
+    const int32_t high_impedance = 1;
+    device_state_store().set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
+    instrument.latency_ticks = 3;
+    sweep_setup{2, 0.1, 0.5, 0.1, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(tick_until([this] { return window->engine().outstanding_queries() == 1 && window->runs()[0].size() == 1; }));
+    window->setParent(nullptr);
+    tick(20);
+    EXPECT_EQ(window->runs()[0].size(), 2);
+    EXPECT_EQ(window->engine().outstanding_queries(), 0);
+    tabs.addTab(window, QStringLiteral("Sweeper"));
+    ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+    ASSERT_EQ(window->runs()[0].size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(window->runs()[0][i].aux_in[0], 0.1 * (i + 1), 1e-12) << i;
+    EXPECT_EQ(keys_of(graph(0)).size(), 5);
+    EXPECT_EQ(window->missing_points(0), 0);
+}
+
+// A lost point is told in the window: the history row and, while the run is
+// shown, the text over the chart count what the run is missing; an answer
+// that comes late takes the count back.
+TEST_P(sweep_window_da2011, a_run_that_lost_points_says_so_in_the_window)
+{
+    const int32_t high_impedance = 1;
+    device_state_store().set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
+    auto *label = child<QLabel>("sweeper_missing_points_label");
+    const auto row_text = [this](int run) { return window->history()->index(run).data().toString(); };
+    single_run({0, 100, 300, 100, 10, 0, 0.1});
+    const QString first_started = row_text(0);
+    EXPECT_TRUE(label->isHidden());
+
+    // The level run's third answer never comes.
+    instrument.lost_answers = {instrument.received.count(QStringLiteral("RALL?;")) + 2};
+    single_run({2, 0.1, 0.9, 0.1, 10, 0, 0.1});
+    ASSERT_EQ(window->runs()[1].size(), 8);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "Run 2 incomplete: 1 of 9 points missing");
+    EXPECT_TRUE(row_text(1).endsWith(QLatin1String(" (1 of 9 points missing)"))) << row_text(1).toStdString();
+    EXPECT_EQ(row_text(0), first_started);
+    // The keys skip the lost level; every other point stands at its own.
+    const QVector<double> keys = keys_of(graph(1));
+    ASSERT_EQ(keys.size(), 8);
+    for (int i = 0, level = 1; i < 8; ++i, ++level) {
+        if (level == 3)
+            ++level;
+        EXPECT_NEAR(keys[i], 0.1 * level, 1e-12) << i;
+        EXPECT_NEAR(window->runs()[1][i].aux_in[0], 0.1 * level, 1e-12) << i;
+    }
+    // The first run shown: nothing over the chart.
+    emit child<QListView>("history_list_view")->clicked(window->history()->index(0));
+    EXPECT_TRUE(label->isHidden());
+
+    // Answers held past the bound count lost while they are held and are
+    // kept when they come.
+    sweep_setup{2, 0.1, 0.3, 0.1, 10, 0, 0.1}.store();
+    instrument.stall_on = QStringLiteral("SLVL0.3;");
+    instrument.stall_ticks = 260;
+    child<QPushButton>("sweeper_singal_button")->click();
+    // The answer at 0.2 is held past the bound; then the run asks at 0.3.
+    ASSERT_TRUE(tick_until([&] { return !label->isHidden(); }));
+    EXPECT_EQ(label->text(), "Run 3 incomplete: 1 of 3 points missing");
+    ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_FALSE(row_text(2).contains(QLatin1String("missing")));
+    EXPECT_EQ(window->runs()[2].size(), 3);
 }
 
 TEST_P(sweep_window_da2011, the_shared_key_axis_shows_the_unit_of_the_selected_run)

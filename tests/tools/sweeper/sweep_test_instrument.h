@@ -4,7 +4,9 @@
 // that follows the "FREQ" and "SLVL" commands and answers each "RALL?;" a
 // number of ticks later with a point that tells what it was set to when it
 // was asked: oscillator frequencies in osc_freq, output levels in aux_in[0]
-// and aux_in[1], the query's 0-based number in the timestamp.
+// and aux_in[1], the query's 0-based number in the timestamp; R, X and
+// Theta of demodulator 1 follow from them. Answers keep their order; a
+// stall holds them all back, as a loaded link does.
 
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
@@ -22,8 +24,12 @@ class sweep_test_instrument
 {
 public:
     int latency_ticks = 1;
-    // Numbers of the queries whose answers never come.
+    // Numbers of the queries whose answers never come, or come unreadable.
     QSet<int> lost_answers;
+    QSet<int> unreadable_answers;
+    // Receiving this command stalls the answers for stall_ticks.
+    QString stall_on;
+    int stall_ticks = 0;
     QStringList received;
     double freq[2] = {0, 0};
     double level[2] = {0, 0};
@@ -31,6 +37,8 @@ public:
     void receive(const QString &command)
     {
         received << command;
+        if (command == stall_on)
+            stall(stall_ticks);
         if (command == QLatin1String("RALL?;")) {
             sweep_measure_info_t point{};
             point.osc_freq[0] = freq[0];
@@ -38,7 +46,11 @@ public:
             point.aux_in[0] = level[0];
             point.aux_in[1] = level[1];
             point.r[0] = 1e-3 * freq[0] + level[0];
+            point.x[0] = -2 * point.r[0];
+            point.theta[0] = 10 + 1e-2 * freq[0];
             point.timestamp = quint64(queries);
+            if (unreadable_answers.contains(queries))
+                point = unreadable_sweep_point();
             if (!lost_answers.contains(queries))
                 in_flight.append({now + latency_ticks, point});
             ++queries;
@@ -52,11 +64,15 @@ public:
         const int channel = std::max(0, match.captured(2).toInt() - 1);
         (match.captured(1) == QLatin1String("FREQ") ? freq : level)[channel] = match.captured(3).toDouble();
     }
+    // No answer comes for this many ticks; then all that are due come at once.
+    void stall(int ticks) { stalled_until = now + ticks; }
     // The answers due at this tick.
     QVector<sweep_measure_info_t> tick()
     {
         ++now;
         QVector<sweep_measure_info_t> due;
+        if (now < stalled_until)
+            return due;
         for (int i = 0; i < in_flight.size();) {
             if (in_flight[i].due <= now) {
                 due.append(in_flight[i].point);
@@ -81,6 +97,7 @@ private:
     QVector<answer> in_flight;
     int queries = 0;
     int now = 0;
+    int stalled_until = 0;
 };
 
 // The sweep set-up of swept parameter p in the parameter store.

@@ -4,12 +4,14 @@
 #include "tools/sweeper/sweeper_display_app.h"
 
 #include "tests/common/edited_instrument.h"
+#include "tests/common/fake_link_test.h"
 #include "tests/tools/sweeper/sweep_test_instrument.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -45,6 +47,87 @@ TEST(sweeper_display_app, shows_add_one_stream_user_and_commands_leave_as_sender
     ASSERT_EQ(record.events.size(), 1);
     EXPECT_EQ(record.events[0].first, app_event_command);
     EXPECT_EQ(record.events[0].second.toStdString(), "FREQ1,100;");
+}
+
+// The link controller queues the texts the windows hand over and writes
+// them all as one line at the link thread's next pass, which on a loaded
+// machine comes late. The sweeper's settle and each step time count from the
+// write of its set command, so texts held back never pile up into one line
+// of queries without their step times: the link thread gets no pass here
+// until the test runs one.
+class sweeper_on_a_held_link : public fake_link_test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(da2011.parsed_ok);
+        fake.json = da2011.text;
+        ASSERT_NO_FATAL_FAILURE(connect_link());
+        app = new sweeper_display_app(nullptr, 0.05, QString());
+        tabs.addTab(app, QStringLiteral("Sweeper"));
+        app->interface_build_slot(da2011.text);
+        // As the start-up wiring connects them.
+        QObject::connect(app, &sweeper_display_app::app_event_signal_send, &link,
+                         &communication_app::communication_app_tranfser_write_slot);
+        QObject::connect(&link, &communication_app::communication_app_commands_written_signal, app,
+                         &sweeper_display_app::commands_written_slot);
+        QObject::connect(&link, &communication_app::communication_app_commands_dropped_signal, app,
+                         &sweeper_display_app::commands_dropped_slot);
+    }
+
+    QPushButton *button(const char *name) { return app->findChild<QPushButton *>(QString::fromLatin1(name)); }
+
+    void ticks(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            app->display_refresh_tick();
+    }
+
+    edited_instrument da2011{"da2011_capability.json"};
+    QTabWidget tabs;
+    sweeper_display_app *app = nullptr;
+};
+
+TEST_F(sweeper_on_a_held_link, a_query_goes_out_a_step_time_after_the_write_of_its_value)
+{
+    sweep_setup{0, 100, 400, 100, 10, 0, 0.1}.store();
+    button("sweeper_singal_button")->click();
+    // Five seconds of ticks before the link thread's pass.
+    ticks(100);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("FREQ1,100;\r"));
+    // The settle (50 ticks) and one step time (2 ticks) after the write,
+    // then two seconds more without a pass.
+    ticks(50 + 1);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    ticks(1 + 40);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;FREQ1,200;\r"));
+    // The next value was written just now: its step time starts here.
+    ticks(1);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    ticks(1);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;FREQ1,300;\r"));
+}
+
+// A reset takes the place of the queued texts, the run's next value among
+// them: that value was never set, so the run stops, and the next one runs
+// as usual.
+TEST_F(sweeper_on_a_held_link, a_reset_that_drops_the_next_value_stops_the_run)
+{
+    sweep_setup{0, 100, 400, 100, 10, 0, 0.1}.store();
+    button("sweeper_singal_button")->click();
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("FREQ1,100;\r"));
+    ticks(50 + 2);
+    link.communication_app_reset_instrument_slot();
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("*RST\r"));
+    EXPECT_TRUE(button("sweeper_stop_button")->isChecked());
+    ticks(100);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray());
+
+    button("sweeper_singal_button")->click();
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("FREQ1,100;\r"));
+    ticks(50 + 2);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;FREQ1,200;\r"));
+    EXPECT_EQ(app->missing_points(0), 1);
 }
 
 } // namespace

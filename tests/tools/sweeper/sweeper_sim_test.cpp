@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -382,6 +383,40 @@ protected:
                                     run_wait_ms));
     }
 
+    // A level run of sine output 1 from 0.1 V to 0.9 V by 0.1 V, set up as a
+    // user types it, with the oscillator at the resonance.
+    void set_up_levels(const QString &step_time)
+    {
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,5000")));
+        choose(child<QComboBox>("sweeper_parameters_combox"), QStringLiteral("Sine Out1 Amplitude"));
+        child<QComboBox>("sweeper_step_type_combox")->setCurrentIndex(0);
+        type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("100 mV"));
+        type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("900 mV"));
+        type_into(child<QLineEdit>("sweeper_step_value_edit"), QStringLiteral("100 mV"));
+        type_into(child<QLineEdit>("sweeper_step_time_value_edit"), step_time);
+    }
+
+    // Whether the command has reached the instrument, without blocking the
+    // application: the lines up to it are used up.
+    bool on_the_wire(const QString &command) { return da2011.wait_for_command(command, 0); }
+
+    // What the window says of lost points: the text over the chart and the
+    // history rows, each distinct text once, as they come.
+    void note_window_texts(QStringList &said)
+    {
+        auto *label = child<QLabel>("sweeper_missing_points_label");
+        QStringList now;
+        if (!label->isHidden())
+            now << label->text();
+        for (int row = 0; row < sweeper->history()->rowCount(); ++row)
+            now << QStringLiteral("History row %1: %2").arg(row + 1).arg(sweeper->history()->index(row).data().toString());
+        for (const QString &text : qAsConst(now))
+            if (!said.contains(text))
+                said << text;
+    }
+
+    bool run_ended() { return stopped() && sweeper->engine().outstanding_queries() == 0; }
+
     // R of demodulator 1 at `frequency_hz`: the level in rms times the response.
     static double expected_r(double frequency_hz)
     {
@@ -442,6 +477,10 @@ TEST_F(sweeper_resonance_sim, a_lost_answer_leaves_every_other_point_at_its_own_
         EXPECT_NEAR(values[i], expected_r(keys[i]), 1e-4) << keys[i];
     }
     EXPECT_GE(missing, 40);
+    // The window says the run lacks the point.
+    EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), "Run 1 incomplete: 1 of 100 points missing");
+    EXPECT_FALSE(child<QLabel>("sweeper_missing_points_label")->isHidden());
+    EXPECT_TRUE(sweeper->history()->index(0).data().toString().endsWith(" (1 of 100 points missing)"));
 }
 
 // The run file of the run picked in the history: after Save Data, its
@@ -564,6 +603,146 @@ TEST_F(sweeper_resonance_sim, a_level_run_keeps_its_answers_while_the_frequency_
         expected << QStringLiteral("SLVL0.%1").arg(i) << QStringLiteral("RALL?");
     const QStringList level_wire = commands_starting(wire, {"SLVL", "RALL?"});
     EXPECT_EQ(level_wire.mid(level_wire.indexOf(QStringLiteral("SLVL0.1"))), expected);
+}
+
+// The rows of a run file as (swept value, R of demodulator 1), from the
+// run's keys: the file has no column of the level.
+void expect_level_rows(const QStringList &rows, const QVector<double> &levels)
+{
+    ASSERT_EQ(rows.size(), levels.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList fields = rows[i].split(QLatin1Char(','));
+        EXPECT_NEAR(fields.value(r1_column).toDouble(), levels[i] / std::sqrt(2.0), 1e-4) << levels[i];
+        EXPECT_NEAR(fields.value(osc1_column).toDouble(), 5000, 1e-6) << levels[i];
+    }
+}
+
+void expect_levels_at_resonance(const QCPGraph *graph, const QVector<double> &levels)
+{
+    const QVector<double> keys = keys_of(graph);
+    const QVector<double> r = values_of(graph);
+    ASSERT_EQ(keys.size(), levels.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        EXPECT_NEAR(keys[i], levels[i], 1e-12) << i;
+        EXPECT_NEAR(r[i], levels[i] / std::sqrt(2.0), 1e-4) << levels[i];
+    }
+}
+
+const QVector<double> all_levels{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+
+// A loaded link holds the answers back for seconds once 0.3 V is set; they
+// all come later. Each lands at its own level, the run goes on to 0.9 V,
+// and nothing is missing: in the chart, the window and the run file.
+TEST_F(sweeper_resonance_sim, answers_held_back_for_seconds_land_at_their_own_levels)
+{
+    const struct {
+        const char *step_time;
+        const char *stall;
+    } cases[] = {{"1 s", "stall 2500"}, {"100 ms", "stall 1500"}};
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step_time);
+        ASSERT_NO_FATAL_FAILURE(set_up_levels(QString::fromLatin1(c.step_time)));
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
+        ASSERT_TRUE(da2011.control(QString::fromLatin1(c.stall)));
+        QStringList said;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                note_window_texts(said);
+                return run_ended();
+            },
+            run_wait_ms));
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), all_levels));
+        EXPECT_EQ(sweeper->missing_points(run), 0);
+        EXPECT_FALSE(said.join(QLatin1Char('\n')).contains(QLatin1String("missing"))) << said.join('\n').toStdString();
+        EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, run, 9), all_levels));
+        ++run;
+    }
+}
+
+// The old run's answer at 0.3 V is held (30 s) while the user starts a new
+// run at once; it comes only once the new run's first query is out. It goes
+// to the old run at 0.3 V, late; the new run's first point is its own.
+TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_run)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("3 s")));
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("stall 30000")));
+    // The query at 0.3 V is out (with the next level): Single again at once.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.4")); }, run_wait_ms));
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_EQ(sweeper->history()->rowCount(), 2);
+    QStringList said;
+    QString first_query_line;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            note_window_texts(said);
+            return da2011.wait_for_command(QStringLiteral("RALL?"), 0, &first_query_line);
+        },
+        run_wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("stall 0")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            note_window_texts(said);
+            return run_ended();
+        },
+        run_wait_ms));
+
+    // The old run: 0.1 V, 0.2 V and, late, 0.3 V; the new one from 0.1 V.
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), {0.1, 0.2, 0.3}));
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(1), all_levels));
+    EXPECT_EQ(sweeper->missing_points(0), 0);
+    EXPECT_EQ(sweeper->missing_points(1), 0);
+    // While the old answer was held past the bound, the old run counted it lost.
+    EXPECT_TRUE(said.filter(QStringLiteral("History row 1")).join('|').contains(QLatin1String("(1 of 3 points missing)")))
+        << said.join('\n').toStdString();
+    EXPECT_EQ(sweeper->history()->index(0).data().toString().size(), 8);
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 3), {0.1, 0.2, 0.3}));
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 1, 9), all_levels));
+
+    // On the wire, from the new run's first query on: each level once with
+    // its query (the next level on the query's line or the next one).
+    type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("123 mV"));
+    child<QPushButton>("sweeper_singal_button")->click();
+    QStringList wire{first_query_line};
+    QStringList later;
+    ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("SLVL0.123"), wait_ms, later));
+    child<QPushButton>("sweeper_stop_button")->click();
+    wire += later;
+    QStringList expected;
+    for (int i = 2; i <= 9; ++i)
+        expected << QStringLiteral("RALL?") << QStringLiteral("SLVL0.%1").arg(i);
+    expected << QStringLiteral("RALL?");
+    EXPECT_EQ(commands_starting(wire, {"SLVL", "RALL?"}), expected);
+}
+
+// The instrument never answers the query at 0.3 V. The run goes on to 0.9 V
+// without it, every other point at its own level, and the window says the
+// run lacks one point; its file holds the eight it has.
+TEST_F(sweeper_resonance_sim, a_lost_level_answer_is_told_and_the_run_goes_on)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("1 s")));
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer")));
+    QStringList said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            note_window_texts(said);
+            return run_ended();
+        },
+        run_wait_ms));
+    const QVector<double> kept{0.1, 0.2, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
+    EXPECT_EQ(sweeper->missing_points(0), 1);
+    auto *label = child<QLabel>("sweeper_missing_points_label");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "Run 1 incomplete: 1 of 9 points missing");
+    EXPECT_TRUE(sweeper->history()->index(0).data().toString().endsWith(" (1 of 9 points missing)"))
+        << sweeper->history()->index(0).data().toString().toStdString();
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 8), kept));
 }
 
 } // namespace
