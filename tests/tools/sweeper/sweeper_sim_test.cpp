@@ -417,6 +417,25 @@ protected:
 
     bool run_ended() { return stopped() && sweeper->engine().outstanding_queries() == 0; }
 
+    // Single, and the fault once the level 0.3 V has gone out.
+    void start_with_fault_at_0_3(const QString &fault)
+    {
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
+        ASSERT_TRUE(da2011.control(fault));
+    }
+
+    // Waits for the runs to end, noting what the window says meanwhile.
+    void note_texts_until_run_ended(QStringList &said)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                note_window_texts(said);
+                return run_ended();
+            },
+            run_wait_ms));
+    }
+
     // R of demodulator 1 at `frequency_hz`: the level in rms times the response.
     static double expected_r(double frequency_hz)
     {
@@ -643,16 +662,9 @@ TEST_F(sweeper_resonance_sim, answers_held_back_for_seconds_land_at_their_own_le
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step_time);
         ASSERT_NO_FATAL_FAILURE(set_up_levels(QString::fromLatin1(c.step_time)));
-        child<QPushButton>("sweeper_singal_button")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
-        ASSERT_TRUE(da2011.control(QString::fromLatin1(c.stall)));
+        ASSERT_NO_FATAL_FAILURE(start_with_fault_at_0_3(QString::fromLatin1(c.stall)));
         QStringList said;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                note_window_texts(said);
-                return run_ended();
-            },
-            run_wait_ms));
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
         EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), all_levels));
         EXPECT_EQ(sweeper->missing_points(run), 0);
         EXPECT_FALSE(said.join(QLatin1Char('\n')).contains(QLatin1String("missing"))) << said.join('\n').toStdString();
@@ -667,9 +679,7 @@ TEST_F(sweeper_resonance_sim, answers_held_back_for_seconds_land_at_their_own_le
 TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_run)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("3 s")));
-    child<QPushButton>("sweeper_singal_button")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
-    ASSERT_TRUE(da2011.control(QStringLiteral("stall 30000")));
+    ASSERT_NO_FATAL_FAILURE(start_with_fault_at_0_3(QStringLiteral("stall 30000")));
     // The query at 0.3 V is out (with the next level): Single again at once.
     ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.4")); }, run_wait_ms));
     child<QPushButton>("sweeper_singal_button")->click();
@@ -683,12 +693,7 @@ TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_ru
         },
         run_wait_ms));
     ASSERT_TRUE(da2011.control(QStringLiteral("stall 0")));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            note_window_texts(said);
-            return run_ended();
-        },
-        run_wait_ms));
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
 
     // The old run: 0.1 V, 0.2 V and, late, 0.3 V; the new one from 0.1 V.
     EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), {0.1, 0.2, 0.3}));
@@ -724,16 +729,9 @@ TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_ru
 TEST_F(sweeper_resonance_sim, a_lost_level_answer_is_told_and_the_run_goes_on)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("1 s")));
-    child<QPushButton>("sweeper_singal_button")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
-    ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer")));
+    ASSERT_NO_FATAL_FAILURE(start_with_fault_at_0_3(QStringLiteral("lose-answer")));
     QStringList said;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            note_window_texts(said);
-            return run_ended();
-        },
-        run_wait_ms));
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
     const QVector<double> kept{0.1, 0.2, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
     EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
     EXPECT_EQ(sweeper->missing_points(0), 1);
