@@ -245,6 +245,10 @@ bool sim_server::control(const QString& line)
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
     else if (what == "lose-answer")
         for_each_session([](sim_session& s) { s.lose_next_answer(); });
+    else if (what == "hold-identity" && on)
+        for_each_session([](sim_session& s) { s.hold_next_identity(); });
+    else if (what == "hold-identity")
+        for_each_session([](sim_session& s) { s.release_identity(); });
     else if (what == "second")
         options_.second_instrument = on;
     else if (what == "swap")
