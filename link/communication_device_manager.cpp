@@ -264,30 +264,34 @@ QString communication_device_manager::read_probe_identity(int type)
 std::optional<QList<QStringList>> communication_device_manager::enumerate_devices(
     const std::function<bool()> &give_way_to, const std::function<void(const QList<QStringList> &)> &on_probed)
 {
-    const QStringList ports = link.list_devices(communication::link_usb);
-    // Another instrument on an address already listed answers differently.
-    QList<ethernet_driver::discovery_answer> answers = link.discovery_answers();
-    if (ports == serial_port_cache && answers == answer_cache)
-        return std::nullopt;
     give_way = give_way_to;
+    serial_probes.begin_enumeration();
+    address_probes.begin_enumeration();
+    const QList<QStringList> listed_before = listed;
+    const QStringList ports = link.list_devices(communication::link_usb);
     const auto report = [&] {
-        if (on_probed)
-            on_probed(listed_entries(ports, link.discovery_answers()));
+        const QList<QStringList> entries = listed_entries(ports, link.discovery_answers());
+        if (on_probed && entries != listed) {
+            listed = entries;
+            on_probed(entries);
+        }
     };
     for (const QString &port : ports) {
+        if (!serial_probes.due(port))
+            continue;
         const QString reply = probe_serial(port);
         if (enumeration_ends())
             return std::nullopt;
-        serial_replies.insert(port, reply);
+        serial_probes.note(port, QByteArray(), reply);
         report();
     }
     // The list is read again after every probe: a failed probe makes room
     // in it for an answerer that found none so far.
+    QList<ethernet_driver::discovery_answer> answers;
     for (;;) {
         answers = link.discovery_answers();
         const auto next = std::find_if(answers.cbegin(), answers.cend(), [this](const auto &answer) {
-            const auto known = probed_addresses.constFind(answer.address);
-            return known == probed_addresses.constEnd() || known->answer != answer.answer;
+            return address_probes.due(answer.address, answer.answer);
         });
         if (next == answers.cend())
             break;
@@ -295,14 +299,19 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
         if (enumeration_ends())
             return std::nullopt;
         // Kept at once, so a run that ends early does not probe it again.
-        probed_addresses.insert(next->address, {next->answer, reply});
+        address_probes.note(next->address, next->answer, reply);
         link.note_discovery_probe(*next, !reply.isEmpty());
         report();
     }
-    forget_unlisted(ports, answers);
-    serial_port_cache = ports;
-    answer_cache = answers;
-    return listed_entries(ports, answers);
+    serial_probes.keep_only(ports);
+    QStringList addresses;
+    for (const ethernet_driver::discovery_answer &answer : qAsConst(answers))
+        addresses.append(answer.address);
+    address_probes.keep_only(addresses);
+    listed = listed_entries(ports, answers);
+    if (listed == listed_before)
+        return std::nullopt;
+    return listed;
 }
 
 QList<QStringList> communication_device_manager::listed_entries(
@@ -310,27 +319,12 @@ QList<QStringList> communication_device_manager::listed_entries(
 {
     QList<QStringList> entries;
     for (const QString &port : ports) {
-        const auto known = serial_replies.constFind(port);
-        if (known != serial_replies.constEnd())
-            entries.append({usb_kind, port, *known});
+        if (const std::optional<QString> reply = serial_probes.reply(port))
+            entries.append({usb_kind, port, *reply});
     }
     for (const ethernet_driver::discovery_answer &answer : answers) {
-        const auto known = probed_addresses.constFind(answer.address);
-        if (known != probed_addresses.constEnd() && known->answer == answer.answer)
-            entries.append({ethernet_kind, answer.address, known->reply});
+        if (const std::optional<QString> reply = address_probes.reply(answer.address, answer.answer))
+            entries.append({ethernet_kind, answer.address, *reply});
     }
     return entries;
-}
-
-void communication_device_manager::forget_unlisted(const QStringList &ports,
-                                                   const QList<ethernet_driver::discovery_answer> &answers)
-{
-    QHash<QString, QString> kept_replies;
-    for (const QString &port : ports)
-        kept_replies.insert(port, serial_replies.value(port));
-    serial_replies = kept_replies;
-    QHash<QString, probed_address> kept_addresses;
-    for (const ethernet_driver::discovery_answer &answer : answers)
-        kept_addresses.insert(answer.address, probed_addresses.value(answer.address));
-    probed_addresses = kept_addresses;
 }

@@ -7,9 +7,9 @@
 // ends early once interrupt_operations() has been called.
 
 #include "link/communication.h"
+#include "link/probe_replies.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -55,16 +55,18 @@ public:
     void disconnect_device(int type);
     bool link_lost(int type) const;
     // Entries ["usb", port, reply] and ["ethernet", address, reply], the
-    // reply empty when no identity came; none when neither the port list nor
-    // the discovery answers changed since the last run, an empty list when
-    // the last instrument has gone. An address whose answer is unchanged
-    // keeps the reply of its last probe; a changed answer (another
-    // instrument at the same address) is probed again, and so is an address
-    // that comes into the list while the run goes on. After every probe,
-    // `on_probed` gets the list as far as it is known: what this run probed
-    // so far and the earlier replies of what it has not probed again yet.
-    // As soon as `give_way` holds, the run ends (none) so that the link is
-    // free for the caller; what it had not probed is probed by a later run.
+    // reply empty when no identity came; none when the list is the same as
+    // the last run's, an empty list when the last instrument has gone. A
+    // port or address that answered keeps the reply of its last probe while
+    // it stays listed (an address, while its discovery answer stays the
+    // same: a changed answer is another instrument there); one that did not
+    // answer is probed again at every run. An address that comes into the
+    // list while the run goes on is probed in it too. After a probe that
+    // changed the list, `on_probed` gets the list as far as it is known:
+    // what this run probed so far and the earlier replies of what it has
+    // not probed again yet. As soon as `give_way` holds, the run ends (none)
+    // so that the link is free for the caller; what it had not probed is
+    // probed by a later run.
     std::optional<QList<QStringList>> enumerate_devices(
         const std::function<bool()> &give_way = {},
         const std::function<void(const QList<QStringList> &)> &on_probed = {});
@@ -90,22 +92,14 @@ private:
     // link falls silent or the probe's time is up.
     QString read_probe_identity(int type);
 
-    struct probed_address {
-        QByteArray answer;
-        QString reply;
-    };
-
     QList<QStringList> listed_entries(const QStringList &ports,
                                       const QList<ethernet_driver::discovery_answer> &answers) const;
-    // Keeps the replies of what is listed only.
-    void forget_unlisted(const QStringList &ports, const QList<ethernet_driver::discovery_answer> &answers);
 
     communication link;
-    QStringList serial_port_cache;
-    QList<ethernet_driver::discovery_answer> answer_cache;
-    QHash<QString, probed_address> probed_addresses;
-    // The latest reply of every port, shown until the port is probed again.
-    QHash<QString, QString> serial_replies;
+    probe_replies serial_probes;
+    probe_replies address_probes;
+    // The list as its receivers last got it, by `on_probed` or as a result.
+    QList<QStringList> listed;
     std::function<bool()> give_way;
     std::atomic<bool> interrupted{false};
     QMutex pause_lock;

@@ -66,8 +66,8 @@ int usb_driver::port_open(const QString &name)
     const QByteArray path = device_path(name).toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     // Only a terminal is a port: commands are never written into a file.
-    // TIOCEXCL keeps other programs out, but not root; the lock also holds
-    // against a second opener that takes it the same way.
+    // TIOCEXCL keeps other programs out while it is open, but not root; the
+    // lock also holds against a second opener that takes it the same way.
     if (fd < 0 || !isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (fd >= 0)
             ::close(fd);
@@ -117,8 +117,13 @@ void usb_driver::port_close()
 void usb_driver::close_locked()
 {
     const int fd = port_handle.exchange(-1);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd < 0)
+        return;
+    // The exclusive mode belongs to the terminal, not to this descriptor:
+    // while another program holds the port open it would outlast the close
+    // and refuse every later open but root's, the connect after a probe too.
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
 }
 
 bool usb_driver::port_is_open() const

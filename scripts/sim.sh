@@ -8,8 +8,9 @@
 #
 # Without --with-app the peer runs in the foreground: type fault requests on
 # its standard input (close, close-after N, corrupt, stall MS, garbage on|off,
-# flood on|off, burn-fail on|off, second on|off, swap on|off, lose-answer) or a setting
-# changed at the instrument itself (apply *PID1,6,0.5). Needs root (unshare -n).
+# flood on|off, burn-fail on|off, second on|off, swap on|off, lose-answer,
+# hold-identity on|off) or a setting changed at the instrument itself
+# (apply *PID1,6,0.5). Needs root (unshare -n).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs them all under CTest, runs the fuzz
-# targets briefly, then runs the tests of the threaded layers under
-# ThreadSanitizer.
+# targets briefly, runs the tests over the simulated instrument's serial
+# port again as an unprivileged user, then runs the tests of the threaded
+# layers under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,6 +48,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+# The tests over the simulated instrument's serial port once more as an
+# unprivileged user, whose paths root never takes.
+JOBS=$jobs bash scripts/test-unprivileged.sh "$build"
 
 # Then the tests of model/, link/ and the simulator, and those of what tells
 # the sanitizer about Qt's hand-overs, built once more with ThreadSanitizer

@@ -321,7 +321,7 @@ TEST(device_manager_usb, interrupting_ends_a_connect_that_waits_for_a_silent_ins
     EXPECT_TRUE(reply.get().isEmpty());
 }
 
-TEST(device_manager_enumeration, lists_every_port_and_address_and_probes_again_only_after_a_change)
+TEST(device_manager_enumeration, lists_every_port_and_address_and_asks_an_answered_one_again_only_after_a_change)
 {
     auto answering = scripted_peer::on_pty(instrument_handler(identity));
     auto silent = scripted_peer::on_pty([](const QByteArray &) { return std::vector<peer_action>{}; });
@@ -354,9 +354,71 @@ TEST(device_manager_enumeration, lists_every_port_and_address_and_probes_again_o
     EXPECT_EQ(network->connection_count(), 1);
 }
 
+// The instrument answers its second identity query, not its first: its
+// first probe gave up on it, as one may on a loaded machine or with a busy
+// instrument. Each later run asks again what got no answer, on either link;
+// what answered is not asked again, and a run that finds nothing new hands
+// out no list.
+class device_manager_retry_test : public ::testing::TestWithParam<int> {};
+
+TEST_P(device_manager_retry_test, an_instrument_silent_at_its_first_probe_is_listed_at_the_next_run_and_then_left_alone)
+{
+    const int type = GetParam();
+    std::atomic<int> asked{0};
+    const peer_handler answers_from_the_second_query = [&asked](const QByteArray &command) {
+        if (command != "*IDN?" || ++asked == 1)
+            return std::vector<peer_action>{};
+        return std::vector<peer_action>{{0, identity, false}};
+    };
+    const bool usb = type == communication::link_usb;
+    auto peer = usb ? scripted_peer::on_pty(answers_from_the_second_query)
+                    : scripted_peer::on_tcp("127.0.0.1", 0, answers_from_the_second_query);
+    ASSERT_NE(peer, nullptr);
+    discovery_counter discovery;
+    endpoints_scope scope(usb ? loopback_endpoints(9) : loopback_endpoints(peer->port(), discovery.port()));
+    communication_device_manager manager;
+    const QString name = usb ? peer->slave_path() : QStringLiteral("127.0.0.1");
+    if (usb)
+        manager.transport().serial_driver().add_listed_port_for_tests(name);
+    else
+        ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 1; }, watchdog_ms));
+
+    int lists_handed_out = 0;
+    const auto enumerate = [&] {
+        return run_in_link_thread([&] {
+            return manager.enumerate_devices({}, [&](const QList<QStringList> &) { ++lists_handed_out; });
+        });
+    };
+    // The instrument's entry as "kind | name | reply"; empty when not listed.
+    const auto entry = [&name](const std::optional<QList<QStringList>> &entries) {
+        for (const QStringList &entry : entries.value_or(no_entries)) {
+            if (entry.value(1) == name)
+                return entry.join(QLatin1String(" | ")).toStdString();
+        }
+        return std::string();
+    };
+    const QString kind = usb ? QStringLiteral("usb") : QStringLiteral("ethernet");
+    EXPECT_EQ(entry(enumerate()), QStringList({kind, name, QString()}).join(QLatin1String(" | ")).toStdString());
+    EXPECT_EQ(entry(enumerate()),
+              QStringList({kind, name, QString::fromUtf8(identity)}).join(QLatin1String(" | ")).toStdString());
+    EXPECT_EQ(asked, 2);
+
+    const int handed_out = lists_handed_out;
+    EXPECT_FALSE(enumerate().has_value());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(lists_handed_out, handed_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(links, device_manager_retry_test,
+                         ::testing::Values(int(communication::link_usb), int(communication::link_ethernet)),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == communication::link_usb ? "usb" : "ethernet");
+                         });
+
 // A probe costs seconds: an address whose discovery answer stays the same
 // keeps the reply of its probe, also when the port list changes; a changed
-// answer is probed again.
+// answer is probed again (here the instrument gives the same identity, so
+// the list stays as it was).
 TEST(device_manager_enumeration, a_known_address_is_probed_again_only_when_its_answer_changes)
 {
     const QByteArray network_identity = "Lockin VA2041 Ver:2.0 SN:VA20410007\r";
@@ -379,7 +441,7 @@ TEST(device_manager_enumeration, a_known_address_is_probed_again_only_when_its_a
     discovery.answer = "Lockin VA2041 Ver:2.1 SN:VA20410007\r";
     const int finds = discovery.finds;
     ASSERT_TRUE(wait_until([&] { return discovery.finds > finds + 1; }, watchdog_ms));
-    EXPECT_TRUE(run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries).contains(entry));
+    EXPECT_FALSE(run_in_link_thread([&] { return manager.enumerate_devices(); }).has_value());
     EXPECT_EQ(network->connection_count(), 2);
 }
 

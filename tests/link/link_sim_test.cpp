@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -29,7 +30,7 @@ protected:
         saved = ethernet_driver::current_endpoints();
         ethernet_driver::endpoints loopback;
         loopback.discovery_address = QHostAddress::LocalHost;
-        loopback.discovery_port = sim.udp_port;
+        loopback.discovery_port = discovery_port();
         loopback.link_port = sim.tcp_port;
         loopback.discovery_interval_ms = 100;
         ethernet_driver::set_endpoints_for_tests(loopback);
@@ -44,6 +45,7 @@ protected:
     }
 
     virtual QStringList extra_options() const { return {}; }
+    virtual quint16 discovery_port() const { return sim.udp_port; }
 
     // Reads the stream as the sample thread does until `done` holds for the
     // decoder or timeout_ms pass.
@@ -169,5 +171,57 @@ TEST_P(link_sim_enumeration_test, lists_the_serial_port_and_both_discovered_inst
 }
 
 INSTANTIATE_TEST_SUITE_P(links, link_sim_enumeration_test, ::testing::Values(int(communication::link_usb)));
+
+class link_sim_late_identity_test : public link_sim_test {
+protected:
+    QStringList extra_options() const override { return {QStringLiteral("--echo-commands")}; }
+    // The discard port: every line the instrument echoes came over its
+    // pseudo-terminal, none from a probe over TCP.
+    quint16 discovery_port() const override { return 9; }
+
+    std::optional<QList<QStringList>> enumerate()
+    {
+        return run_in_link_thread([&] { return manager->enumerate_devices(); });
+    }
+
+    // The reply listed for the instrument's port, if it is listed.
+    std::optional<QString> listed_reply(const std::optional<QList<QStringList>> &entries) const
+    {
+        for (const QStringList &entry : entries.value_or(QList<QStringList>())) {
+            if (entry.value(1) == sim.pty_path)
+                return entry.value(2);
+        }
+        return std::nullopt;
+    }
+};
+
+// The instrument answers its first probe only after the probe gave up on
+// it, as on a loaded machine. The next enumeration asks again and lists it;
+// once it has answered, it is asked no more until the connect.
+TEST_P(link_sim_late_identity_test, an_instrument_that_answered_its_probe_late_is_listed_at_the_next_enumeration)
+{
+    manager->transport().serial_driver().add_listed_port_for_tests(sim.pty_path);
+    ASSERT_TRUE(sim.control(QStringLiteral("hold-identity on")));
+    const std::optional<QList<QStringList>> missed = enumerate();
+    ASSERT_TRUE(sim.wait_for_command(QStringLiteral("*IDN?"), watchdog_ms));
+    EXPECT_EQ(listed_reply(missed), QString());
+    ASSERT_TRUE(sim.control(QStringLiteral("hold-identity off")));
+
+    const QString listed = listed_reply(enumerate()).value_or(QString());
+    EXPECT_TRUE(listed.contains(QLatin1String("DA2011"))) << listed.toStdString();
+    ASSERT_TRUE(sim.wait_for_command(QStringLiteral("*IDN?"), watchdog_ms));
+
+    EXPECT_FALSE(enumerate().has_value());
+    EXPECT_FALSE(enumerate().has_value());
+    // The connect's first line comes after every line of those enumerations.
+    const QString reply = run_in_link_thread([&] { return manager->connect_and_identify(sim.pty_path, type); });
+    EXPECT_TRUE(reply.contains(QLatin1String("DA2011"))) << reply.toStdString();
+    QStringList earlier;
+    ASSERT_TRUE(sim.lines_before_command(QStringLiteral("HSBI0"), watchdog_ms, earlier));
+    EXPECT_TRUE(earlier.isEmpty()) << earlier.join(QLatin1String(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(links, link_sim_late_identity_test, ::testing::Values(int(communication::link_usb)),
+                         [](const ::testing::TestParamInfo<int> &) { return std::string("usb"); });
 
 } // namespace

@@ -14,7 +14,11 @@
 #include <unistd.h>
 #include <chrono>
 #include <future>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -228,6 +232,54 @@ TEST_F(usb_driver_test, a_hung_up_device_is_noticed_and_sample_reads_do_not_spin
 
     EXPECT_TRUE(driver.port_is_lost());
     EXPECT_LE(reads, 3);
+}
+
+// The errno of an open of `path` by another process that lacks
+// CAP_SYS_ADMIN, as every user but root does; 0 when it opened.
+int open_error_of_another_program(const QByteArray &path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3]{};
+        if (syscall(SYS_capget, &header, capabilities) != 0)
+            _exit(254);
+        capabilities[CAP_TO_INDEX(CAP_SYS_ADMIN)].effective &= ~CAP_TO_MASK(CAP_SYS_ADMIN);
+        if (syscall(SYS_capset, &header, capabilities) != 0)
+            _exit(255);
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY);
+        _exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// The exclusive mode belongs to the terminal, not to the driver's
+// descriptor: left set at the close, it would keep every later opener but
+// root out for as long as another program holds the port open (the
+// instrument's end of a pseudo-terminal, a terminal program).
+TEST(usb_driver_closed, a_closed_port_opens_for_others_while_another_program_holds_it)
+{
+    auto peer = scripted_peer::on_pty(silent());
+    ASSERT_NE(peer, nullptr);
+    const QByteArray path = peer->slave_path().toLocal8Bit();
+    const int holder = ::open(path.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    usb_driver driver;
+    ASSERT_TRUE(driver.port_connect(peer->slave_path()));
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    EXPECT_EQ(open_error_of_another_program(path), EBUSY);
+
+    driver.port_close();
+    ASSERT_EQ(ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    EXPECT_EQ(open_error_of_another_program(path), 0);
+    EXPECT_TRUE(driver.port_connect(peer->slave_path()));
+    ::close(holder);
 }
 
 TEST(usb_driver_closed, operations_on_a_closed_port_return_at_once_with_nothing)

@@ -581,6 +581,21 @@ TEST_F(sim_link_test, pseudo_terminal_serves_identity_and_stream)
         ASSERT_EQ(((frames[i].status_word - frames[i - 1].status_word) & mask_40), 200000u);
 }
 
+// The held answer comes only at the release, after the answers to what was
+// asked later.
+TEST_F(sim_link_test, a_held_identity_comes_at_its_release_and_later_ones_at_once)
+{
+    ASSERT_TRUE(peer.start("DA2011"));
+    ASSERT_TRUE(link.open_pty(peer.pty_path));
+    ASSERT_TRUE(peer.control("hold-identity on"));
+    link.write("*IDN?\r");
+    EXPECT_EQ(link.ask("PHAS1,5\r", "\r"), "success\r");
+    const QByteArray identity = "Simulated DA2011 Ver:2.3.1 SN:DA20110001\r";
+    EXPECT_EQ(link.ask("*IDN?\r", "\r"), identity);
+    ASSERT_TRUE(peer.control("hold-identity off"));
+    EXPECT_EQ(link.read_for(watchdog_ms, [](const QByteArray& b) { return b.endsWith('\r'); }), identity);
+}
+
 TEST_F(sim_link_test, discovery_answers_find_and_a_second_instrument_on_request)
 {
     ASSERT_TRUE(peer.start("VA2041", {"--no-pty"}));

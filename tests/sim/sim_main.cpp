@@ -28,8 +28,10 @@ int main(int argc, char** argv)
         "garbage on|off, flood on|off, burn-fail on|off, second on|off, swap on|off (another "
         "instrument answers on the network in its place), lose-answer (the next RALL? goes "
         "unanswered), refuse MNEMONIC|off (commands of that mnemonic, e.g. OSSI, fail and change "
-        "nothing); apply COMMAND changes a setting at the instrument itself; drops answers with "
-        "the demodulator records dropped for want of room on the links.");
+        "nothing), hold-identity on|off (the next *IDN? is answered only at \"hold-identity off\", "
+        "after its asker stopped waiting; later ones at once); apply COMMAND changes a setting at "
+        "the instrument itself; drops answers with the demodulator records dropped for want of "
+        "room on the links.");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {"profile", "Model: DA2011, ZI2012 (two inputs and outputs, commands with channel numbers) or VA2041.",

@@ -249,6 +249,10 @@ bool sim_server::control(const QString& line)
         const QString mnemonic = on ? words[1] : QString();
         for_each_session([&mnemonic](sim_session& s) { s.refuse(mnemonic); });
     }
+    else if (what == "hold-identity" && on)
+        for_each_session([](sim_session& s) { s.hold_next_identity(); });
+    else if (what == "hold-identity")
+        for_each_session([](sim_session& s) { s.release_identity(); });
     else if (what == "second")
         options_.second_instrument = on;
     else if (what == "swap")

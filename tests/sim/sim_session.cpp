@@ -136,7 +136,13 @@ void sim_session::handle_line(const QByteArray& raw_line)
 int sim_session::handle_command(const QString& command)
 {
     if (command == "*IDN?") {
-        send(profile_.identity(second_instrument_).toLatin1() + "\r");
+        const QByteArray identity = profile_.identity(second_instrument_).toLatin1() + "\r";
+        if (identity_hold_ == identity_hold::armed) {
+            identity_hold_ = identity_hold::holding;
+            held_identity_ = identity;
+        } else {
+            send(identity);
+        }
         return -1;
     }
     if (command == "JSON") {
@@ -407,6 +413,14 @@ void sim_session::close_after(qint64 bytes)
 void sim_session::corrupt_next_record(qint64 added)
 {
     corrupt_next_by_ = added;
+}
+
+void sim_session::release_identity()
+{
+    if (identity_hold_ == identity_hold::holding)
+        send(held_identity_);
+    identity_hold_ = identity_hold::none;
+    held_identity_.clear();
 }
 
 void sim_session::stall(qint64 ms)

@@ -62,6 +62,10 @@ public:
     void refuse(const QString& mnemonic) { faults_.refused_mnemonic = mnemonic; }
     // The next "RALL?" is read and not answered, as if its answer were lost.
     void lose_next_answer() { lose_next_answer_ = true; }
+    // The next "*IDN?" is answered only at release_identity(), later ones at
+    // once: an answer that comes after its asker stopped waiting for it.
+    void hold_next_identity() { identity_hold_ = identity_hold::armed; }
+    void release_identity();
     // A setting changed at the instrument itself, not over this link: the
     // command (e.g. "*PID1,6,0.5") is applied and nothing is answered.
     bool apply_locally(const QString& command) { return state_.apply_command(command); }
@@ -117,6 +121,9 @@ private:
     qint64 written_ = 0;
     bool closed_ = false;
     bool lose_next_answer_ = false;
+    enum class identity_hold { none, armed, holding };
+    identity_hold identity_hold_ = identity_hold::none;
+    QByteArray held_identity_;
     qint64 corrupt_next_by_ = 0;
     qint64 stall_ms_ = 0;
     QByteArray held_; // output kept back during a stall

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the tests over the simulated instrument's serial port once more as
+# an unprivileged user (nobody), from a build that test.sh made as root.
+# Root opens a terminal that another program holds exclusively, and creates
+# files where the permission bits forbid it, so the paths that every other
+# user takes run only here. Run as a user already, it has nothing to add.
+#
+#   bash scripts/test-unprivileged.sh [build folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(cd "${1:-${BUILD_DIR:-build-test}}" && pwd)
+jobs=${JOBS:-$(nproc)}
+user=nobody
+group=nogroup
+# The link tests of the serial port, and of the whole application those
+# that connect over it or meet a folder where no file can be created (each
+# USB end-to-end test takes the same path to its connect, so a few stand for
+# all of them and CI stays short).
+tests='^(usb_driver_test|usb_driver_closed|device_manager_usb|connect_flow|oscilloscope_sim)\.'
+tests+='|^lock_in_sim\.a_(recording_file_that_cannot_be_created|full_disk)'
+tests+='|^links/.*/(usb|pty|0)( |$)'
+
+if [ "$(id -u)" != 0 ]; then
+  echo "Running as $(id -un) already: the tests took the unprivileged paths in the main pass."
+  exit 0
+fi
+
+as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --reset-env)
+# The simulator reads its capability files from the sources.
+if ! "${as_user[@]}" test -r "$build/CTestTestfile.cmake" -a -r tests/data/da2011_capability.json; then
+  echo "$user cannot read $build or $PWD: the unprivileged pass needs a clone every user can read" >&2
+  exit 1
+fi
+
+# The lists of tests are written into the build when a test program is
+# newer than its list; the user may not write there, so root does it first.
+ctest --test-dir "$build" -N >/dev/null
+
+# ctest writes its logs beside the test tree it runs: here a tree of the
+# user's own that holds the build's. It is the user's home and temporary
+# folder too.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+chown "$user:$group" "$home"
+printf 'subdirs("%s")\n' "$build" >"$home/CTestTestfile.cmake"
+
+echo "As $("${as_user[@]}" id -un) (uid $("${as_user[@]}" id -u)):"
+"${as_user[@]}" env HOME="$home" TMPDIR="$home" QT_QPA_PLATFORM=offscreen \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}" \
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+  "$(command -v ctest)" --test-dir "$home" --output-on-failure -j "$jobs" --timeout 300 --no-tests=error \
+  -R "$tests"
