@@ -28,9 +28,11 @@ fi
 
 as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --reset-env)
 # The simulator reads its capability files from the sources.
+# A clone in a folder closed to other users (a home folder) cannot be run
+# from as the user: the pass is skipped then, and says so.
 if ! "${as_user[@]}" test -r "$build/CTestTestfile.cmake" -a -r tests/data/da2011_capability.json; then
-  echo "$user cannot read $build or $PWD: the unprivileged pass needs a clone every user can read" >&2
-  exit 1
+  echo "SKIPPED the unprivileged pass: $user cannot read $build or $PWD; clone where every user can read (/tmp, /work)" >&2
+  exit 0
 fi
 
 # The lists of tests are written into the build when a test program is
