@@ -47,39 +47,36 @@ QString extension_of_type(int type)
     }
 }
 
+// A relative name within the folder; an absolute name, or no folder,
+// leaves it as it is.
+QString in_folder(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    return folder + QLatin1Char('/') + name;
+}
+
 // The folder goes into the name, so that every later report of the file
 // names it; a working directory that is gone leaves the name relative, and
 // nothing is created elsewhere.
 QString with_working_folder(const QString &name)
 {
-    const QString folder = QDir::currentPath();
-    if (folder.isEmpty() || QDir::isAbsolutePath(name))
-        return name;
-    return folder + QLatin1Char('/') + name;
+    return in_folder(QDir::currentPath(), name);
 }
 
-// The working folder's path. A folder deleted while the program works in it
-// has none any more, but the system still names it for the process, with a
-// mark that it is gone.
-QString working_folder()
-{
-    const QString folder = QDir::currentPath();
-    if (!folder.isEmpty())
-        return folder;
-    const QString deleted_mark = QStringLiteral(" (deleted)");
-    QString gone = QFile::symLinkTarget(QStringLiteral("/proc/self/cwd"));
-    if (gone.endsWith(deleted_mark))
-        gone.chop(deleted_mark.size());
-    return gone;
-}
-
-// A name as reports give it: with the folder it was meant for.
+// A name as reports give it: with the folder it was meant for. A folder
+// deleted while the program works in it has no path any more, but the
+// system still names it for the process, with a mark that it is gone.
 QString reported_path(const QString &name)
 {
-    const QString folder = working_folder();
-    if (folder.isEmpty() || QDir::isAbsolutePath(name))
-        return name;
-    return folder + QLatin1Char('/') + name;
+    QString folder = QDir::currentPath();
+    if (folder.isEmpty()) {
+        const QString deleted_mark = QStringLiteral(" (deleted)");
+        folder = QFile::symLinkTarget(QStringLiteral("/proc/self/cwd"));
+        if (folder.endsWith(deleted_mark))
+            folder.chop(deleted_mark.size());
+    }
+    return in_folder(folder, name);
 }
 
 // Opens the first free name of base, base_1, base_2, ... in the working
