@@ -66,15 +66,9 @@ void make_marker_toggle(QPushButton *button, const char *icon)
 
 QLabel *overload_label(QWidget *parent)
 {
-    auto *label = make<QLabel>(parent, QStringLiteral("chart_overload_label"));
+    QLabel *label = analyser_window_form::make_warning_label(parent, QStringLiteral("chart_overload_label"));
     label->setText(QStringLiteral("Range Overload"));
     label->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Microsoft New Tai Lue"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: rgb(227, 1, 1);"));
-    label->hide();
     return label;
 }
 
@@ -190,4 +184,16 @@ void analyser_window_form::setup_ui(QWidget *window, const layout &names)
     panel_grid->setContentsMargins(0, 0, 0, 0);
     panel_grid->setSpacing(0);
     menu_column->addWidget(tool_bar_function_tab_widget, 1);
+}
+
+QLabel *analyser_window_form::make_warning_label(QWidget *parent, const QString &name)
+{
+    auto *label = make<QLabel>(parent, name);
+    QFont font(QStringLiteral("Microsoft New Tai Lue"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: rgb(227, 1, 1);"));
+    label->hide();
+    return label;
 }

@@ -7,6 +7,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QString;
 class QWidget;
 class lock_in_custom_plot;
 
@@ -44,6 +45,9 @@ public:
     static constexpr int handle_strip_width = 15;
 
     void setup_ui(QWidget *window, const layout &names);
+    // A hidden label in the strip's warning style (bold red), as the
+    // overload label is; a window puts its own warnings there too.
+    static QLabel *make_warning_label(QWidget *parent, const QString &name);
 
     lock_in_custom_plot *chart = nullptr;
     QWidget *launch_widget = nullptr;

@@ -7,7 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFont>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -130,14 +129,8 @@ void sweep_manager_form::setup_ui(QWidget *window)
                                                          QStringLiteral("sweeper_chart_display_class"));
     sweeper_chart_display_class->setMinimumWidth(130);
     chart_side.launch_widget->layout()->addWidget(sweeper_chart_display_class);
-    sweeper_missing_points_label =
-        build::make<QLabel>(chart_side.launch_widget, QStringLiteral("sweeper_missing_points_label"));
-    QFont font(QStringLiteral("Microsoft New Tai Lue"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    sweeper_missing_points_label->setFont(font);
-    sweeper_missing_points_label->setStyleSheet(QStringLiteral("color: rgb(227, 1, 1);"));
-    sweeper_missing_points_label->hide();
+    sweeper_missing_points_label = analyser_window_form::make_warning_label(
+        chart_side.launch_widget, QStringLiteral("sweeper_missing_points_label"));
     chart_side.launch_widget->layout()->addWidget(sweeper_missing_points_label);
 
     QWidget *pane = chart_side.tool_bar_function_tab_widget;
