@@ -16,6 +16,21 @@ QMutex &log_lock()
     return lock;
 }
 
+// The absolute "log" folder fixed by app_log_start; empty before it.
+QString &fixed_folder()
+{
+    static QString folder;
+    return folder;
+}
+
+// "log" under the working directory of the moment; none when that directory
+// has no path any more (deleted), which would otherwise resolve against "/".
+QString folder_of_working_directory()
+{
+    const QString working = QDir::currentPath();
+    return working.isEmpty() ? QString() : QDir(working).absoluteFilePath(QStringLiteral("log"));
+}
+
 // "hh:mm:ss LEVEL : 'message'" with CR and LF spelled out, so a message never
 // spans lines.
 QByteArray log_line(int level, const QString &message)
@@ -33,9 +48,10 @@ QByteArray log_line(int level, const QString &message)
 QByteArray append_line(int level, const QString &message)
 {
     QMutexLocker locker(&log_lock());
-    QFile file(app_log_file_path());
+    const QString path = app_log_file_path();
+    QFile file(path);
     const QByteArray line = log_line(level, message);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    if (!path.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         file.write(line);
         file.close();
     }
@@ -86,9 +102,18 @@ QString app_log_level_text(int level)
     }
 }
 
+void app_log_start()
+{
+    QMutexLocker locker(&log_lock());
+    fixed_folder() = folder_of_working_directory();
+}
+
 QString app_log_file_path()
 {
-    const QDir cwd = QDir::current();
-    cwd.mkpath(QStringLiteral("log"));
-    return cwd.absoluteFilePath(QStringLiteral("log/ktx.log"));
+    const QString folder = fixed_folder().isEmpty() ? folder_of_working_directory() : fixed_folder();
+    if (folder.isEmpty())
+        return QString();
+    // Only the last level: a working folder that was deleted is not made again.
+    QDir().mkdir(folder);
+    return folder + QStringLiteral("/ktx.log");
 }

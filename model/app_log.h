@@ -1,9 +1,10 @@
 #pragma once
 
 // Application log: one line per message appended to "log/ktx.log" under the
-// current working directory, for failures a user or service engineer may want
-// to read afterwards. Every line opens, appends and closes the file under one
-// process-wide lock, so the file is complete even after a crash.
+// working directory the program started in, for failures a user or service
+// engineer may want to read afterwards. Every line opens, appends and closes
+// the file under one process-wide lock, so the file is complete even after a
+// crash.
 
 #include <QString>
 
@@ -17,7 +18,15 @@ void log_error(const QString &message);
 // log file with them (a full disk).
 void app_log_report(int level, const QString &message);
 
+// Fixes the log's folder for the rest of the run: "log" under the working
+// directory as it is now, as an absolute path, so that a working directory
+// deleted later never aims the log elsewhere (its lines are then lost). The
+// program calls it first thing. Until then (tests) each line goes under the
+// working directory of the moment.
+void app_log_start();
+
 QString app_log_level_text(int level);
-// Absolute path of "log/ktx.log" in the current working directory; creates
-// the "log" directory when it is missing.
+// Absolute path of "ktx.log" in the log's folder; creates that folder (not
+// its parent) when it is missing. Empty when the working directory is gone
+// and no folder was fixed.
 QString app_log_file_path();

@@ -1,3 +1,4 @@
+#include "model/app_log.h"
 #include "shell/frameless_helper.h"
 #include "shell/main_window.h"
 #include "toolkit/lock_in_font_tools.h"
@@ -26,6 +27,7 @@ void apply_application_style_sheet(QApplication &app)
 
 int main(int argc, char *argv[])
 {
+    app_log_start();
     // The few Qt Quick items in the forms render in software.
     qputenv("QT_OPENGL", "software");
     qputenv("QSG_RENDER_LOOP", "basic");

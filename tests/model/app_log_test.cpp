@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <iterator>
@@ -136,4 +138,59 @@ TEST_F(app_log_test, unwritable_log_location_loses_the_line_quietly)
     blocker.close();
     log_error(QStringLiteral("lost"));
     EXPECT_EQ(blocker.size(), 0);
+}
+
+// A working directory deleted under the running program has no path; the
+// log's path must not then resolve against the root.
+TEST_F(app_log_test, a_deleted_working_directory_aims_the_log_nowhere)
+{
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkdir(gone));
+    ASSERT_TRUE(QDir::setCurrent(gone));
+    ASSERT_TRUE(QDir().rmdir(gone));
+    log_error(QStringLiteral("lost"));
+    EXPECT_EQ(app_log_file_path().toStdString(), "");
+}
+
+// The program fixes the log's folder at start: once its working folder is
+// removed, every file operation on the log still names that folder (and
+// fails), none the root's "log" or a relative one. Seen by strace, as the
+// system sees it.
+TEST_F(app_log_test, a_started_log_never_leaves_its_folder_when_the_working_folder_is_removed)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    const QString working = dir.filePath(QStringLiteral("working"));
+    ASSERT_TRUE(QDir().mkdir(working));
+    const QString trace = dir.filePath(QStringLiteral("trace"));
+    QProcess program;
+    program.setWorkingDirectory(working);
+    // The leak checker cannot run under a tracer.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    program.setProcessEnvironment(environment);
+    program.start(strace, {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), trace,
+                           QStringLiteral("-e"), QStringLiteral("trace=mkdir,mkdirat,open,openat,creat"),
+                           QStringLiteral(LOCKIN_LOG_UNDER_REMOVED_FOLDER)});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QString log_path = working + QStringLiteral("/log/ktx.log");
+    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed().toStdString(), log_path.toStdString());
+    EXPECT_FALSE(QDir(working).exists());
+
+    QFile traced(trace);
+    ASSERT_TRUE(traced.open(QIODevice::ReadOnly));
+    const QRegularExpression log_access(QStringLiteral("(mkdir|mkdirat|open|openat|creat)\\(.*\"([^\"]*(log|ktx\\.log))\""));
+    QStringList paths;
+    for (const QString &line : QString::fromLocal8Bit(traced.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = log_access.match(line);
+        if (match.hasMatch())
+            paths.append(match.captured(2));
+    }
+    // Before and after the removal: made, opened; made again, opened again.
+    EXPECT_GE(paths.size(), 4);
+    for (const QString &path : paths)
+        EXPECT_TRUE(path == working + QStringLiteral("/log") || path == log_path) << path.toStdString();
 }
