@@ -164,6 +164,10 @@ void data_save_load_file_app::close_request(QIODevice *file)
 {
     if (!file)
         return;
+    // With no rows since its last batch, nothing else notices the loss.
+    if (manager.is_device_deleted(file))
+        app_log_report(3, QStringLiteral("measurement file %1: deleted before it was closed; its rows are lost")
+                              .arg(device_name(file)));
     manager.close_file(file);
     handed_files.remove(file);
     // No later request names a file after its close request.

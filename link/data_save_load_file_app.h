@@ -43,9 +43,10 @@ signals:
     // A request was queued: a sleeping step is woken.
     void work_queued();
     // A write to this file failed: its recording has stopped and the file
-    // holds the rows written before. The window that records to it turns its
-    // record state off and tells the user the file's name and the system's
-    // reason (a full disk: "No space left on device").
+    // holds the rows written before, unless it was deleted. The window that
+    // records to it turns its record state off and tells the user the file's
+    // name and the reason (a full disk: "No space left on device"; a file or
+    // folder removed: "it was deleted").
     void save_load_file_app_write_fail_signal(QIODevice *file, QString file_name, QString reason);
     // Whether any recording is going now; sent when that changes.
     void save_load_file_app_record_state_signal(bool recording);

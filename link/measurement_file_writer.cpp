@@ -8,6 +8,8 @@
 
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct module_header {
@@ -206,10 +208,12 @@ bool measurement_file_writer::write_bytes(const QByteArray &bytes, QIODevice *de
     while (written < bytes.size() && (taken = device->write(bytes.constData() + written, bytes.size() - written)) > 0)
         written += taken;
     // A buffered file shows only at the flush whether the disk took the bytes.
-    if (written == bytes.size() && (!file || file->flush()))
+    const bool taken_all = written == bytes.size() && (!file || file->flush());
+    const bool deleted = taken_all && is_device_deleted(file);
+    if (taken_all && !deleted)
         return true;
     if (failure)
-        *failure = device->errorString();
+        *failure = deleted ? QStringLiteral("it was deleted") : device->errorString();
     // The part that reached the disk would end in a cut-off row.
     if (file)
         file->resize(size_before);
@@ -224,6 +228,13 @@ void measurement_file_writer::close_device(QIODevice *device)
 bool measurement_file_writer::is_device_open(const QIODevice *device)
 {
     return device->isOpen();
+}
+
+bool measurement_file_writer::is_device_deleted(const QIODevice *device)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(device);
+    struct stat status {};
+    return file && file->handle() >= 0 && ::fstat(file->handle(), &status) == 0 && status.st_nlink == 0;
 }
 
 QString measurement_file_writer::lock_in_column_line(int demodulators)

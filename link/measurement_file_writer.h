@@ -52,7 +52,8 @@ public:
     // bytes than given or could not pass them on to the disk; a file is then
     // cut back to its size before the write, so it never ends in a part of
     // the text, and `failure` (when given) receives the system's reason,
-    // which the cut-back clears from the device.
+    // which the cut-back clears from the device. A file deleted while open
+    // (its folder removed) fails as well, with the reason "it was deleted".
     static bool write_latin1(const QString &text, QIODevice *device, QString *failure = nullptr);
     static bool write_bytes(const QByteArray &bytes, QIODevice *device, QString *failure = nullptr);
     // Every line in Latin-1 followed by LF, in one write; then waits up to
@@ -61,6 +62,9 @@ public:
     static bool write_lines(const QStringList &lines, QIODevice *device);
     static void close_device(QIODevice *device);
     static bool is_device_open(const QIODevice *device);
+    // An open file whose name is gone (it, or its folder, was deleted): it
+    // still takes every write, but nobody can ever read what it holds.
+    static bool is_device_deleted(const QIODevice *device);
 
     // Column lines of the windows whose row width depends on the demodulator
     // count, so that a header always matches the rows the recorder writes.

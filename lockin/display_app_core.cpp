@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -145,11 +146,13 @@ void display_app_core::run_tick()
 
 void display_app_core::tell_write_failure(const QString &file_path, const QString &reason)
 {
+    // A file deleted under the recording took its rows with it.
+    const QString rows = QFileInfo::exists(file_path) ? tr("The rows written before are kept in the file.")
+                                                      : tr("The rows written before are lost with it.");
     if (tool.files == saved_files::recording)
         tell_file_failure(tr("Recording Stopped"),
-                          tr("The file %1 could not be written (%2), so the recording has stopped. The rows "
-                             "written before are kept in the file.")
-                              .arg(file_path, reason));
+                          tr("The file %1 could not be written (%2), so the recording has stopped. %3")
+                              .arg(file_path, reason, rows));
     else
         tell_file_failure(tr("Export Failed"),
                           tr("The file %1 could not be written (%2), so the export is incomplete.")

@@ -500,6 +500,44 @@ TEST_F(recorder_test, a_write_error_stops_that_recording_and_is_logged)
     EXPECT_EQ(log_text().count("write failed"), 1);
 }
 
+// A file deleted under its recording (its folder removed) takes every write
+// without an error, into a file nobody can open again: the next batch stops
+// the recording and tells the window and the log. A close with no batch
+// since the deletion still logs the loss.
+TEST_F(recorder_test, a_deleted_file_stops_its_recording_at_the_next_batch)
+{
+    QSignalSpy stopped(&app, &data_save_load_file_app::save_load_file_app_write_fail_signal);
+    QFile *file = start(save_module_lock_in);
+    const QString name = file->fileName();
+    const QVector<rxy_measure_info_t> batch = {xy_record(0, 1.0), xy_record(1000, 2.0)};
+    queue_samples(file, save_module_lock_in, batch);
+    app.process_save_queue();
+    ASSERT_EQ(rows_of(name).size(), 2);
+    EXPECT_TRUE(stopped.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(name));
+    queue_samples(file, save_module_lock_in, batch);
+    app.process_save_queue();
+    EXPECT_FALSE(file->isOpen());
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.at(0).at(0).value<QIODevice *>(), file);
+    EXPECT_EQ(stopped.at(0).at(1).toString(), name);
+    EXPECT_EQ(stopped.at(0).at(2).toString(), "it was deleted");
+    EXPECT_TRUE(log_text().contains("measurement file " + name.toUtf8() + ": write failed (it was deleted)"))
+        << log_text().toStdString();
+
+    QFile *quiet = start(save_module_fft);
+    const QString quiet_name = quiet->fileName();
+    app.process_save_queue();
+    ASSERT_TRUE(QFile::remove(quiet_name));
+    queue_close(quiet);
+    app.process_save_queue();
+    EXPECT_TRUE(log_text().contains("measurement file " + quiet_name.toUtf8() +
+                                    ": deleted before it was closed; its rows are lost"))
+        << log_text().toStdString();
+    EXPECT_EQ(stopped.count(), 1);
+}
+
 // Whether anything is being recorded, for the REC light: a file that a
 // window recorded to and has not closed, unless its write failed.
 TEST_F(recorder_test, record_state_follows_the_open_recordings)

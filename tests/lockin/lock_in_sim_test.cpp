@@ -499,6 +499,58 @@ TEST(lock_in_sim, a_full_disk_stops_the_recording_and_tells_the_user_why)
     box->close();
 }
 
+// The folder of a running recording is removed: at the recorder's next batch
+// the button goes off and the REC light with it, the user reads in a box over
+// the window which file went and that its rows went with it, the log says so
+// too, and the folder is not made again.
+TEST(lock_in_sim, a_recording_whose_folder_is_removed_stops_and_tells_the_user_its_rows_are_lost)
+{
+    lock_in_sim_session session;
+    ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
+    QWidget *rec_light = session.window->findChild<QWidget *>(QStringLiteral("rec_light_widget"));
+    ASSERT_NE(rec_light, nullptr);
+    auto *record = child<QPushButton>(session.model().sample_rate_rows.value(0), QStringLiteral("record_button_1"));
+
+    // Recordings go to the working directory.
+    const QString working = QDir::currentPath();
+    const QString folder = QDir(working).absoluteFilePath(QStringLiteral("removed"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    record->click();
+    QDir::setCurrent(working);
+    ASSERT_TRUE(session.lock_in->is_recording());
+    const QStringList files = QDir(folder).entryList({QStringLiteral("data_lock_in_*.csv")});
+    ASSERT_EQ(files.size(), 1);
+    const QString path = QDir(folder).filePath(files.first());
+    const auto rows_in_file = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') - 5 : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_file() > 0; }, instrument_wait_ms));
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.lock_in->is_recording(); }, instrument_wait_ms));
+    // Told in the same turn as the button goes off.
+    auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Recording Stopped"));
+    EXPECT_EQ(box->text().toStdString(),
+              QStringLiteral("The file %1 could not be written (it was deleted), so the recording has stopped. "
+                             "The rows written before are lost with it.")
+                  .arg(path)
+                  .toStdString());
+    EXPECT_EQ(text_of(record), "unchecked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rec_light->styleSheet().contains(QStringLiteral("rgb(81, 132, 99)")); },
+                                instrument_wait_ms))
+        << rec_light->styleSheet().toStdString();
+    QFile log(app_log_file_path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("measurement file " + path.toUtf8() + ": write failed (it was deleted)"));
+    EXPECT_FALSE(QDir(folder).exists());
+    box->close();
+}
+
 // A working folder where no file can be created: Record stays off, and the
 // user reads in a box over the window which file, with its folder, could not
 // be created and why; the log keeps the reason too.
