@@ -213,7 +213,7 @@ bool measurement_file_writer::write_bytes(const QByteArray &bytes, QIODevice *de
     if (taken_all && !deleted)
         return true;
     if (failure)
-        *failure = deleted ? QStringLiteral("it was deleted") : device->errorString();
+        *failure = deleted ? deleted_reason() : device->errorString();
     // The part that reached the disk would end in a cut-off row.
     if (file)
         file->resize(size_before);
@@ -235,6 +235,11 @@ bool measurement_file_writer::is_device_deleted(const QIODevice *device)
     const auto *file = qobject_cast<const QFileDevice *>(device);
     struct stat status {};
     return file && file->handle() >= 0 && ::fstat(file->handle(), &status) == 0 && status.st_nlink == 0;
+}
+
+QString measurement_file_writer::deleted_reason()
+{
+    return QStringLiteral("it was deleted");
 }
 
 QString measurement_file_writer::lock_in_column_line(int demodulators)

@@ -53,7 +53,7 @@ public:
     // cut back to its size before the write, so it never ends in a part of
     // the text, and `failure` (when given) receives the system's reason,
     // which the cut-back clears from the device. A file deleted while open
-    // (its folder removed) fails as well, with the reason "it was deleted".
+    // (its folder removed) fails as well, with deleted_reason().
     static bool write_latin1(const QString &text, QIODevice *device, QString *failure = nullptr);
     static bool write_bytes(const QByteArray &bytes, QIODevice *device, QString *failure = nullptr);
     // Every line in Latin-1 followed by LF, in one write; then waits up to
@@ -65,6 +65,8 @@ public:
     // An open file whose name is gone (it, or its folder, was deleted): it
     // still takes every write, but nobody can ever read what it holds.
     static bool is_device_deleted(const QIODevice *device);
+    // The reason a write to such a file gives: "it was deleted".
+    static QString deleted_reason();
 
     // Column lines of the windows whose row width depends on the demodulator
     // count, so that a header always matches the rows the recorder writes.

@@ -1,10 +1,10 @@
 #include "lockin/display_app_core.h"
 
+#include "link/measurement_file_writer.h"
 #include "toolkit/lock_in_component_tools.h"
 
 #include <QDebug>
 #include <QEvent>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -147,8 +147,9 @@ void display_app_core::run_tick()
 void display_app_core::tell_write_failure(const QString &file_path, const QString &reason)
 {
     // A file deleted under the recording took its rows with it.
-    const QString rows = QFileInfo::exists(file_path) ? tr("The rows written before are kept in the file.")
-                                                      : tr("The rows written before are lost with it.");
+    const QString rows = reason == measurement_file_writer::deleted_reason()
+                             ? tr("The rows written before are lost with it.")
+                             : tr("The rows written before are kept in the file.");
     if (tool.files == saved_files::recording)
         tell_file_failure(tr("Recording Stopped"),
                           tr("The file %1 could not be written (%2), so the recording has stopped. %3")

@@ -119,9 +119,9 @@ public:
 
     // A warning box over the window names the window's file, with its
     // folder, and why it failed: the recorder could not write it (the
-    // recording has stopped, and its rows are kept unless the file is gone;
-    // or the export is incomplete), or it could not be created (nothing is
-    // recorded or exported). What the file was for is the tool's
+    // recording has stopped, and its rows are kept unless the file was
+    // deleted; or the export is incomplete), or it could not be created
+    // (nothing is recorded or exported). What the file was for is the tool's
     // saved_files. A second failure while the box is open updates its text.
     void tell_write_failure(const QString &file_path, const QString &reason);
 
