@@ -449,6 +449,41 @@ TEST(lock_in_sim, the_record_button_records_a_csv_file_whose_rows_line_up)
     EXPECT_EQ(QDir().entryList({QStringLiteral("data_lock_in_*.csv")}).size(), 1);
 }
 
+// Starts the record button's recording in `folder`, where recordings go as
+// the working directory; the path of its file, or empty when nothing records.
+QString record_in(const lock_in_sim_session &session, QPushButton *record, const QString &folder)
+{
+    const QString working = QDir::currentPath();
+    if (!QDir::setCurrent(folder))
+        return QString();
+    record->click();
+    QDir::setCurrent(working);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("data_lock_in_*.csv")});
+    if (!session.lock_in->is_recording() || files.size() != 1)
+        return QString();
+    return QDir(folder).filePath(files.first());
+}
+
+// The recording stops by itself: the button goes off and the REC light with
+// it, and the box over the window reads `told` in the same turn. The box is
+// closed afterwards.
+void expect_stopped_and_told(const lock_in_sim_session &session, QPushButton *record, const QString &told)
+{
+    QWidget *rec_light = session.window->findChild<QWidget *>(QStringLiteral("rec_light_widget"));
+    ASSERT_NE(rec_light, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.lock_in->is_recording(); }, instrument_wait_ms));
+    auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Recording Stopped"));
+    EXPECT_EQ(box->text().toStdString(), told.toStdString());
+    EXPECT_EQ(text_of(record), "unchecked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rec_light->styleSheet().contains(QStringLiteral("rgb(81, 132, 99)")); },
+                                instrument_wait_ms))
+        << rec_light->styleSheet().toStdString();
+    box->close();
+}
+
 // The disk fills while the record button records: the button goes off and
 // the REC light with it, the user reads in a box over the window which file
 // could not be written and why, and the file keeps the whole rows written
@@ -461,42 +496,21 @@ TEST(lock_in_sim, a_full_disk_stops_the_recording_and_tells_the_user_why)
         GTEST_SKIP() << disk.why_not().toStdString();
     lock_in_sim_session session;
     ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
-    QWidget *rec_light = session.window->findChild<QWidget *>(QStringLiteral("rec_light_widget"));
-    ASSERT_NE(rec_light, nullptr);
     auto *record = child<QPushButton>(session.model().sample_rate_rows.value(0), QStringLiteral("record_button_1"));
+    const QString path = record_in(session, record, disk.path());
+    ASSERT_FALSE(path.isEmpty());
 
-    // Recordings go to the working directory.
-    const QString working = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(disk.path()));
-    record->click();
-    QDir::setCurrent(working);
-    ASSERT_TRUE(session.lock_in->is_recording());
-    const QStringList files = QDir(disk.path()).entryList({QStringLiteral("data_lock_in_*.csv")});
-    ASSERT_EQ(files.size(), 1);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.lock_in->is_recording(); }, instrument_wait_ms));
-    // Told in the same turn as the button goes off.
-    auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->text().toStdString(),
-              QStringLiteral("The file %1 could not be written (No space left on device), so the recording has "
-                             "stopped. The rows written before are kept in the file.")
-                  .arg(QDir(disk.path()).filePath(files.first()))
-                  .toStdString());
-    EXPECT_EQ(text_of(record), "unchecked");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rec_light->styleSheet().contains(QStringLiteral("rgb(81, 132, 99)")); },
-                                instrument_wait_ms))
-        << rec_light->styleSheet().toStdString();
-
-    QFile file(QDir(disk.path()).filePath(files.first()));
+    expect_stopped_and_told(session, record,
+                            QStringLiteral("The file %1 could not be written (No space left on device), so the "
+                                           "recording has stopped. The rows written before are kept in the file.")
+                                .arg(path));
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_GE(lines.size(), 6);
     EXPECT_TRUE(lines.last().isEmpty()) << "the file ends in a whole row";
     for (int i = 5; i < lines.size() - 1; ++i)
         EXPECT_EQ(lines[i].count(','), 34) << i;
-    box->close();
 }
 
 // The folder of a running recording is removed: at the recorder's next batch
@@ -507,21 +521,11 @@ TEST(lock_in_sim, a_recording_whose_folder_is_removed_stops_and_tells_the_user_i
 {
     lock_in_sim_session session;
     ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
-    QWidget *rec_light = session.window->findChild<QWidget *>(QStringLiteral("rec_light_widget"));
-    ASSERT_NE(rec_light, nullptr);
     auto *record = child<QPushButton>(session.model().sample_rate_rows.value(0), QStringLiteral("record_button_1"));
-
-    // Recordings go to the working directory.
-    const QString working = QDir::currentPath();
-    const QString folder = QDir(working).absoluteFilePath(QStringLiteral("removed"));
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("removed"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    ASSERT_TRUE(QDir::setCurrent(folder));
-    record->click();
-    QDir::setCurrent(working);
-    ASSERT_TRUE(session.lock_in->is_recording());
-    const QStringList files = QDir(folder).entryList({QStringLiteral("data_lock_in_*.csv")});
-    ASSERT_EQ(files.size(), 1);
-    const QString path = QDir(folder).filePath(files.first());
+    const QString path = record_in(session, record, folder);
+    ASSERT_FALSE(path.isEmpty());
     const auto rows_in_file = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') - 5 : -1;
@@ -529,26 +533,14 @@ TEST(lock_in_sim, a_recording_whose_folder_is_removed_stops_and_tells_the_user_i
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows_in_file() > 0; }, instrument_wait_ms));
 
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.lock_in->is_recording(); }, instrument_wait_ms));
-    // Told in the same turn as the button goes off.
-    auto *box = session.lock_in->findChild<QMessageBox *>(QStringLiteral("write_failure_box"));
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("Recording Stopped"));
-    EXPECT_EQ(box->text().toStdString(),
-              QStringLiteral("The file %1 could not be written (it was deleted), so the recording has stopped. "
-                             "The rows written before are lost with it.")
-                  .arg(path)
-                  .toStdString());
-    EXPECT_EQ(text_of(record), "unchecked");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rec_light->styleSheet().contains(QStringLiteral("rgb(81, 132, 99)")); },
-                                instrument_wait_ms))
-        << rec_light->styleSheet().toStdString();
+    expect_stopped_and_told(session, record,
+                            QStringLiteral("The file %1 could not be written (it was deleted), so the recording has "
+                                           "stopped. The rows written before are lost with it.")
+                                .arg(path));
     QFile log(app_log_file_path());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("measurement file " + path.toUtf8() + ": write failed (it was deleted)"));
     EXPECT_FALSE(QDir(folder).exists());
-    box->close();
 }
 
 // A working folder where no file can be created: Record stays off, and the
