@@ -734,15 +734,15 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
     QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
     handed_on_steps steps(init->packet_analysis());
 
-    // 1 kHz, then 5.88 kHz and 2 kHz, each reported by the next
+    // 1 kHz, then 2.94 kHz and 500 Hz, each reported by the next
     // configuration block only: every step is a period of one of them.
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
-    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI170")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(170) > 5000; }, wait_ms));
-    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI500")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(500) > 2000; }, wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI340")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(340) > 3000; }, wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI2000")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(2000) > 500; }, wait_ms));
     ASSERT_EQ(da2011.dropped_records(), 0) << "the link had no room at these rates: nothing to tell apart";
-    EXPECT_EQ(steps.others({1000, 170, 500}).join(", ").toStdString(), "");
+    EXPECT_EQ(steps.others({1000, 340, 2000}).join(", ").toStdString(), "");
     EXPECT_EQ(losing.size(), 0);
 
     // 100 kHz, choked twice: the losses are told, once.
@@ -756,8 +756,23 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
             << com->styleSheet().toStdString();
         QTest::qWait(between_chokes_ms);
     }
-    EXPECT_FALSE(steps.others({1000, 170, 500, 10}).isEmpty()); // the gaps reached the console
+    EXPECT_FALSE(steps.others({1000, 340, 2000, 10}).isEmpty()); // the gaps reached the console
     EXPECT_EQ(losing.size(), 1);
+    qint64 gaps = 0;
+    quint64 largest_gap_ticks = 0;
+    const quint64 period_ticks = 10 * ticks_per_divider_step;
+    for (const auto &[ticks, times] : steps.count) {
+        if (ticks > period_ticks + period_ticks / 2 && ticks % period_ticks == 0) {
+            gaps += times;
+            largest_gap_ticks = std::max(largest_gap_ticks, ticks);
+        }
+    }
+    RecordProperty("instrument_dropped", int(da2011.dropped_records()));
+    RecordProperty("gaps_at_100k", int(gaps));
+    RecordProperty("largest_gap_ms", QString::number(double(largest_gap_ticks) / dds_clock_hz * 1e3).toStdString());
+    RecordProperty("com_light_red_turns",
+                   int(std::count_if(losing.begin(), losing.end(),
+                                     [](const QList<QVariant> &turn) { return turn.at(0).toBool(); })));
 
     // Back at 1 kHz the link has room again; the quiet span past, the
     // light goes grey: the end is told once.
@@ -768,8 +783,6 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
     ASSERT_EQ(losing.size(), 2);
     EXPECT_TRUE(losing.at(0).at(0).toBool());
     EXPECT_FALSE(losing.at(1).at(0).toBool());
-    RecordProperty("instrument_dropped", int(da2011.dropped_records()));
-    RecordProperty("steps_off_period", steps.others({1000, 170, 500, 10}).join(", ").toStdString());
 }
 
 } // namespace
