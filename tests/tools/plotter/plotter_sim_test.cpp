@@ -774,9 +774,17 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
                    int(std::count_if(losing.begin(), losing.end(),
                                      [](const QList<QVariant> &turn) { return turn.at(0).toBool(); })));
 
-    // Back at 1 kHz the link has room again; the quiet span past, the
-    // light goes grey: the end is told once.
+    // Back at 1 kHz the link drains and has room again: a second of records
+    // comes without a drop. The quiet span past, the light goes grey: the
+    // end is told once.
     ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+    const auto a_clean_second = [&] {
+        const qint64 dropped = da2011.dropped_records();
+        const qint64 records = steps.at_divider(1000);
+        return QTest::qWaitFor([&] { return steps.at_divider(1000) > records + 1000; }, wait_ms) &&
+               da2011.dropped_records() == dropped;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(a_clean_second, 4 * wait_ms));
     loss_quiet_span short_quiet(end_quiet_ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, 4 * wait_ms))
         << com->styleSheet().toStdString();
