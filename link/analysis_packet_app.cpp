@@ -194,7 +194,9 @@ void analysis_packet_app::note_instrument_drops()
 {
     const qint64 dropped = manager.take_instrument_dropped_records();
     if (instrument_loss.note_drop(dropped))
-        log_warn(QStringLiteral("the instrument dropped %1 records: its time stamps jump").arg(dropped));
+        log_warn(QStringLiteral("the instrument dropped records for want of room on the link: %1 in the "
+                                "first gap of its time stamps")
+                     .arg(dropped));
     instrument_loss.note_read();
 }
 
