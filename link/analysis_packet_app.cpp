@@ -1,6 +1,7 @@
 #include "link/analysis_packet_app.h"
 
 #include "link/communication_app.h"
+#include "model/app_log.h"
 #include "model/heap_give_back.h"
 
 #include <QCoreApplication>
@@ -183,8 +184,20 @@ void analysis_packet_app::emit_xy_batches()
     }
     manager.end_time_stamp_pass();
     manager.clear_xy_frames();
+    note_instrument_drops();
     if (!sent)
         emit xy_packet_anaylysis_finish_send(app_measure_batch_ptr());
+}
+
+// Records the instrument left out are lost as surely as those dropped here.
+void analysis_packet_app::note_instrument_drops()
+{
+    const qint64 dropped = manager.take_instrument_dropped_records();
+    if (instrument_loss.note_drop(dropped))
+        log_warn(QStringLiteral("the instrument dropped records for want of room on the link: %1 in the "
+                                "first gap of its time stamps")
+                     .arg(dropped));
+    instrument_loss.note_read();
 }
 
 // The records are decoded, filtered and completed inside the batch block

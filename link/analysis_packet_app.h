@@ -128,6 +128,8 @@ private:
     bool gui_thread_behind() const;
     // Counts the cycle just emitted until the GUI thread reaches it.
     void follow_hand_off();
+    // Counts the gaps the time-stamp filter found in the instrument's stream.
+    void note_instrument_drops();
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
@@ -142,6 +144,8 @@ private:
     QByteArray parse_buffer;
     int parse_bytes_per_pass;
     loss_episode stream_loss;
+    // Records the instrument dropped for want of room on the link.
+    loss_episode instrument_loss;
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
     QVector<config_data_struct::config_packet_struct_info> config_packets;

@@ -134,19 +134,20 @@ size_t analysis_packet_manager::keep_new_time_stamps(rxy_measure_info_t *records
 {
     int32_t divider = 0;
     store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
-    const double period = lock_in_math::reciprocal(
+    const double stored_period = lock_in_math::reciprocal(
         lock_in_math::divider_to_rate(uint32_t(divider), description.dma_xy_clock.value));
-    const double shortest = period - period * 0.01;
 
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint64_t key = records[i].timestamp;
         if (seen_time_stamps.contains(key))
             continue;
+        const uint64_t next = i + 1 < count ? uint64_t(records[i + 1].timestamp) : 0;
+        const double period = spacing.arrive(key, i + 1 < count ? &next : nullptr, stored_period);
         const double dt = previous_known
             ? lock_in_math::clock_delta_seconds(previous_time_stamp, key, description.dds_clock)
             : period;
-        if (dt < shortest)
+        if (dt < period - period * 0.01)
             continue;
         seen_time_stamps.insert(key);
         previous_time_stamp = key;
@@ -156,6 +157,11 @@ size_t analysis_packet_manager::keep_new_time_stamps(rxy_measure_info_t *records
         ++kept;
     }
     return kept;
+}
+
+qint64 analysis_packet_manager::take_instrument_dropped_records()
+{
+    return spacing.take_missing();
 }
 
 // The seen set holds the time stamps of at most two consecutive passes.
@@ -324,4 +330,5 @@ void analysis_packet_manager::reset_time_stamps()
     seen_time_stamps.clear();
     previous_known = false;
     previous_time_stamp = 0;
+    spacing.reset(description.dds_clock);
 }

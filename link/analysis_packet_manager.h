@@ -9,6 +9,7 @@
 
 #include "link/chunk_response_parser.h"
 #include "link/config_packet_struct_info.h"
+#include "link/record_spacing.h"
 #include "link/time_stamp_set.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
@@ -46,7 +47,9 @@ public:
     void decode_xy_frames(size_t first, size_t count, rxy_measure_info_t *out) const;
     void clear_xy_frames();
     // Drops records whose time stamp repeats or comes under 99 % of the
-    // expected period after the previous accepted one. Returns the count kept.
+    // expected period after the previous accepted one: the period the stream
+    // shows, or until it has shown one, the stored divider's. Returns the
+    // count kept.
     int filter_time_stamps(std::vector<rxy_measure_info_t> &records);
     // The same on records[0 .. count), which keeps the accepted ones at its front.
     size_t filter_time_stamps(rxy_measure_info_t *records, size_t count);
@@ -54,6 +57,9 @@ public:
     // filtered as one run, which end_time_stamp_pass() closes.
     size_t keep_new_time_stamps(rxy_measure_info_t *records, size_t count);
     void end_time_stamp_pass();
+    // Records the instrument left out of the stream (gaps in its time
+    // stamps) since the last call.
+    qint64 take_instrument_dropped_records();
     // Writes the set frequency of an oscillator in external reference mode.
     void apply_reference_frequency(std::vector<rxy_measure_info_t> &records);
     void apply_reference_frequency(rxy_measure_info_t *records, size_t count);
@@ -97,4 +103,5 @@ private:
     time_stamp_set seen_time_stamps;
     bool previous_known = false;
     quint64 previous_time_stamp = 0;
+    record_spacing spacing;
 };

@@ -2,6 +2,7 @@
 #include "link/analysis_packet_manager.h"
 #include "link/analysis_packet_thread.h"
 #include "link/communication_app.h"
+#include "model/data_loss_watch.h"
 
 #include "fake_link_operations.h"
 #include "instrument_fixture.h"
@@ -246,6 +247,42 @@ TEST_F(app_test, data_loss_is_raised_and_lowered_once_per_episode)
     pass("garbage once more" + adc_record({1}));
     ASSERT_EQ(lose.count(), 3);
     EXPECT_EQ(event_text(2), QString("1"));
+}
+
+// Records the instrument left out (its time stamps jump by whole periods)
+// are lost as surely as bytes dropped here: the data-loss state is raised
+// once for the episode. A rate the stored divider does not know yet keeps
+// every record and raises nothing.
+TEST_F(app_test, records_the_instrument_left_out_raise_the_data_loss_state_once_per_episode)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms, one tick per microsecond
+    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+    QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    const auto records_sent = [&xy] {
+        uint32_t count = 0;
+        for (int i = 0; i < xy.count(); ++i)
+            count += batch_at(xy, i) ? uint32_t(batch_at(xy, i)->count) : 0u;
+        return count;
+    };
+    pass(frames({0, 1000, 2000}));
+    pass(frames({2010, 2020, 2030, 2040})); // ten times the stored rate
+    pass(frames({2050, 2060, 2070}));
+    EXPECT_EQ(losing.count(), 0);
+    EXPECT_EQ(records_sent(), 10u);
+
+    pass(frames({2080, 2500, 2510})); // 41 records left out
+    ASSERT_EQ(losing.count(), 1);
+    EXPECT_TRUE(losing.at(0).at(0).toBool());
+    pass(frames({2520, 2900, 2910})); // within the same episode
+    EXPECT_EQ(losing.count(), 1);
+    uint64_t stamp = 2910;
+    for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean) {
+        stamp += 10;
+        pass(frames({stamp}));
+    }
+    ASSERT_EQ(losing.count(), 2);
+    EXPECT_FALSE(losing.at(1).at(0).toBool());
+    EXPECT_EQ(records_sent(), 16u + loss_episode::default_clean_reads_to_end);
 }
 
 TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)

@@ -142,6 +142,51 @@ TEST_F(manager_test, time_stamp_filter_drops_repeats_and_early_records)
     }
 }
 
+// The stored divider says 1 ms; the stream may show another period (the
+// rate changed, or another instrument is connected, and no configuration
+// block has told it yet) or gaps where the instrument left records out.
+TEST_F(manager_test, time_stamp_filter_follows_the_stream_and_counts_the_records_it_left_out)
+{
+    use_instrument("DA2011", 1e6, 1e6); // one tick per microsecond
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000));
+    struct spacing_case {
+        const char *name;
+        std::vector<std::vector<uint64_t>> batches; // consecutive runs
+        size_t dropped;                             // records the filter drops
+        qint64 left_out;                            // records the instrument left out
+    };
+    const spacing_case cases[] = {
+        {"steady at the stored period", {{0, 1000, 2000, 3000}}, 0, 0},
+        {"faster than the stored period", {{0, 10, 20, 30, 40, 50}}, 0, 0},
+        {"faster from the second record of a run", {{0, 1000, 1010, 1020, 1030}}, 0, 0},
+        {"faster across two runs", {{0, 10, 20}, {30, 40}}, 0, 0},
+        {"slower than the stored period", {{0, 3000, 6000, 9000}}, 0, 0},
+        {"slower from the last record of a run", {{0, 1000, 2000, 4000}, {6000, 8000}}, 0, 0},
+        {"two records left out", {{0, 1000, 2000, 5000, 6000, 7000}}, 0, 2},
+        {"a gap told by the next run", {{0, 1000, 2000, 5000}, {6000}}, 0, 2},
+        {"two gaps of different length", {{0, 1000, 4000, 5000, 11000, 12000}}, 0, 7},
+        {"a gap at the faster period", {{0, 10, 20, 30, 70, 80}}, 0, 3},
+        {"a repeat is no gap", {{0, 1000, 1000, 2000}}, 1, 0},
+        {"an early record between steady ones", {{0, 1000, 1300, 2000, 3000}}, 1, 0},
+        {"an older record sent again", {{0, 1000, 2000, 500, 3000}}, 0, 0},
+    };
+    for (const spacing_case &c : cases) {
+        manager.configure();
+        size_t offered = 0;
+        size_t kept = 0;
+        for (const auto &batch : c.batches) {
+            std::vector<rxy_measure_info_t> records(batch.size(), rxy_measure_info_t{});
+            for (size_t i = 0; i < batch.size(); ++i)
+                records[i].timestamp = batch[i];
+            offered += batch.size();
+            kept += size_t(manager.filter_time_stamps(records));
+        }
+        EXPECT_EQ(offered - kept, c.dropped) << c.name;
+        EXPECT_EQ(manager.take_instrument_dropped_records(), c.left_out) << c.name;
+        EXPECT_EQ(manager.take_instrument_dropped_records(), 0) << c.name;
+    }
+}
+
 TEST_F(manager_test, divider_zero_drops_only_repeats)
 {
     use_instrument("DA2011");

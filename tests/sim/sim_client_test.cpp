@@ -772,14 +772,28 @@ TEST_F(sim_link_test, flood_lifts_the_output_cap)
 
 // Records that find the simulator's send FIFO full are dropped, and their
 // time stamps are spent all the same: a reader sees every drop as a gap.
-TEST_F(sim_link_test, records_dropped_on_a_full_link_leave_gaps_in_the_time_stamps)
+// The link runs out of room when its reader stops reading, or when the link
+// itself takes nothing for a while (a choke) however fast the reader is.
+struct link_room_case {
+    const char *name;
+    const char *choke; // the control line that chokes the link; null: the reader stops
+};
+
+class sim_link_room_test : public sim_fixture, public ::testing::TestWithParam<link_room_case> {};
+
+TEST_P(sim_link_room_test, records_dropped_on_a_full_link_leave_gaps_in_the_time_stamps)
 {
     ASSERT_TRUE(connect_to(da2011, {"--max-rate", "100000", "--backlog-bytes", "1048576", "--reuse-frame-values",
                                     "--config-interval-ms", "100000"}));
     EXPECT_EQ(link.ask("HTSI1\r", "\r"), "success\r"); // 1 MHz, capped at 100,000 records a second
     link.write("HTON1\r");
     QByteArray buffer = link.read_for(200);
-    QThread::msleep(1500); // not reading: the kernel's buffers fill, then the FIFO
+    if (GetParam().choke) {
+        ASSERT_TRUE(peer.control(GetParam().choke));
+        buffer += link.read_for(1500);
+    } else {
+        QThread::msleep(1500); // not reading: the kernel's buffers fill, then the FIFO
+    }
     buffer += link.read_for(2000); // drains the FIFO
     // Every drop so far has later records behind it; a drop from here to the
     // stop (a stalled simulator's burst) may not.
@@ -805,5 +819,10 @@ TEST_F(sim_link_test, records_dropped_on_a_full_link_leave_gaps_in_the_time_stam
     EXPECT_GE(missing, dropped_before_the_end);
     EXPECT_LE(missing, dropped);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    starved, sim_link_room_test,
+    ::testing::Values(link_room_case{"reader_stops", nullptr}, link_room_case{"link_chokes", "choke 1500"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

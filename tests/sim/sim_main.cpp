@@ -24,7 +24,8 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
-        "are read as lines on standard input: close, close-after N, corrupt [N], stall MS, "
+        "are read as lines on standard input: close, close-after N, corrupt [N], stall MS, choke MS (the "
+        "link takes nothing for MS while records go on: those without room are dropped), "
         "garbage on|off, flood on|off, burn-fail on|off, second on|off, swap on|off (another "
         "instrument answers on the network in its place), lose-answer (the next RALL? goes "
         "unanswered), refuse MNEMONIC|off (commands of that mnemonic, e.g. OSSI, fail and change "

@@ -219,10 +219,13 @@ void sim_session::tick(qint64 elapsed_ms)
         if (stall_ms_ > 0)
             return;
         stall_ms_ = 0;
-        const QByteArray held = held_;
-        held_.clear();
-        send(held);
+        send_held();
         return;
+    }
+    if (choke_ms_ > 0) {
+        choke_ms_ = std::max<qint64>(0, choke_ms_ - elapsed_ms);
+        if (choke_ms_ == 0)
+            send_held();
     }
     if (xy_on_)
         stream_demod(elapsed_ms);
@@ -235,7 +238,7 @@ void sim_session::tick(qint64 elapsed_ms)
 sim_session::due_records sim_session::records_due(double rate_per_s, double cap_per_s, int unit_bytes,
                                                  double& credit, qint64 elapsed_ms)
 {
-    const qint64 room = options_.backlog_limit_bytes - link_.backlog();
+    const qint64 room = options_.backlog_limit_bytes - link_.backlog() - held_.size();
     if (faults_.flood)
         return {int(std::clamp<qint64>(std::min(room, options_.flood_bytes_per_tick) / unit_bytes, 0,
                                        max_units_per_tick)),
@@ -380,7 +383,7 @@ void sim_session::send(const QByteArray& bytes)
 {
     if (closed_ || bytes.isEmpty())
         return;
-    if (stall_ms_ > 0) {
+    if (stall_ms_ > 0 || choke_ms_ > 0) {
         held_ += bytes;
         return;
     }
@@ -428,9 +431,20 @@ void sim_session::stall(qint64 ms)
     const bool was_stalled = stall_ms_ > 0;
     stall_ms_ = std::max<qint64>(ms, 0);
     // "stall 0" ends a stall at once, as its running out would.
-    if (was_stalled && stall_ms_ == 0) {
-        const QByteArray held = held_;
-        held_.clear();
-        send(held);
-    }
+    if (was_stalled && stall_ms_ == 0)
+        send_held();
+}
+
+void sim_session::choke(qint64 ms)
+{
+    choke_ms_ = std::max<qint64>(ms, 0);
+    if (choke_ms_ == 0)
+        send_held();
+}
+
+void sim_session::send_held()
+{
+    const QByteArray held = held_;
+    held_.clear();
+    send(held);
 }

@@ -56,6 +56,10 @@ public:
     // The next record announces its bulk chunk `added` bytes too long.
     void corrupt_next_record(qint64 added = 1);
     void stall(qint64 ms);
+    // For `ms` the link takes nothing, while the instrument goes on
+    // producing records: what its backlog has no room for is dropped, as on
+    // a link that cannot keep up.
+    void choke(qint64 ms);
     void set_garbage(bool on) { faults_.garbage = on; }
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
@@ -94,6 +98,7 @@ private:
     };
     due_records records_due(double rate_per_s, double cap_per_s, int unit_bytes, double& credit, qint64 elapsed_ms);
     void send(const QByteArray& bytes);
+    void send_held();
     void send_record(QByteArray record);
 
     const sim_profile& profile_;
@@ -126,6 +131,7 @@ private:
     QByteArray held_identity_;
     qint64 corrupt_next_by_ = 0;
     qint64 stall_ms_ = 0;
-    QByteArray held_; // output kept back during a stall
+    qint64 choke_ms_ = 0;
+    QByteArray held_; // output kept back during a stall or a choke
     uint32_t garbage_seed_ = 12345;
 };

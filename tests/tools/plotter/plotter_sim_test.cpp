@@ -42,6 +42,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -158,6 +159,7 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     quint64 minute_from = 0;
     quint64 last_tick = 0;
     int lost_stretches = 0;
+    int untold_stretches = 0; // lost since the COM light was last seen red
     QObject::connect(plotter, &plotter_hs_manager::chart_data_display_flush_signal_send,
                      [&](uint channel, const QSharedPointer<QVector<rxy_measure_info_t>> &records) {
                          if (channel != 0)
@@ -166,6 +168,7 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
                              const quint64 tick = record.timestamp;
                              if (!drawing || double(tick - last_tick) / dds_clock_hz > lost_stretch_s) {
                                  lost_stretches += drawing;
+                                 untold_stretches += drawing;
                                  minute_from = tick;
                              }
                              drawing = true;
@@ -174,21 +177,24 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
                      });
     QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
     ASSERT_NE(com, nullptr);
-    bool loss_told = false;
+    const auto all_told = [&] {
+        if (com->styleSheet().contains(red))
+            untold_stretches = 0;
+        return untold_stretches == 0;
+    };
     ASSERT_TRUE(da2011.control(QStringLiteral("flood on")));
     const bool minute_passed = QTest::qWaitFor(
         [&] {
-            loss_told = loss_told || com->styleSheet().contains(red);
+            all_told();
             return drawing && double(last_tick - minute_from) / dds_clock_hz > 70;
         },
         4 * wait_ms);
     ASSERT_TRUE(da2011.control(QStringLiteral("flood off")));
     ASSERT_TRUE(minute_passed);
-    // A lost stretch is accepted only as the COM light tells it.
-    if (lost_stretches > 0) {
-        EXPECT_TRUE(loss_told || QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
-            << lost_stretches << " stretches lost and the COM light never turned red";
-    }
+    // A lost stretch is accepted only as the COM light tells it: red after
+    // each stretch, not once for all of them.
+    EXPECT_TRUE(QTest::qWaitFor(all_told, wait_ms))
+        << untold_stretches << " of " << lost_stretches << " lost stretches came after the COM light was last red";
     RecordProperty("lost_stretches", lost_stretches);
     QTest::qWait(500);
     for (int g = 0; g < chart->graphs.size(); ++g) {
@@ -647,6 +653,144 @@ TEST(plotter_sim, a_hidden_plotter_falling_behind_a_flood_lights_the_com_light_o
     EXPECT_EQ(log_lines_with(fell_behind) - logged_before, 1);
     RecordProperty("first_drop", int(first_drop));
     RecordProperty("second_drop", int(second_drop));
+}
+
+// The DA2011's record period grows by this many time-stamp ticks per step
+// of its divider (a DDS clock of 200 MHz over a record clock of 1 MHz).
+constexpr quint64 ticks_per_divider_step = 200;
+constexpr quint64 time_stamp_mask = (quint64(1) << 40) - 1;
+
+// How often each time-stamp step occurs between the demodulator records the
+// analysis stage hands on, in the order handed on.
+struct handed_on_steps {
+    explicit handed_on_steps(const analysis_packet_app *analysis)
+    {
+        QObject::connect(analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
+                         [this](const QSharedPointer<app_measure_signal_info_t> &batch) {
+                             if (!batch)
+                                 return;
+                             const auto *records = reinterpret_cast<const rxy_measure_info_t *>(batch->data());
+                             for (uint32_t i = 0; i < batch->count; ++i)
+                                 add(records[i].timestamp);
+                         });
+    }
+    void add(quint64 stamp)
+    {
+        if (seen)
+            ++count[(stamp - last) & time_stamp_mask];
+        seen = true;
+        last = stamp;
+    }
+    qint64 at_divider(quint64 divider) const
+    {
+        const auto step = count.find(divider * ticks_per_divider_step);
+        return step == count.end() ? 0 : step->second;
+    }
+    // The steps that are none of the dividers' periods.
+    QStringList others(std::initializer_list<quint64> dividers) const
+    {
+        QStringList steps;
+        for (const auto &[ticks, times] : count) {
+            if (std::none_of(dividers.begin(), dividers.end(),
+                             [ticks = ticks](quint64 d) { return d * ticks_per_divider_step == ticks; }))
+                steps << QStringLiteral("%1 ticks x%2").arg(ticks).arg(times);
+        }
+        return steps;
+    }
+
+    QObject receiver;
+    bool seen = false;
+    quint64 last = 0;
+    std::map<quint64, qint64> count;
+};
+
+// The DA2011 streams at its rate in real time; twice, its link takes
+// nothing for a moment (a choke), and the records its FIFO has no room for
+// are dropped: its time stamps jump.
+constexpr int choke_ms = 1000;
+constexpr int between_chokes_ms = 2000;
+
+// The user plots with the plotter while the record rate changes at the
+// instrument: every record arrives, whatever the divider the console still
+// holds, and nothing is told lost. Then at 100,000 records a second the
+// instrument drops records for want of room on its link: the COM light
+// turns red, once for the episode, and grey again once the losses are over.
+TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_episode)
+{
+    keep_link_on_loopback();
+    loss_quiet_span long_quiet(between_falls_quiet_ms);
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"),
+                             {"--echo-commands", "--max-rate", "100000", "--reuse-frame-values"}));
+    auto window = shown_main_window_listing(da2011);
+    system_initializations *init = window->initializations();
+    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
+    ASSERT_NE(plotter, nullptr);
+    init->display_manager()->open_function_window(plotter_window_index);
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+    handed_on_steps steps(init->packet_analysis());
+
+    // 1 kHz, then 2.94 kHz and 500 Hz, each reported by the next
+    // configuration block only: every step is a period of one of them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI340")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(340) > 3000; }, wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI2000")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(2000) > 500; }, wait_ms));
+    ASSERT_EQ(da2011.dropped_records(), 0) << "the link had no room at these rates: nothing to tell apart";
+    EXPECT_EQ(steps.others({1000, 340, 2000}).join(", ").toStdString(), "");
+    EXPECT_EQ(losing.size(), 0);
+
+    // 100 kHz, choked twice: the losses are told, once.
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(10) > 10000; }, wait_ms));
+    for (int choke = 0; choke < 2; ++choke) {
+        const qint64 dropped = da2011.dropped_records();
+        ASSERT_TRUE(da2011.control(QStringLiteral("choke %1").arg(choke_ms)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.dropped_records() > dropped; }, wait_ms));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
+            << com->styleSheet().toStdString();
+        QTest::qWait(between_chokes_ms);
+    }
+    EXPECT_FALSE(steps.others({1000, 340, 2000, 10}).isEmpty()); // the gaps reached the console
+    EXPECT_EQ(losing.size(), 1);
+    qint64 gaps = 0;
+    quint64 largest_gap_ticks = 0;
+    const quint64 period_ticks = 10 * ticks_per_divider_step;
+    for (const auto &[ticks, times] : steps.count) {
+        if (ticks > period_ticks + period_ticks / 2 && ticks % period_ticks == 0) {
+            gaps += times;
+            largest_gap_ticks = std::max(largest_gap_ticks, ticks);
+        }
+    }
+    RecordProperty("instrument_dropped", int(da2011.dropped_records()));
+    RecordProperty("gaps_at_100k", int(gaps));
+    RecordProperty("largest_gap_ms", QString::number(double(largest_gap_ticks) / dds_clock_hz * 1e3).toStdString());
+    RecordProperty("com_light_red_turns",
+                   int(std::count_if(losing.begin(), losing.end(),
+                                     [](const QList<QVariant> &turn) { return turn.at(0).toBool(); })));
+
+    // Back at 1 kHz the link drains and has room again: a second of records
+    // comes without a drop. The quiet span past, the light goes grey: the
+    // end is told once.
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+    const auto a_clean_second = [&] {
+        const qint64 dropped = da2011.dropped_records();
+        const qint64 records = steps.at_divider(1000);
+        return QTest::qWaitFor([&] { return steps.at_divider(1000) > records + 1000; }, wait_ms) &&
+               da2011.dropped_records() == dropped;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(a_clean_second, 4 * wait_ms));
+    loss_quiet_span short_quiet(end_quiet_ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, 4 * wait_ms))
+        << com->styleSheet().toStdString();
+    ASSERT_EQ(losing.size(), 2);
+    EXPECT_TRUE(losing.at(0).at(0).toBool());
+    EXPECT_FALSE(losing.at(1).at(0).toBool());
 }
 
 } // namespace
