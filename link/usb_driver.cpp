@@ -72,8 +72,8 @@ int usb_driver::port_open(const QString &name)
     // Root gets through another program's exclusive mode: that program's
     // port is left as it is, settings and mode alike.
     int exclusive = 0;
-    if (fd < 0 || !isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCGEXCL, &exclusive) != 0
-        || exclusive != 0) {
+    if (fd < 0 || !isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0
+        || (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)) {
         if (fd >= 0)
             ::close(fd);
         report_once(name, QStringLiteral("Failed to open port %1").arg(name));
