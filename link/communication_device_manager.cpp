@@ -206,8 +206,11 @@ bool communication_device_manager::probe_pause(int ms)
     return !enumeration_ends();
 }
 
-QString communication_device_manager::probe_serial(const QString &port)
+std::optional<QString> communication_device_manager::probe_serial(const QString &port)
 {
+    // Its line settings, modem lines and data belong to that program.
+    if (link.serial_driver().port_held_elsewhere(port))
+        return std::nullopt;
     if (!link.open_link({port}, communication::link_usb))
         return QString();
     link.clear_input(communication::link_usb);
@@ -265,10 +268,10 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
     const std::function<bool()> &give_way_to, const std::function<void(const QList<QStringList> &)> &on_probed)
 {
     give_way = give_way_to;
-    serial_probes.begin_enumeration();
-    address_probes.begin_enumeration();
     const QList<QStringList> listed_before = listed;
     const QStringList ports = link.list_devices(communication::link_usb);
+    serial_probes.begin_enumeration(ports);
+    address_probes.begin_enumeration(link.list_devices(communication::link_ethernet));
     const auto report = [&] {
         const QList<QStringList> entries = listed_entries(ports, link.discovery_answers());
         if (on_probed && entries != listed) {
@@ -279,10 +282,13 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
     for (const QString &port : ports) {
         if (!serial_probes.due(port))
             continue;
-        const QString reply = probe_serial(port);
+        const std::optional<QString> reply = probe_serial(port);
         if (enumeration_ends())
             return std::nullopt;
-        serial_probes.note(port, QByteArray(), reply);
+        if (reply)
+            serial_probes.note(port, QByteArray(), *reply);
+        else
+            serial_probes.note_passed_over(port);
         report();
     }
     // The list is read again after every probe: a failed probe makes room

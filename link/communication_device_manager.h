@@ -60,7 +60,8 @@ public:
     // port or address that answered keeps the reply of its last probe while
     // it stays listed (an address, while its discovery answer stays the
     // same: a changed answer is another instrument there); one that did not
-    // answer is probed again at every run. An address that comes into the
+    // answer is probed again a few times (probe_replies). A port that
+    // another program holds is listed unprobed. An address that comes into the
     // list while the run goes on is probed in it too. After a probe that
     // changed the list, `on_probed` gets the list as far as it is known:
     // what this run probed so far and the earlier replies of what it has
@@ -86,7 +87,8 @@ private:
     // The waits of a probe: in short steps, false once the run must end.
     bool probe_pause(int ms);
     bool enumeration_ends() const;
-    QString probe_serial(const QString &port);
+    // None when another program holds the port: it is not opened.
+    std::optional<QString> probe_serial(const QString &port);
     QString probe_ethernet(const QString &address);
     // The identity line of a probed instrument, read until it comes, the
     // link falls silent or the probe's time is up.

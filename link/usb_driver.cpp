@@ -1,5 +1,6 @@
 #include "link/usb_driver.h"
 
+#include "link/port_holders.h"
 #include "model/app_log.h"
 
 #include <QDeadlineTimer>
@@ -68,13 +69,17 @@ int usb_driver::port_open(const QString &name)
     // Only a terminal is a port: commands are never written into a file.
     // TIOCEXCL keeps other programs out while it is open, but not root; the
     // lock also holds against a second opener that takes it the same way.
-    if (fd < 0 || !isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Root gets through another program's exclusive mode: that program's
+    // port is left as it is, settings and mode alike.
+    int exclusive = 0;
+    if (fd < 0 || !isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0
+        || (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0)) {
         if (fd >= 0)
             ::close(fd);
-        qCritical() << "Failed to open port" << name;
-        log_warn(QStringLiteral("Failed to open port %1").arg(name));
+        report_once(name, QStringLiteral("Failed to open port %1").arg(name));
         return -1;
     }
+    reported_ports.remove(name);
     ioctl(fd, TIOCEXCL);
 
     termios settings{};
@@ -424,6 +429,24 @@ QStringList usb_driver::port_list() const
         }
     }
     return instrument_ports + listed_test_ports;
+}
+
+bool usb_driver::port_held_elsewhere(const QString &name)
+{
+    if (!port_holders::held_by_another_program(device_path(name)))
+        return false;
+    report_once(name, QStringLiteral("Port %1 is held by another program: not probed").arg(name));
+    return true;
+}
+
+// A port that stays unusable would otherwise add a line at every attempt.
+void usb_driver::report_once(const QString &name, const QString &message)
+{
+    if (reported_ports.value(name) == message)
+        return;
+    reported_ports.insert(name, message);
+    qWarning().noquote() << message;
+    log_warn(message);
 }
 
 void usb_driver::add_listed_port_for_tests(const QString &path)

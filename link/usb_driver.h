@@ -9,6 +9,7 @@
 // that is blocked at once.
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -36,6 +37,9 @@ public:
     // name is a device name ("ttyACM0", opened under /dev) or a full path.
     bool port_connect(const QString &name);
     void port_close();
+    // True when another program holds the port (see port_holders): a probe
+    // leaves such a port alone. Said once in the log for each port.
+    bool port_held_elsewhere(const QString &name);
     bool port_is_open() const;
     // True once the device hung up or failed under a read or a write;
     // cleared by a connect.
@@ -94,6 +98,7 @@ private:
     void signal_wake();
     void clear_wake();
     void restore_timeouts();
+    void report_once(const QString &name, const QString &message);
 
     bool port_open_flag = false;
     std::atomic<int> port_handle{-1};
@@ -107,6 +112,8 @@ private:
     // eventfd that wakes blocked waits.
     int wake_handle = -1;
     QStringList listed_test_ports;
+    // The last trouble logged for each port, until it opens.
+    QHash<QString, QString> reported_ports;
     // The ttyACM and ttyUSB nodes in /dev at the last port enumeration, and
     // the instrument ports it found.
     mutable QStringList seen_device_nodes;

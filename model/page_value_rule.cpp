@@ -49,6 +49,24 @@ page_value_rule page_value_rule::in_range(kind type, double min, double max)
     return page_value_rule(type, min, max);
 }
 
+page_value_rule page_value_rule::in_unit(const QString &quantity_unit) const
+{
+    page_value_rule rule = *this;
+    rule.unit = quantity_unit;
+    return rule;
+}
+
+QString page_value_rule::rejection(const QString &text) const
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (unit.isEmpty() || !ok || !std::isfinite(value) || (value >= min && value <= max))
+        return QStringLiteral("not a valid value");
+    if (min == -max)
+        return QStringLiteral("beyond +-%1 %2").arg(max).arg(unit);
+    return QStringLiteral("outside %1 to %2 %3").arg(min).arg(max).arg(unit);
+}
+
 std::optional<QString> page_value_rule::check(const QString &text) const
 {
     bool ok = false;
@@ -102,8 +120,8 @@ QMap<QString, QString> page_value_rule::checked_page(const QMap<QString, QString
         if (const std::optional<QString> value = rule->check(it.value()))
             checked.insert(it.key(), *value);
         else
-            log_warn(QStringLiteral("settings page %1: key %2 holds \"%3\", not a valid value; skipped")
-                         .arg(page_name, it.key(), it.value()));
+            log_warn(QStringLiteral("settings page %1: key %2 holds \"%3\", %4; skipped")
+                         .arg(page_name, it.key(), it.value(), rule->rejection(it.value())));
     }
     return checked;
 }

@@ -31,6 +31,10 @@ public:
     static page_value_rule real(double min, double max);
     static page_value_rule whole(double min, double max);
 
+    // The same rule for a quantity in `unit`: a stored number beyond its
+    // range is logged as such, with the range, not as an unreadable value.
+    page_value_rule in_unit(const QString &unit) const;
+
     // The value re-formatted for a command (integers in decimal, reals with
     // 15 significant digits), or nothing when it is not a value of this key.
     std::optional<QString> check(const QString &text) const;
@@ -46,6 +50,8 @@ private:
     enum class kind { option_index, option_name, listed_name, integer, whole, real };
 
     static page_value_rule in_range(kind type, double min, double max);
+    // Why `text` fails the rule, for the log.
+    QString rejection(const QString &text) const;
 
     page_value_rule(kind type, double min, double max) : type(type), min(min), max(max) {}
 
@@ -54,4 +60,5 @@ private:
     double max;
     option_index_map options;
     QStringList names;
+    QString unit;
 };

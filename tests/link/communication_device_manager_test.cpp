@@ -5,6 +5,7 @@
 
 #include "link/ethernet_driver.h"
 #include "link/json_value_cut.h"
+#include "link/probe_replies.h"
 #include "model/json_document.h"
 
 #include "link_test_support.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -414,6 +418,104 @@ INSTANTIATE_TEST_SUITE_P(links, device_manager_retry_test,
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(info.param == communication::link_usb ? "usb" : "ethernet");
                          });
+
+// A port and an address that never answer, enumerated run after run as the
+// idle link does about once a second: 60 runs stand for a minute. Each gets
+// its first probe, one at the next run and three more after growing waits,
+// and is then left alone; a new port in the list gives the silent one its
+// probes back.
+TEST(device_manager_enumeration, a_port_and_an_address_that_never_answer_are_probed_a_few_times_then_left_alone)
+{
+    const peer_handler silent = [](const QByteArray &) { return std::vector<peer_action>{}; };
+    auto silent_port = scripted_peer::on_pty(silent);
+    auto silent_address = scripted_peer::on_tcp("127.0.0.1", 0, silent);
+    ASSERT_TRUE(silent_port && silent_address);
+    discovery_counter discovery;
+    endpoints_scope scope(loopback_endpoints(silent_address->port(), discovery.port()));
+    communication_device_manager manager;
+    manager.transport().serial_driver().add_listed_port_for_tests(silent_port->slave_path());
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 1; }, watchdog_ms));
+    const auto queries = [](const scripted_peer &peer) { return int(peer.received().count("*IDN?\r")); };
+    const auto enumerate = [&manager] { run_in_link_thread([&] { return manager.enumerate_devices(); }); };
+
+    std::vector<int> probed_in_runs;
+    for (int run = 0; run < 60; ++run) {
+        const int before = queries(*silent_port);
+        enumerate();
+        if (queries(*silent_port) > before)
+            probed_in_runs.push_back(run);
+    }
+    EXPECT_EQ(probed_in_runs, (std::vector<int>{0, 1, 3, 7, 15}));
+    EXPECT_EQ(silent_address->connection_count(), probe_replies::unanswered_probe_limit);
+    EXPECT_EQ(queries(*silent_address), probe_replies::unanswered_probe_limit);
+
+    auto newcomer = scripted_peer::on_pty(silent);
+    ASSERT_NE(newcomer, nullptr);
+    manager.transport().serial_driver().add_listed_port_for_tests(newcomer->slave_path());
+    enumerate();
+    EXPECT_EQ(queries(*newcomer), 1);
+    EXPECT_EQ(queries(*silent_port), probe_replies::unanswered_probe_limit + 1);
+}
+
+// Another program holds the port: one that has it open (a terminal program
+// on a board that is no instrument), or one that announced it in a lock
+// file. The probe neither opens it nor writes to it; the port is listed
+// without a reply and probed once the holder has let go.
+struct holder_case {
+    const char *name;
+    bool lock_file;
+};
+
+class device_manager_held_port_test : public ::testing::TestWithParam<holder_case> {};
+
+TEST_P(device_manager_held_port_test, a_port_another_program_holds_is_listed_unprobed_until_it_is_let_go)
+{
+    auto instrument = scripted_peer::on_pty(instrument_handler(identity));
+    ASSERT_NE(instrument, nullptr);
+    const QString path = instrument->slave_path();
+    const QString lock_path = QStringLiteral("/run/lock/LCK..") + QFileInfo(path).fileName();
+    QProcess holder;
+    if (GetParam().lock_file) {
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(holder.waitForStarted());
+        QFile lock(lock_path);
+        if (!lock.open(QIODevice::WriteOnly))
+            GTEST_SKIP() << "the lock folder cannot be written here";
+        lock.write(QByteArray::number(qint64(holder.processId())).rightJustified(10, ' ') + '\n');
+    } else {
+        holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 60 < \"$0\""), path});
+        ASSERT_TRUE(holder.waitForStarted());
+        const QString held = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());
+        ASSERT_TRUE(wait_until([&] { return QFile::symLinkTarget(held) == path; }, watchdog_ms));
+    }
+    endpoints_scope scope(loopback_endpoints(9));
+    communication_device_manager manager;
+    manager.transport().serial_driver().add_listed_port_for_tests(path);
+    const auto listed_reply = [&] {
+        const QList<QStringList> entries = run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries);
+        for (const QStringList &entry : entries) {
+            if (entry.value(1) == path)
+                return std::optional<QString>(entry.value(2));
+        }
+        return std::optional<QString>();
+    };
+
+    EXPECT_EQ(listed_reply(), QString());
+    for (int run = 1; run < 8; ++run)
+        listed_reply();
+    EXPECT_TRUE(instrument->received().isEmpty()) << instrument->received().toStdString();
+
+    holder.kill();
+    holder.waitForFinished();
+    QFile::remove(lock_path);
+    EXPECT_EQ(listed_reply(), QString::fromUtf8(identity));
+    EXPECT_EQ(instrument->received(), QByteArray("*IDN?\r"));
+}
+
+INSTANTIATE_TEST_SUITE_P(holders, device_manager_held_port_test,
+                         ::testing::Values(holder_case{"open_in_another_program", false},
+                                           holder_case{"named_in_a_lock_file", true}),
+                         [](const ::testing::TestParamInfo<holder_case> &info) { return std::string(info.param.name); });
 
 // A probe costs seconds: an address whose discovery answer stays the same
 // keeps the reply of its probe, also when the port list changes; a changed

@@ -1,5 +1,6 @@
 #include "link/usb_driver.h"
 
+#include "message_capture.h"
 #include "scripted_peer.h"
 #include "tests/common/hang_watchdog.h"
 
@@ -19,6 +20,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 
 namespace {
@@ -280,6 +282,49 @@ TEST(usb_driver_closed, a_closed_port_opens_for_others_while_another_program_hol
     EXPECT_EQ(open_error_of_another_program(path), 0);
     EXPECT_TRUE(driver.port_connect(peer->slave_path()));
     ::close(holder);
+}
+
+// Another program holds the port in exclusive mode. Root's open gets
+// through it; the port must still be left as that program set it: not
+// opened for use, its exclusive mode and line settings untouched.
+TEST(usb_driver_closed, a_port_another_program_holds_exclusively_is_refused_and_left_as_it_was)
+{
+    auto peer = scripted_peer::on_pty(silent());
+    ASSERT_NE(peer, nullptr);
+    const QByteArray path = peer->slave_path().toLocal8Bit();
+    const int holder = ::open(path.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    termios settings{};
+    ASSERT_EQ(tcgetattr(holder, &settings), 0);
+    settings.c_cflag |= CSTOPB;
+    ASSERT_EQ(tcsetattr(holder, TCSANOW, &settings), 0);
+    ASSERT_EQ(ioctl(holder, TIOCEXCL), 0);
+
+    usb_driver driver;
+    EXPECT_FALSE(driver.port_connect(peer->slave_path()));
+    driver.port_write_text(QStringLiteral("*IDN?\r"));
+    driver.port_close();
+
+    int exclusive = 0;
+    ASSERT_EQ(ioctl(holder, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    termios after{};
+    ASSERT_EQ(tcgetattr(holder, &after), 0);
+    EXPECT_EQ(after.c_cflag, settings.c_cflag);
+    EXPECT_EQ(after.c_lflag, settings.c_lflag);
+    EXPECT_TRUE(peer->received().isEmpty());
+    ::close(holder);
+}
+
+// Each pass of the instrument poll may try a port again: one that will not
+// open is logged once, and again only after it opened.
+TEST(usb_driver_closed, a_port_that_will_not_open_is_logged_once)
+{
+    message_capture messages;
+    usb_driver driver;
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_FALSE(driver.port_connect(QStringLiteral("ttyACM_missing_device")));
+    EXPECT_EQ(message_capture::count_starting_with(QStringLiteral("Failed to open port")), 1);
 }
 
 TEST(usb_driver_closed, operations_on_a_closed_port_return_at_once_with_nothing)

@@ -273,7 +273,7 @@ void output_channel_panel::apply_page_settings(const QMap<QString, QString> &pag
         {page_key(panel_figures, "offset"), range_rule(offset_group)},
         {page_key(panel_figures, "sensitivity"), page_value_rule::integer(0, last_sensitivity)},
         {page_key(panel_figures, "source"), page_value_rule::option_index(source_names(channel))},
-        {page_key(panel_figures, "voltage"), page_value_rule::real(dc_range.min, dc_range.max)},
+        {page_key(panel_figures, "voltage"), page_value_rule::real(dc_range.min, dc_range.max).in_unit(QStringLiteral("V"))},
     };
     const QMap<QString, int> codes = {
         {page_key(panel_figures, "expand"), panel_figures.expand_code},

@@ -7,9 +7,12 @@
 
 #include "tests/tools/aux/aux_test_support.h"
 
+#include "model/app_log.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -347,6 +350,8 @@ TEST_P(output_panel_test, a_settings_page_becomes_one_text_of_checked_commands)
                   sn = mnemonic(&panel_kind::sensitivity), os = mnemonic(&panel_kind::source),
                   dc = mnemonic(&panel_kind::dc);
 
+    QFile log(app_log_file_path());
+    const qint64 log_start = log.size();
     // In key order, values written again as numbers.
     panel->apply_page_settings(
         page({{"source", "5"}, {"voltage", "1.50"}, {"offset", "10.0"}, {"expand", "2.0"}, {"sensitivity", "29"}}),
@@ -369,6 +374,14 @@ TEST_P(output_panel_test, a_settings_page_becomes_one_text_of_checked_commands)
 
     EXPECT_EQ(sent(), QStringList({ex + "2,2;" + of + "2,10;" + sn + "2,29;" + os + "2,5;" + dc + "2,1.5;",
                                    dc + "1,-2.5;", of + "2,1;"}));
+    // The log says why each value was skipped, a voltage by the output's limit.
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly) && log.seek(log_start));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const char *line : {"voltage holds \"12\", beyond +-10.5 V; skipped",
+                             "voltage holds \"-1e3\", beyond +-10.5 V; skipped",
+                             "voltage holds \"1,2\", not a valid value; skipped",
+                             "sensitivity holds \"30\", not a valid value; skipped"})
+        EXPECT_TRUE(logged.contains(stem + QLatin1String(line))) << line << "\n" << logged.toStdString();
 
     // The sensitivity limit is the row's own list: 22 current names.
     commands->clear();

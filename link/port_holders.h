@@ -1,0 +1,16 @@
+#pragma once
+
+// Whether another program holds a serial port, as far as the system tells:
+// a live UUCP lock file ("LCK..ttyACM0" in /run/lock or /var/lock), or an
+// open descriptor of the device in another process whose /proc entry this
+// user may read (all of them for root, one's own programs otherwise). A
+// program that holds a pseudo-terminal's master is the far end of that
+// line, the instrument behind it, not a second user of the port.
+
+#include <QString>
+
+class port_holders {
+public:
+    // path is the device's full path ("/dev/ttyACM0").
+    static bool held_by_another_program(const QString &path);
+};
