@@ -19,6 +19,8 @@
 #include "tools/plotter/plotter_hs_manager.h"
 #include "tools/plotter/plotter_series_buffer.h"
 
+#include "bench/plotter_bench_records.h"
+
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
 #include "model/sys_config_types.h"
@@ -27,7 +29,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QTabWidget>
 #include <benchmark/benchmark.h>
@@ -39,48 +40,12 @@
 
 namespace {
 
-constexpr double dds_clock_hz = 2e8;
-constexpr double xy_clock_hz = 1e6;
+constexpr double dds_clock_hz = plotter_bench_dds_clock_hz;
+constexpr double xy_clock_hz = plotter_bench_xy_clock_hz;
 constexpr int graphs = 8;
 constexpr int hour_of_points = 360000; // 3600 s at one point per 10 ms
-const char *const signal_names[graphs] = {"R Demod1", "X Demod1", "Y Demod1", "Theta Demod1",
-                                          "R Demod2", "X Demod2", "Osc1 Freq", "Osc2 Freq"};
-
-void describe_instrument()
-{
-    QMutexLocker locker(&instrument_description_mutex());
-    instrument_description &d = instrument_description_instance();
-    d.model = QStringLiteral("DA2011");
-    d.instrument_channels = 2;
-    d.dds_clock = dds_clock_hz;
-    d.dma_xy_clock.value = xy_clock_hz;
-    d.plotter_wave_sources = QStringList();
-    for (const char *name : signal_names)
-        d.plotter_wave_sources << QString::fromLatin1(name);
-}
-
-// Records from `first` on, `spacing` ticks apart: slow sines with a little
-// of everything, so that every graph moves.
-QVector<rxy_measure_info_t> records(quint64 first, int count, quint64 spacing)
-{
-    QVector<rxy_measure_info_t> made(count);
-    for (int i = 0; i < count; ++i) {
-        rxy_measure_info_t &record = made[i];
-        std::memset(&record, 0, sizeof(record));
-        const quint64 tick = first + quint64(i) * spacing;
-        const double t = double(tick) / dds_clock_hz;
-        for (int d = 0; d < 8; ++d) {
-            record.r[d] = 0.5 + 0.1 * std::sin(0.3 * t + d);
-            record.x[d] = 0.4 * std::cos(0.2 * t + d);
-            record.y[d] = 0.4 * std::sin(0.2 * t + d);
-            record.theta[d] = 90 * std::sin(0.1 * t + d);
-        }
-        record.osc_freq[0] = 1000 + std::sin(t);
-        record.osc_freq[1] = 2000 + std::cos(t);
-        record.timestamp = tick & ((quint64(1) << 40) - 1);
-    }
-    return made;
-}
+const QStringList signal_names = {"R Demod1", "X Demod1", "Y Demod1", "Theta Demod1",
+                                  "R Demod2", "X Demod2", "Osc1 Freq", "Osc2 Freq"};
 
 // The window built, docked and shown with its 8 graphs, each filled with an
 // hour of points at the record rate.
@@ -128,7 +93,7 @@ struct docked_plotter {
     }
     void feed(int count)
     {
-        window->sample_data_append(records(next_tick, count, spacing));
+        window->sample_data_append(plotter_bench_records(next_tick, count, spacing));
         next_tick += quint64(count) * spacing;
         tick(false);
     }
@@ -193,7 +158,7 @@ void tick(benchmark::State &state)
     docked_plotter &plotter = plotter_at(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        plotter.window->sample_data_append(records(plotter.next_tick, plotter.per_tick, plotter.spacing));
+        plotter.window->sample_data_append(plotter_bench_records(plotter.next_tick, plotter.per_tick, plotter.spacing));
         plotter.next_tick += quint64(plotter.per_tick) * plotter.spacing;
         state.ResumeTiming();
         plotter.tick(paint);
@@ -211,7 +176,7 @@ void tick_antialiased(benchmark::State &state)
     chart->setAntialiasedElements(QCP::aePlottables);
     for (auto _ : state) {
         state.PauseTiming();
-        plotter.window->sample_data_append(records(plotter.next_tick, plotter.per_tick, plotter.spacing));
+        plotter.window->sample_data_append(plotter_bench_records(plotter.next_tick, plotter.per_tick, plotter.spacing));
         plotter.next_tick += quint64(plotter.per_tick) * plotter.spacing;
         state.ResumeTiming();
         plotter.tick(false);
@@ -258,7 +223,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    describe_instrument();
+    describe_plotter_instrument(2, signal_names);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -130,8 +130,7 @@ void data_save_load_file_app::write_request(const app_save_signal_info_t &reques
         write_rows(manager.format_lock_in_rows(xy_records), request.file);
         break;
     case save_module_plotter:
-        lock_in_math::deserialize_series_lists(request.data, series_lists);
-        write_rows(manager.format_plotter_rows(series_lists), request.file);
+        write_plotter_request(request);
         break;
     case save_module_oscilloscope:
     case save_module_fft:
@@ -148,11 +147,30 @@ void data_save_load_file_app::write_request(const app_save_signal_info_t &reques
     }
 }
 
+// An export is written once: its series go as soon as its rows are in the
+// file, rather than holding the memory of the largest export until the next.
+// Its note, when it has one, is the line before its rows.
+void data_save_load_file_app::write_plotter_request(const app_save_signal_info_t &request)
+{
+    lock_in_math::deserialize_series_lists(request.data, series_lists);
+    QString failure;
+    const bool written = (request.text.isEmpty() || manager.write_text(request.text.toLatin1() + '\n', request.file,
+                                                                        &failure)) &&
+                         manager.write_plotter_rows(series_lists, request.file, &failure);
+    series_lists = {};
+    if (!written)
+        report_write_failure(request.file, failure);
+}
+
 void data_save_load_file_app::write_rows(const QByteArray &rows, QIODevice *file)
 {
     QString failure;
-    if (rows.isEmpty() || manager.write_text(rows, file, &failure))
-        return;
+    if (!rows.isEmpty() && !manager.write_text(rows, file, &failure))
+        report_write_failure(file, failure);
+}
+
+void data_save_load_file_app::report_write_failure(QIODevice *file, const QString &failure)
+{
     // The log may lie on the full disk as well: the console gets the line too.
     app_log_report(3, QStringLiteral("measurement file %1: write failed (%2); recording stopped")
                           .arg(device_name(file), failure));

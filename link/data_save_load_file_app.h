@@ -59,7 +59,10 @@ public slots:
 private:
     void handle_request(const app_save_signal_info_t &request);
     void write_request(const app_save_signal_info_t &request);
+    void write_plotter_request(const app_save_signal_info_t &request);
     void write_rows(const QByteArray &rows, QIODevice *file);
+    // Logs it, closes the file and tells the window.
+    void report_write_failure(QIODevice *file, const QString &failure);
     void close_request(QIODevice *file);
     void report_record_state();
 

@@ -222,6 +222,13 @@ public:
     }
     // Cuts the buffer to the rows written.
     void finish() { rows.resize(used); }
+    // The rows handed on, the next row goes to the buffer's start again.
+    void restart()
+    {
+        used = 0;
+        rows.resize(rows.capacity());
+    }
+    int size() const { return used; }
 
 private:
     void end_field(char *end)
@@ -342,55 +349,57 @@ const QByteArray &file_save_load_manager::format_lock_in_rows(const QVector<rxy_
     return rows;
 }
 
-const QByteArray &file_save_load_manager::format_plotter_rows(const lock_in_math::series_list &series)
+bool file_save_load_manager::write_plotter_rows(const lock_in_math::series_list &series, QIODevice *file,
+                                                QString *failure)
 {
-    if (series.isEmpty())
-        return start_rows(0);
     const int graphs = series.size();
     int longest = 0;
     for (const plotter_series_points &one : series)
         longest = std::max(longest, int(one.size()));
+    if (longest == 0)
+        return true;
     if (plotter_started.size() < graphs) {
         plotter_started.resize(graphs);
         plotter_previous_tick.resize(graphs);
         plotter_seconds.resize(graphs);
     }
-
     if (!plotter_origin_known)
         plotter_origin_known = earliest_first_tick(series, plotter_origin_tick);
     const double clock_hz = timestamp_clock();
-    QVector<QVector<double>> times(graphs);
-    for (int f = 0; f < graphs; ++f) {
-        times[f].reserve(series[f].size());
-        for (const QPair<qint64, double> &pair : series[f]) {
-            if (!plotter_started[f]) {
-                plotter_seconds[f] =
-                    lock_in_math::clock_delta_seconds(plotter_origin_tick, uint64_t(pair.first), clock_hz);
-                plotter_started[f] = true;
-            } else {
-                plotter_seconds[f] += lock_in_math::clock_delta_seconds(
-                    uint64_t(plotter_previous_tick[f]), uint64_t(pair.first), clock_hz);
-            }
-            plotter_previous_tick[f] = pair.first;
-            times[f].append(plotter_seconds[f]);
-        }
-    }
 
-    row_writer writer(start_rows(longest * graphs * 2 * characters_per_field + graphs * 2 * longest_field));
+    row_writer writer(start_rows(plotter_piece_bytes + graphs * 2 * longest_field));
     for (int h = 0; h < longest; ++h) {
         writer.start_row(graphs * 2);
         for (int f = 0; f < graphs; ++f) {
             if (h < series[f].size()) {
-                writer.e9(times[f][h]);
+                writer.e9(plotter_time(f, series[f][h].first, clock_hz));
                 writer.e9(series[f][h].second);
             } else {
                 writer.empty_fields(2);
             }
         }
         writer.end_row();
+        if (writer.size() >= plotter_piece_bytes || h + 1 == longest) {
+            writer.finish();
+            if (!write_text(rows, file, failure))
+                return false;
+            writer.restart();
+        }
     }
-    writer.finish();
-    return rows;
+    return true;
+}
+
+double file_save_load_manager::plotter_time(int graph, qint64 tick, double clock_hz)
+{
+    if (!plotter_started[graph]) {
+        plotter_seconds[graph] = lock_in_math::clock_delta_seconds(plotter_origin_tick, uint64_t(tick), clock_hz);
+        plotter_started[graph] = true;
+    } else {
+        plotter_seconds[graph] +=
+            lock_in_math::clock_delta_seconds(uint64_t(plotter_previous_tick[graph]), uint64_t(tick), clock_hz);
+    }
+    plotter_previous_tick[graph] = tick;
+    return plotter_seconds[graph];
 }
 
 const QByteArray &file_save_load_manager::format_pair_rows(const QVector<scope_measure_info_t> &pairs)

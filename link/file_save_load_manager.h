@@ -37,12 +37,18 @@ public:
     // closed file is skipped.
     bool write_text(const QByteArray &text, QIODevice *file, QString *failure = nullptr);
 
+    // Formats the plotter rows and writes them as they are made, in pieces
+    // of about plotter_piece_bytes: an export at the buffers' cap would be
+    // hundreds of megabytes of text in one piece. Each piece ends at a row
+    // end; false as write_text, with the pieces before it in the file.
+    bool write_plotter_rows(const lock_in_math::series_list &series, QIODevice *file, QString *failure = nullptr);
+    static constexpr int plotter_piece_bytes = 1 << 20;
+
     // Each returns complete lines, "," between fields, LF at the end of each.
     // The rows live in one buffer that every call reuses, valid until the
     // next call: a batch of tens of megabytes in fresh memory each time would
     // spend more on page faults than on the numbers.
     const QByteArray &format_lock_in_rows(const QVector<rxy_measure_info_t> &records);
-    const QByteArray &format_plotter_rows(const lock_in_math::series_list &series);
     const QByteArray &format_pair_rows(const QVector<scope_measure_info_t> &pairs);
     const QByteArray &format_sweep_rows(const QVector<sweep_measure_info_t> &records);
 
@@ -63,6 +69,8 @@ public:
 private:
     // Empties the row buffer, keeping its memory, and makes room for `bytes`.
     QByteArray &start_rows(int bytes);
+    // Seconds of a plotter graph's sample since the file's origin.
+    double plotter_time(int graph, qint64 tick, double clock_hz);
 
     instrument_description description;
     QByteArray rows;

@@ -322,6 +322,72 @@ TEST_F(recorder_test, plotter_rows_give_every_graph_the_files_one_time_base)
               QStringList{"3.000000000e-03,5.000000000e+00,0.000000000e+00,-3.000000000e+00"});
 }
 
+// Every write the recorder makes to a device, by its size.
+class write_log_buffer : public QBuffer {
+public:
+    QVector<QByteArray> writes;
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        writes.append(QByteArray(data, int(size)));
+        return QBuffer::writeData(data, size);
+    }
+};
+
+// A plotter export at the buffers' cap is hundreds of megabytes of text:
+// it reaches the file as it is formatted, in pieces that end at a row end,
+// after the note its window gave (the line before the rows). A disk that
+// fills up keeps the pieces before, whole rows only, and is told once.
+TEST_F(recorder_test, a_plotter_export_is_written_in_bounded_pieces_of_whole_rows_after_its_note)
+{
+    constexpr int points = 100000; // about 3 MB of rows
+    plotter_series_points graph;
+    for (int i = 0; i < points; ++i)
+        graph.append({qint64(i) * 1000, 0.125 * i});
+    save_sample_t<plotter_series_points> save;
+    save.module = save_module_plotter;
+    save.text = QStringLiteral("Note: held 0.1 s");
+    save.samples = {graph};
+
+    // The recorder owns the device once a request names it.
+    auto *device = new write_log_buffer;
+    ASSERT_TRUE(device->open(QIODevice::WriteOnly));
+    save.file = device;
+    app.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(save));
+    app.process_save_queue();
+    const QVector<QByteArray> writes = device->writes;
+    const QByteArray written = device->data();
+    queue_close(device);
+    app.process_save_queue();
+    ASSERT_GT(writes.size(), 2);
+    EXPECT_EQ(writes.first(), "Note: held 0.1 s\n");
+    int rows = 0;
+    for (const QByteArray &piece : writes.mid(1)) {
+        EXPECT_LE(piece.size(), 2 << 20);
+        EXPECT_TRUE(piece.endsWith('\n'));
+        rows += piece.count('\n');
+    }
+    EXPECT_EQ(rows, points);
+    EXPECT_EQ(written.split('\n').at(points), "9.999900000e+01,1.249987500e+04");
+
+    QSignalSpy stopped(&app, &data_save_load_file_app::save_load_file_app_write_fail_signal);
+    QFile *file = start(save_module_plotter);
+    const QString name = file->fileName();
+    save.file = file;
+    {
+        full_disk_at disk(QFileInfo(name).size() + written.size() / 2);
+        app.save_load_file_app_receive_data_packet_slot(to_app_save_signal_info(save));
+        app.process_save_queue();
+    }
+    EXPECT_FALSE(file->isOpen());
+    ASSERT_EQ(stopped.count(), 1);
+    const QStringList kept = rows_of(name);
+    ASSERT_GT(kept.size(), 1);
+    EXPECT_EQ(kept.first(), "Note: held 0.1 s");
+    EXPECT_EQ(kept.last().count(','), 1);
+}
+
 TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of_the_model)
 {
     sweep_measure_info_t point;

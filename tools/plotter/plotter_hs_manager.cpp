@@ -6,7 +6,6 @@
 #include "tools/plotter/plotter_signal.h"
 
 #include "link/measurement_file_writer.h"
-#include "model/lock_in_math.h"
 #include "toolkit/help_note_store.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
@@ -24,7 +23,6 @@
 #include <QTextEdit>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -48,7 +46,7 @@ plotter_hs_manager::plotter_hs_manager(QWidget *parent)
         form->chart_side, [this](int page) { form->tool_bar_function_tab_widget->setCurrentIndex(page); });
     chart_create();
     chart_graphs->markers_create();
-    plotter_series_buffer::add_series(export_point_limit(), series_list);
+    plotter_series_buffer::add_series(plotter_series_buffer::max_point_limit, series_list);
 
     using self = plotter_hs_manager;
     qRegisterMetaType<QSharedPointer<QVector<rxy_measure_info_t>>>("QSharedPointer<QVector<rxy_measure_info_t>>");
@@ -119,14 +117,13 @@ int plotter_hs_manager::selected_graph() const
 // the offered signals follow the instrument now connected. The list of
 // added signals is made once and kept; what the chart and the export
 // buffers held was measured over the connection before, so they start
-// empty, and the record rate counts only once this instrument reports it.
+// empty.
 void plotter_hs_manager::interface_rebuild_slot(QString)
 {
     export_flush();
     interface_built = false;
     input_sources.reset();
     history_clear();
-    blocks_at_rebuild = store.config_block_count();
     if (!description_update())
         return;
     signal_list_load();
@@ -223,7 +220,7 @@ void plotter_hs_manager::on_add_signal_button_clicked()
 {
     const auto sources = plotter_input_sources::stored(store, input_count());
     if (signal_graph_add(form->chart_wave_class_combobox->currentText(), sources))
-        plotter_series_buffer::add_series(export_point_limit(), series_list);
+        plotter_series_buffer::add_series(plotter_series_buffer::max_point_limit, series_list);
 }
 
 void plotter_hs_manager::on_class_add_list_view_clicked(const QModelIndex &index)
@@ -468,32 +465,6 @@ int plotter_hs_manager::input_count() const
     return instrument_description_copy(instrument_description_instance()).instrument_channels;
 }
 
-// Records per second; nothing while the instrument now connected has not
-// reported a valid rate: until its first configuration block the store
-// holds the rate of the one before, or none.
-std::optional<double> plotter_hs_manager::record_rate_hz() const
-{
-    if (store.config_block_count() == blocks_at_rebuild)
-        return std::nullopt;
-    int32_t divider = 0;
-    store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
-    if (divider == 0)
-        return std::nullopt;
-    const double rate = lock_in_math::divider_to_rate(uint32_t(divider), description_copy.dma_xy_clock.value);
-    if (!std::isfinite(rate) || !(rate > 0))
-        return std::nullopt;
-    return rate;
-}
-
-// Until the record rate is known a new buffer keeps what arrives, up to
-// the most any buffer keeps: the chart draws from the first record, and so
-// must the export. The first running tick that knows the rate bounds it.
-qint64 plotter_hs_manager::export_point_limit() const
-{
-    const std::optional<double> rate = record_rate_hz();
-    return rate ? plotter_series_buffer::point_limit(time_span, *rate) : plotter_series_buffer::max_point_limit;
-}
-
 // Every graph and export buffer empty, its drawing too, and nothing waiting
 // from before; the list of signals stays.
 void plotter_hs_manager::history_clear()
@@ -613,13 +584,15 @@ double plotter_hs_manager::envelope_width(const chart_series &series, const QCPG
                                                 series.keys.size());
 }
 
-// The export buffers take every record, unthinned, up to the limit of the
-// span at the record rate. Without a valid rate the limits stay as they are.
+// The export buffers take every record, unthinned, over the chart's span
+// by the instrument's time stamps, whatever the record rate: a rate change
+// leaves them what the chart shows. The chart measures its span from its
+// newest drawn point, up to one thinning step before the newest record, so
+// the buffers keep that step more.
 void plotter_hs_manager::series_buffer_update()
 {
     const std::size_t graphs = series_list.size();
-    if (const std::optional<double> rate = record_rate_hz())
-        plotter_series_buffer::set_point_limits(time_span, *rate, series_list);
+    plotter_series_buffer::set_spans(time_span + thinning_step_s, description_copy.dds_clock, series_list);
     if (sample_buffer.isEmpty())
         return;
     const QStringList names = tools::model_texts(signal_model);
@@ -648,8 +621,35 @@ void plotter_hs_manager::sample_save_process()
             points.append({*key, *value});
         rows.append(points);
     }
-    for (const auto &request : export_file.hand_over_rows(rows))
+    QVector<save_sample_t<plotter_series_points>> requests = export_file.hand_over_rows(rows);
+    if (requests.isEmpty())
+        return;
+    const QString note = export_cut_note();
+    requests.first().text = note;
+    if (!note.isEmpty())
+        save_path_show(export_file.file_path() + QLatin1Char('\n') + note);
+    for (const auto &request : qAsConst(requests))
         emit to_app_save_sample_data_signal(request);
+}
+
+// Graphs whose oldest points went for the memory cap hold less than the
+// span: the file and the save page say so, with the time each one holds.
+QString plotter_hs_manager::export_cut_note() const
+{
+    QStringList held;
+    for (std::size_t i = 0; i < series_list.size(); ++i) {
+        if (series_list[i]->cut_at_limit)
+            held << QStringLiteral("graph %1 holds its last %2 s")
+                        .arg(i + 1)
+                        .arg(plotter_series_buffer::held_seconds(*series_list[i], description_copy.dds_clock), 0,
+                             'f', 3);
+    }
+    if (held.isEmpty())
+        return QString();
+    return QStringLiteral("Note: the memory limit of %1 points per graph cut this file short of the %2 s span: %3")
+        .arg(plotter_series_buffer::max_point_limit)
+        .arg(time_span)
+        .arg(held.join(QStringLiteral("; ")));
 }
 
 void plotter_hs_manager::save_path_show(const QString &path)

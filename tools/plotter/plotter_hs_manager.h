@@ -23,7 +23,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 
 class QCPAbstractPlottable;
 class QCPGraph;
@@ -132,8 +131,6 @@ private:
     void chart_series_remove(int index);
 
     int input_count() const;
-    std::optional<double> record_rate_hz() const;
-    qint64 export_point_limit() const;
     void history_clear();
     void input_type_update();
     void graph_data_emit();
@@ -143,6 +140,7 @@ private:
     double envelope_width(const chart_series &series, const QCPGraph *graph) const;
     void series_buffer_update();
     void sample_save_process();
+    QString export_cut_note() const;
     void save_path_show(const QString &path);
 
     std::unique_ptr<plotter_hs_manager_form> form;
@@ -155,8 +153,6 @@ private:
     plotter_series_buffer::series_list series_list;
     QStringListModel *signal_model = nullptr;
     bool interface_built = false;
-    // The store's configuration block count when the window was last built.
-    quint64 blocks_at_rebuild = 0;
     bool chart_running = true;
     double time_span = 10.0;
     plotter_input_sources input_sources;

@@ -1,19 +1,54 @@
 #include "tools/plotter/plotter_series_buffer.h"
 
+#include "model/lock_in_math.h"
+
 #include <algorithm>
 #include <cmath>
 
-qint64 plotter_series_buffer::point_limit(double span_s, double rate_hz)
+namespace {
+
+// Erases the first `count` points; the seed point, while there, goes first.
+// Returns how many of them were measured.
+std::size_t erase_oldest(std::size_t count, plotter_series &record)
 {
-    if (!std::isfinite(rate_hz) || !(rate_hz > 0))
+    const std::size_t unmeasured = std::min(count, record.unmeasured);
+    record.unmeasured -= unmeasured;
+    record.keys.erase(record.keys.begin(), record.keys.begin() + std::ptrdiff_t(count));
+    record.values.erase(record.values.begin(),
+                        record.values.begin() + std::ptrdiff_t(std::min(count, record.values.size())));
+    return count - unmeasured;
+}
+
+// Leading points older than the span, measured from the newest one on the
+// 40-bit counter, which may wrap between them.
+std::size_t older_than_span(const plotter_series &record)
+{
+    if (record.keys.empty())
         return 0;
-    // Both reciprocal steps belong to the rule: 1 s at 93 Hz keeps 92 points.
-    const double count = span_s / (1.0 / rate_hz);
-    if (!(count > 0))
-        return 0;
-    if (count >= double(max_point_limit))
-        return max_point_limit;
-    return qint64(count);
+    const double newest = double(record.keys.back());
+    std::size_t count = 0;
+    while (count + 1 < record.keys.size() &&
+           lock_in_math::clock_delta_ticks(double(record.keys[count]), newest) > double(record.span_ticks))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+quint64 plotter_series_buffer::span_ticks(double span_s, double clock_hz)
+{
+    const double ticks = std::round(span_s * clock_hz);
+    if (!(ticks > 0) || !(ticks < 0x1p63))
+        return std::numeric_limits<quint64>::max();
+    return quint64(ticks);
+}
+
+double plotter_series_buffer::held_seconds(const plotter_series &record, double clock_hz)
+{
+    if (record.keys.size() < record.unmeasured + 2)
+        return 0.0;
+    return lock_in_math::clock_delta_seconds(quint64(record.keys[record.unmeasured]), quint64(record.keys.back()),
+                                             clock_hz);
 }
 
 std::unique_ptr<plotter_series> plotter_series_buffer::new_series(qint64 limit)
@@ -31,11 +66,11 @@ void plotter_series_buffer::add_series(qint64 limit, series_list &list)
     list.push_back(new_series(limit));
 }
 
-void plotter_series_buffer::set_point_limits(double span_s, double rate_hz, series_list &list)
+void plotter_series_buffer::set_spans(double span_s, double clock_hz, series_list &list)
 {
-    const qint64 limit = point_limit(span_s, rate_hz);
+    const quint64 ticks = span_ticks(span_s, clock_hz);
     for (const auto &record : list)
-        record->point_limit = limit;
+        record->span_ticks = ticks;
 }
 
 void plotter_series_buffer::remove_series(std::size_t index, series_list &list)
@@ -50,22 +85,22 @@ void plotter_series_buffer::clear_all(series_list &list)
         record->keys.clear();
         record->values.clear();
         record->unmeasured = 0;
+        record->cut_at_limit = false;
     }
 }
 
+// At most one erase for the span and one for the limit; the same counts
+// keep keys and values aligned. Once the span drops measured points, the
+// record holds its whole span again.
 void plotter_series_buffer::append_points(const points &batch, plotter_series *record)
 {
     if (!record)
         return;
     record->keys.insert(record->keys.end(), batch.first.cbegin(), batch.first.cend());
     record->values.insert(record->values.end(), batch.second.cbegin(), batch.second.cend());
+    if (erase_oldest(older_than_span(*record), *record) > 0)
+        record->cut_at_limit = false;
     const qint64 count = qint64(record->keys.size());
-    if (count <= record->point_limit)
-        return;
-    // One block erase per append; the same count keeps keys and values aligned.
-    const std::size_t excess = std::size_t(count - record->point_limit);
-    record->unmeasured -= std::min(excess, record->unmeasured);
-    record->keys.erase(record->keys.begin(), record->keys.begin() + std::ptrdiff_t(excess));
-    record->values.erase(record->values.begin(),
-                         record->values.begin() + std::ptrdiff_t(std::min(excess, record->values.size())));
+    if (count > record->point_limit && erase_oldest(std::size_t(count - record->point_limit), *record) > 0)
+        record->cut_at_limit = true;
 }

@@ -37,6 +37,7 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -141,6 +142,60 @@ protected:
     {
         for (const QString &name : export_files())
             QFile::remove(name);
+    }
+    // count records of R of demodulator 1 from `first_ms` on, `spacing_ms`
+    // apart, each carrying its instrument time in ms, then a tick.
+    void feed(double first_ms, int count, double spacing_ms)
+    {
+        // Millions of records: one made in full, the others copied from it.
+        QVector<rxy_measure_info_t> records(count, demod_record(0, 0));
+        for (int i = 0; i < count; ++i) {
+            records[i].timestamp = (ticks_of_ms(first_ms) + quint64(i) * ticks_of_ms(spacing_ms)) & counter_mask;
+            records[i].r[0] = first_ms + i * spacing_ms;
+        }
+        window->sample_data_append(records);
+        tick();
+    }
+    // Save Data, the next tick and the recorder: the first and last row of
+    // graph 0 as (time, value), the count of rows, the note line when the
+    // file has one, and the box.
+    struct saved_export {
+        QPair<double, double> first;
+        QPair<double, double> last;
+        int rows = 0;
+        QString note;
+        QString box;
+    };
+    saved_export save_data()
+    {
+        remove_export_files();
+        requests.clear();
+        click("save_file_button_tab");
+        tick();
+        serve_save_requests(requests);
+        const QStringList files = export_files();
+        EXPECT_EQ(files.size(), 1);
+        QFile file(files.value(0));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        // A file of millions of rows: only its ends are read.
+        QList<QByteArray> head = text.left(4096).split('\n').mid(5);
+        const QList<QByteArray> tail = text.right(4096).split('\n');
+        saved_export saved;
+        saved.rows = text.count('\n') - 5;
+        if (!head.isEmpty() && head.first().startsWith("Note:")) {
+            saved.note = QString::fromLatin1(head.takeFirst());
+            --saved.rows;
+        }
+        const auto row = [](const QByteArray &line) {
+            const QList<QByteArray> fields = line.split(',');
+            return qMakePair(fields.value(0).toDouble(), fields.value(1).toDouble());
+        };
+        saved.first = row(head.value(0));
+        saved.last = row(tail.value(tail.size() - 2));
+        saved.box = save_path();
+        remove_export_files();
+        return saved;
     }
 
     edited_instrument two_inputs{"zi2012_capability.json"};
@@ -404,7 +459,10 @@ TEST_F(plotter_window_test, a_long_history_shows_its_extremes_per_pixel_column_a
     EXPECT_LE(drawn->dataCount(), 2 * columns + 2);
 }
 
-TEST_F(plotter_window_test, the_span_trims_the_chart_and_the_record_rate_limits_the_export_buffer)
+// The export buffer holds every record of the chart's span by instrument
+// time, and the one thinning step the chart may lag behind the newest
+// record, whatever the record rate says.
+TEST_F(plotter_window_test, the_span_trims_the_chart_and_the_export_buffer_by_instrument_time)
 {
     choose_span("1 h");
     EXPECT_EQ(window->span_seconds(), 3600);
@@ -415,16 +473,101 @@ TEST_F(plotter_window_test, the_span_trims_the_chart_and_the_record_rate_limits_
     const QVector<double> keys = keys_of(graph(0));
     EXPECT_GE(keys.first(), -1.0 - 1e-9);
     EXPECT_LE(keys.first(), -0.98);
-    EXPECT_EQ(window->export_buffers().at(0)->point_limit, plotter_series_buffer::point_limit(1, 1000));
-    EXPECT_EQ(qint64(window->export_buffers().at(0)->keys.size()), plotter_series_buffer::point_limit(1, 1000));
-    EXPECT_EQ(window->export_buffers().at(0)->values.back(), 2499.0);
+    const plotter_series &buffer = *window->export_buffers().at(0);
+    EXPECT_EQ(buffer.keys.front(), qint64(ticks_of_ms(1489)));
+    EXPECT_EQ(buffer.keys.size(), 1011u);
+    EXPECT_EQ(buffer.values.back(), 2499.0);
 
-    // Without a valid record rate the limits stay and the records still go in.
+    // Without a valid record rate the span still holds, a longer one too.
     set_divider(0);
-    choose_span("10 s");
     feed_100_ms(2500);
-    EXPECT_EQ(window->export_buffers().at(0)->point_limit, plotter_series_buffer::point_limit(1, 1000));
-    EXPECT_EQ(window->export_buffers().at(0)->values.back(), 2599.0);
+    EXPECT_EQ(buffer.keys.front(), qint64(ticks_of_ms(1589)));
+    choose_span("10 s");
+    feed_100_ms(2600);
+    EXPECT_EQ(buffer.keys.front(), qint64(ticks_of_ms(1589)));
+    EXPECT_EQ(buffer.values.back(), 2699.0);
+}
+
+// What the file of Save Data holds against what the chart shows (values are
+// the records' instrument time in ms): all of it, from before the chart's
+// first point to its newest record, within the span; or, where the memory
+// cap cut it, its newest part, told in the box and in the file's line
+// before the rows with the time it holds.
+TEST_F(plotter_window_test, save_data_holds_what_the_chart_shows_or_says_what_the_memory_cap_cut)
+{
+    const struct {
+        const char *name;
+        const char *span;
+        std::function<void()> run;
+        double newest_ms;
+        bool cut;
+    } cases[] = {
+        {"10 kSa/s, then 100 Sa/s for 2 s", "10 s",
+         [this] {
+             set_divider(100);
+             report_configuration();
+             for (int t = 0; t < 100; ++t)
+                 feed(100.0 * t, 1000, 0.1);
+             set_divider(10000);
+             report_configuration();
+             for (int t = 100; t < 120; ++t)
+                 feed(100.0 * t, 10, 10);
+         },
+         11990, false},
+        {"22 s at 100 kSa/s: past the cap", "1 min",
+         [this] {
+             set_divider(10);
+             report_configuration();
+             for (int t = 0; t < 44; ++t)
+                 feed(500.0 * t, 50000, 0.01);
+         },
+         21999.99, true},
+        {"a new connection: 5 s before its rate is known", "10 s",
+         [this] {
+             set_divider(divider_1_khz);
+             report_configuration();
+             choose_span("1 s");
+             for (int t = 0; t < 20; ++t)
+                 feed_100_ms(100 * t);
+             set_divider(0);
+             window->interface_rebuild_slot(QString());
+             choose_span("10 s");
+             for (int t = 0; t < 50; ++t)
+                 feed_100_ms(100 * t);
+         },
+         4999, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->interface_rebuild_slot(QString());
+        choose_span(c.span);
+        c.run();
+        const QVector<double> keys = keys_of(graph(0));
+        ASSERT_FALSE(keys.isEmpty());
+        const double chart_first_ms = graph(0)->data()->constBegin()->value;
+        const double chart_last_ms = (graph(0)->data()->constEnd() - 1)->value;
+        const saved_export saved = save_data();
+        ASSERT_GT(saved.rows, 0);
+        const double file_first_ms = saved.first.second;
+        const double file_last_ms = saved.last.second;
+        const double file_span_s = saved.last.first - saved.first.first;
+        EXPECT_NEAR(file_last_ms, c.newest_ms, 1e-6);
+        EXPECT_GE(file_last_ms, chart_last_ms);
+        EXPECT_LE(file_span_s, window->span_seconds() + plotter_hs_manager::thinning_step_s + 1e-9);
+        if (!c.cut) {
+            EXPECT_LE(file_first_ms, chart_first_ms);
+            EXPECT_GE(file_span_s, -keys.first());
+            EXPECT_TRUE(saved.note.isEmpty()) << saved.note.toStdString();
+            EXPECT_FALSE(saved.box.contains(QStringLiteral("Note:")));
+            continue;
+        }
+        EXPECT_GT(file_first_ms, chart_first_ms);
+        EXPECT_EQ(saved.rows, plotter_series_buffer::max_point_limit);
+        const QString held = QStringLiteral("graph 1 holds its last %1 s").arg(file_span_s, 0, 'f', 3);
+        EXPECT_TRUE(saved.note.contains(held)) << saved.note.toStdString() << " / " << held.toStdString();
+        EXPECT_TRUE(saved.note.contains(QStringLiteral("60 s span"))) << saved.note.toStdString();
+        EXPECT_TRUE(saved.box.endsWith(saved.note)) << saved.box.toStdString();
+    }
 }
 
 TEST_F(plotter_window_test, stopped_or_undocked_windows_drop_their_records)
@@ -510,15 +653,19 @@ TEST_F(plotter_window_test, a_new_connection_starts_the_chart_and_the_export_buf
 }
 
 // The instrument reports its record rate a moment after the connect: the
-// chart draws what comes before, and every graph's export keeps it too,
-// one added meanwhile included, until the rate bounds the buffers to the span.
-TEST_F(plotter_window_test, records_before_the_record_rate_is_known_are_kept_and_bounded_once_it_is)
+// chart draws what comes before, and every graph's export keeps it too, one
+// added meanwhile included, whatever the connection before kept (a span of
+// 1 s there), and the span bounds it as it does the chart.
+TEST_F(plotter_window_test, records_before_the_record_rate_is_known_are_kept_and_bounded_by_the_span)
 {
+    choose_span("1 s");
+    for (int t = 0; t < 20; ++t)
+        feed_100_ms(100 * t);
     set_divider(0);
     window->interface_rebuild_slot(QString());
     add_signal("X Demod1");
-    choose_span("1 s");
-    for (int t = 0; t < 5; ++t)
+    choose_span("10 s");
+    for (int t = 0; t < 50; ++t)
         feed_100_ms(100 * t);
     click("save_file_button_tab");
     tick();
@@ -526,7 +673,7 @@ TEST_F(plotter_window_test, records_before_the_record_rate_is_known_are_kept_and
     ASSERT_EQ(requests[0].samples.size(), 2);
     for (int i = 0; i < 2; ++i) {
         const plotter_series_points &saved = requests[0].samples[i];
-        ASSERT_EQ(saved.size(), 500) << i;
+        ASSERT_EQ(saved.size(), 5000) << i;
         EXPECT_EQ(saved.first().first, qint64(ticks_of_ms(0))) << i;
         EXPECT_EQ(saved.first().second, graph(i)->data()->constBegin()->value) << i;
     }
@@ -536,14 +683,12 @@ TEST_F(plotter_window_test, records_before_the_record_rate_is_known_are_kept_and
 
     set_divider(divider_1_khz);
     report_configuration();
-    for (int t = 5; t < 15; ++t)
+    for (int t = 50; t < 150; ++t)
         feed_100_ms(100 * t);
-    const qint64 limit = plotter_series_buffer::point_limit(1, 1000);
     for (int i = 0; i < 2; ++i) {
         const plotter_series &buffer = *window->export_buffers().at(std::size_t(i));
-        EXPECT_EQ(buffer.point_limit, limit) << i;
-        EXPECT_EQ(qint64(buffer.keys.size()), limit) << i;
-        EXPECT_EQ(buffer.keys.back(), qint64(ticks_of_ms(1499))) << i;
+        EXPECT_EQ(buffer.keys.front(), qint64(ticks_of_ms(4989))) << i;
+        EXPECT_EQ(buffer.keys.back(), qint64(ticks_of_ms(14999))) << i;
     }
 }
 
@@ -714,9 +859,10 @@ TEST_F(plotter_window_test, an_export_holds_measured_points_only_on_one_time_bas
     QFile file(files.first());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // Graph 0 holds the last second up to 51.299 s, graph 1 its last 100 ms:
-    // the record of 51.2 s is row 0 of graph 1 and row limit - 100 of graph 0.
-    const int limit = int(plotter_series_buffer::point_limit(1, 1000));
+    // Graph 0 holds the last second and a thinning step up to 51.299 s,
+    // graph 1 its last 100 ms: the record of 51.2 s is row 0 of graph 1 and
+    // row limit - 100 of graph 0.
+    const int limit = 1011;
     ASSERT_EQ(lines.size(), 5 + limit);
     const QStringList first_row = lines[5].split(QLatin1Char(','));
     const QStringList same_instant = lines[5 + limit - 100].split(QLatin1Char(','));
