@@ -79,6 +79,7 @@ protected:
     // a tick each, and the window takes that at the tick after.
     void panel_follows_store()
     {
+        device_state_store().count_config_block(); // what the store holds came in a block
         for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
             tick();
     }
