@@ -240,9 +240,11 @@ QString raw_sample_controls::chosen(const QString &command)
     return command;
 }
 
+// The first block to come after the command may have left the instrument
+// before the command reached it: the reports count from the second.
 bool raw_sample_controls::reports_count()
 {
-    if (blocks_at_choice && store.config_block_count() == *blocks_at_choice)
+    if (blocks_at_choice && store.config_block_count() - *blocks_at_choice < 2)
         return false;
     blocks_at_choice.reset();
     return true;

@@ -84,8 +84,9 @@ public:
     // compared with what the boxes show, the user's choice included, so a
     // choice the instrument did not take gives way to what it runs. After a
     // choice, rate, length and source reports count only once a
-    // configuration block has come in since: until then the store holds what
-    // the instrument wrote before the command, however late it comes. The
+    // configuration block has come in that the instrument wrote after the
+    // command: until then the store holds what it wrote before, however
+    // late that comes. The
     // length is reported as the instrument counts it; a divider without a
     // valid rate is no report; the input kind (the selected signal input's
     // source setting) is only remembered.
@@ -140,6 +141,7 @@ private:
     rate_list list_before_source = signal_list;
     int list_dividers[rate_list_count] = {};
     device_state_store store;
-    // The store's block count when a choice was sent; none once a block came.
+    // The store's block count when a choice was sent; none once the blocks
+    // after it count.
     std::optional<quint64> blocks_at_choice;
 };

@@ -11,7 +11,14 @@
 
 namespace {
 
-// A configuration block comes in after the commands sent so far.
+// A configuration block comes in that the instrument wrote before it read
+// the commands sent so far.
+void block_in_flight()
+{
+    device_state_store().count_config_block();
+}
+
+// A configuration block comes in that the instrument wrote after them.
 void instrument_reports()
 {
     device_state_store().count_config_block();
@@ -168,6 +175,7 @@ TEST_F(raw_sample_controls_test, the_shown_setting_is_the_choice_or_the_report_t
     ASSERT_TRUE(controls.set_trigger_source(3));
     EXPECT_EQ(controls.choose_source(3), "OSRC3;OSSI13");
     EXPECT_EQ(controls.shown_setting(), (setting{13, 8192, 3}));
+    block_in_flight();
     instrument_reports();
 
     for (int report = 1; report <= 6; ++report)
@@ -213,6 +221,7 @@ TEST_F(raw_sample_controls_test, a_choice_the_instrument_did_not_take_gives_way_
     ASSERT_EQ(controls.choose_rate(3), "OSSI8");
     length_box.setCurrentIndex(1);
     ASSERT_EQ(controls.choose_length(1), "OSDL16384");
+    block_in_flight();
     instrument_reports();
     for (int report = 1; report <= 5; ++report) {
         EXPECT_FALSE(controls.offer_rate_divider(1)) << report;
@@ -232,8 +241,9 @@ TEST_F(raw_sample_controls_test, a_choice_the_instrument_did_not_take_gives_way_
 }
 
 // Reports of blocks the instrument wrote before a choice's command (late,
-// however late) never make the choice give way; the count of differing
-// reports starts at the first block that came after it.
+// however late, and the one on its way as the command went) never make the
+// choice give way; the count of differing reports starts with the block
+// after those.
 TEST_F(raw_sample_controls_test, reports_from_before_a_choices_command_never_make_it_give_way)
 {
     const struct {
@@ -260,6 +270,9 @@ TEST_F(raw_sample_controls_test, reports_from_before_a_choices_command_never_mak
         for (int report = 1; report < 5; ++report)
             ASSERT_FALSE(kind.offer_before());
         ASSERT_FALSE(kind.choose().isEmpty());
+        for (int tick = 1; tick <= 20; ++tick)
+            EXPECT_FALSE(kind.offer_before()) << tick;
+        block_in_flight();
         for (int tick = 1; tick <= 20; ++tick)
             EXPECT_FALSE(kind.offer_before()) << tick;
         EXPECT_EQ(kind.shown(), kind.chosen);

@@ -426,6 +426,7 @@ TEST_F(fft_window_test, a_change_of_the_inputs_kind_while_running_restarts_the_s
     feed(sine(N / 2, 64 * bin_hz)); // half a spectrum of volts
 
     set_input_setting(0, 2);
+    device_state_store().count_config_block(); // one on its way as the command went
     device_state_store().count_config_block();
     for (int report = 1; report <= read_back_filter::reports_to_apply; ++report) {
         SCOPED_TRACE(report);
@@ -471,6 +472,7 @@ TEST_F(fft_window_test, a_stopped_spectrum_goes_when_the_source_of_another_input
     ASSERT_FALSE(window->is_running());
 
     set_input_setting(1, 2); // input 2 becomes a current input
+    device_state_store().count_config_block(); // one on its way as the command went
     device_state_store().count_config_block();
     panel_follows_store();
     EXPECT_EQ(graph()->dataCount(), N / 2); // Sigin1's spectrum stays as it was
@@ -484,6 +486,7 @@ TEST_F(fft_window_test, a_stopped_spectrum_goes_when_the_source_of_another_input
     EXPECT_TRUE(panel_child<QTextEdit>("save_path_text_tab")->toPlainText().startsWith("Nothing is captured yet"));
 
     set_fft(cfg_fft_source, 1);
+    device_state_store().count_config_block(); // one on its way as the command went
     device_state_store().count_config_block();
     panel_child<QPushButton>("chart_wave_run_stop_button")->click();
     feed(sine(N, 64 * bin_hz));

@@ -92,7 +92,10 @@ protected:
     // a tick each, and the chart waits for that until the tick after.
     void panel_follows_store()
     {
-        device_state_store().count_config_block(); // what the store holds came in a block
+        // What the store holds came in blocks the instrument wrote after any
+        // command sent: the one on its way as a command went, and one more.
+        device_state_store().count_config_block();
+        device_state_store().count_config_block();
         for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
             tick();
     }
@@ -345,6 +348,7 @@ TEST_F(oscilloscope_window_test, a_stopped_window_keeps_waveform_and_tiles_while
     panel_child<QPushButton>("chart_wave_run_stop_button")->click();
     EXPECT_FALSE(window->is_running());
     set_scope(cfg_scope_rate_divider, 16);
+    device_state_store().count_config_block(); // one on its way as the command went
     device_state_store().count_config_block();
     for (int i = 1; i < read_back_filter::reports_to_apply; ++i)
         feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
@@ -519,6 +523,7 @@ TEST_F(oscilloscope_window_test, a_rate_the_instrument_did_not_take_gives_way_an
     ASSERT_EQ(rate->currentText(), "500 kHz");
     rate->setCurrentIndex(rate->findText(QStringLiteral("250 kHz")));
     ASSERT_EQ(rate->currentText(), "250 kHz");
+    device_state_store().count_config_block(); // one on its way as the command went
     device_state_store().count_config_block(); // still the divider of before, after the command
     for (int report = 1; report < read_back_filter::reports_to_apply; ++report) {
         SCOPED_TRACE(report);
