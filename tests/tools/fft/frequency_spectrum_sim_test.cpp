@@ -398,10 +398,14 @@ TEST_F(raw_sample_boxes_sim, a_rate_chosen_while_reports_come_late_stays_shown)
     QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
     pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
     pick(rate, "976.6 Hz", QStringLiteral("OSSI4096"));
+    // The settings page sent at the opening has run its course.
     const int ticks_before = fft_ticks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fft_ticks > ticks_before + 2 * read_back_filter::reports_to_apply; },
-                                wait_ms));
-    ASSERT_EQ(rate->currentText(), "976.6 Hz");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return fft_ticks > ticks_before + 2 * read_back_filter::reports_to_apply &&
+                   fft->ui_manager()->fft_value(cfg_fft_rate_divider) == 4096 && rate->currentText() == "976.6 Hz";
+        },
+        wait_ms));
 
     const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
     QStringList boxes_shown;
