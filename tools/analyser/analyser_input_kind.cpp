@@ -10,31 +10,35 @@
 namespace {
 
 const QString signal_input = QStringLiteral("Sigin");
-constexpr int current_above = 1;
 
 } // namespace
 
 bool analyser_input_kind::source_is_current_input(const QString &source_text, int input_count,
                                                   const device_state_store &store)
 {
+    return is_current_setting(source_input_setting(source_text, input_count, store));
+}
+
+int analyser_input_kind::source_input_setting(const QString &source_text, int input_count,
+                                              const device_state_store &store)
+{
     if (!source_text.contains(signal_input))
-        return false;
+        return -1;
     static const QRegularExpression numbered(QStringLiteral("Sigin(\\d+)"));
     const QRegularExpressionMatch match = numbered.match(source_text);
     if (!match.hasMatch())
-        return false;
+        return -1;
     bool ok = false;
     const int number = match.captured(1).toInt(&ok);
     if (!ok)
-        return false;
-    const std::optional<int> setting = stored_source_setting(number - 1, input_count, store);
-    return setting && *setting > current_above;
+        return -1;
+    return stored_source_setting(number - 1, input_count, store).value_or(-1);
 }
 
 bool analyser_input_kind::index_is_current_input(int source_index, int input_count, const device_state_store &store)
 {
     const std::optional<int> setting = stored_source_setting(source_index, std::max(input_count, 1), store);
-    return setting && *setting > current_above;
+    return setting && is_current_setting(*setting);
 }
 
 std::optional<int> analyser_input_kind::input_source_setting(const QStringList &sources, int source_index,

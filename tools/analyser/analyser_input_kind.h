@@ -19,6 +19,10 @@ public:
 
     // From the source's option text: the n of the first "Sigin<n>" names input n.
     static bool source_is_current_input(const QString &source_text, int input_count, const device_state_store &store);
+    // The source setting of the input a source's option text names; -1 for
+    // a source that names no input the store keeps.
+    static int source_input_setting(const QString &source_text, int input_count, const device_state_store &store);
+    static bool is_current_setting(int setting) { return setting > current_above; }
     // From the store's source index: sources 0 and 1 are signal inputs 1 and
     // 2 (only source 0 with at most one input).
     static bool index_is_current_input(int source_index, int input_count, const device_state_store &store);
@@ -29,5 +33,7 @@ public:
                                                    const device_state_store &store);
 
 private:
+    static constexpr int current_above = 1;
+
     static std::optional<int> stored_source_setting(int channel, int input_count, const device_state_store &store);
 };

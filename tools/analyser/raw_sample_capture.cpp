@@ -6,7 +6,8 @@
 
 bool raw_sample_capture::setting::operator==(const setting &other) const
 {
-    return rate_divider == other.rate_divider && length == other.length && source == other.source;
+    return rate_divider == other.rate_divider && length == other.length && source == other.source &&
+           input_kind == other.input_kind;
 }
 
 raw_sample_capture::tick_result raw_sample_capture::tick(const setting &reported, const setting &shown,
@@ -35,9 +36,15 @@ raw_sample_capture::tick_result raw_sample_capture::tick(const setting &reported
     return result;
 }
 
-void raw_sample_capture::interrupt()
+bool raw_sample_capture::hold(const setting &shown)
 {
     samples.clear();
+    if (chosen && shown == shown_setting)
+        return false;
+    chosen = true;
+    shown_setting = shown;
+    taken = false;
+    return true;
 }
 
 void raw_sample_capture::forget()

@@ -18,7 +18,8 @@ class QLabel;
 // A capture is gathered for the setting the panel shows, and only while the
 // instrument reports that setting: samples taken at another (the instrument
 // has not yet taken a new choice, or the panel not yet followed a report)
-// would be drawn under boxes that say otherwise.
+// would be drawn under boxes and axes that say otherwise. The setting
+// includes the kind of the source's signal input, whose unit the axes show.
 class raw_sample_capture
 {
 public:
@@ -29,6 +30,10 @@ public:
         int rate_divider = 0;
         int length = 0;
         int source = 0;
+        // The source setting of the source's signal input (a current input
+        // above 1); -1 for a source that is no signal input.
+        int input_kind = -1;
+        bool in_amperes() const { return input_kind > 1; }
         bool operator==(const setting &other) const;
         bool operator!=(const setting &other) const { return !(*this == other); }
     };
@@ -44,8 +49,10 @@ public:
     // One running tick with its received samples (the first input's values),
     // the setting the instrument reports and the one the panel shows.
     tick_result tick(const setting &reported, const setting &shown, const QVector<scope_measure_info_t> &samples);
-    // The tick's samples were not taken: the gathering starts afresh.
-    void interrupt();
+    // A stopped tick: the gathering starts afresh, and the capture shown is
+    // kept only while the panel shows the setting it was taken at. True when
+    // the shown setting is new: what the chart shows belongs to none.
+    bool hold(const setting &shown);
     // The window was undocked or rebuilt: the next tick takes its setting as
     // new, whatever the last one was.
     void forget();

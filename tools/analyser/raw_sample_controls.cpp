@@ -62,6 +62,7 @@ void raw_sample_controls::set_rate_divider(int reported)
         return;
     show_rate(reported);
     shown.rate_divider = reported;
+    list_dividers[shown_list] = reported;
 }
 
 void raw_sample_controls::set_sample_length(int shown_points)
@@ -77,6 +78,8 @@ std::optional<QString> raw_sample_controls::set_trigger_source(int index)
         return std::nullopt;
     source = index;
     shown.source = index;
+    list_before_source = shown_list;
+    shown_list = list_of(index);
     const QString text = options.sources.at(index);
     tools::set_combobox_index_quiet(row, source_box);
     tools::set_combobox_items_quiet(rates_for(text), rate_box);
@@ -123,9 +126,11 @@ QString raw_sample_controls::source_command(int index) const
 
 QString raw_sample_controls::choose_rate(int row)
 {
-    if (const std::optional<quint32> rate_divider = row_divider(row))
+    if (const std::optional<quint32> rate_divider = row_divider(row)) {
         shown.rate_divider = int(*rate_divider);
-    return rate_command(row);
+        list_dividers[shown_list] = shown.rate_divider;
+    }
+    return chosen(rate_command(row));
 }
 
 QString raw_sample_controls::choose_length(int row)
@@ -133,29 +138,34 @@ QString raw_sample_controls::choose_length(int row)
     const QString command = length_command(row);
     if (!command.isEmpty())
         shown.length = 2 * length_box->itemText(row).toInt();
-    return command;
+    return chosen(command);
 }
 
+// Within one list the divider that runs stays, listed or not. Another list
+// comes back to the rate it ran at, or takes a listed one for a rate it lacks.
 QString raw_sample_controls::choose_source(int index)
 {
     if (source_map.row_of_index(index) < 0)
         return QString();
-    if (reported_row >= 0 && rate_box->currentIndex() == reported_row) {
-        const int nearest = nearest_listed_row();
-        if (nearest >= 0) {
-            const int row = listed_row(nearest);
+    const bool on_reported_row = reported_row >= 0 && rate_box->currentIndex() == reported_row;
+    if (shown_list != list_before_source) {
+        int row = listed_row_of(list_dividers[shown_list]);
+        if (row < 0 && on_reported_row)
+            row = nearest_listed_row();
+        if (row >= 0) {
+            row = listed_row(row);
             drop_reported_row();
             tools::set_combobox_index_quiet(row, rate_box);
         }
     }
     const QString command = source_command(index);
     choose_rate(rate_box->currentIndex());
-    return command;
+    return chosen(command);
 }
 
 bool raw_sample_controls::offer_rate_divider(int reported)
 {
-    if (!raw_sample_rate::rate_hz(clock_hz, reported) ||
+    if (!raw_sample_rate::rate_hz(clock_hz, reported) || !reports_count() ||
         !filter.offer(divider_kind, 0, shown.rate_divider, reported))
         return false;
     set_rate_divider(reported);
@@ -165,7 +175,7 @@ bool raw_sample_controls::offer_rate_divider(int reported)
 bool raw_sample_controls::offer_reported_length(int reported)
 {
     const int shown_points = reported / 2;
-    if (!filter.offer(length_kind, 0, shown.length / 2, shown_points))
+    if (!reports_count() || !filter.offer(length_kind, 0, shown.length / 2, shown_points))
         return false;
     set_sample_length(shown_points);
     return true;
@@ -174,7 +184,7 @@ bool raw_sample_controls::offer_reported_length(int reported)
 std::optional<QString> raw_sample_controls::offer_trigger_source(int reported)
 {
     // An index that names no offered source is no report at all.
-    if (source_map.row_of_index(reported) < 0 || !filter.offer(source_kind, 0, source, reported))
+    if (source_map.row_of_index(reported) < 0 || !reports_count() || !filter.offer(source_kind, 0, source, reported))
         return std::nullopt;
     return set_trigger_source(reported);
 }
@@ -209,6 +219,44 @@ QMap<QString, page_value_rule> raw_sample_controls::page_rules(const QString &pr
 const QStringList &raw_sample_controls::rates_for(const QString &source_text) const
 {
     return source_text.contains(aux_source) ? options.rates_l : options.rates_h;
+}
+
+raw_sample_controls::rate_list raw_sample_controls::list_of(int source_index) const
+{
+    return source_index >= 0 && source_index < options.sources.size() &&
+                   options.sources.at(source_index).contains(aux_source)
+               ? aux_list
+               : signal_list;
+}
+
+// The reports counted so far may be of the store before the command: the
+// count starts again.
+QString raw_sample_controls::chosen(const QString &command)
+{
+    if (!command.isEmpty()) {
+        blocks_at_choice = store.config_block_count();
+        filter.reset();
+    }
+    return command;
+}
+
+// The first block to come after the command may have left the instrument
+// before the command reached it: the reports count from the second.
+bool raw_sample_controls::reports_count()
+{
+    if (blocks_at_choice && store.config_block_count() - *blocks_at_choice < 2)
+        return false;
+    blocks_at_choice.reset();
+    return true;
+}
+
+int raw_sample_controls::listed_row_of(int divider) const
+{
+    for (int row = 0; divider > 0 && row < rate_box->count(); ++row) {
+        if (row != reported_row && row_divider(row) == std::optional<quint32>(quint32(divider)))
+            return row;
+    }
+    return -1;
 }
 
 // The row whose rate the instrument's divider selects, or whose text gives

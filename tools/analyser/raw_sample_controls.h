@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/device_state_store.h"
 #include "model/option_index_map.h"
 #include "model/page_value_rule.h"
 #include "toolkit/read_back_filter.h"
@@ -65,11 +66,11 @@ public:
     QString length_command(int row) const;
     QString source_command(int index) const;
     // The same for the user's choice, which the boxes show from now on. A
-    // source chosen after set_trigger_source() runs at a rate of its own
-    // list: where the rate shown is not listed there, the listed rate
-    // nearest it is chosen (on the instruments' lists, whose rates lie
-    // between each other's, a source changed there and back comes back to
-    // its rate).
+    // source chosen after set_trigger_source() keeps the divider that runs
+    // when its rate list is the one shown before. A source of the other list
+    // runs at the rate last shown in that list, where the list offers it;
+    // else at the rate shown when listed there, else at the listed rate
+    // nearest it.
     QString choose_rate(int row);
     QString choose_length(int row);
     QString choose_source(int index);
@@ -81,7 +82,11 @@ public:
     // Read-back of the instrument's reports through a read_back_filter:
     // true (or the source's text) when the report is now shown. A report is
     // compared with what the boxes show, the user's choice included, so a
-    // choice the instrument did not take gives way to what it runs. The
+    // choice the instrument did not take gives way to what it runs. After a
+    // choice, rate, length and source reports count only once a
+    // configuration block has come in that the instrument wrote after the
+    // command: until then the store holds what it wrote before, however
+    // late that comes. The
     // length is reported as the instrument counts it; a divider without a
     // valid rate is no report; the input kind (the selected signal input's
     // source setting) is only remembered.
@@ -100,8 +105,15 @@ public:
 
 private:
     enum read_back_kind { divider_kind, length_kind, source_kind, input_kind_kind };
+    enum rate_list { signal_list, aux_list, rate_list_count };
 
     const QStringList &rates_for(const QString &source_text) const;
+    rate_list list_of(int source_index) const;
+    // The command of a choice was sent: reports count again after the next block.
+    QString chosen(const QString &command);
+    bool reports_count();
+    // The row of a divider the rate box lists itself; -1 for none.
+    int listed_row_of(int divider) const;
     void show_rate(int reported);
     void drop_reported_row();
     // The listed row whose rate is nearest the reported row's; -1 for none.
@@ -123,4 +135,13 @@ private:
     int source = 0;
     int kind_of_input = 0;
     raw_sample_capture::setting shown{1, 2 * 16384, source};
+    // The list the rate box shows, the one it showed before the newest
+    // source, and the divider last shown in each.
+    rate_list shown_list = signal_list;
+    rate_list list_before_source = signal_list;
+    int list_dividers[rate_list_count] = {};
+    device_state_store store;
+    // The store's block count when a choice was sent; none once the blocks
+    // after it count.
+    std::optional<quint64> blocks_at_choice;
 };

@@ -1,12 +1,15 @@
 #include "tools/analyser/raw_sample_display.h"
 
 #include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/analyser/analyser_window.h"
+#include "tools/analyser/raw_sample_controls.h"
 #include "tools/analyser/raw_sample_rate.h"
 
+#include "toolkit/lock_in_component_tools.h"
 #include "toolkit/qcustomplot_header.h"
 
-raw_sample_display::raw_sample_display(const QString &window_name, hooks window_hooks)
-    : window(std::move(window_hooks)), incoming(window_name)
+raw_sample_display::raw_sample_display(const QString &window_name, analyser_window &window, window_side &side)
+    : window(window), side(side), incoming(window_name)
 {
 }
 
@@ -24,13 +27,13 @@ void raw_sample_display::append(const QVector<scope_measure_info_t> &received)
 // unless a waiting snapshot still asks for it.
 void raw_sample_display::tick()
 {
-    if (window.in_view()) {
+    if (in_view()) {
         incoming.take_into(samples);
         gather();
-        window.tick_done();
+        window.tick_signals_send();
     } else {
         capture.forget();
-        analyser_chart_interaction &chart = window.chart();
+        analyser_chart_interaction &chart = window.chart_interaction();
         if (!window.snapshot_pending() && chart.graph()->dataCount() > 0)
             chart.clear_drawn(0, 0);
     }
@@ -40,9 +43,15 @@ void raw_sample_display::tick()
 
 void raw_sample_display::follow_shown_setting()
 {
-    const std::optional<setting> shown = window.shown();
-    if (window.in_view() && shown && *shown != capture.current())
+    const std::optional<setting> now_shown = shown();
+    if (in_view() && now_shown && *now_shown != capture.current())
         gather();
+}
+
+void raw_sample_display::show_input_kind(int kind)
+{
+    shown_input_kind = kind;
+    follow_shown_setting();
 }
 
 void raw_sample_display::forget()
@@ -50,29 +59,42 @@ void raw_sample_display::forget()
     capture.forget();
 }
 
-// A waiting snapshot takes the chart before a new setting clears it. A
-// stopped chart starts its gathering afresh.
+bool raw_sample_display::in_view() const
+{
+    return window.is_built() && lock_in_component_tools::is_in_tab_widget(&window);
+}
+
+// What the boxes show, with the kind of the input the panel named last.
+std::optional<raw_sample_display::setting> raw_sample_display::shown() const
+{
+    const raw_sample_controls *controls = side.sample_controls();
+    if (!controls)
+        return std::nullopt;
+    setting boxes = controls->shown_setting();
+    boxes.input_kind = shown_input_kind;
+    return boxes;
+}
+
+// A waiting snapshot takes the chart before a new setting clears it.
 void raw_sample_display::gather()
 {
-    window.serve_snapshot();
-    const bool running = window.running();
-    if (running)
+    window.sample_save_process();
+    if (chart_running)
         take();
-    else
-        capture.interrupt();
-    capture.show_progress(window.chart().gathering_label(), running);
+    else if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
+        side.capture_restarted(capture.current());
+    capture.show_progress(window.chart_interaction().gathering_label(), chart_running);
 }
 
 // A divider without a valid rate is no change of rate: the instrument's
 // samples keep coming as before.
 void raw_sample_display::take()
 {
-    setting reported = window.reported();
-    if (!raw_sample_rate::rate_hz(window.clock_hz(), reported.rate_divider))
+    setting reported = side.reported_setting();
+    if (!raw_sample_rate::rate_hz(side.adc_clock_hz(), reported.rate_divider))
         reported.rate_divider = capture.reported().rate_divider;
-    const raw_sample_capture::tick_result gathered =
-        capture.tick(reported, window.shown().value_or(reported), samples);
+    const raw_sample_capture::tick_result gathered = capture.tick(reported, shown().value_or(reported), samples);
     if (gathered.new_setting)
-        window.restarted(capture.current());
-    window.take(gathered.capture);
+        side.capture_restarted(capture.current());
+    side.capture_taken(gathered.capture);
 }

@@ -5,13 +5,14 @@
 
 #include "model/measurement_records.h"
 
+#include <QObject>
 #include <QString>
 #include <QVector>
 
-#include <functional>
 #include <optional>
 
-class analyser_chart_interaction;
+class analyser_window;
+class raw_sample_controls;
 
 // What the oscilloscope and FFT windows do alike with the raw samples they
 // receive, from one tick to the next. On the tick of a window built and
@@ -20,36 +21,34 @@ class analyser_chart_interaction;
 // setting its panel shows, a whole capture goes to the window, and the
 // window's per-tick signals follow. Out of sight, the chart is put away.
 // Either way the samples received go. When the panel comes to show another
-// setting between two ticks (the user's choice, or a report it followed),
-// the chart waits for that one from then on.
+// setting between two ticks (the user's choice, a report it followed, or
+// another kind of the source's input), the chart waits for that one from
+// then on; a stopped chart shows nothing of the setting before.
 class raw_sample_display
 {
 public:
     using setting = raw_sample_capture::setting;
 
-    struct hooks {
-        // Built, and docked in a tab.
-        std::function<bool()> in_view;
-        std::function<bool()> running;
-        // What the panel's boxes show; nothing without a panel.
-        std::function<std::optional<setting>()> shown;
+    // What differs between the two windows.
+    class window_side
+    {
+    public:
+        // The panel's boxes; none while the window has no panel.
+        virtual const raw_sample_controls *sample_controls() const = 0;
         // What the instrument reports, as the store holds it.
-        std::function<setting()> reported;
-        std::function<double()> clock_hz;
-        std::function<analyser_chart_interaction &()> chart;
-        // A waiting snapshot takes the chart's points and is sent.
-        std::function<void()> serve_snapshot;
-        std::function<bool()> snapshot_pending;
+        virtual setting reported_setting() const = 0;
+        virtual double adc_clock_hz() const = 0;
         // What the chart showed belongs to another setting: it goes, and the
-        // chart shows the span of the coming capture.
-        std::function<void(const setting &coming)> restarted;
+        // chart shows the axes, unit and span of the coming capture.
+        virtual void capture_restarted(const setting &coming) = 0;
         // A running tick's capture: whole, or empty while it gathers.
-        std::function<void(const QVector<double> &capture)> take;
-        // The per-tick signals after the gathering: markers, overload label, read-back.
-        std::function<void()> tick_done;
+        virtual void capture_taken(const QVector<double> &capture) = 0;
+
+    protected:
+        ~window_side() = default;
     };
 
-    raw_sample_display(const QString &window_name, hooks window_hooks);
+    raw_sample_display(const QString &window_name, analyser_window &window, window_side &side);
 
     // Raw samples received since the last tick.
     void append(const app_measure_batch_ptr &batch);
@@ -58,17 +57,40 @@ public:
 
     void tick();
     void follow_shown_setting();
+    // The panel names a source whose signal input has this source setting
+    // (-1: none), as the store holds it now.
+    void show_input_kind(int kind);
+    // The window's panel was made: its commands and read-back move the chart
+    // to the setting they show.
+    template <class panel>
+    void follow_panel(panel *menu);
     // The window was rebuilt: its next tick takes its setting as new.
     void forget();
 
+    bool running() const { return chart_running; }
+    void set_running(bool running) { chart_running = running; }
+    // The setting of what the chart shows, or of the capture it waits for.
+    const setting &chart_setting() const { return capture.current(); }
+
 private:
+    bool in_view() const;
+    std::optional<setting> shown() const;
     void gather();
     void take();
 
-    hooks window;
+    analyser_window &window;
+    window_side &side;
+    bool chart_running = true;
+    int shown_input_kind = -1;
     // What came since the last tick, held as the batches themselves; the
     // tick takes it into `samples`, whose memory serves every tick.
     measure_batch_intake<scope_measure_info_t> incoming;
     QVector<scope_measure_info_t> samples;
     raw_sample_capture capture;
 };
+
+template <class panel>
+void raw_sample_display::follow_panel(panel *menu)
+{
+    QObject::connect(menu, &panel::command_signal, menu, [this] { follow_shown_setting(); });
+}

@@ -56,7 +56,7 @@ public:
 
     QString source_text() const { return controls.source_text(); }
     // The rate, length and source the boxes show, which the chart waits for.
-    const raw_sample_capture::setting &shown_setting() const { return controls.shown_setting(); }
+    const raw_sample_controls &sample_controls() const { return controls; }
 
 signals:
     void chart_trigger_source_signal(QString source);

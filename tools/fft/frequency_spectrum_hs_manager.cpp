@@ -87,7 +87,7 @@ void frequency_spectrum_hs_manager::interface_rebuild_slot(QString)
     connect_menu();
     interface_built = true;
     fft_menu *menu = model->menu();
-    chart_running = menu->run_state();
+    raw_samples.set_running(menu->run_state());
     model->fft_menu_page_switch(interaction->page());
     // The box, the panel, the store and the transform use one window from
     // here on: the store's, unless it holds none of the list.
@@ -118,14 +118,14 @@ void frequency_spectrum_hs_manager::control_status_parameter_flush_slot()
 
 void frequency_spectrum_hs_manager::chart_wave_run_stop_button_clicked_slot(bool status)
 {
-    chart_running = status;
+    raw_samples.set_running(status);
 }
 
+// The axes take the unit with the spectrum of the new source or input kind,
+// never over the spectrum before.
 void frequency_spectrum_hs_manager::chart_trigger_source_slot(QString source)
 {
-    current_input = model->source_is_current_input(source);
-    frequency_spectrum_ui_manager::graph_units_update(current_input, interaction->graph());
-    interaction->cursors_follow_axes();
+    raw_samples.show_input_kind(model->source_input_kind(source));
 }
 
 void frequency_spectrum_hs_manager::chart_cursor_type_slot(int set_value)
@@ -157,7 +157,7 @@ void frequency_spectrum_hs_manager::connect_menu()
     using self = frequency_spectrum_hs_manager;
     fft_menu *menu = model->menu();
     connect(menu, &fft_menu::command_signal, this, &self::config_command_slot);
-    connect(menu, &fft_menu::command_signal, this, [this] { raw_samples.follow_shown_setting(); });
+    raw_samples.follow_panel(menu);
     connect(menu, &fft_menu::chart_active_signal, this, &self::chart_wave_run_stop_button_clicked_slot);
     connect(menu, &fft_menu::chart_trigger_source_signal, this, &self::chart_trigger_source_slot);
     connect(menu, &fft_menu::chart_cursor_type_signal, this, &self::chart_cursor_type_slot);
@@ -166,34 +166,39 @@ void frequency_spectrum_hs_manager::connect_menu()
     connect(menu, &fft_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-raw_sample_display::hooks frequency_spectrum_hs_manager::raw_sample_hooks()
+const raw_sample_controls *frequency_spectrum_hs_manager::sample_controls() const
 {
-    raw_sample_display::hooks hooks;
-    hooks.in_view = [this] { return interface_built && tools::is_in_tab_widget(this); };
-    hooks.running = [this] { return chart_running; };
-    hooks.shown = [this]() -> std::optional<raw_sample_capture::setting> {
-        if (const fft_menu *menu = model->menu())
-            return menu->shown_setting();
-        return std::nullopt;
-    };
-    hooks.reported = [this] { return capture_setting(); };
-    hooks.clock_hz = [this] { return model->description().dma_adc_clock.value; };
-    hooks.chart = [this]() -> analyser_chart_interaction & { return *interaction; };
-    hooks.serve_snapshot = [this] { sample_save_process(); };
-    hooks.snapshot_pending = [this] { return snapshot.is_pending(); };
-    hooks.restarted = [this](const raw_sample_capture::setting &coming) { capture_restarted(coming); };
-    hooks.take = [this](const QVector<double> &capture) { fft_data_process(capture); };
-    hooks.tick_done = [this] {
-        emit chart_tools_display_flush_signal_send();
-        emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
-        emit control_status_parameter_flush_signal_send();
-    };
-    return hooks;
+    const fft_menu *menu = model->menu();
+    return menu ? &menu->sample_controls() : nullptr;
+}
+
+raw_sample_capture::setting frequency_spectrum_hs_manager::reported_setting() const
+{
+    const int source = model->fft_value(cfg_fft_source);
+    return {model->fft_value(cfg_fft_rate_divider), model->fft_value(cfg_fft_length), source,
+            model->source_input_kind(source)};
+}
+
+double frequency_spectrum_hs_manager::adc_clock_hz() const
+{
+    return model->description().dma_adc_clock.value;
+}
+
+// The spectrum shown, if any, was taken at another time, rate, length,
+// source or input kind: it goes at once, and the axes show the unit and the
+// frequency span of the one to come.
+void frequency_spectrum_hs_manager::capture_restarted(const raw_sample_capture::setting &coming)
+{
+    current_input = coming.in_amperes();
+    frequency_spectrum_ui_manager::graph_units_update(current_input, interaction->graph());
+    interaction->cursors_follow_axes();
+    const std::optional<double> rate = raw_sample_rate::rate_hz(adc_clock_hz(), coming.rate_divider);
+    interaction->clear_drawn(0, rate ? *rate / 2 : 0);
 }
 
 // One spectrum of each whole block of N samples; a length or rate that
 // allows no transform (no valid rate) skips the tick.
-void frequency_spectrum_hs_manager::fft_data_process(const QVector<double> &capture)
+void frequency_spectrum_hs_manager::capture_taken(const QVector<double> &capture)
 {
     if (capture.isEmpty())
         return;
@@ -202,22 +207,6 @@ void frequency_spectrum_hs_manager::fft_data_process(const QVector<double> &capt
     if (spectrum)
         emit chart_data_display_flush_signal_send(
             QSharedPointer<spectrum_points>::create(spectrum->first, spectrum->second));
-}
-
-raw_sample_capture::setting frequency_spectrum_hs_manager::capture_setting() const
-{
-    return {model->fft_value(cfg_fft_rate_divider), model->fft_value(cfg_fft_length),
-            model->fft_value(cfg_fft_source)};
-}
-
-// The spectrum shown, if any, was taken at another time, rate, length or
-// source: it goes at once, and the frequency axis shows the span of the one
-// to come.
-void frequency_spectrum_hs_manager::capture_restarted(const raw_sample_capture::setting &coming)
-{
-    const std::optional<double> rate =
-        raw_sample_rate::rate_hz(model->description().dma_adc_clock.value, coming.rate_divider);
-    interaction->clear_drawn(0, rate ? *rate / 2 : 0);
 }
 
 // Only a built window whose panel was refreshed during this connection

@@ -20,7 +20,7 @@
 // 200 ms tick; the ticks gather N samples, across ticks where one brings
 // fewer, and the whole block is transformed, only while the window is built
 // from an instrument description, docked in a tab and running.
-class frequency_spectrum_hs_manager : public spectrum_analyser_window
+class frequency_spectrum_hs_manager : public spectrum_analyser_window, private raw_sample_display::window_side
 {
     Q_OBJECT
 
@@ -38,7 +38,8 @@ public:
     // served. Always: the received samples are dropped.
     void display_refresh_tick();
 
-    bool is_running() const { return chart_running; }
+    bool is_running() const { return raw_samples.running(); }
+    // The unit of what the chart shows: the input kind of its capture.
     bool shows_current_input() const { return current_input; }
     frequency_spectrum_ui_manager *ui_manager() const { return model; }
 
@@ -57,20 +58,21 @@ protected:
     void save_path_show(const QString &path) override;
 
 private:
+    const raw_sample_controls *sample_controls() const override;
+    raw_sample_capture::setting reported_setting() const override;
+    double adc_clock_hz() const override;
+    void capture_restarted(const raw_sample_capture::setting &coming) override;
+    void capture_taken(const QVector<double> &capture) override;
+
     void style_sheet_apply(int theme);
     void connect_menu();
-    raw_sample_display::hooks raw_sample_hooks();
-    void fft_data_process(const QVector<double> &capture);
-    raw_sample_capture::setting capture_setting() const;
-    void capture_restarted(const raw_sample_capture::setting &coming);
     void page_save(const QString &user);
     void write_readout();
 
     QPointer<frequency_spectrum_ui_manager> model;
-    bool chart_running = true;
     bool current_input = false;
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
-    raw_sample_display raw_samples{QStringLiteral("FFT"), raw_sample_hooks()};
+    raw_sample_display raw_samples{QStringLiteral("FFT"), *this, *this};
 };

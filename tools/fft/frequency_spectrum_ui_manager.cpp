@@ -95,9 +95,16 @@ void frequency_spectrum_ui_manager::set_fft_value(int code, int value)
     store.set_fft_parameter(&stored, code);
 }
 
-bool frequency_spectrum_ui_manager::source_is_current_input(const QString &source) const
+int frequency_spectrum_ui_manager::source_input_kind(const QString &source) const
 {
-    return analyser_input_kind::source_is_current_input(source, description_copy.instrument_channels, store);
+    return analyser_input_kind::source_input_setting(source, description_copy.instrument_channels, store);
+}
+
+int frequency_spectrum_ui_manager::source_input_kind(int source_index) const
+{
+    return analyser_input_kind::input_source_setting(description_copy.scope.trigger_source, source_index,
+                                                     description_copy.instrument_channels, store)
+        .value_or(-1);
 }
 
 void frequency_spectrum_ui_manager::graph_units_update(bool current, QCPGraph *graph)

@@ -25,7 +25,9 @@ constexpr int volts_units = 0;
 } // namespace
 
 oscilloscope_hs_manager::oscilloscope_hs_manager(QWidget *parent)
-    : QWidget(parent), form(std::make_unique<oscilloscope_hs_manager_form>()), owner_widget(parent)
+    : analyser_window(parent, save_module_oscilloscope),
+      form(std::make_unique<oscilloscope_hs_manager_form>()),
+      owner_widget(parent)
 {
     form->setup_ui(this);
     style_sheet_apply(light_theme);
@@ -38,18 +40,12 @@ oscilloscope_hs_manager::oscilloscope_hs_manager(QWidget *parent)
         if (interface_built)
             model->osci_menu_page_switch(page);
     };
-    interaction = std::make_unique<analyser_chart_interaction>(form->chart_side, chart_tools::axis_units(volts_units),
-                                                               std::move(hooks));
-
     qRegisterMetaType<QSharedPointer<QVector<qreal>>>("QSharedPointer<QVector<qreal>>");
     // Drawing, markers, the overload label and the read-back run after the
     // tick, each as an event of its own, in this order.
     connect(this, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, this,
             &oscilloscope_hs_manager::chart_data_display_flush_slot, Qt::QueuedConnection);
-    connect(this, &oscilloscope_hs_manager::chart_tools_display_flush_signal_send, interaction.get(),
-            &analyser_chart_interaction::chart_tools_display_flush_slot, Qt::QueuedConnection);
-    connect(this, &oscilloscope_hs_manager::chart_range_overload_signal_send, interaction.get(),
-            &analyser_chart_interaction::chart_range_overload_display_slot, Qt::QueuedConnection);
+    chart_interaction_create(form->chart_side, chart_tools::axis_units(volts_units), std::move(hooks));
     connect(this, &oscilloscope_hs_manager::control_status_parameter_flush_signal_send, this,
             &oscilloscope_hs_manager::control_status_parameter_flush_slot, Qt::QueuedConnection);
 }
@@ -74,12 +70,14 @@ void oscilloscope_hs_manager::display_refresh_tick()
     raw_samples.tick();
 }
 
-bool oscilloscope_hs_manager::save_file_write_failed(const QIODevice *file)
+QString oscilloscope_hs_manager::instrument_model() const
 {
-    if (!snapshot.handed_over(file))
-        return false;
-    model->save_path_show(QString());
-    return true;
+    return model->description().model;
+}
+
+void oscilloscope_hs_manager::save_path_show(const QString &path)
+{
+    model->save_path_show(path);
 }
 
 void oscilloscope_hs_manager::interface_rebuild_slot(QString)
@@ -96,7 +94,7 @@ void oscilloscope_hs_manager::interface_rebuild_slot(QString)
     // The new panel starts running on its first source; the chart follows it
     // and shows the tool bar's page.
     osci_menu *menu = model->menu();
-    chart_running = menu->run_state();
+    raw_samples.set_running(menu->run_state());
     model->osci_menu_page_switch(interaction->page());
     chart_trigger_source_slot(menu->source_text());
 }
@@ -133,21 +131,16 @@ void oscilloscope_hs_manager::control_status_parameter_flush_slot()
     raw_samples.follow_shown_setting();
 }
 
-void oscilloscope_hs_manager::config_command_slot(QString command)
-{
-    emit to_app_config_command_signal(command);
-}
-
 void oscilloscope_hs_manager::chart_wave_run_stop_button_clicked_slot(bool status)
 {
-    chart_running = status;
+    raw_samples.set_running(status);
 }
 
+// The axes take the unit with the capture of the new source or input kind,
+// never over the capture before.
 void oscilloscope_hs_manager::chart_trigger_source_slot(QString source)
 {
-    current_input = model->source_is_current_input(source);
-    oscilloscope_ui_manager::graph_units_update(current_input, interaction->graph());
-    interaction->cursors_follow_axes();
+    raw_samples.show_input_kind(model->source_input_kind(source));
 }
 
 void oscilloscope_hs_manager::chart_trigger_edge_slot(int index)
@@ -182,33 +175,6 @@ void oscilloscope_hs_manager::measure_numeric_display_slot(QList<QPair<QVariant,
         model->measure_values_show(set_value);
 }
 
-// A click while a snapshot waits does nothing; a file that could not be
-// created leaves the path empty and nothing waiting; a chart without points
-// gets no file, and the path box says that nothing is captured yet.
-void oscilloscope_hs_manager::data_save_clicked_slot()
-{
-    if (snapshot.is_pending())
-        return;
-    if (!snapshot.start_from_chart(model->description().model, interaction->graph()->dataCount()) &&
-        !snapshot.last_failure().path.isEmpty())
-        emit save_file_create_failed_signal(snapshot.last_failure().path, snapshot.last_failure().reason);
-    model->save_path_show(snapshot.path_text());
-}
-
-bool oscilloscope_hs_manager::eventFilter(QObject *watched, QEvent *event)
-{
-    if (interaction && interaction->filter_event(watched, event))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void oscilloscope_hs_manager::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (interaction)
-        interaction->window_resized();
-}
-
 void oscilloscope_hs_manager::style_sheet_apply(int theme)
 {
     const QString path = theme == light_theme ? QStringLiteral(":/qss/qss/oscilloscope_interface_light_style.qss")
@@ -221,7 +187,7 @@ void oscilloscope_hs_manager::connect_menu()
     using self = oscilloscope_hs_manager;
     osci_menu *menu = model->menu();
     connect(menu, &osci_menu::command_signal, this, &self::config_command_slot);
-    connect(menu, &osci_menu::command_signal, this, [this] { raw_samples.follow_shown_setting(); });
+    raw_samples.follow_panel(menu);
     connect(menu, &osci_menu::chart_active_signal, this, &self::chart_wave_run_stop_button_clicked_slot);
     connect(menu, &osci_menu::chart_trigger_source_signal, this, &self::chart_trigger_source_slot);
     connect(menu, &osci_menu::chart_trigger_edge_signal, this, &self::chart_trigger_edge_slot);
@@ -232,51 +198,32 @@ void oscilloscope_hs_manager::connect_menu()
     connect(menu, &osci_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-raw_sample_display::hooks oscilloscope_hs_manager::raw_sample_hooks()
+const raw_sample_controls *oscilloscope_hs_manager::sample_controls() const
 {
-    raw_sample_display::hooks hooks;
-    hooks.in_view = [this] { return interface_built && tools::is_in_tab_widget(this); };
-    hooks.running = [this] { return chart_running; };
-    hooks.shown = [this]() -> std::optional<raw_sample_capture::setting> {
-        if (const osci_menu *menu = model->menu())
-            return menu->shown_setting();
-        return std::nullopt;
-    };
-    hooks.reported = [this] { return capture_setting(); };
-    hooks.clock_hz = [this] { return model->description().dma_adc_clock.value; };
-    hooks.chart = [this]() -> analyser_chart_interaction & { return *interaction; };
-    hooks.serve_snapshot = [this] { sample_save_process(); };
-    hooks.snapshot_pending = [this] { return snapshot.is_pending(); };
-    hooks.restarted = [this](const raw_sample_capture::setting &coming) { capture_restarted(coming); };
-    hooks.take = [this](const QVector<double> &capture) {
-        wave_data_process(capture);
-        measure_data_process(capture);
-    };
-    hooks.tick_done = [this] {
-        emit chart_tools_display_flush_signal_send();
-        emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
-        emit control_status_parameter_flush_signal_send();
-    };
-    return hooks;
+    const osci_menu *menu = model->menu();
+    return menu ? &menu->sample_controls() : nullptr;
 }
 
-// The capture goes to the chart once whole; an empty one only auto-ranges.
-void oscilloscope_hs_manager::wave_data_process(const QVector<double> &capture)
+raw_sample_capture::setting oscilloscope_hs_manager::reported_setting() const
 {
-    emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(capture));
+    const int source = model->scope_value(cfg_scope_source);
+    return {model->scope_value(cfg_scope_rate_divider), model->scope_value(cfg_scope_length), source,
+            model->source_input_kind(source)};
 }
 
-raw_sample_capture::setting oscilloscope_hs_manager::capture_setting() const
+double oscilloscope_hs_manager::adc_clock_hz() const
 {
-    return {model->scope_value(cfg_scope_rate_divider), model->scope_value(cfg_scope_length),
-            model->scope_value(cfg_scope_source)};
+    return model->description().dma_adc_clock.value;
 }
 
 // What the chart showed, if anything, was taken at another time, rate,
-// length or source: it goes at once, and the time axis shows the span of
-// the capture to come.
+// length, source or input kind: it goes at once, and the axes show the unit
+// and the time span of the capture to come.
 void oscilloscope_hs_manager::capture_restarted(const raw_sample_capture::setting &coming)
 {
+    current_input = coming.in_amperes();
+    oscilloscope_ui_manager::graph_units_update(current_input, interaction->graph());
+    interaction->cursors_follow_axes();
     const std::optional<double> dt = model->sample_interval(coming.rate_divider);
     if (!dt) {
         interaction->clear_drawn(0, 0);
@@ -285,6 +232,13 @@ void oscilloscope_hs_manager::capture_restarted(const raw_sample_capture::settin
     const oscilloscope_trigger::displayed_window shown =
         oscilloscope_trigger::window_around(-1, coming.length, coming.length, *dt);
     interaction->clear_drawn(shown.first_key_s, shown.first_key_s + (shown.count - 1) * *dt);
+}
+
+// The capture goes to the chart once whole; an empty one only auto-ranges.
+void oscilloscope_hs_manager::capture_taken(const QVector<double> &capture)
+{
+    emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(capture));
+    measure_data_process(capture);
 }
 
 void oscilloscope_hs_manager::measure_data_process(const QVector<double> &capture)
@@ -296,15 +250,6 @@ void oscilloscope_hs_manager::measure_data_process(const QVector<double> &captur
         model->measurements_in_amperes(), capture);
     if (!measured.isEmpty())
         model->measure_values_show(measured);
-}
-
-void oscilloscope_hs_manager::sample_save_process()
-{
-    if (!snapshot.is_pending())
-        return;
-    for (const analyser_snapshot::request &request :
-         snapshot.take_requests(chart_tools::graph_data_map(interaction->graph())))
-        emit to_app_save_sample_data_signal(request);
 }
 
 // Only a built window whose panel was refreshed during this connection

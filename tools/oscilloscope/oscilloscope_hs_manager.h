@@ -1,14 +1,12 @@
 #pragma once
 
 #include "lockin/measure_batch_intake.h"
-#include "tools/analyser/analyser_metatypes.h"
-#include "tools/analyser/analyser_snapshot.h"
+#include "tools/analyser/analyser_window.h"
 #include "tools/analyser/raw_sample_display.h"
 #include "tools/oscilloscope/oscilloscope_ui_manager.h"
 
 #include "link/app_config_signal_info_t.h"
 #include "link/app_save_signal_info_t.h"
-#include "link/save_sample_t.h"
 #include "model/measurement_records.h"
 
 #include <QList>
@@ -17,13 +15,9 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
-#include <QWidget>
 
 #include <memory>
 
-class QIODevice;
-class QLabel;
-class analyser_chart_interaction;
 struct oscilloscope_hs_manager_form;
 
 // The oscilloscope tool window: the instrument's raw input samples as a
@@ -32,7 +26,7 @@ struct oscilloscope_hs_manager_form;
 // measurement file. Its display app (oscilloscope_display_app) hands it the
 // samples and runs its 200 ms tick; the window draws, measures and records
 // only while it is built from an instrument description and docked in a tab.
-class oscilloscope_hs_manager : public QWidget
+class oscilloscope_hs_manager : public analyser_window, private raw_sample_display::window_side
 {
     Q_OBJECT
 
@@ -51,34 +45,22 @@ public:
     // measures it; markers, overload label, panel read-back and a waiting
     // snapshot are served. Always: the received samples are dropped.
     void display_refresh_tick();
-    // The recorder could not write a file: when it is this window's snapshot
-    // file, the panel shows no recording path any more, and the result is true.
-    bool save_file_write_failed(const QIODevice *file);
 
-    bool is_built() const { return interface_built; }
-    bool is_running() const { return chart_running; }
+    bool is_running() const { return raw_samples.running(); }
+    // The unit of what the chart shows: the input kind of its capture.
     bool shows_current_input() const { return current_input; }
-    analyser_chart_interaction &chart_interaction() const { return *interaction; }
     oscilloscope_ui_manager *ui_manager() const { return model; }
 
 signals:
-    void to_app_save_sample_data_signal(save_sample_t<scope_measure_info_t> save);
-    void to_app_config_command_signal(QString command);
-    void chart_range_overload_signal_send(QLabel *label);
-    void control_status_parameter_flush_signal_send();
     void chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>> data);
-    void chart_tools_display_flush_signal_send();
     void measure_numeric_monitor_display_signal_send(QList<QPair<QVariant, QString>> set_value);
     void sample_data_save_signal_send(app_save_signal_info_t set_value);
-    // A file of the window could not be created: its path and the reason.
-    void save_file_create_failed_signal(QString file_path, QString reason);
 
 public slots:
     void interface_rebuild_slot(QString string_data);
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> display_point);
     void chart_data_display_flush_slot(QSharedPointer<QVector<qreal>> data);
     void control_status_parameter_flush_slot();
-    void config_command_slot(QString command);
     void chart_wave_run_stop_button_clicked_slot(bool status);
     void chart_trigger_source_slot(QString source);
     void chart_trigger_edge_slot(int index);
@@ -86,36 +68,32 @@ public slots:
     void chart_cursor_type_slot(int set_value);
     void chart_cursor_line_slot(int index);
     void new_measure_menu_display_slot();
-    void data_save_clicked_slot();
     // Shows a non-empty list of measured values in the side panel's tiles.
     void measure_numeric_display_slot(QList<QPair<QVariant, QString>> &set_value);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    QString instrument_model() const override;
+    void save_path_show(const QString &path) override;
 
 private:
+    const raw_sample_controls *sample_controls() const override;
+    raw_sample_capture::setting reported_setting() const override;
+    double adc_clock_hz() const override;
+    void capture_restarted(const raw_sample_capture::setting &coming) override;
+    void capture_taken(const QVector<double> &capture) override;
+
     void style_sheet_apply(int theme);
     void connect_menu();
-    raw_sample_display::hooks raw_sample_hooks();
-    void wave_data_process(const QVector<double> &capture);
-    raw_sample_capture::setting capture_setting() const;
-    void capture_restarted(const raw_sample_capture::setting &coming);
     void measure_data_process(const QVector<double> &capture);
-    void sample_save_process();
     void page_save(const QString &user);
     void write_readout();
 
     std::unique_ptr<oscilloscope_hs_manager_form> form;
     QWidget *const owner_widget;
     QPointer<oscilloscope_ui_manager> model;
-    std::unique_ptr<analyser_chart_interaction> interaction;
-    bool interface_built = false;
-    bool chart_running = true;
     bool current_input = false;
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
-    analyser_snapshot snapshot{save_module_oscilloscope};
-    raw_sample_display raw_samples{QStringLiteral("oscilloscope"), raw_sample_hooks()};
+    raw_sample_display raw_samples{QStringLiteral("oscilloscope"), *this, *this};
 };

@@ -1,10 +1,28 @@
 #include "tools/analyser/raw_sample_controls.h"
+#include "tests/tools/analyser/da2011_raw_sample_lists.h"
+
+#include "model/device_state_store.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 
+#include <functional>
+
 namespace {
+
+// A configuration block comes in that the instrument wrote before it read
+// the commands sent so far.
+void block_in_flight()
+{
+    device_state_store().count_config_block();
+}
+
+// A configuration block comes in that the instrument wrote after them.
+void instrument_reports()
+{
+    device_state_store().count_config_block();
+}
 
 // Four signal-input rates, two AUX rates (a shorter list), and a source list
 // whose second source the instrument does not offer.
@@ -157,6 +175,8 @@ TEST_F(raw_sample_controls_test, the_shown_setting_is_the_choice_or_the_report_t
     ASSERT_TRUE(controls.set_trigger_source(3));
     EXPECT_EQ(controls.choose_source(3), "OSRC3;OSSI13");
     EXPECT_EQ(controls.shown_setting(), (setting{13, 8192, 3}));
+    block_in_flight();
+    instrument_reports();
 
     for (int report = 1; report <= 6; ++report)
         controls.offer_rate_divider(26);
@@ -201,6 +221,8 @@ TEST_F(raw_sample_controls_test, a_choice_the_instrument_did_not_take_gives_way_
     ASSERT_EQ(controls.choose_rate(3), "OSSI8");
     length_box.setCurrentIndex(1);
     ASSERT_EQ(controls.choose_length(1), "OSDL16384");
+    block_in_flight();
+    instrument_reports();
     for (int report = 1; report <= 5; ++report) {
         EXPECT_FALSE(controls.offer_rate_divider(1)) << report;
         EXPECT_FALSE(controls.offer_reported_length(32768)) << report;
@@ -216,6 +238,53 @@ TEST_F(raw_sample_controls_test, a_choice_the_instrument_did_not_take_gives_way_
     for (int report = 1; report <= 12; ++report)
         EXPECT_FALSE(controls.offer_rate_divider(0)) << report;
     EXPECT_EQ(rate_box.currentText(), "4 MHz");
+}
+
+// Reports of blocks the instrument wrote before a choice's command (late,
+// however late, and the one on its way as the command went) never make the
+// choice give way; the count of differing reports starts with the block
+// after those.
+TEST_F(raw_sample_controls_test, reports_from_before_a_choices_command_never_make_it_give_way)
+{
+    const struct {
+        const char *name;
+        std::function<QString()> choose;
+        std::function<bool()> offer_before; // what ran before the choice
+        std::function<QString()> shown;
+        const char *chosen;
+    } kinds[] = {
+        {"rate", [this] { rate_box.setCurrentIndex(3); return controls.choose_rate(3); },
+         [this] { return controls.offer_rate_divider(1); }, [this] { return rate_box.currentText(); }, "500 kHz"},
+        {"length", [this] { length_box.setCurrentIndex(2); return controls.choose_length(2); },
+         [this] { return controls.offer_reported_length(32768); }, [this] { return length_box.currentText(); },
+         "4096"},
+        {"source", [this] { controls.set_trigger_source(2); return controls.choose_source(2); },
+         [this] { return controls.offer_trigger_source(0).has_value(); },
+         [this] { return source_box.currentText(); }, "Auxin1"},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        SetUp();
+        instrument_reports();
+        // A count of differing reports begun before the choice does not go on.
+        for (int report = 1; report < 5; ++report)
+            ASSERT_FALSE(kind.offer_before());
+        ASSERT_FALSE(kind.choose().isEmpty());
+        for (int tick = 1; tick <= 20; ++tick)
+            EXPECT_FALSE(kind.offer_before()) << tick;
+        block_in_flight();
+        for (int tick = 1; tick <= 20; ++tick)
+            EXPECT_FALSE(kind.offer_before()) << tick;
+        EXPECT_EQ(kind.shown(), kind.chosen);
+
+        // The instrument kept what ran: its blocks after the command give way.
+        instrument_reports();
+        for (int report = 1; report <= 5; ++report)
+            EXPECT_FALSE(kind.offer_before()) << report;
+        EXPECT_EQ(kind.shown(), kind.chosen);
+        EXPECT_TRUE(kind.offer_before());
+        EXPECT_NE(kind.shown(), kind.chosen);
+    }
 }
 
 TEST_F(raw_sample_controls_test, a_reported_source_that_names_no_offered_source_is_never_shown)
@@ -294,36 +363,70 @@ TEST_F(rate_list_swap_test, a_reported_source_shows_the_rate_that_runs_in_the_ne
     }
 }
 
-// The user's source runs at a rate its list offers: the one shown when
-// listed, else the listed rate nearest it; there and back again comes back
-// to the rate of before.
-TEST_F(rate_list_swap_test, a_chosen_source_runs_at_its_lists_rate_nearest_the_one_shown)
+// The user's source runs at a rate its list offers. Within one list the
+// divider that runs stays, listed or not; another list comes back to the
+// rate it last ran at where it lists it, else the listed rate nearest the
+// one shown runs.
+TEST_F(rate_list_swap_test, a_chosen_source_keeps_its_lists_rate_and_the_divider_within_a_list)
 {
     using setting = raw_sample_capture::setting;
     const struct {
+        int reported_divider; // reported before the pick; 0: none
         int source;
         const char *command;
         const char *shown;
-        int divider;
     } steps[] = {
-        {2, "OSRC2;OSSI3277", "1.2207 kHz", 3277},
-        {0, "OSRC0;OSSI4096", "976.6 Hz", 4096},
-        {1, "OSRC1;OSSI4096", "976.6 Hz", 4096},
+        {0, 2, "OSRC2;OSSI3277", "1.2207 kHz"}, // nearest 976.6 Hz
+        {0, 0, "OSRC0;OSSI4096", "976.6 Hz"},   // back to the rate of before
+        {0, 1, "OSRC1;OSSI4096", "976.6 Hz"},
+        {4097, 0, "OSRC0;OSSI4097", "976.324 Hz"}, // the same list: the divider that runs
+        {0, 2, "OSRC2;OSSI3277", "1.2207 kHz"},
+        {52432, 0, "OSRC0;OSSI8192", "488.3 Hz"}, // 4097 is not listed: nearest, the lowest
+        {2048, 2, "OSRC2;OSSI52432", "76.29 Hz"},
+        {0, 0, "OSRC0;OSSI2048", "1.95312 kHz"},
     };
     for (const auto &s : steps) {
-        SCOPED_TRACE(s.source);
+        SCOPED_TRACE(testing::Message() << s.reported_divider << " " << s.source);
+        if (s.reported_divider)
+            controls.set_rate_divider(s.reported_divider);
         EXPECT_EQ(pick_source(s.source), s.command);
         EXPECT_EQ(rate_box.currentText(), s.shown);
-        EXPECT_EQ(controls.shown_setting(), (setting{s.divider, 8192, s.source}));
-        EXPECT_EQ(items(), s.source == 2 ? aux_rates : signal_rates);
+        EXPECT_EQ(controls.shown_setting().source, s.source);
+        EXPECT_EQ(controls.shown_setting().rate_divider, QString::fromLatin1(s.command).section("OSSI", 1).toInt());
+        // The list, with a row of its own for a rate it lacks.
+        QStringList listed = items();
+        if (!(s.source == 2 ? aux_rates : signal_rates).contains(s.shown))
+            listed.removeOne(QString::fromLatin1(s.shown));
+        EXPECT_EQ(listed, s.source == 2 ? aux_rates : signal_rates);
     }
-    // Above the AUX list: its highest rate.
-    controls.set_rate_divider(2048);
-    EXPECT_EQ(pick_source(2), "OSRC2;OSSI3277");
-    // Below the signal-input list: its lowest.
-    controls.set_rate_divider(52432);
-    EXPECT_EQ(pick_source(0), "OSRC0;OSSI8192");
-    EXPECT_EQ(rate_box.currentText(), "488.3 Hz");
+    EXPECT_EQ(controls.shown_setting(), (setting{2048, 8192, 0}));
+}
+
+// The DA2011's signal-input rates above its AUX list come back after a
+// round trip to Auxin1.
+TEST(raw_sample_source_round_trip, a_signal_input_rate_above_the_aux_list_comes_back)
+{
+    const struct {
+        int row;
+        const char *to_aux;
+        const char *back;
+    } cases[] = {{0, "OSRC2;OSSI13", "OSRC0;OSSI1"}, {1, "OSRC2;OSSI13", "OSRC0;OSSI2"}, {3, "OSRC2;OSSI13", "OSRC0;OSSI8"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        QComboBox rate_box, length_box, source_box;
+        raw_sample_controls controls(&rate_box, &length_box, &source_box, da2011_raw_sample_lists(),
+                                     da2011_adc_clock_hz);
+        controls.fill();
+        controls.set_sample_length(16384);
+        controls.set_trigger_source(0);
+        rate_box.setCurrentIndex(c.row);
+        controls.choose_rate(c.row);
+        for (const int source : {2, 0}) {
+            controls.set_trigger_source(source);
+            EXPECT_EQ(controls.choose_source(source), source == 2 ? c.to_aux : c.back);
+        }
+        EXPECT_EQ(rate_box.currentText(), da2011_raw_sample_lists().rates_h.at(c.row));
+    }
 }
 
 TEST_F(raw_sample_controls_test, page_values_pass_only_by_their_keys_rules)

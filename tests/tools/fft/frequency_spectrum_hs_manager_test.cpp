@@ -412,6 +412,88 @@ TEST_F(fft_window_test, the_level_unit_follows_the_input_kind_of_the_source)
     }
 }
 
+// A spectrum keeps the unit of the input kind it was taken at. Running, a
+// change of the source's input kind (input 1 becomes a current input)
+// restarts the gathering as a rate change does: the volt spectrum goes, the
+// samples of the two kinds never make one spectrum, and what is drawn and
+// saved afterwards stands under dBA.
+TEST_F(fft_window_test, a_change_of_the_inputs_kind_while_running_restarts_the_spectrum_under_its_unit)
+{
+    panel_follows_store();
+    feed(sine(N, 64 * bin_hz));
+    ASSERT_EQ(graph()->dataCount(), N / 2);
+    ASSERT_EQ(value_unit(), "dBV");
+    feed(sine(N / 2, 64 * bin_hz)); // half a spectrum of volts
+
+    set_input_setting(0, 2);
+    device_state_store().count_config_block(); // one on its way as the command went
+    device_state_store().count_config_block();
+    for (int report = 1; report <= read_back_filter::reports_to_apply; ++report) {
+        SCOPED_TRACE(report);
+        feed(sine(N / 2, 64 * bin_hz));
+        EXPECT_EQ(graph()->dataCount(), 0);
+        EXPECT_FALSE(window->shows_current_input() && value_unit() == "dBV");
+    }
+    EXPECT_EQ(value_unit(), "dBA");
+    EXPECT_TRUE(window->shows_current_input());
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    EXPECT_TRUE(panel_child<QTextEdit>("save_path_text_tab")->toPlainText().startsWith("Nothing is captured yet"));
+
+    feed(sine(N / 2, 64 * bin_hz)); // of the new kind only: half a spectrum
+    EXPECT_EQ(graph()->dataCount(), 0);
+    feed(sine(N / 2, 64 * bin_hz));
+    ASSERT_EQ(graph()->dataCount(), N / 2);
+    EXPECT_EQ(value_unit(), "dBA");
+
+    QVector<request_type> requests;
+    QObject::connect(window, &frequency_spectrum_hs_manager::to_app_save_sample_data_signal,
+                     [&](const request_type &request) { requests.append(request); });
+    const QMap<double, double> shown = drawn();
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    const QString path = panel_child<QTextEdit>("save_path_text_tab")->toPlainText();
+    tick();
+    const QStringList lines = recorded_lines(requests, path);
+    ASSERT_EQ(lines.size(), 5 + N / 2);
+    EXPECT_EQ(lines[4], "X,Y");
+    const double f64 = 64 * bin_hz;
+    EXPECT_EQ(lines[5 + 64],
+              QString::number(f64, 'e', 9) + QLatin1Char(',') + QString::number(shown.value(f64), 'e', 9));
+}
+
+// Stopped, a source whose input is of another kind clears the spectrum of
+// before with its axis rather than relabel it; "Save Data" then has nothing
+// to save, and the run draws the new source's spectrum under its unit.
+TEST_F(fft_window_test, a_stopped_spectrum_goes_when_the_source_of_another_input_kind_is_picked)
+{
+    panel_follows_store();
+    feed(sine(N, 64 * bin_hz));
+    ASSERT_EQ(graph()->dataCount(), N / 2);
+    panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    ASSERT_FALSE(window->is_running());
+
+    set_input_setting(1, 2); // input 2 becomes a current input
+    device_state_store().count_config_block(); // one on its way as the command went
+    device_state_store().count_config_block();
+    panel_follows_store();
+    EXPECT_EQ(graph()->dataCount(), N / 2); // Sigin1's spectrum stays as it was
+    EXPECT_EQ(value_unit(), "dBV");
+
+    QComboBox *sources = panel_child<QComboBox>("trigger_source_value_tab_combobox");
+    sources->setCurrentIndex(sources->findText(QStringLiteral("Sigin2")));
+    EXPECT_EQ(graph()->dataCount(), 0);
+    EXPECT_EQ(value_unit(), "dBA");
+    panel_child<QPushButton>("save_file_button_tab")->click();
+    EXPECT_TRUE(panel_child<QTextEdit>("save_path_text_tab")->toPlainText().startsWith("Nothing is captured yet"));
+
+    set_fft(cfg_fft_source, 1);
+    device_state_store().count_config_block(); // one on its way as the command went
+    device_state_store().count_config_block();
+    panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    feed(sine(N, 64 * bin_hz));
+    EXPECT_EQ(graph()->dataCount(), N / 2);
+    EXPECT_EQ(value_unit(), "dBA");
+}
+
 TEST_F(fft_window_test, the_stored_window_is_the_one_shown_and_computed_from_the_rebuild_on)
 {
     delete window;

@@ -387,6 +387,49 @@ TEST_F(raw_sample_boxes_sim, a_rate_the_instrument_refuses_gives_way_to_the_one_
     EXPECT_TRUE(QTest::qWaitFor([&] { return spectrum_at(fs) && caption->isHidden(); }, wait_ms));
 }
 
+// Reports 1.5 s late ("stall 1500" just before the pick): the blocks that
+// come in after the command were all written by the instrument after it, so
+// the box keeps the rate chosen through five seconds of ticks and the chart
+// starts its gathering once.
+TEST_F(raw_sample_boxes_sim, a_rate_chosen_while_reports_come_late_stays_shown)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011")));
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
+    pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
+    pick(rate, "976.6 Hz", QStringLiteral("OSSI4096"));
+    // The settings page sent at the opening has run its course.
+    const int ticks_before = fft_ticks;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return fft_ticks > ticks_before + 2 * read_back_filter::reports_to_apply &&
+                   fft->ui_manager()->fft_value(cfg_fft_rate_divider) == 4096 && rate->currentText() == "976.6 Hz";
+        },
+        wait_ms));
+
+    const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    QStringList boxes_shown;
+    int restarts = 0;
+    int gathered_before = 0;
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+        if (!boxes_shown.contains(rate->currentText()))
+            boxes_shown << rate->currentText();
+        const int gathered = caption->text().section(' ', 1, 1).toInt();
+        if (gathered < gathered_before)
+            ++restarts;
+        gathered_before = gathered;
+    });
+    ASSERT_TRUE(instrument.control(QStringLiteral("stall 1500")));
+    choose(rate, "488.3 Hz");
+    ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("OSSI8192"), wait_ms));
+    constexpr int five_seconds_of_ticks = 25;
+    const int ticks_at_choice = fft_ticks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fft_ticks >= ticks_at_choice + five_seconds_of_ticks; }, wait_ms));
+    EXPECT_EQ(boxes_shown, QStringList({"488.3 Hz"}));
+    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(fft->chart_interaction().graph()->dataCount(), 0);
+}
+
 // At 30.52 Hz a capture takes minutes: "Save Data" in either window before
 // the first one is drawn makes no file (nor one of its header alone) and
 // says that nothing is captured yet.

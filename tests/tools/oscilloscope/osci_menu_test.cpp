@@ -1,4 +1,6 @@
 #include "tools/oscilloscope/osci_menu.h"
+
+#include "model/device_state_store.h"
 #include "tests/tools/oscilloscope/oscilloscope_test_support.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,8 @@ TEST_F(osci_menu_test, a_read_back_value_is_shown_at_its_sixth_differing_report)
 TEST_F(osci_menu_test, a_rate_the_instrument_did_not_take_gives_way_to_the_one_it_runs)
 {
     box("sample_rate_value_tab_combobox")->setCurrentIndex(3);
+    device_state_store().count_config_block(); // one on its way as the command went
+    device_state_store().count_config_block(); // a block after the command
     for (int report = 1; report <= 5; ++report)
         EXPECT_FALSE(panel->readback_parameter_value(1, osci_menu::readback_rate_divider));
     EXPECT_EQ(box("sample_rate_value_tab_combobox")->currentText(), "500 kHz");

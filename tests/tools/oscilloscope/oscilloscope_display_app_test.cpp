@@ -79,6 +79,10 @@ protected:
     // a tick each, and the window takes that at the tick after.
     void panel_follows_store()
     {
+        // What the store holds came in blocks the instrument wrote after any
+        // command sent: the one on its way as a command went, and one more.
+        device_state_store().count_config_block();
+        device_state_store().count_config_block();
         for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
             tick();
     }

@@ -92,6 +92,10 @@ protected:
     // a tick each, and the chart waits for that until the tick after.
     void panel_follows_store()
     {
+        // What the store holds came in blocks the instrument wrote after any
+        // command sent: the one on its way as a command went, and one more.
+        device_state_store().count_config_block();
+        device_state_store().count_config_block();
         for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
             tick();
     }
@@ -329,6 +333,9 @@ TEST_F(oscilloscope_window_test, a_typed_trigger_level_is_clamped_to_what_the_in
     }
 }
 
+// A stopped window keeps its waveform while the panel shows the setting it
+// was taken at; once the panel follows another, the waveform goes rather
+// than stand under boxes that say otherwise, and the tiles keep their values.
 TEST_F(oscilloscope_window_test, a_stopped_window_keeps_waveform_and_tiles_while_its_panel_still_follows_the_store)
 {
     panel_follows_store();
@@ -341,11 +348,16 @@ TEST_F(oscilloscope_window_test, a_stopped_window_keeps_waveform_and_tiles_while
     panel_child<QPushButton>("chart_wave_run_stop_button")->click();
     EXPECT_FALSE(window->is_running());
     set_scope(cfg_scope_rate_divider, 16);
-    for (int i = 0; i < 6; ++i)
+    device_state_store().count_config_block(); // one on its way as the command went
+    device_state_store().count_config_block();
+    for (int i = 1; i < read_back_filter::reports_to_apply; ++i)
         feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
     EXPECT_EQ(drawn(), first);
-    EXPECT_EQ(tile_values(), first_values);
+    feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
     EXPECT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "250 kHz");
+    feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
+    EXPECT_EQ(graph()->dataCount(), 0);
+    EXPECT_EQ(tile_values(), first_values);
 
     panel_child<QPushButton>("chart_wave_run_stop_button")->click();
     feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
@@ -511,6 +523,8 @@ TEST_F(oscilloscope_window_test, a_rate_the_instrument_did_not_take_gives_way_an
     ASSERT_EQ(rate->currentText(), "500 kHz");
     rate->setCurrentIndex(rate->findText(QStringLiteral("250 kHz")));
     ASSERT_EQ(rate->currentText(), "250 kHz");
+    device_state_store().count_config_block(); // one on its way as the command went
+    device_state_store().count_config_block(); // still the divider of before, after the command
     for (int report = 1; report < read_back_filter::reports_to_apply; ++report) {
         SCOPED_TRACE(report);
         feed(sine_samples(capture_length, period_samples));
