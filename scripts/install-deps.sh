@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   sqlite3 python3 python3-numpy python3-scipy
   xvfb xauth x11-utils imagemagick fonts-noto-cjk fonts-dejavu-core fonts-liberation2
-  iproute2 util-linux procps
+  iproute2 util-linux procps strace
 )
 
 missing=()
