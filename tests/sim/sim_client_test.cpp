@@ -656,9 +656,9 @@ TEST_F(sim_link_test, the_lines_through_a_command_end_with_its_whole_line)
     link.write("PHAS1,10\rFREQ1,1000;PHAS2,20;TPHS-90\rPHAS3,30\r");
     QStringList lines;
     ASSERT_TRUE(peer.lines_through_command(QStringLiteral("PHAS2,20"), watchdog_ms, lines));
-    EXPECT_EQ(lines, (QStringList{"PHAS1,10", "FREQ1,1000;PHAS2,20;TPHS-90"}));
+    EXPECT_EQ(lines, (QStringList{"PHAS1,10", "FREQ1,1000;PHAS2,20;TPHS-90"})) << lines.join('|').toStdString();
     ASSERT_TRUE(peer.lines_through_command(QStringLiteral("PHAS3,30"), watchdog_ms, lines));
-    EXPECT_EQ(lines, QStringList{"PHAS3,30"});
+    EXPECT_EQ(lines, QStringList{"PHAS3,30"}) << lines.join('|').toStdString();
 }
 
 TEST_F(sim_link_test, closes_on_request)
