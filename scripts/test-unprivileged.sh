@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs the tests over the simulated instrument's serial port once more as
-# an unprivileged user (nobody), from a build that test.sh made as root.
+# Runs a selection of the tests over the simulated instrument's serial port
+# once more as an unprivileged user (nobody), from a build that test.sh made
+# as root.
 # Root opens a terminal that another program holds exclusively, and creates
 # files where the permission bits forbid it, so the paths that every other
 # user takes run only here. Run as a user already, it has nothing to add.
+# It exits with 77 when it is skipped (a clone the user cannot read).
 #
 #   bash scripts/test-unprivileged.sh [build folder]
 set -euo pipefail
@@ -16,10 +18,18 @@ group=nogroup
 # The link tests of the serial port, and of the whole application those
 # that connect over it or meet a folder where no file can be created (each
 # USB end-to-end test takes the same path to its connect, so a few stand for
-# all of them and CI stays short).
-tests='^(usb_driver_test|usb_driver_closed|device_manager_usb|connect_flow|oscilloscope_sim)\.'
-tests+='|^lock_in_sim\.a_(recording_file_that_cannot_be_created|full_disk)'
-tests+='|^links/.*/(usb|pty|0)( |$)'
+# all of them and CI stays short). Each part must match tests of its own: a
+# part that a renamed test left empty would pass unseen.
+parts=(
+  '^usb_driver_test\.'
+  '^usb_driver_closed\.'
+  '^device_manager_usb\.'
+  '^connect_flow\.'
+  '^oscilloscope_sim\.'
+  '^lock_in_sim\.a_recording_file_that_cannot_be_created'
+  '^lock_in_sim\.a_full_disk'
+  '^links/.*/(usb|pty|0)( |$)'
+)
 
 if [ "$(id -u)" != 0 ]; then
   echo "Running as $(id -un) already: the tests took the unprivileged paths in the main pass."
@@ -31,13 +41,21 @@ as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --reset-env)
 # A clone in a folder closed to other users (a home folder) cannot be run
 # from as the user: the pass is skipped then, and says so.
 if ! "${as_user[@]}" test -r "$build/CTestTestfile.cmake" -a -r tests/data/da2011_capability.json; then
-  echo "SKIPPED the unprivileged pass: $user cannot read $build or $PWD; clone where every user can read (/tmp, /work)" >&2
-  exit 0
+  echo "SKIPPED the unprivileged pass: $user cannot read $build or $PWD; clone into a folder every user can read" >&2
+  exit 77
 fi
 
-# The lists of tests are written into the build when a test program is
-# newer than its list; the user may not write there, so root does it first.
-ctest --test-dir "$build" -N >/dev/null
+# Root lists each part's tests first: the lists are written into the build
+# when a test program is newer than its list, and the user may not write
+# there.
+for part in "${parts[@]}"; do
+  listed=$(ctest --test-dir "$build" -N -R "$part")
+  if ! grep -q '^Total Tests: [1-9]' <<<"$listed"; then
+    echo "The unprivileged pass's selection '$part' matches no test" >&2
+    exit 1
+  fi
+done
+tests=$(IFS='|' && echo "${parts[*]}")
 
 # ctest writes its logs beside the test tree it runs: here a tree of the
 # user's own that holds the build's. It is the user's home and temporary

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs them all under CTest, runs the fuzz
-# targets briefly, runs the tests over the simulated instrument's serial
-# port again as an unprivileged user, then runs the tests of the threaded
-# layers under ThreadSanitizer.
+# targets briefly, runs a selection of the tests over the simulated
+# instrument's serial port again as an unprivileged user, then runs the tests
+# of the threaded layers under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,9 +49,14 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 
-# The tests over the simulated instrument's serial port once more as an
-# unprivileged user, whose paths root never takes.
-JOBS=$jobs bash scripts/test-unprivileged.sh "$build"
+# A selection of the tests over the simulated instrument's serial port once
+# more as an unprivileged user, whose paths root never takes. A clone that user cannot
+# read skips the pass (77); the run's last line says so.
+unprivileged=0
+JOBS=$jobs bash scripts/test-unprivileged.sh "$build" || unprivileged=$?
+if [ "$unprivileged" != 0 ] && [ "$unprivileged" != 77 ]; then
+  exit "$unprivileged"
+fi
 
 # Then the tests of model/, link/ and the simulator, and those of what tells
 # the sanitizer about Qt's hand-overs, built once more with ThreadSanitizer
@@ -62,4 +67,8 @@ if [ "${TSAN:-1}" != 0 ]; then
     -DLOCKIN_TESTS=ON -DLOCKIN_TSAN=ON
   cmake --build "$tsan_build" -j "$jobs" --target model_tests link_tests sim_tests tsan_qt_sync_tests
   ctest --test-dir "$tsan_build" --output-on-failure -j "$jobs" --timeout 300
+fi
+
+if [ "$unprivileged" = 77 ]; then
+  echo "SKIPPED the unprivileged pass (nobody cannot read this clone); every other step passed"
 fi

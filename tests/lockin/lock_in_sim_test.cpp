@@ -203,7 +203,7 @@ TEST(lock_in_sim, settings_travel_to_the_instrument_and_back_into_the_shown_pane
     lock_in_sim_session session;
     ASSERT_TRUE(session.connect_to(QStringLiteral("DA2011")));
     // The window's settings page, loaded on the connect, sets every phase at
-    // the window's tick, which a loaded machine may run late; the sine
+    // the window's tick, which may come after the connect's end; the sine
     // output's part (TPHS) ends it.
     ASSERT_TRUE(session.peer.wait_for_command_starting(QStringLiteral("TPHS"), instrument_wait_ms));
     demodulator_list *rows = session.model().demodulator_rows;
@@ -362,7 +362,7 @@ TEST(lock_in_sim, a_reconnect_loads_last_and_sends_every_page_value_to_its_own_c
         ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, connect_wait_ms));
         emit session.lock_in->to_app_config_command_signal(QStringLiteral("MARK"));
         QStringList lines;
-        ASSERT_TRUE(session.peer.lines_before_command(QStringLiteral("MARK"), command_wait_ms, lines));
+        ASSERT_TRUE(session.peer.lines_through_command(QStringLiteral("MARK"), command_wait_ms, lines));
         QStringList conflicts;
         const QMap<QString, QStringList> sent = sent_settings(lines.mid(lines.lastIndexOf(QStringLiteral("JSON"))),
                                                               conflicts);

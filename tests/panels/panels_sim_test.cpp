@@ -59,8 +59,8 @@ protected:
         connected = std::make_unique<fixture_panels>(instrument_description_copy(instrument_description_instance()));
         ASSERT_TRUE(connected->parsed);
         // The window's settings page, loaded on the connect, goes out at its
-        // tick, which a loaded machine may run late, and would put back what a
-        // test sets before it; the sine output's part (TPHS) ends it.
+        // tick, which may come after the connect's end, and would put back
+        // what a test sets before it; the sine output's part (TPHS) ends it.
         ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("TPHS"), instrument_wait_ms));
     }
 

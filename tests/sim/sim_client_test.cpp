@@ -646,6 +646,21 @@ TEST_F(sim_link_test, a_wait_for_a_command_lets_the_event_loop_send_it)
     EXPECT_TRUE(peer.wait_for_command(QStringLiteral("FREQ1,1234"), watchdog_ms));
 }
 
+// What the application asks for within one pause goes out as one line: a
+// command's line may carry others before and after it. Reading through the
+// command hands that line back whole, after the lines before it, and the
+// next read starts after it.
+TEST_F(sim_link_test, the_lines_through_a_command_end_with_its_whole_line)
+{
+    ASSERT_TRUE(connect_to(da2011, {"--echo-commands"}));
+    link.write("PHAS1,10\rFREQ1,1000;PHAS2,20;TPHS-90\rPHAS3,30\r");
+    QStringList lines;
+    ASSERT_TRUE(peer.lines_through_command(QStringLiteral("PHAS2,20"), watchdog_ms, lines));
+    EXPECT_EQ(lines, (QStringList{"PHAS1,10", "FREQ1,1000;PHAS2,20;TPHS-90"})) << lines.join('|').toStdString();
+    ASSERT_TRUE(peer.lines_through_command(QStringLiteral("PHAS3,30"), watchdog_ms, lines));
+    EXPECT_EQ(lines, QStringList{"PHAS3,30"}) << lines.join('|').toStdString();
+}
+
 TEST_F(sim_link_test, closes_on_request)
 {
     ASSERT_TRUE(connect_to(da2011));

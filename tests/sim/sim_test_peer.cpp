@@ -69,6 +69,16 @@ bool sim_test_peer::lines_before_command(const QString& command, int timeout_ms,
     return take_until([&command](const QString& c) { return c == command; }, timeout_ms, nullptr, &earlier);
 }
 
+bool sim_test_peer::lines_through_command(const QString& command, int timeout_ms, QStringList& lines)
+{
+    lines.clear();
+    QString line;
+    if (!take_until([&command](const QString& c) { return c == command; }, timeout_ms, &line, &lines))
+        return false;
+    lines.append(line);
+    return true;
+}
+
 bool sim_test_peer::wait_for_command_starting(const QString& head, int timeout_ms, QString* line)
 {
     return take_until([&head](const QString& c) { return c.startsWith(head); }, timeout_ms, line, nullptr);

@@ -24,8 +24,15 @@ public:
     // one. `line`, when given, receives the whole command line.
     bool wait_for_command(const QString& command, int timeout_ms, QString* line = nullptr);
     // As wait_for_command; `earlier` receives every command line received
-    // before that one, in order, empty lines included.
+    // before that one, in order, empty lines included. The line that holds
+    // `command` is not among them: to read what went out up to the command,
+    // use lines_through_command.
     bool lines_before_command(const QString& command, int timeout_ms, QStringList& earlier);
+    // As lines_before_command, with the line that holds `command` as the
+    // last of `lines`: the application joins what it was asked to send in
+    // the same pause into one line, so the command's line may carry any
+    // other command, before it or after it.
+    bool lines_through_command(const QString& command, int timeout_ms, QStringList& lines);
     // As wait_for_command, for a command that starts with `head` ("FREQ1,"
     // for any frequency of oscillator 1).
     bool wait_for_command_starting(const QString& head, int timeout_ms, QString* line = nullptr);

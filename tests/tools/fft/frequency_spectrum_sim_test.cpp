@@ -66,7 +66,7 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
     auto *fft = connected_tool<frequency_spectrum_app>(*window, display_application_manager::fft_slot, wait_ms);
     ASSERT_NE(fft, nullptr);
     // The Lock_in window's settings page, loaded on the connect, goes out at
-    // that window's tick, which a loaded machine may run late; it sets
+    // that window's tick, which may come after the connect's end; it sets
     // oscillator 1, and the sine output's part (TPHS) ends it.
     ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("TPHS"), wait_ms));
 

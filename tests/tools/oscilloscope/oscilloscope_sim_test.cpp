@@ -69,18 +69,19 @@ protected:
                                                          wait_ms);
         ASSERT_NE(scope, nullptr);
         window->initializations()->display_manager()->open_function_window(6);
-        QStringList earlier;
-        EXPECT_TRUE(da2011.lines_before_command(QStringLiteral("OSON1"), wait_ms, earlier));
+        QStringList sent;
+        EXPECT_TRUE(da2011.lines_through_command(QStringLiteral("OSON1"), wait_ms, sent));
         // The Lock_in window's settings page, loaded on the connect, sets
-        // oscillator 1 at that window's tick, which a loaded machine may run
-        // after the scope opened: once it is at the instrument, oscillator 1
-        // and the sine run at 1 kHz again.
+        // oscillator 1 at that window's tick: before the scope opened, in
+        // OSON1's own line (what is asked within the connect's pause goes
+        // out as one line) or after it. Once it is at the instrument,
+        // oscillator 1 and the sine run at 1 kHz again.
         const auto sets_oscillator_1 = [](const QString &line) {
             const QStringList commands = line.split(QLatin1Char(';'));
             return std::any_of(commands.cbegin(), commands.cend(),
                                [](const QString &command) { return command.startsWith(QStringLiteral("FREQ1,")); });
         };
-        if (std::none_of(earlier.cbegin(), earlier.cend(), sets_oscillator_1))
+        if (std::none_of(sent.cbegin(), sent.cend(), sets_oscillator_1))
             ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("FREQ1,"), wait_ms));
         ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
         menu = scope->ui_manager()->menu();

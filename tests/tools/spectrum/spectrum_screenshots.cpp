@@ -103,8 +103,8 @@ bool run(const QDir &dir)
     init->display_manager()->open_function_window(7);
     bring_to_front(window, fft);
     // The lock-in page loaded on connecting goes out at that window's tick,
-    // whenever a loaded machine runs it; the sine output's part (TPHS) ends
-    // it. Then oscillator 1 and the sine run at 1 kHz again.
+    // which may come after the connect's end; the sine output's part (TPHS)
+    // ends it. Then oscillator 1 and the sine run at 1 kHz again.
     if (!da2011.wait_for_command_starting(QStringLiteral("TPHS"), wait_ms))
         return fail("the lock-in page never reached the instrument");
     if (!da2011.control(QStringLiteral("apply FREQ1,1000")))

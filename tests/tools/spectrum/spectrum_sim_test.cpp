@@ -81,8 +81,8 @@ TEST(spectrum_sim, the_spectrum_of_an_am_output_shows_its_side_bands_at_the_modu
     auto *spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
     ASSERT_NE(spectrum, nullptr);
     // The Lock_in window's settings page, loaded on the connect, sets the
-    // oscillators and the output at that window's tick, which a loaded
-    // machine may run late; the sine output's part (TPHS) ends it.
+    // oscillators and the output at that window's tick, which may come
+    // after the connect's end; the sine output's part (TPHS) ends it.
     ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("TPHS"), wait_ms));
     for (const char *command : {"FREQ1,5000", "FREQ2,10", "SLVL0.2", "SIGO1", "AMSR1", "AMDP0.5", "SMOD1"})
         ASSERT_TRUE(da2011.control(QStringLiteral("apply ") + QLatin1String(command))) << command;

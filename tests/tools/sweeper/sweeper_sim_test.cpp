@@ -283,7 +283,7 @@ TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset
     type_into(child<QLineEdit>("sweeper_start_value_edit"), QStringLiteral("123 Hz"));
     child<QPushButton>("sweeper_singal_button")->click();
     QStringList after_load;
-    ASSERT_TRUE(da2011.lines_before_command(QStringLiteral("FREQ1,123"), wait_ms, after_load));
+    ASSERT_TRUE(da2011.lines_through_command(QStringLiteral("FREQ1,123"), wait_ms, after_load));
     for (const QString &line : qAsConst(after_load)) {
         EXPECT_FALSE(line.contains(QLatin1String("RALL?"))) << line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1String("SLVL10"))) << line.toStdString();
