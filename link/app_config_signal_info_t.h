@@ -30,6 +30,9 @@ struct app_config_signal_info_t {
 
     qint32 type = 0;
     app_event_list events;
+    // The sender's number for the commands of this message; the link gives
+    // it back with each of them once written or dropped (0: none asked).
+    quint64 id = 0;
 };
 
 Q_DECLARE_METATYPE(app_event_type_t)

@@ -182,7 +182,7 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     EXPECT_EQ(keys_of(graph(0)), frequencies);
     // Each answer carries the oscillator frequency it was measured at.
     for (int i = 0; i < 100; ++i)
-        EXPECT_NEAR(sweeper->runs()[0][i].osc_freq[0], frequencies[i], 1e-6) << i;
+        EXPECT_NEAR(sweeper->runs()[0].points()[i].osc_freq[0], frequencies[i], 1e-6) << i;
 
     // A level sweep of sine output 1 from 0.1 V to 0.35 V in 0.1 V steps:
     // its last step is cut to the stop value.
@@ -266,7 +266,7 @@ TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset
     // (The peer is read only once the event loop has run: reading it blocks.)
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sweeper->engine().outstanding_queries() > 0 || !sweeper->runs().last().isEmpty(); },
+        [&] { return sweeper->engine().outstanding_queries() > 0 || !sweeper->runs().last().points().isEmpty(); },
         run_wait_ms));
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms));
     load_preset(preset);
@@ -574,7 +574,7 @@ TEST_F(sweeper_resonance_sim, a_level_run_keeps_its_answers_while_the_frequency_
     auto *view = child<QListView>("history_list_view");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sweeper->history()->index(0)).center());
     ASSERT_EQ(sweeper->context()->current_index, 0);
-    ASSERT_LT(sweeper->runs()[1].size(), 3);
+    ASSERT_LT(sweeper->runs()[1].points().size(), 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stopped() && sweeper->engine().outstanding_queries() == 0; },
                                 run_wait_ms));
 
@@ -582,11 +582,11 @@ TEST_F(sweeper_resonance_sim, a_level_run_keeps_its_answers_while_the_frequency_
     EXPECT_EQ(sweeper->context()->current_index, 0);
     EXPECT_EQ(qobject_cast<lock_in_axis *>(graph(0)->keyAxis())->unit(), "Hz");
     EXPECT_EQ(keys_of(graph(0)), frequencies);
-    ASSERT_EQ(sweeper->runs()[0].size(), 5);
+    ASSERT_EQ(sweeper->runs()[0].points().size(), 5);
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(sweeper->runs()[0][i].osc_freq[0], frequencies[i], 1e-6) << i;
+        EXPECT_NEAR(sweeper->runs()[0].points()[i].osc_freq[0], frequencies[i], 1e-6) << i;
     // The level run has every level, each with R of that level at the resonance.
-    ASSERT_EQ(sweeper->runs()[1].size(), 9);
+    ASSERT_EQ(sweeper->runs()[1].points().size(), 9);
     const QVector<double> levels = keys_of(graph(1));
     const QVector<double> r = values_of(graph(1));
     ASSERT_EQ(levels.size(), 9);
