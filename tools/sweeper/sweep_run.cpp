@@ -11,7 +11,7 @@ sweep_run::sweep_run(int id, int parameter, double key_factor, const QString &st
 
 void sweep_run::add_query(quint64 number, double value)
 {
-    places.append({number, key_factor * value, false, {}});
+    places.append({{}, number, key_factor * value, false});
 }
 
 bool sweep_run::place(quint64 number, const sweep_measure_info_t &point)

@@ -36,11 +36,12 @@ public:
     QVector<sweep_measure_info_t> rows() const;
 
 private:
+    // The packed point first, where its doubles stay aligned.
     struct point_place {
+        sweep_measure_info_t point{};
         quint64 query = 0;
         double key = 0.0;
         bool answered = false;
-        sweep_measure_info_t point{};
     };
     int drawn_places() const;
 

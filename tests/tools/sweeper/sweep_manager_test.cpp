@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -433,7 +434,7 @@ TEST_P(sweep_window_da2011, answers_that_come_while_the_window_is_out_of_its_tab
     const int32_t high_impedance = 1;
     device_state_store().set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
     instrument.latency_ticks = 3;
-    sweep_setup{2, 0.1, 0.5, 0.1, 10, 0, 0.1}.store();
+    sweep_setup{2, 0.1, 0.5, 0.1, 10, 0, 0.2}.store();
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_TRUE(tick_until([this] { return window->engine().outstanding_queries() == 1 && window->runs()[0].points().size() == 1; }));
     window->setParent(nullptr);
@@ -470,13 +471,18 @@ TEST_P(sweep_window_da2011, a_run_that_lost_points_says_so_in_the_window)
     EXPECT_EQ(label->text(), "Run 2 incomplete: 1 of 9 points missing");
     EXPECT_TRUE(row_text(1).endsWith(QLatin1String(" (1 of 9 points missing)"))) << row_text(1).toStdString();
     EXPECT_EQ(row_text(0), first_started);
-    // The keys skip the lost level; every other point stands at its own.
+    // The curve has a gap at the lost level, not a line across it; every
+    // other point stands at its own.
     const QVector<double> keys = keys_of(graph(1));
-    ASSERT_EQ(keys.size(), 8);
+    const QVector<double> values = values_of(graph(1));
+    ASSERT_EQ(keys.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(keys[i], 0.1 * (i + 1), 1e-12) << i;
+        EXPECT_EQ(std::isnan(values[i]), i == 2) << i;
+    }
     for (int i = 0, level = 1; i < 8; ++i, ++level) {
         if (level == 3)
             ++level;
-        EXPECT_NEAR(keys[i], 0.1 * level, 1e-12) << i;
         EXPECT_NEAR(window->runs()[1].points()[i].aux_in[0], 0.1 * level, 1e-12) << i;
     }
     // The first run shown: nothing over the chart.
@@ -940,6 +946,31 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
         ASSERT_EQ(fields.size(), columns) << row;
         EXPECT_EQ(fields[0].toULongLong(), window->runs()[2].points()[row].timestamp);
         EXPECT_DOUBLE_EQ(fields[columns - 2].toDouble(), 300.0 + 100 * row);
+    }
+
+    // A run that lost its third answer: read as plain CSV, row k is point k,
+    // the lost one a row of "nan", and the run is named incomplete.
+    instrument.lost_answers = {instrument.received.count(QStringLiteral("RALL?;")) + 2};
+    single_run({0, 100, 500, 100, 10, 0, 0.1});
+    emit view->clicked(window->history()->index(4));
+    child<QPushButton>("save_save_file_button")->click();
+    QFile lost_file(child<QTextEdit>("save_save_path_edit")->toPlainText());
+    tick(3);
+    recorder.process_save_queue();
+    ASSERT_TRUE(lost_file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromLatin1(lost_file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 5 + 5);
+    EXPECT_EQ(rows[1], "Sweep 5 (incomplete: 1 of 5 points missing)");
+    EXPECT_EQ(rows[4], lines[4]);
+    for (int row = 0; row < 5; ++row) {
+        const QStringList fields = rows[5 + row].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), columns) << row;
+        if (row == 2) {
+            EXPECT_EQ(fields.count(QStringLiteral("nan")), columns);
+        } else {
+            EXPECT_DOUBLE_EQ(fields[columns - 2].toDouble(), 100.0 * (row + 1)) << row;
+            EXPECT_NEAR(fields[1].toDouble(), 1e-3 * 100.0 * (row + 1), 1e-9) << row;
+        }
     }
 }
 
