@@ -492,6 +492,7 @@ TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
         int stall_ticks;
         int points;
         int most_missing; // while the answers were held
+        int latency = 1;
     } cases[] = {
         {"level, 1 s steps, 2.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 50, 9, 0},
         {"level, 0.1 s steps, 1.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 0.1}, "SLVL0.3;", 30, 9, 0},
@@ -502,6 +503,9 @@ TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
         {"level, held past the bound", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 260, 9, 3},
         // Every query from 200 Hz on is out before the first counts lost.
         {"frequency, held past the bound", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 260, 30, 29},
+        // Every answer 12 s late: each query counts lost before its answer
+        // comes, and every answer still lands at its own level.
+        {"level, every answer later than the bound", {2, 0.1, 0.5, 0.1, 10, 0, 0.1}, "", 0, 5, 5, 240},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,6 +513,7 @@ TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
         new_instrument();
         instrument.stall_on = QString::fromLatin1(c.stall_on);
         instrument.stall_ticks = c.stall_ticks;
+        instrument.latency_ticks = c.latency;
         int most_missing = 0;
         const sweep_log log = drive(single_mode, 3000, [&](const sweep_log &l) {
             most_missing = std::max(most_missing, engine.answers().missing(l.first_run));
