@@ -30,11 +30,15 @@ struct app_config_signal_info_t {
 
     qint32 type = 0;
     app_event_list events;
+    // The sender's number for the commands of this message; the link gives
+    // it back with each of them once written or dropped (0: none asked).
+    quint64 id = 0;
 };
 
 Q_DECLARE_METATYPE(app_event_type_t)
 Q_DECLARE_METATYPE(app_config_signal_info_t)
 
-// Registers "app_config_signal_info_t" and
-// "QList<QPair<app_event_type_t, QString>>" for queued connections.
+// Registers "app_config_signal_info_t",
+// "QList<QPair<app_event_type_t, QString>>" and "QVector<quint64>" (the ids
+// of texts written or dropped) for queued connections.
 void register_app_message_metatypes();

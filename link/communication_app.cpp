@@ -201,19 +201,27 @@ void communication_app::communication_app_adc_tranfser_stop_slot()
 
 void communication_app::communication_app_tranfser_write_slot(app_config_signal_info_t set_value)
 {
-    QMutexLocker locker(&request_lock);
-    if (link_state == link_idle_poll)
-        return;
     // The device window's messages carry settings-page events for the
     // display apps, never commands for the link.
     if (set_value.type == app_config_signal_info_t::sender_device_window)
         return;
-    for (const auto &event : qAsConst(set_value.events)) {
-        if (event.first == app_event_command)
-            append_command_locked(event.second);
-        if (!pending_command_text.isEmpty())
+    QVector<queued_command> refused;
+    {
+        QMutexLocker locker(&request_lock);
+        for (const auto &event : qAsConst(set_value.events)) {
+            if (event.first != app_event_command || event.second.isEmpty())
+                continue;
+            // With no link open the text is never written: its sender must
+            // not wait for it.
+            if (link_state == link_idle_poll)
+                refused.append({event.second, set_value.id});
+            else
+                append_command_locked(event.second, set_value.id);
+        }
+        if (!pending_commands.isEmpty() && link_state != link_idle_poll)
             request_send_locked();
     }
+    tell_dropped(refused);
 }
 
 void communication_app::communication_app_burn_flash_start_slot(QByteArray set_value)
@@ -247,17 +255,16 @@ void communication_app::communication_app_burn_flash_close_slot()
 
 void communication_app::communication_app_reset_instrument_slot()
 {
-    QStringList dropped;
+    QVector<queued_command> dropped;
     {
         QMutexLocker locker(&request_lock);
         if (link_state == link_idle_poll)
             return;
-        dropped = std::exchange(pending_command_text, QStringList{reset_text});
+        dropped = std::exchange(pending_commands, {{reset_text, 0}});
         reset_waiting = true;
         request_send_locked();
     }
-    if (!dropped.isEmpty())
-        emit communication_app_commands_dropped_signal(dropped);
+    tell_dropped(dropped);
 }
 
 // ---- queuing rules ---------------------------------------------------------
@@ -272,12 +279,40 @@ void communication_app::request_send_locked()
     }
 }
 
-void communication_app::append_command_locked(const QString &text)
+void communication_app::append_command_locked(const QString &text, quint64 id)
 {
     // An empty text or a second separator would put an empty command on the wire.
     if (text.isEmpty())
         return;
-    pending_command_text.append(text.endsWith(QLatin1Char(';')) ? text : text + QLatin1Char(';'));
+    pending_commands.append({text.endsWith(QLatin1Char(';')) ? text : text + QLatin1Char(';'), id});
+}
+
+QStringList communication_app::texts_of(const QVector<queued_command> &commands)
+{
+    QStringList texts;
+    for (const queued_command &command : commands)
+        texts << command.text;
+    return texts;
+}
+
+QVector<quint64> communication_app::ids_of(const QVector<queued_command> &commands)
+{
+    QVector<quint64> ids;
+    for (const queued_command &command : commands)
+        ids << command.id;
+    return ids;
+}
+
+void communication_app::tell_written(const QVector<queued_command> &commands)
+{
+    if (!commands.isEmpty())
+        emit communication_app_commands_written_signal(texts_of(commands), ids_of(commands));
+}
+
+void communication_app::tell_dropped(const QVector<queued_command> &commands)
+{
+    if (!commands.isEmpty())
+        emit communication_app_commands_dropped_signal(texts_of(commands), ids_of(commands));
 }
 
 void communication_app::stream_start_locked(quint16 &users, const QString &text)
@@ -286,19 +321,19 @@ void communication_app::stream_start_locked(quint16 &users, const QString &text)
         return;
     if (users < std::numeric_limits<quint16>::max())
         ++users;
-    pending_command_text.append(text);
+    append_command_locked(text);
     request_send_locked();
 }
 
 void communication_app::streams_again_locked()
 {
     if (xy_stream_users > 0)
-        pending_command_text.append(xy_stream_on);
+        append_command_locked(xy_stream_on);
     if (adc_stream_users > 0)
-        pending_command_text.append(adc_stream_on);
+        append_command_locked(adc_stream_on);
     streams_watched = xy_stream_users > 0 || adc_stream_users > 0;
     streams_deadline.setRemainingTime(stream_return_ms);
-    if (!pending_command_text.isEmpty())
+    if (!pending_commands.isEmpty())
         request_send_locked();
 }
 
@@ -318,7 +353,7 @@ void communication_app::stream_stop_locked(quint16 &users, const QString &text)
         return;
     if (--users != 0)
         return;
-    pending_command_text.append(text);
+    append_command_locked(text);
     request_send_locked();
 }
 
@@ -432,18 +467,18 @@ bool communication_app::connect_step()
 
 void communication_app::send_step()
 {
-    QStringList texts;
+    QVector<queued_command> commands;
     qint32 type;
     bool reset = false;
     {
         QMutexLocker locker(&request_lock);
         // Everything queued goes out as one line; with nothing queued (the
         // send that follows a connect) nothing goes out, not an empty line.
-        texts.swap(pending_command_text);
+        commands.swap(pending_commands);
         type = link_type;
         std::swap(reset, reset_waiting);
     }
-    QString text = texts.join(QString());
+    QString text = texts_of(commands).join(QString());
     if (text.isEmpty())
         return;
     // The reset carries its own line end; a second one would be an empty
@@ -451,11 +486,11 @@ void communication_app::send_step()
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     if (operations->write_command(text, type)) {
-        emit communication_app_commands_written_signal(texts);
+        tell_written(commands);
     } else {
         qWarning().noquote() << "command write failed:" << text;
         log_error(QStringLiteral("command write failed: %1").arg(text));
-        emit communication_app_commands_dropped_signal(texts);
+        tell_dropped(commands);
     }
     if (!reset)
         return;
@@ -470,18 +505,17 @@ void communication_app::send_step()
 void communication_app::disconnect_step()
 {
     qint32 type;
-    QStringList dropped;
+    QVector<queued_command> dropped;
     {
         QMutexLocker locker(&request_lock);
-        dropped = std::exchange(pending_command_text, QStringList{streams_off_on_disconnect});
+        dropped = std::exchange(pending_commands, {{streams_off_on_disconnect, 0}});
         xy_stream_users = 0;
         adc_stream_users = 0;
         reset_waiting = false;
         streams_watched = false;
         type = link_type;
     }
-    if (!dropped.isEmpty())
-        emit communication_app_commands_dropped_signal(dropped);
+    tell_dropped(dropped);
     send_step();
     operations->read_all(type);
     operations->disconnect_device(type);

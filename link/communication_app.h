@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWaitCondition>
 
 #include <memory>
@@ -111,14 +112,16 @@ signals:
     void communication_app_description_unreadable_signal();
     void communication_app_sample_data_signal(QByteArray data);
     // The command texts just written to the link, in the order written, as
-    // they were queued: a window that times what it commands counts from
-    // here, not from handing the text over (under load a line may wait for
-    // the link thread's next pass, which then writes all queued texts at
-    // once).
-    void communication_app_commands_written_signal(QStringList texts);
-    // Queued command texts that will never be written: a reset took their
-    // place, a disconnect cleared them, or the link refused their line.
-    void communication_app_commands_dropped_signal(QStringList texts);
+    // they were queued, each with the id of the message that brought it
+    // (ids[i] is texts[i]'s): a window that times what it commands counts
+    // from here, not from handing the text over (under load a line may wait
+    // for the link thread's next pass, which then writes all queued texts at
+    // once), and knows its own texts by their id, not by their wording.
+    void communication_app_commands_written_signal(QStringList texts, QVector<quint64> ids);
+    // Command texts that will never be written, with their ids: a reset
+    // took their place, a disconnect cleared them, the link refused their
+    // line, or no link was open when they came.
+    void communication_app_commands_dropped_signal(QStringList texts, QVector<quint64> ids);
     // Bytes sent so far (multiples of 3072), the image size when the flash
     // was written, or -1 on failure.
     void communication_app_burn_signal(int set_value);
@@ -162,7 +165,7 @@ private:
 
     // Queuing rules; the caller holds request_lock.
     void request_send_locked();
-    void append_command_locked(const QString &text);
+    void append_command_locked(const QString &text, quint64 id = 0);
     void stream_start_locked(quint16 &users, const QString &text);
     void stream_stop_locked(quint16 &users, const QString &text);
     // Asks for the streams the windows use, no more, after the instrument
@@ -205,9 +208,18 @@ private:
     };
     std::optional<waiting_connect> connect_after_disconnect;
     // Command texts waiting to be written, first in first out, each ended by
-    // ";" (the reset excepted). The send step takes them all at once, so a
-    // text queued is written exactly once, in order.
-    QStringList pending_command_text;
+    // ";" (the reset excepted), with the id of their message. The send step
+    // takes them all at once, so a text queued is written exactly once, in
+    // order.
+    struct queued_command {
+        QString text;
+        quint64 id = 0;
+    };
+    QVector<queued_command> pending_commands;
+    static QStringList texts_of(const QVector<queued_command> &commands);
+    static QVector<quint64> ids_of(const QVector<queued_command> &commands);
+    void tell_written(const QVector<queued_command> &commands);
+    void tell_dropped(const QVector<queued_command> &commands);
     quint16 xy_stream_users = 0;
     quint16 adc_stream_users = 0;
     // The reset is in the text waiting to be sent.

@@ -424,7 +424,11 @@ const QByteArray &file_save_load_manager::format_sweep_rows(const QVector<sweep_
     row_writer writer(start_rows(records.size() * fields * characters_per_field + fields * longest_field));
     for (const sweep_measure_info_t &record : records) {
         writer.start_row(fields);
-        writer.count(uint64_t(record.timestamp));
+        // A point the run lacks keeps its row, with no time stamp either.
+        if (is_unreadable_sweep_point(record))
+            writer.f9(record.r[0]);
+        else
+            writer.count(uint64_t(record.timestamp));
         writer.demodulator_groups(record, demodulators);
         // Noise pairs 1 and 2 of the sweep line sit in slots 1 and 5; the
         // column line names the second pair for every count but 6.

@@ -93,8 +93,16 @@ void display_app_core::send_events(const app_event_list &events)
 
 void display_app_core::forward_command(const QString &text)
 {
-    if (!text.isEmpty())
-        send_events({{app_event_command, text}});
+    forward_identified_command(text, 0);
+}
+
+void display_app_core::forward_identified_command(const QString &text, quint64 id)
+{
+    if (text.isEmpty())
+        return;
+    app_config_signal_info_t record = signal_converter.make_event_record({{app_event_command, text}});
+    record.id = id;
+    emit event_record_signal(record);
 }
 
 void display_app_core::tick()

@@ -129,6 +129,9 @@ public slots:
     void tell_create_failure(const QString &file_path, const QString &reason);
     // A window's command text as one command event; an empty text is dropped.
     void forward_command(const QString &text);
+    // The same with the window's id for the text, which the link gives back
+    // when it writes or drops it.
+    void forward_identified_command(const QString &text, quint64 id);
 
 signals:
     // Page events for the window's interface_event_run_slot, in order.

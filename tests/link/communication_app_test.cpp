@@ -248,6 +248,39 @@ TEST_F(communication_app_test, tells_the_texts_of_each_line_once_written_or_drop
     EXPECT_EQ(dropped.at(2).at(0).toStringList(), QStringList{"SLVL0.5;"});
 }
 
+// A window knows its own texts by the id of its message, which comes back
+// with each text written or dropped; an equal text of another window
+// carries that window's id (0: none). A text that comes while no link is
+// open is dropped at once, so its sender does not wait for it.
+TEST_F(communication_app_test, gives_back_the_id_of_each_text_written_or_dropped)
+{
+    const auto identified = [](const QString &text, quint64 id) {
+        app_config_signal_info_t record = command_message(text);
+        record.id = id;
+        return record;
+    };
+    QSignalSpy written(&app, &communication_app::communication_app_commands_written_signal);
+    QSignalSpy dropped(&app, &communication_app::communication_app_commands_dropped_signal);
+    app.communication_app_tranfser_write_slot(identified(QStringLiteral("RALL?;"), 9));
+    ASSERT_EQ(dropped.count(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toStringList(), QStringList{"RALL?;"});
+    EXPECT_EQ(dropped.at(0).at(1).value<QVector<quint64>>(), QVector<quint64>{9});
+
+    connect_link();
+    app.communication_app_tranfser_write_slot(identified(QStringLiteral("RALL?;"), 7));
+    app.communication_app_tranfser_write_slot(command_message(QStringLiteral("RALL?;")));
+    pass();
+    ASSERT_EQ(written.count(), 1);
+    EXPECT_EQ(written.at(0).at(0).toStringList(), (QStringList{"RALL?;", "RALL?;"}));
+    EXPECT_EQ(written.at(0).at(1).value<QVector<quint64>>(), (QVector<quint64>{7, 0}));
+
+    app.communication_app_tranfser_write_slot(identified(QStringLiteral("SLVL0.4"), 8));
+    app.communication_app_reset_instrument_slot();
+    ASSERT_EQ(dropped.count(), 2);
+    EXPECT_EQ(dropped.at(1).at(0).toStringList(), QStringList{"SLVL0.4;"});
+    EXPECT_EQ(dropped.at(1).at(1).value<QVector<quint64>>(), QVector<quint64>{8});
+}
+
 TEST_F(communication_app_test, requests_while_idle_change_nothing)
 {
     app.communication_app_xy_tranfser_start_slot();

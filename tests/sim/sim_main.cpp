@@ -26,6 +26,8 @@ int main(int argc, char** argv)
         "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
         "are read as lines on standard input: close, close-after N, corrupt [N], stall MS, choke MS (the "
         "link takes nothing for MS while records go on: those without room are dropped), "
+        "pass-answer (during a stall the oldest RALL answer held goes out), delay MS (everything sent "
+        "from then on reaches the link MS later, in order; 0 ends it), "
         "garbage on|off, flood on|off, burn-fail on|off, second on|off, swap on|off (another "
         "instrument answers on the network in its place), lose-answer (the next RALL? goes "
         "unanswered), refuse MNEMONIC|off (commands of that mnemonic, e.g. OSSI, fail and change "

@@ -239,6 +239,10 @@ bool sim_server::control(const QString& line)
         for_each_session([number](sim_session& s) { s.stall(number); });
     else if (what == "choke" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.choke(number); });
+    else if (what == "delay" && ok && number >= 0)
+        for_each_session([number](sim_session& s) { s.delay(number); });
+    else if (what == "pass-answer")
+        for_each_session([](sim_session& s) { s.pass_answer(); });
     else if (what == "garbage")
         for_each_session([on](sim_session& s) { s.set_garbage(on); });
     else if (what == "flood")

@@ -41,6 +41,7 @@ sim_session::sim_session(const sim_profile& profile, const sim_session_options& 
       model_(signal_options(options.signal, profile)),
       timestamp_ticks_(options.timestamp_start & mask_40)
 {
+    clock_.start();
     state_.signal_phase_deg = options.signal_phase_deg;
     state_.input_phase_deg = [this](int demod) { return model_.input_phase_deg(state_, demod); };
 }
@@ -154,10 +155,14 @@ int sim_session::handle_command(const QString& command)
             lose_next_answer_ = false;
             return -1;
         }
-        const sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);
+        sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);
+        // Stamped when the query is read, on the instrument's real-time clock.
+        const auto elapsed_ticks = uint64_t(double(clock_.nsecsElapsed()) * profile_.dds_clock_hz / 1e9);
+        s.timestamp = (options_.timestamp_start + elapsed_ticks) & mask_40;
         send_record(sim_chunk_encoder::named_record(
-            "RALL", rall_number_++ & 0x7FFF,
-            sim_frame_encoder::rall_line(s, profile_.demods(), profile_.noise_pairs())));
+                        "RALL", rall_number_++ & 0x7FFF,
+                        sim_frame_encoder::rall_line(s, profile_.demods(), profile_.noise_pairs())),
+                    true);
         return -1;
     }
     if (command.startsWith("OPUP")) {
@@ -219,13 +224,18 @@ void sim_session::tick(qint64 elapsed_ms)
         if (stall_ms_ > 0)
             return;
         stall_ms_ = 0;
-        send_held();
+        release_held();
         return;
     }
     if (choke_ms_ > 0) {
         choke_ms_ = std::max<qint64>(0, choke_ms_ - elapsed_ms);
         if (choke_ms_ == 0)
-            send_held();
+            release_held();
+    }
+    while (!delayed_.empty() && delayed_.front().due_ms <= clock_.elapsed() && !closed_) {
+        const QByteArray bytes = delayed_.front().bytes;
+        delayed_.pop_front();
+        link_.write(bytes);
     }
     if (xy_on_)
         stream_demod(elapsed_ms);
@@ -238,7 +248,7 @@ void sim_session::tick(qint64 elapsed_ms)
 sim_session::due_records sim_session::records_due(double rate_per_s, double cap_per_s, int unit_bytes,
                                                  double& credit, qint64 elapsed_ms)
 {
-    const qint64 room = options_.backlog_limit_bytes - link_.backlog() - held_.size();
+    const qint64 room = options_.backlog_limit_bytes - link_.backlog() - held_bytes_;
     if (faults_.flood)
         return {int(std::clamp<qint64>(std::min(room, options_.flood_bytes_per_tick) / unit_bytes, 0,
                                        max_units_per_tick)),
@@ -361,7 +371,7 @@ void sim_session::stream_config(qint64 elapsed_ms)
     send_record(sim_chunk_encoder::named_record("mult-config", config_number_++ & 0x7FFF, block));
 }
 
-void sim_session::send_record(QByteArray record)
+void sim_session::send_record(QByteArray record, bool answer)
 {
     if (corrupt_next_by_ != 0) {
         record = sim_chunk_encoder::corrupt_length(record, corrupt_next_by_);
@@ -376,15 +386,20 @@ void sim_session::send_record(QByteArray record)
             junk += char('g' + (garbage_seed_ >> (i % 16)) % 20);
         record.prepend(junk);
     }
-    send(record);
+    send(record, answer);
 }
 
-void sim_session::send(const QByteArray& bytes)
+void sim_session::send(const QByteArray& bytes, bool answer)
 {
     if (closed_ || bytes.isEmpty())
         return;
     if (stall_ms_ > 0 || choke_ms_ > 0) {
-        held_ += bytes;
+        held_.push_back({bytes, answer});
+        held_bytes_ += bytes.size();
+        return;
+    }
+    if (delay_ms_ > 0 || !delayed_.empty()) {
+        delayed_.push_back({bytes, clock_.elapsed() + delay_ms_});
         return;
     }
     if (faults_.close_after_bytes >= 0 && written_ + bytes.size() >= faults_.close_after_bytes) {
@@ -432,19 +447,35 @@ void sim_session::stall(qint64 ms)
     stall_ms_ = std::max<qint64>(ms, 0);
     // "stall 0" ends a stall at once, as its running out would.
     if (was_stalled && stall_ms_ == 0)
-        send_held();
+        release_held();
 }
 
 void sim_session::choke(qint64 ms)
 {
     choke_ms_ = std::max<qint64>(ms, 0);
     if (choke_ms_ == 0)
-        send_held();
+        release_held();
 }
 
-void sim_session::send_held()
+void sim_session::release_held()
 {
-    const QByteArray held = held_;
+    QByteArray bytes;
+    for (const held_piece& piece : held_)
+        bytes += piece.bytes;
     held_.clear();
-    send(held);
+    held_bytes_ = 0;
+    send(bytes);
+}
+
+void sim_session::pass_answer()
+{
+    const auto answer = std::find_if(held_.begin(), held_.end(), [](const held_piece& p) { return p.answer; });
+    if (answer == held_.end())
+        return;
+    const QByteArray bytes = answer->bytes;
+    held_bytes_ -= bytes.size();
+    held_.erase(answer);
+    const qint64 stall = std::exchange(stall_ms_, 0);
+    send(bytes);
+    stall_ms_ = stall;
 }

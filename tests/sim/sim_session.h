@@ -9,6 +9,9 @@
 #include "tests/sim/sim_signal_model.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <deque>
 #include <functional>
 
 struct sim_session_options {
@@ -60,6 +63,11 @@ public:
     // producing records: what its backlog has no room for is dropped, as on
     // a link that cannot keep up.
     void choke(qint64 ms);
+    // Everything sent from now on reaches the link `ms` later, in order, as
+    // through a terminal that holds it back (0: at once again).
+    void delay(qint64 ms) { delay_ms_ = std::max<qint64>(ms, 0); }
+    // During a stall, the oldest answer to "RALL?" held goes out at once.
+    void pass_answer();
     void set_garbage(bool on) { faults_.garbage = on; }
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
@@ -97,9 +105,9 @@ private:
         int dropped;
     };
     due_records records_due(double rate_per_s, double cap_per_s, int unit_bytes, double& credit, qint64 elapsed_ms);
-    void send(const QByteArray& bytes);
-    void send_held();
-    void send_record(QByteArray record);
+    void send(const QByteArray& bytes, bool answer = false);
+    void send_record(QByteArray record, bool answer = false);
+    void release_held();
 
     const sim_profile& profile_;
     sim_session_options options_;
@@ -132,6 +140,22 @@ private:
     qint64 corrupt_next_by_ = 0;
     qint64 stall_ms_ = 0;
     qint64 choke_ms_ = 0;
-    QByteArray held_; // output kept back during a stall or a choke
+    // Output kept back during a stall or a choke, piece by piece; `answer`
+    // marks a "RALL" answer.
+    struct held_piece {
+        QByteArray bytes;
+        bool answer = false;
+    };
+    std::deque<held_piece> held_;
+    qint64 held_bytes_ = 0;
+    qint64 delay_ms_ = 0;
+    struct delayed_piece {
+        QByteArray bytes;
+        qint64 due_ms = 0;
+    };
+    std::deque<delayed_piece> delayed_;
+    // The instrument's clock: its answers are stamped with it, in real time
+    // whether or not records stream.
+    QElapsedTimer clock_;
     uint32_t garbage_seed_ = 12345;
 };

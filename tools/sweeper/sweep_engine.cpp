@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -20,11 +21,18 @@ constexpr double stop_tolerance = 1e-9;
 
 } // namespace
 
+qint64 sweep_engine::steady_now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 sweep_engine::sweep_engine(double tick_period_s, std::function<QString(int, double)> set_command,
-                           std::function<bounds(int)> range)
+                           std::function<bounds(int)> range, clock now)
     : tick_period(tick_period_s),
       set_command(std::move(set_command)),
       range(std::move(range)),
+      now(now ? std::move(now) : clock(steady_now_ns)),
       order(int(std::ceil(answer_bound_s / tick_period_s - 1e-9)))
 {
 }
@@ -34,10 +42,10 @@ QString sweep_engine::query_text()
     return make_query_command(rall_query_code, 1, {}, 0) + QLatin1Char(';');
 }
 
-QString sweep_engine::start(int mode)
+sweep_engine::command sweep_engine::start(int mode)
 {
     if (mode == mode_stopped)
-        return QString();
+        return {};
     run = stored_setup();
     invalid_setup = mode == mode_loop && !(run.start < run.stop);
     if (invalid_setup) {
@@ -52,9 +60,9 @@ QString sweep_engine::start(int mode)
     return begin_pass();
 }
 
-QString sweep_engine::restart()
+sweep_engine::command sweep_engine::restart()
 {
-    return run_mode() == mode_stopped ? QString() : begin_pass();
+    return run_mode() == mode_stopped ? command{} : begin_pass();
 }
 
 // Start and stop within the parameter's range.
@@ -73,11 +81,10 @@ sweep_engine::run_setup sweep_engine::stored_setup() const
     return setup;
 }
 
-QString sweep_engine::begin_pass()
+sweep_engine::command sweep_engine::begin_pass()
 {
     engine_state = state::stepping;
     settle_ticks = settle_ticks_per_start;
-    step_tick_count = 0;
     ++run_id;
     point_number = 0;
     value = run.start;
@@ -85,11 +92,13 @@ QString sweep_engine::begin_pass()
 }
 
 // A text handed out is waited for on the link.
-QString sweep_engine::sent(const QString &command)
+sweep_engine::command sweep_engine::sent(const QString &text)
 {
-    if (!command.isEmpty())
-        unwritten.enqueue({command, run_id});
-    return command;
+    if (text.isEmpty())
+        return {};
+    const quint64 id = next_id++;
+    unwritten.enqueue({id, run_id, text == query_text()});
+    return {text, id};
 }
 
 void sweep_engine::stop()
@@ -108,19 +117,19 @@ sweep_engine::tick_result sweep_engine::tick()
         // The value stands from the moment its command is on the link.
         if (!unwritten.isEmpty())
             break;
+        // The first step time follows the settle.
         if (settle_ticks > 0) {
-            step_tick_count = 0;
-            --settle_ticks;
+            if (--settle_ticks == 0)
+                value_written_ns = now();
             break;
         }
-        if (!step_time_elapsed() || !order.may_ask(run_id, answers_name_their_value()))
+        if (!step_time_elapsed() || !order.may_ask(run_id))
             break;
-        step_tick_count = 0;
-        result.commands << query();
+        result.commands << query(result);
         if (!end_reached()) {
-            const QString command = advance();
-            if (!command.isEmpty())
-                result.commands << command;
+            const command next = advance();
+            if (!next.text.isEmpty())
+                result.commands << next;
         } else if (run_mode() == mode_loop) {
             engine_state = state::draining;
             drain_count = 0;
@@ -147,28 +156,30 @@ sweep_engine::tick_result sweep_engine::tick()
 
 // The link writes every window's texts in the order they were handed over,
 // so the engine's own come in its order among them.
-void sweep_engine::commands_written(const QStringList &texts)
+void sweep_engine::commands_written(const QVector<quint64> &ids)
 {
-    for (const QString &text : texts) {
-        if (unwritten.isEmpty() || text != unwritten.head().text)
+    for (quint64 id : ids) {
+        if (unwritten.isEmpty() || id != unwritten.head().id)
             continue;
-        unwritten.dequeue();
-        if (text == query_text())
-            order.written();
+        const sent_text text = unwritten.dequeue();
+        if (text.is_query)
+            order.written(now());
+        else if (text.run == run_id)
+            value_written_ns = now();
     }
 }
 
 // A query that never went out is a lost point; a value never set cannot be
 // measured, and neither can the values after it, which the steps count
 // from it.
-sweep_engine::drop_result sweep_engine::commands_dropped(const QStringList &texts)
+sweep_engine::drop_result sweep_engine::commands_dropped(const QVector<quint64> &ids)
 {
     drop_result result;
-    for (const QString &text : texts) {
-        if (unwritten.isEmpty() || text != unwritten.head().text)
+    for (quint64 id : ids) {
+        if (unwritten.isEmpty() || id != unwritten.head().id)
             continue;
         const sent_text dropped = unwritten.dequeue();
-        if (text == query_text())
+        if (dropped.is_query)
             result.lost += order.withdrawn();
         else if (dropped.run == run_id && engine_state != state::idle)
             result.run_stopped = true;
@@ -237,14 +248,13 @@ double sweep_engine::step_time_in_use(double stored_s) const
     return std::max(1.0, ticks) * tick_period;
 }
 
-// The tick count stays while a step waits for an answer, so the step goes
-// out on the tick the answer came.
+// From the write of the value's set command: the ticks only look.
 bool sweep_engine::step_time_elapsed()
 {
     if (run_mode() == mode_stopped)
         return false;
-    ++step_tick_count;
-    return double(step_tick_count) * tick_period >= step_time_in_use(run.step_time) - 1e-9 * tick_period;
+    const double stood_s = 1e-9 * double(now() - value_written_ns);
+    return stood_s >= step_time_in_use(run.step_time) - 1e-9;
 }
 
 // The size of the step from a value.
@@ -260,7 +270,7 @@ bool sweep_engine::end_reached() const
 }
 
 // The next point, cut to stop.
-QString sweep_engine::advance()
+sweep_engine::command sweep_engine::advance()
 {
     const double step = step_from(value);
     double next = value + step;
@@ -272,11 +282,11 @@ QString sweep_engine::advance()
 
 // A frequency answer names the value it was measured at: it fits its query
 // within half a step.
-QString sweep_engine::query()
+sweep_engine::command sweep_engine::query(tick_result &result)
 {
     const bool named = answers_name_their_value();
     const double tolerance = std::max(0.5 * std::abs(step_from(value)), 1e-9 * std::max(1.0, std::abs(value)));
-    order.ask(run_id, value, named ? run.p : -1, tolerance);
+    result.asked << asked_query{run_id, value, order.ask(run_id, value, named ? run.p : -1, tolerance)};
     return sent(query_text());
 }
 

@@ -21,18 +21,20 @@
 // says meanwhile; a loop pass restarts with it. No value outside the swept
 // parameter's range is commanded.
 //
-// Timing counts from the link: the settle after a (re)start and each step
-// time start once everything the engine sent has been written to the link
-// (commands_written), so a line held back on a busy link never shortens the
-// time a value stands before it is measured.
+// Timing counts from the link: the settle after a (re)start waits until
+// everything the engine sent has been written to the link
+// (commands_written), and each step lasts at least its step time, on a
+// monotonic clock, from the write of its set command, so a line held back on
+// a busy link never shortens the time a value stands before it is measured.
+// The engine knows its own texts by the ids it gives them, which the link
+// hands back.
 //
 // Pairing (sweep_answer_order): every query keeps its run and value in the
 // order sent, across runs; an answer goes to its own run at its own value
-// however late, and one still missing after answer_bound_s is a lost point.
-// A level sweep's answer carries nothing of its value, so a level run keeps
-// one query in flight; a frequency sweep's names its oscillator frequency
-// and may have several. A run's first query waits until the queries of the
-// runs before are answered or counted lost.
+// however late, by the value it names (a frequency) or the time the
+// instrument stamped it, and one still missing after answer_bound_s is a
+// lost point. A run's first query waits until the queries of the runs
+// before are answered or counted lost.
 //
 // Linear point i is start + i * step, computed afresh so that rounding never
 // adds up; percent steps go from the point before. Either way the last point
@@ -58,41 +60,60 @@ public:
     static constexpr double answer_bound_s = 10.0;
 
     using bounds = std::pair<double, double>;
+    // Nanoseconds of a monotonic clock.
+    using clock = std::function<qint64()>;
+    // A text to send and the id the link gives back with it (0: none).
+    struct command {
+        QString text;
+        quint64 id = 0;
+    };
+    // A query sent: its run, the value it measures and its number.
+    struct asked_query {
+        int run = 0;
+        double value = 0.0;
+        quint64 number = 0;
+    };
+
     // set_command: the text that sets swept parameter p to a value, ";" ended.
     // range: the lowest and highest value of swept parameter p; none: unbounded.
+    // now: the clock the steps are timed on; none: the steady clock.
     sweep_engine(double tick_period_s, std::function<QString(int p, double value)> set_command,
-                 std::function<bounds(int p)> range = {});
+                 std::function<bounds(int p)> range = {}, clock now = {});
 
     // Mode 1 single, 2 loop (0 does nothing). Returns the start value's
     // command. A loop whose start is not below its stop runs once, as a
     // single sweep, and reports its set-up as invalid.
-    QString start(int mode);
+    command start(int mode);
     // The next loop pass, with the set-up of the run before.
-    QString restart();
+    command restart();
     // Run mode 0: the engine stands still until the next start; answers to
     // queries already sent still go to their run.
     void stop();
 
     struct tick_result {
-        QStringList commands;
+        QVector<command> commands;
+        // The query among the commands, if any.
+        QVector<asked_query> asked;
         outcome what = outcome::none;
     };
     // One 50 ms tick of a docked window.
     tick_result tick();
-    // Texts the link has just written, in order (every window's).
-    void commands_written(const QStringList &texts);
+    // Ids of the texts the link has just written, in order (every window's).
+    void commands_written(const QVector<quint64> &ids);
     struct drop_result {
         sweep_answer_order::outcome lost;
         // A value of the run going on was never set: the run has stopped.
         bool run_stopped = false;
     };
-    // Texts the link will never write (every window's).
-    drop_result commands_dropped(const QStringList &texts);
+    // Ids of the texts the link will never write (every window's).
+    drop_result commands_dropped(const QVector<quint64> &ids);
 
     // Received answers, each placed at its own run and value.
     sweep_answer_order::outcome take_answers(const QVector<sweep_measure_info_t> &points);
     // One tick of the answer bound; runs on every tick, docked or not.
     sweep_answer_order::outcome age_queries();
+    // Ticks per second of the instrument's time stamps.
+    void set_stamp_clock(double ticks_per_s) { order.set_stamp_clock(ticks_per_s); }
     // A run removed: answers to its queries go nowhere.
     void forget_run(int run) { order.forget(run); }
     // Another instrument (or the same anew) is connected: what was asked of
@@ -116,12 +137,11 @@ public:
     const sweep_answer_order &answers() const { return order; }
     // Queries still awaiting an answer, the ones counted lost included.
     int outstanding_queries() const { return order.outstanding(); }
-    // Something the engine sent is not yet on the link.
-    bool waits_for_write() const { return !unwritten.isEmpty(); }
     // True once a loop with start at or above stop was turned into one pass.
     bool last_start_was_invalid() const { return invalid_setup; }
 
     static QString query_text();
+    static qint64 steady_now_ns();
     // The gap between two point indexes, from their low 32 bits taken as
     // signed numbers, as the instrument's point counter wraps there.
     static qint64 point_gap(quint64 previous, quint64 last);
@@ -139,19 +159,20 @@ private:
     };
 
     run_setup stored_setup() const;
-    QString begin_pass();
-    QString sent(const QString &command);
+    command begin_pass();
+    command sent(const QString &text);
     double step_from(double at) const;
     bool step_time_elapsed();
     bool end_reached() const;
-    QString advance();
-    QString query();
+    command advance();
+    command query(tick_result &result);
     double bounded(int p, double v) const;
     bool answers_name_their_value() const { return run.p < 2; }
 
     const double tick_period;
     const std::function<QString(int, double)> set_command;
     const std::function<bounds(int)> range;
+    const clock now;
     device_state_store store;
     run_setup run;
     // Every pass is a run of its own.
@@ -161,15 +182,18 @@ private:
     state engine_state = state::finishing;
     double value = 0.0;
     int settle_ticks = 0;
-    int step_tick_count = 0;
+    // When the set command of the value standing was written.
+    qint64 value_written_ns = 0;
     int drain_count = 0;
     bool invalid_setup = false;
     sweep_answer_order order;
     // What the engine sent and the link has not written yet, oldest first,
     // with the run that sent it.
     struct sent_text {
-        QString text;
+        quint64 id = 0;
         int run = 0;
+        bool is_query = false;
     };
     QQueue<sent_text> unwritten;
+    quint64 next_id = 1;
 };

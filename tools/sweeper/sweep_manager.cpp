@@ -100,7 +100,8 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
       form(std::make_unique<sweep_manager_form>()),
       stepper(
           tick_period, [this](int p, double value) { return model.make_set_command(p, value); },
-          [this](int p) { return model.swept_range(p); })
+          [this](int p) { return model.swept_range(p); },
+          [this] { return test_clock ? test_clock() : sweep_engine::steady_now_ns(); })
 {
     form->setup_ui(this);
     setStyleSheet(tools::read_text_file(QString::fromLatin1(style_sheet)));
@@ -166,12 +167,17 @@ void sweep_manager::display_refresh_tick()
 
 int sweep_manager::missing_points(int run) const
 {
-    return run >= 0 && run < run_records.size() ? stepper.answers().missing(run_records[run].id) : 0;
+    return run >= 0 && run < sweep_runs.size() ? stepper.answers().missing(sweep_runs[run].id()) : 0;
 }
 
 int sweep_manager::asked_points(int run) const
 {
-    return run >= 0 && run < run_records.size() ? stepper.answers().asked(run_records[run].id) : 0;
+    return run >= 0 && run < sweep_runs.size() ? stepper.answers().asked(sweep_runs[run].id()) : 0;
+}
+
+void sweep_manager::set_clock_for_tests(const sweep_engine::clock &now)
+{
+    test_clock = now;
 }
 
 bool sweep_manager::save_file_write_failed(const QIODevice *file)
@@ -182,14 +188,14 @@ bool sweep_manager::save_file_write_failed(const QIODevice *file)
     return true;
 }
 
-void sweep_manager::commands_written_slot(QStringList texts)
+void sweep_manager::commands_written_slot(QStringList, QVector<quint64> ids)
 {
-    stepper.commands_written(texts);
+    stepper.commands_written(ids);
 }
 
-void sweep_manager::commands_dropped_slot(QStringList texts)
+void sweep_manager::commands_dropped_slot(QStringList, QVector<quint64> ids)
 {
-    const sweep_engine::drop_result dropped = stepper.commands_dropped(texts);
+    const sweep_engine::drop_result dropped = stepper.commands_dropped(ids);
     place_answers(dropped.lost);
     if (dropped.run_stopped)
         set_run_mode_widgets(stepper.run_mode());
@@ -207,6 +213,7 @@ void sweep_manager::interface_rebuild_slot(QString)
     input_sources.reset();
     if (!model.update_description())
         return;
+    stepper.set_stamp_clock(model.description().dds_clock);
     tools::set_combobox_items_quiet(model.description().sweeper.wave_source, form->sweeper_chart_display_class);
     tools::set_combobox_items_quiet(model.description().sweeper.sweep_source, form->sweeper_parameters_combox);
     offer_sweep_sources(model, form->sweeper_parameters_combox);
@@ -333,7 +340,11 @@ void sweep_manager::on_save_save_file_button_clicked()
     if (!chart_graphs->selected() || export_file.is_pending())
         return;
     export_run = chart_ctx->current_index;
-    if (!export_file.start(model.description().model, QString::number(export_run + 1), model.run_file_columns()))
+    // After the run's number, where a reader of the columns never looks.
+    const QString missing = missing_text(export_run);
+    const QString run_name = QString::number(export_run + 1) +
+                             (missing.isEmpty() ? QString() : QStringLiteral(" (incomplete: %1)").arg(missing));
+    if (!export_file.start(model.description().model, run_name, model.run_file_columns()))
         emit save_file_create_failed_signal(export_file.last_failure().path, export_file.last_failure().reason);
     tools::set_text_edit_text(export_file.file_path(), form->save_save_path_edit);
 }
@@ -412,9 +423,9 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
     if (active_mode_type == sweep_ui_manager::sweep_stop)
         return;
     if (built && model.offers_sweep_source(stepper.swept_parameter())) {
-        const QString command = stepper.start(active_mode_type);
+        const sweep_engine::command command = stepper.start(active_mode_type);
         new_run(stepper.run_parameter(), stepper.run_number());
-        emit to_app_config_command_signal(command);
+        send(command);
     }
     set_run_mode_widgets(stepper.run_mode());
 }
@@ -422,9 +433,9 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
 // A loop pass is a new run with the set-up of the pass before.
 void sweep_manager::next_loop_pass()
 {
-    const QString command = stepper.restart();
+    const sweep_engine::command command = stepper.restart();
     new_run(stepper.run_parameter(), stepper.run_number());
-    emit to_app_config_command_signal(command);
+    send(command);
     set_run_mode_widgets(stepper.run_mode());
 }
 
@@ -639,12 +650,23 @@ int sweep_manager::stored_step_type() const
     return step_type;
 }
 
+void sweep_manager::send(const sweep_engine::command &command)
+{
+    if (!command.text.isEmpty())
+        emit to_app_config_command_signal(command.text, command.id);
+}
+
 void sweep_manager::engine_step()
 {
     const sweep_engine::tick_result result = stepper.tick();
-    for (const QString &command : result.commands)
-        emit to_app_config_command_signal(command);
-    if (result.commands.contains(sweep_engine::query_text()))
+    for (const sweep_engine::asked_query &asked : result.asked) {
+        const int index = run_index(asked.run);
+        if (index >= 0)
+            sweep_runs[index].add_query(asked.number, asked.value);
+    }
+    for (const sweep_engine::command &command : result.commands)
+        send(command);
+    if (!result.asked.isEmpty())
         show_run_state(run_index(stepper.run_number()));
     if (result.what == sweep_engine::outcome::finished)
         emit sweep_finish_display_flush_signal_send(0);
@@ -671,19 +693,10 @@ void sweep_manager::take_sweep_points()
 // the display class shown.
 void sweep_manager::place_answers(const sweep_answer_order::outcome &placed)
 {
-    const QString text = form->sweeper_chart_display_class->currentText();
     for (const sweep_answer_order::placed_answer &answer : placed.answers) {
         const int index = run_index(answer.run);
-        if (index < 0)
-            continue;
-        run_record &record = run_records[index];
-        const int at =
-            int(std::upper_bound(record.queries.cbegin(), record.queries.cend(), answer.query) - record.queries.cbegin());
-        const double key = record.key_factor * answer.value;
-        record.queries.insert(at, answer.query);
-        record.keys.insert(at, key);
-        sweep_runs[index].insert(at, answer.point);
-        chart_tools::add_point(key, sweep_ui_manager::point_value(text, answer.point), chart_ctx->graphs.value(index));
+        if (index >= 0 && sweep_runs[index].place(answer.query, answer.point))
+            redraw_run(index);
     }
     for (int id : placed.changed_runs)
         show_run_state(run_index(id));
@@ -701,14 +714,9 @@ void sweep_manager::new_run(int p, int id)
     } else {
         chart_graphs->graph_append(chart_graphs->graph_add(units));
     }
-    run_record record;
-    record.id = id;
-    record.parameter = p;
-    record.key_factor = model.shown_factor(p);
-    record.started = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
-    tools::append_model_row(record.started, history_model);
-    sweep_runs.append(QVector<sweep_measure_info_t>());
-    run_records.append(record);
+    const sweep_run run(id, p, model.shown_factor(p), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    tools::append_model_row(run.started(), history_model);
+    sweep_runs.append(run);
     show_run_units(chart_ctx->current_index);
     show_missing_points();
     auto_range_runs();
@@ -721,8 +729,8 @@ void sweep_manager::remove_run(int row)
 {
     if (row < 0 || row >= history_model->rowCount())
         return;
-    if (row < run_records.size())
-        stepper.forget_run(run_records[row].id);
+    if (row < sweep_runs.size())
+        stepper.forget_run(sweep_runs[row].id());
     export_run = index_after_removal(export_run, row);
     QCustomPlot *chart = form->chart_side.chart;
     if (chart_ctx->graphs.size() > 1)
@@ -731,10 +739,8 @@ void sweep_manager::remove_run(int row)
         chart_ctx->current_index = chart_tools::select_graph(chart_ctx->graphs.value(0), chart_ctx->graphs, chart);
     else
         chart_ctx->current_index = -1;
-    if (row < sweep_runs.size()) {
+    if (row < sweep_runs.size())
         sweep_runs.removeAt(row);
-        run_records.removeAt(row);
-    }
     history_model->removeRow(row);
     show_run_units(chart_ctx->current_index);
     show_missing_points();
@@ -743,8 +749,8 @@ void sweep_manager::remove_run(int row)
 
 int sweep_manager::run_index(int id) const
 {
-    for (int i = 0; i < run_records.size(); ++i) {
-        if (run_records[i].id == id)
+    for (int i = 0; i < sweep_runs.size(); ++i) {
+        if (sweep_runs[i].id() == id)
             return i;
     }
     return -1;
@@ -754,31 +760,43 @@ int sweep_manager::run_index(int id) const
 // counts them.
 void sweep_manager::show_run_state(int index)
 {
-    if (index < 0 || index >= run_records.size())
+    if (index < 0 || index >= sweep_runs.size())
         return;
-    const int missing = missing_points(index);
-    const QString text = missing == 0 ? run_records[index].started
-                                      : QStringLiteral("%1 (%2 of %3 points missing)")
-                                            .arg(run_records[index].started)
-                                            .arg(missing)
-                                            .arg(asked_points(index));
-    history_model->setData(history_model->index(index), text);
+    const QString missing = missing_text(index);
+    history_model->setData(history_model->index(index), missing.isEmpty()
+                                                            ? sweep_runs[index].started()
+                                                            : QStringLiteral("%1 (%2)").arg(sweep_runs[index].started(),
+                                                                                            missing));
     if (index == chart_ctx->current_index)
         show_missing_points();
+}
+
+// "k of n points missing", or empty for a run that lacks none.
+QString sweep_manager::missing_text(int index) const
+{
+    const int missing = missing_points(index);
+    return missing == 0 ? QString()
+                        : QStringLiteral("%1 of %2 points missing").arg(missing).arg(asked_points(index));
 }
 
 // Over the chart, for the run shown.
 void sweep_manager::show_missing_points()
 {
     const int g = chart_ctx->current_index;
-    const int missing = missing_points(g);
+    const QString missing = missing_text(g);
     QLabel *label = form->sweeper_missing_points_label;
-    if (missing > 0)
-        label->setText(QStringLiteral("Run %1 incomplete: %2 of %3 points missing")
-                           .arg(g + 1)
-                           .arg(missing)
-                           .arg(asked_points(g)));
-    label->setVisible(missing > 0);
+    if (!missing.isEmpty())
+        label->setText(QStringLiteral("Run %1 incomplete: %2").arg(g + 1).arg(missing));
+    label->setVisible(!missing.isEmpty());
+}
+
+// A missing point is a gap in the curve, not a line across it.
+void sweep_manager::redraw_run(int index)
+{
+    if (QCPGraph *graph = chart_ctx->graphs.value(index))
+        chart_tools::set_graph_data(sweep_runs[index].keys(),
+                                    sweep_runs[index].values(form->sweeper_chart_display_class->currentText()),
+                                    graph);
 }
 
 // Every curve and its value axis in the one display class shown: a class or
@@ -786,13 +804,13 @@ void sweep_manager::show_missing_points()
 void sweep_manager::replot_runs()
 {
     const QString text = form->sweeper_chart_display_class->currentText();
-    for (int i = 0; i < sweep_runs.size() && i < run_records.size(); ++i) {
+    for (int i = 0; i < sweep_runs.size(); ++i) {
         QCPGraph *graph = chart_ctx->graphs.value(i);
         if (!graph)
             continue;
         chart_tools::set_graph_units(
-            chart_tools::axis_units(model.chart_type(run_records[i].parameter, text, applied_sources())), graph);
-        chart_tools::set_graph_data(run_records[i].keys, sweep_ui_manager::run_values(text, sweep_runs[i]), graph);
+            chart_tools::axis_units(model.chart_type(sweep_runs[i].parameter(), text, applied_sources())), graph);
+        redraw_run(i);
     }
     show_run_units(chart_ctx->current_index);
     auto_range_runs();
@@ -809,13 +827,13 @@ std::array<int, 2> sweep_manager::applied_sources() const
 void sweep_manager::show_run_units(int index)
 {
     QCPGraph *graph = chart_ctx->graphs.value(index);
-    if (!graph || index >= run_records.size())
+    if (!graph || index >= sweep_runs.size())
         return;
-    const QString unit = swept_unit(run_records[index].parameter);
-    for (int i = 0; i < run_records.size(); ++i)
-        chart_tools::set_item_visible(swept_unit(run_records[i].parameter) == unit, chart_ctx->graphs.value(i));
+    const QString unit = swept_unit(sweep_runs[index].parameter());
+    for (int i = 0; i < sweep_runs.size(); ++i)
+        chart_tools::set_item_visible(swept_unit(sweep_runs[i].parameter()) == unit, chart_ctx->graphs.value(i));
     chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(
-                                     run_records[index].parameter, form->sweeper_chart_display_class->currentText(),
+                                     sweep_runs[index].parameter(), form->sweeper_chart_display_class->currentText(),
                                      applied_sources())),
                                  graph);
 }
@@ -870,7 +888,7 @@ void sweep_manager::share_value_range()
         graph->valueAxis()->setRange(current->valueAxis()->range());
 }
 
-// The run's graph is shown; the answers still go to the running run.
+// The run's graph is shown; every answer still goes to the run that asked for it.
 void sweep_manager::select_run(int index)
 {
     QCPGraph *graph = chart_ctx->graphs.value(index);
@@ -901,6 +919,6 @@ void sweep_manager::flush_sweep_save()
         return;
     const bool has_run = export_run >= 0 && export_run < sweep_runs.size();
     for (const auto &request :
-         export_file.hand_over_rows(has_run ? sweep_runs[export_run] : QVector<sweep_measure_info_t>{}))
+         export_file.hand_over_rows(has_run ? sweep_runs[export_run].rows() : QVector<sweep_measure_info_t>{}))
         emit to_app_save_sample_data_signal(request);
 }

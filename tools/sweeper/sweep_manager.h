@@ -3,6 +3,7 @@
 #include "tools/analyser/analyser_snapshot.h"
 #include "tools/plotter/plotter_input_sources.h"
 #include "tools/sweeper/sweep_engine.h"
+#include "tools/sweeper/sweep_run.h"
 #include "tools/sweeper/sweep_ui_manager.h"
 
 #include "lockin/measure_batch_intake.h"
@@ -41,12 +42,13 @@ struct sweep_manager_form;
 // every step against the swept value, keeps every run as a graph of the
 // chart and a row of the history, and exports the run shown.
 //
-// Invariant: graph i, run i and history row i belong to one run. The chart
-// context's current index names the run shown (-1: none); each answer goes
-// to the run that asked for it, whatever run is shown, at its place among
-// the run's points. With no run left, the next start reuses graph 0. Every
-// curve and the value axis show the one display class chosen. A run that
-// lost points says so in its history row and, while shown, over the chart.
+// Invariant: graph i and history row i show run i, and read only it. The
+// chart context's current index names the run shown (-1: none); each answer
+// goes to the run that asked for it, whatever run is shown, at its place
+// among the run's points. With no run left, the next start reuses graph 0.
+// Every curve and the value axis show the one display class chosen. A run
+// that lost points says so in its history row, over the chart while shown,
+// and in its run file; its curve has a gap at each point missing.
 //
 // Its display app (sweeper_display_app) calls display_refresh_tick every
 // 50 ms and hands it sweep points; the window steps and charts only while
@@ -76,13 +78,16 @@ public:
 
     bool is_built() const { return built; }
     const sweep_engine &engine() const { return stepper; }
-    const QVector<QVector<sweep_measure_info_t>> &runs() const { return sweep_runs; }
+    const QVector<sweep_run> &runs() const { return sweep_runs; }
+    // Test seam: the monotonic clock the steps are timed on (nanoseconds).
+    void set_clock_for_tests(const sweep_engine::clock &now);
     chart_context *context() const { return chart_ctx.get(); }
     QStringListModel *history() const { return history_model; }
 
 signals:
     void to_app_save_sample_data_signal(save_sample_t<sweep_measure_info_t> save);
-    void to_app_config_command_signal(QString text);
+    // A command text and the id the link gives back with it.
+    void to_app_config_command_signal(QString text, quint64 id);
     void chart_range_overload_signal_send(QLabel *label);
     void sweep_finish_display_flush_signal_send(uint type);
     void sweep_start_initial_signal(sweep_ui_manager::sweep_active_mode_type mode);
@@ -91,10 +96,11 @@ signals:
     void save_file_create_failed_signal(QString file_path, QString reason);
 
 public slots:
-    // Command texts the link has just written, every window's, in order.
-    void commands_written_slot(QStringList texts);
-    // Command texts the link will never write.
-    void commands_dropped_slot(QStringList texts);
+    // Command texts the link has just written, every window's, in order,
+    // with their ids.
+    void commands_written_slot(QStringList texts, QVector<quint64> ids);
+    // Command texts the link will never write, with their ids.
+    void commands_dropped_slot(QStringList texts, QVector<quint64> ids);
     void interface_rebuild_slot(QString json);
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> events);
     void chart_tools_display_flush_slot();
@@ -147,12 +153,15 @@ private:
     void engine_step();
     void take_sweep_points();
     void place_answers(const sweep_answer_order::outcome &placed);
+    void send(const sweep_engine::command &command);
     void new_run(int p, int id);
     void next_loop_pass();
     void remove_run(int row);
     int run_index(int id) const;
     void show_run_state(int index);
+    QString missing_text(int index) const;
     void show_missing_points();
+    void redraw_run(int index);
     void replot_runs();
     std::array<int, 2> applied_sources() const;
     void select_run(int index);
@@ -166,6 +175,7 @@ private:
     std::unique_ptr<sweep_manager_form> form;
     std::unique_ptr<analyser_side_menu> side_menu;
     sweep_ui_manager model;
+    sweep_engine::clock test_clock;
     sweep_engine stepper;
     device_state_store store;
     bool built = false;
@@ -176,22 +186,7 @@ private:
     // Declared after the context it refers to.
     std::unique_ptr<analyser_graph_chart> chart_graphs;
     QStringListModel *history_model = nullptr;
-    // The points of each run, in the order of their queries.
-    QVector<QVector<sweep_measure_info_t>> sweep_runs;
-    // What else a run keeps, at the run's index.
-    struct run_record {
-        // The engine's number of the run, given with its answers.
-        int id = 0;
-        // The swept parameter: the graph's key unit.
-        int parameter = 0;
-        // Shown over commanded value (a level at 50 ohm: 0.5).
-        double key_factor = 1.0;
-        QString started;
-        // Per point: the value it was measured at, as shown, and its query.
-        QVector<double> keys;
-        QVector<quint64> queries;
-    };
-    QVector<run_record> run_records;
+    QVector<sweep_run> sweep_runs;
     // The run a waiting Save Data writes: the one shown at the click.
     int export_run = -1;
     // What came since the last tick, held as the batches themselves; the

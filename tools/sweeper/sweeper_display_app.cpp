@@ -9,6 +9,9 @@ sweeper_display_app::sweeper_display_app(QWidget *parent, double tick_period, co
     register_app_message_metatypes();
     core.attach<sweep_measure_info_t>(this, &sweeper_display_app::hton_open_signal_sned,
                                       &sweeper_display_app::hton_close_signal_sned);
+    // The engine knows its texts on the link by their ids.
+    disconnect(this, &sweep_manager::to_app_config_command_signal, &core, nullptr);
+    connect(this, &sweep_manager::to_app_config_command_signal, &core, &display_app_core::forward_identified_command);
 }
 
 void sweeper_display_app::sweeper_display_app_receive_packet_slot(QSharedPointer<app_measure_signal_info_t> set_value)

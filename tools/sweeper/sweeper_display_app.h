@@ -21,8 +21,8 @@ class QShowEvent;
 // demodulator-record stream ("HTON1;"), closing it saves the page as "last"
 // and, when its show added one, takes the user away ("HTON0;"). Sweep
 // points reach the window shown or not; its 50 ms tick runs behind an
-// exception guard; its commands go out with sender type 6 and its run
-// exports to the recorder. A preset load stops a run.
+// exception guard; its commands go out with sender type 6, each with its
+// id, and its run exports to the recorder. A preset load stops a run.
 class sweeper_display_app : public sweep_manager
 {
     Q_OBJECT

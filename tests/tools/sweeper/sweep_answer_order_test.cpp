@@ -16,18 +16,20 @@ constexpr int bound = 200;
 constexpr int level = -1;
 constexpr int osc1 = 0;
 
-// One line of a script.
+// One line of a script. The script has a clock of 50 ms ticks; the
+// instrument stamps its answer to a query at the tick the query was
+// written, on a 200 MHz counter of its own (32 bits, any start).
 struct step {
     enum kind { ask, write, answer, unreadable, age, forget, give_up } what;
     int run = 0;
     double value = 0; // ask: the value asked; answer: oscillator 1's frequency
     int named = level; // ask: where the answer names its value
-    int tag = 0;       // answer: tells the answer apart; age: ticks
+    int tag = 0;       // answer: the number of the query it answers (1: the first written); age: ticks
 };
 
 step ask(int run, double value, int named = level) { return {step::ask, run, value, named, 0}; }
 step write() { return {step::write}; }
-step answer(int tag, double osc = 0) { return {step::answer, 0, osc, level, tag}; }
+step answer(int query, double osc = 0) { return {step::answer, 0, osc, level, query}; }
 step unreadable() { return {step::unreadable}; }
 step age(int ticks) { return {step::age, 0, 0, level, ticks}; }
 step forget(int run) { return {step::forget, run}; }
@@ -42,8 +44,14 @@ struct landing {
 
 void PrintTo(const landing &l, std::ostream *out)
 {
-    *out << "{run " << l.run << " at " << l.value << ": answer " << l.tag << "}";
+    *out << "{run " << l.run << " at " << l.value << ": answer to query " << l.tag << "}";
 }
+
+constexpr qint64 tick_ns = 50000000;
+constexpr double stamp_clock = 2e8;
+constexpr quint64 stamp_ticks_per_tick = 10000000;
+// The instrument's counter at the script's tick 0: it wraps within the script.
+constexpr quint64 stamp_start = 0xFFF00000u;
 
 struct script_result {
     std::vector<landing> landed;
@@ -53,22 +61,28 @@ struct script_result {
 void run_script(const std::vector<step> &script, script_result &result)
 {
     sweep_answer_order &order = result.order;
+    order.set_stamp_clock(stamp_clock);
     const auto keep = [&](const sweep_answer_order::outcome &out) {
         for (const auto &placed : out.answers)
-            result.landed.push_back({placed.run, placed.value, int(placed.point.timestamp)});
+            result.landed.push_back({placed.run, placed.value, int(placed.point.aux_in[0])});
     };
+    qint64 now = 0;
+    std::vector<qint64> written_at;
     for (const step &s : script) {
         switch (s.what) {
         case step::ask:
             order.ask(s.run, s.value, s.named, 0.5);
             break;
         case step::write:
-            order.written();
+            written_at.push_back(now);
+            order.written(now * tick_ns);
             break;
         case step::answer: {
             sweep_measure_info_t point{};
             point.osc_freq[0] = s.value;
-            point.timestamp = quint64(s.tag);
+            point.aux_in[0] = s.tag;
+            point.timestamp = (stamp_start + quint64(written_at.at(std::size_t(s.tag - 1))) * stamp_ticks_per_tick) &
+                              0xFFFFFFFFu;
             keep(order.take(point));
             break;
         }
@@ -76,8 +90,10 @@ void run_script(const std::vector<step> &script, script_result &result)
             keep(order.take(unreadable_sweep_point()));
             break;
         case step::age:
-            for (int t = 0; t < s.tag; ++t)
+            for (int t = 0; t < s.tag; ++t) {
+                ++now;
                 keep(order.age());
+            }
             break;
         case step::forget:
             order.forget(s.run);
@@ -108,18 +124,37 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {0, 0}, 1},
         {"a late answer after the bound still goes to its query", {ask(1, 0.3), write(), age(bound + 40), answer(1)},
          {{1, 0.3, 1}}, {0, 0}, 0},
-        {"a late answer, then the next query's: each to its own",
-         {ask(1, 0.3), write(), age(bound), ask(1, 0.4), write(), answer(1), answer(2)},
-         {{1, 0.3, 1}, {1, 0.4, 2}}, {0, 0}, 0},
-        {"one answer after a lost one waits for the next query's bound",
-         {ask(1, 0.3), write(), age(bound), ask(1, 0.4), write(), answer(2), age(bound - 1)}, {}, {1, 0}, 2},
-        {"then it is the next query's, and the lost one is lost for good",
-         {ask(1, 0.3), write(), age(bound), ask(1, 0.4), write(), answer(2), age(bound)}, {{1, 0.4, 2}}, {1, 0}, 0},
+        // Every answer late by more than the bound: their spacing fits only
+        // the queries they answer, once the last is in.
+        {"a whole run's answers late past the bound",
+         {ask(1, 0.1), write(), age(2), ask(1, 0.2), write(), age(2), ask(1, 0.3), write(), age(bound + 40), answer(1),
+          answer(2), answer(3)},
+         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
+        // Evenly spaced queries whose first answer never came: the answers
+        // fit the first two queries as well as the last two.
+        {"in doubt, the answers wait and are then dropped, their points lost",
+         {ask(1, 0.1), write(), age(2), ask(1, 0.2), write(), age(2), ask(1, 0.3), write(), age(bound + 40), answer(2),
+          answer(3), age(bound)},
+         {}, {3, 0}, 3},
+        // Timed by an earlier answer, an answer goes to the query its stamp
+        // names, whatever came before it.
+        {"timed: the answer after a lost one is its own query's",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(3)},
+         {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
+        {"timed: the lost one's late answer, then the next's",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(2),
+          answer(3)},
+         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
+        {"timed: the new run's answer while the old run's query is lost",
+         {ask(1, 0.2), write(), answer(1), ask(1, 0.3), write(), age(bound), ask(2, 0.1), write(), answer(3)},
+         {{1, 0.2, 1}, {2, 0.1, 3}}, {1, 0}, 0},
+        {"timed: answers at the same frequency, each to its own run",
+         {ask(1, 200, osc1), write(), answer(1, 200), ask(1, 300, osc1), write(), age(bound), ask(2, 300, osc1),
+          write(), answer(3, 300), answer(2, 300)},
+         {{1, 200, 1}, {2, 300, 3}}, {1, 0}, 0},
         {"an old run's late answer is never the new run's first",
          {ask(1, 0.3), write(), age(bound), ask(2, 0.1), write(), answer(1), answer(2)},
          {{1, 0.3, 1}, {2, 0.1, 2}}, {0, 0}, 0},
-        {"the new run's answer, the old one lost",
-         {ask(1, 0.3), write(), age(bound), ask(2, 0.1), write(), answer(2), age(bound)}, {{2, 0.1, 2}}, {1, 0}, 0},
         {"a frequency answer skips the queries it does not name",
          {ask(1, 100, osc1), ask(1, 200, osc1), ask(1, 300, osc1), write(), write(), write(), answer(2, 200),
           answer(3, 300)},
@@ -130,23 +165,20 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
         {"a new run at the same frequency does not take the old run's answer",
          {ask(1, 300, osc1), write(), age(bound), ask(2, 300, osc1), write(), answer(1, 300), answer(2, 300)},
          {{1, 300, 1}, {2, 300, 2}}, {0, 0}, 0},
-        {"nor the old run the new run's, once the new query's bound has passed",
-         {ask(1, 300, osc1), write(), age(bound), ask(2, 300, osc1), write(), answer(2, 300), age(bound)},
-         {{2, 300, 2}}, {1, 0}, 0},
         {"a level run after a frequency run held at 3 kHz",
          {ask(1, 3000, osc1), write(), age(bound), ask(2, 0.1), write(), answer(1, 3000), answer(2, 3000)},
          {{1, 3000, 1}, {2, 0.1, 2}}, {0, 0}, 0},
-        {"answers that make the same point need no wait",
-         {ask(1, 100, osc1), write(), age(bound), ask(1, 100, osc1), write(), answer(1, 100)}, {{1, 100, 1}},
-         {0, 0}, 1},
         {"an unreadable answer takes its query's place",
-         {ask(1, 0.1), ask(1, 0.2), write(), write(), unreadable(), answer(2)}, {{1, 0.2, 2}}, {1, 0}, 0},
+         {ask(1, 0.1), write(), unreadable(), ask(1, 0.2), write(), answer(2)}, {{1, 0.2, 2}}, {1, 0}, 0},
         {"an unreadable late answer leaves its point lost",
          {ask(1, 0.1), write(), age(bound), unreadable()}, {}, {1, 0}, 0},
+        {"an unreadable answer that could be either query's is dropped",
+         {ask(1, 0.1), write(), ask(1, 0.2), write(), unreadable()}, {}, {0, 0}, 2},
         {"an answer no query names is dropped",
-         {ask(1, 100, osc1), write(), answer(1, 5000), answer(2, 100)}, {{1, 100, 2}}, {0, 0}, 0},
+         {ask(1, 100, osc1), write(), answer(1, 5000), answer(1, 100)}, {{1, 100, 1}}, {0, 0}, 0},
         {"a cleared run's answers go nowhere and keep their places",
-         {ask(1, 0.3), write(), ask(2, 0.1), write(), forget(1), answer(1), answer(2)}, {{2, 0.1, 2}}, {0, 0}, 0},
+         {ask(1, 0.3), write(), age(2), ask(2, 0.1), write(), forget(1), answer(1), answer(2)}, {{2, 0.1, 2}}, {0, 0},
+         0},
         {"another instrument: nothing outstanding will come",
          {ask(1, 0.3), write(), ask(2, 0.1), write(), give_up(), answer(1)}, {}, {1, 1}, 0},
     };
@@ -161,31 +193,27 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
     }
 }
 
-// A run sends a query while no other run's query is live; a level run, or
-// any run behind a query counted lost, keeps one in flight.
-TEST(sweep_answer_order, a_run_asks_only_where_its_answer_cannot_be_mistaken)
+// A run sends a query while no other run's query is live; its own may be
+// several, since its answers are told apart by what they carry.
+TEST(sweep_answer_order, a_run_waits_only_for_another_runs_live_queries)
 {
     const struct {
         const char *name;
         std::vector<step> script;
         int run;
-        bool names_value;
         bool may_ask;
     } cases[] = {
-        {"nothing outstanding", {}, 2, false, true},
-        {"an earlier run's live query", {ask(1, 0.3), write()}, 2, true, false},
-        {"an earlier run's query counted lost", {ask(1, 0.3), write(), age(bound)}, 2, false, true},
-        {"a level run's own query in flight", {ask(1, 0.3), write()}, 1, false, false},
-        {"a frequency run's own queries in flight", {ask(1, 100, osc1), ask(1, 200, osc1)}, 1, true, true},
-        {"a frequency query in flight behind a lost one",
-         {ask(1, 100, osc1), write(), age(bound), ask(1, 200, osc1)}, 1, true, false},
-        {"a lost query ahead, nothing in flight", {ask(1, 100, osc1), write(), age(bound)}, 1, true, true},
+        {"nothing outstanding", {}, 2, true},
+        {"an earlier run's live query", {ask(1, 0.3), write()}, 2, false},
+        {"an earlier run's query counted lost", {ask(1, 0.3), write(), age(bound)}, 2, true},
+        {"a level run's own queries in flight", {ask(1, 0.3), write(), ask(1, 0.4), write()}, 1, true},
+        {"a frequency run's own queries in flight", {ask(1, 100, osc1), ask(1, 200, osc1)}, 1, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         script_result result;
         run_script(c.script, result);
-        EXPECT_EQ(result.order.may_ask(c.run, c.names_value), c.may_ask);
+        EXPECT_EQ(result.order.may_ask(c.run), c.may_ask);
     }
 }
 

@@ -22,6 +22,14 @@ constexpr double tick_s = 0.05;
 constexpr int loop_mode = 2;
 constexpr int single_mode = 1;
 
+QStringList texts_of(const QVector<sweep_engine::command> &commands)
+{
+    QStringList texts;
+    for (const sweep_engine::command &command : commands)
+        texts << command.text;
+    return texts;
+}
+
 struct sweep_log {
     // Per tick, the commands it sent (the start's command at tick -1 is first).
     QVector<QStringList> ticks;
@@ -68,6 +76,7 @@ protected:
         ASSERT_TRUE(da2011.parsed_ok);
         ASSERT_TRUE(model.update_description());
         sweep_ui_manager::write_store_defaults();
+        engine.set_stamp_clock(model.description().dds_clock);
     }
 
     // Another instrument: what the engine asked of the one before is lost.
@@ -78,22 +87,23 @@ protected:
     }
 
     // A command reaches the instrument as it is written to the link.
-    void send(const QString &command)
+    void send(const sweep_engine::command &command)
     {
-        if (command.isEmpty())
+        if (command.text.isEmpty())
             return;
-        instrument.receive(command);
-        engine.commands_written({command});
+        instrument.receive(command.text);
+        engine.commands_written({command.id});
     }
 
-    // One tick of the window: the answers come in, the bound ages, the
-    // engine steps and its commands go out.
+    // One tick of the window: 50 ms pass, the answers come in, the bound
+    // ages, the engine steps and its commands go out.
     sweep_engine::tick_result window_tick(sweep_log &log)
     {
+        clock_ns += tick_ns;
         log.collect(engine.take_answers(instrument.tick()));
         log.collect(engine.age_queries());
         const sweep_engine::tick_result result = engine.tick();
-        for (const QString &command : result.commands)
+        for (const sweep_engine::command &command : result.commands)
             send(command);
         return result;
     }
@@ -103,20 +113,20 @@ protected:
     sweep_log drive(int mode, int max_ticks, const std::function<bool(const sweep_log &)> &until = {})
     {
         sweep_log log;
-        const QString start = engine.start(mode);
+        const sweep_engine::command start = engine.start(mode);
         send(start);
         log.first_run = engine.run_number();
-        log.ticks << QStringList{start};
+        log.ticks << QStringList{start.text};
         log.runs = 1;
         for (int t = 0; t < max_ticks; ++t) {
             const sweep_engine::tick_result result = window_tick(log);
-            QStringList tick = result.commands;
+            QStringList tick = texts_of(result.commands);
             if (result.what == sweep_engine::outcome::finished)
                 log.finished = true;
             if (result.what == sweep_engine::outcome::restart) {
-                const QString restart = engine.restart();
+                const sweep_engine::command restart = engine.restart();
                 send(restart);
-                tick << restart;
+                tick << restart.text;
                 ++log.runs;
             }
             log.ticks << tick;
@@ -137,7 +147,10 @@ protected:
     edited_instrument da2011{"da2011_capability.json"};
     sweep_ui_manager model;
     sweep_test_instrument instrument;
-    sweep_engine engine{tick_s, [this](int p, double value) { return model.make_set_command(p, value); }};
+    static constexpr qint64 tick_ns = 50000000;
+    qint64 clock_ns = 0;
+    sweep_engine engine{tick_s, [this](int p, double value) { return model.make_set_command(p, value); }, {},
+                        [this] { return clock_ns; }};
 };
 
 TEST_F(sweep_engine_test, single_run_sends_the_start_at_once_then_a_query_and_the_next_value_every_step_time)
@@ -337,7 +350,7 @@ TEST_F(sweep_engine_test, a_run_keeps_the_set_up_it_was_started_with)
         sweep_log log;
         for (int t = 0; t < 200 && instrument.received.count(QStringLiteral("SLVL0.1;")) < 2; ++t) {
             const sweep_engine::tick_result result = window_tick(log);
-            if (result.commands.contains(QStringLiteral("RALL?;")))
+            if (texts_of(result.commands).contains(QStringLiteral("RALL?;")))
                 query_ticks << t;
             if (result.what == sweep_engine::outcome::restart)
                 send(engine.restart());
@@ -416,7 +429,7 @@ TEST_F(sweep_engine_test, set_values_reach_the_instrument_with_full_precision)
         setup.start = c.value;
         setup.stop = c.value * 2;
         setup.store();
-        EXPECT_EQ(engine.start(single_mode), c.command);
+        EXPECT_EQ(engine.start(single_mode).text, c.command);
     }
 }
 
@@ -478,14 +491,21 @@ TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
         const char *stall_on;
         int stall_ticks;
         int points;
-        int missing_at_most; // while the answers were held
+        int most_missing; // while the answers were held
+        int latency = 1;
     } cases[] = {
         {"level, 1 s steps, 2.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 50, 9, 0},
         {"level, 0.1 s steps, 1.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 0.1}, "SLVL0.3;", 30, 9, 0},
         {"frequency, 0.1 s steps, 2.5 s", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 50, 30, 0},
-        {"level, held past the bound", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 260, 9, 1},
-        // Every query is out before the first counts lost.
-        {"frequency, held past the bound", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 260, 30, 30},
+        // Held 13 s from the write of 0.3 V, which goes out with the query
+        // at 0.2 V: that query and those at 0.3 V and 0.4 V, 1 s apart, pass
+        // the 10 s bound before the answers come.
+        {"level, held past the bound", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 260, 9, 3},
+        // Every query from 200 Hz on is out before the first counts lost.
+        {"frequency, held past the bound", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 260, 30, 29},
+        // Every answer 12 s late: each query counts lost before its answer
+        // comes, and every answer still lands at its own level.
+        {"level, every answer later than the bound", {2, 0.1, 0.5, 0.1, 10, 0, 0.1}, "", 0, 5, 5, 240},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,6 +513,7 @@ TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
         new_instrument();
         instrument.stall_on = QString::fromLatin1(c.stall_on);
         instrument.stall_ticks = c.stall_ticks;
+        instrument.latency_ticks = c.latency;
         int most_missing = 0;
         const sweep_log log = drive(single_mode, 3000, [&](const sweep_log &l) {
             most_missing = std::max(most_missing, engine.answers().missing(l.first_run));
@@ -502,12 +523,7 @@ TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
         EXPECT_EQ(log.pairs.size(), c.points);
         expect_paired_with_what_was_measured(log, c.setup.p);
         EXPECT_EQ(engine.answers().missing(log.first_run), 0);
-        if (c.missing_at_most == 0) {
-            EXPECT_EQ(most_missing, 0);
-        } else {
-            EXPECT_GE(most_missing, 1);
-            EXPECT_LE(most_missing, c.missing_at_most);
-        }
+        EXPECT_EQ(most_missing, c.most_missing);
         EXPECT_EQ(std::count(log.pair_runs.begin(), log.pair_runs.end(), 1), c.points);
     }
 }
@@ -579,36 +595,53 @@ TEST_F(sweep_engine_test, an_earlier_runs_answer_never_becomes_the_next_runs_poi
 // A value stands for its step time from the moment its command is written
 // to the link, however long the link holds it back: no query goes out
 // before that, and none while the engine's last line waits for the link.
+// The time is the clock's, not a count of ticks: a write between two ticks
+// moves the query to the first tick a whole step time after it.
 TEST_F(sweep_engine_test, a_step_counts_from_the_write_of_its_set_command)
 {
-    // What the engine sends waits until the test writes it.
-    const auto tick_held = [this] {
-        engine.age_queries();
-        return engine.tick().commands;
-    };
-    for (double step_time : {0.1, 0.25}) {
-        SCOPED_TRACE(step_time);
-        sweep_setup{0, 100, 400, 100, 10, 0, step_time}.store();
+    const struct {
+        double step_time;
+        // When in a tick period the link writes the engine's line.
+        qint64 write_after_ns;
+    } cases[] = {{0.1, 0}, {0.25, 0}, {0.1, 30000000}, {0.25, 49000000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step_time << " s, written " << c.write_after_ns << " ns into a tick");
+        sweep_setup{0, 100, 400, 100, 10, 0, c.step_time}.store();
         new_instrument();
-        const int step_ticks = int(std::ceil(step_time / tick_s - 1e-9));
-        QStringList held{engine.start(single_mode)};
+        // What the engine sends waits until the test writes it; a tick
+        // comes every 50 ms.
+        qint64 written_ns = 0;
+        QVector<sweep_engine::command> held{engine.start(single_mode)};
+        const auto tick_held = [&] {
+            clock_ns += tick_ns;
+            engine.age_queries();
+            held += engine.tick().commands;
+        };
         for (int t = 0; t < 200; ++t)
-            held += tick_held();
-        EXPECT_EQ(held, QStringList{"FREQ1,100;"});
+            tick_held();
+        EXPECT_EQ(texts_of(held), QStringList{"FREQ1,100;"});
         for (int value = 200; value <= 400; value += 100) {
             SCOPED_TRACE(value);
-            engine.commands_written(held);
+            clock_ns += c.write_after_ns;
+            written_ns = clock_ns;
+            for (const sweep_engine::command &command : held)
+                engine.commands_written({command.id});
             held.clear();
-            const int wait = value == 200 ? sweep_engine::settle_ticks_per_start + step_ticks : step_ticks;
+            clock_ns -= c.write_after_ns;
             int t = 0;
-            while (t < wait + 100 && held.isEmpty()) {
-                held += tick_held();
+            while (t < 400 && held.isEmpty()) {
+                tick_held();
                 ++t;
             }
-            EXPECT_EQ(t, wait);
-            EXPECT_EQ(held, (QStringList{"RALL?;", QStringLiteral("FREQ1,%1;").arg(value)}));
+            // The start value's step follows the settle, of whole ticks.
+            const qint64 settle_ns = value == 200 ? sweep_engine::settle_ticks_per_start * tick_ns : 0;
+            EXPECT_GE(clock_ns - written_ns, settle_ns + qint64(c.step_time * 1e9) - (value == 200 ? tick_ns : 0));
+            EXPECT_LT(clock_ns - written_ns, settle_ns + qint64(c.step_time * 1e9) + tick_ns);
+            EXPECT_EQ(texts_of(held), (QStringList{"RALL?;", QStringLiteral("FREQ1,%1;").arg(value)}));
+            const QVector<sweep_engine::command> sent = held;
             for (int u = 0; u < 100; ++u)
-                EXPECT_TRUE(tick_held().isEmpty());
+                tick_held();
+            EXPECT_EQ(held.size(), sent.size());
         }
         engine.stop();
     }
@@ -626,12 +659,12 @@ TEST_F(sweep_engine_test, texts_the_link_never_writes_lose_their_point_or_stop_t
         sweep_setup{0, 100, 1000, 100, 10, 0, 0.1}.store();
         new_instrument();
         sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.pairs.size() == 3; });
-        QStringList held;
+        QVector<sweep_engine::command> held;
         while (held.isEmpty())
             held = engine.tick().commands;
         ASSERT_EQ(held.size(), 2);
-        const sweep_engine::drop_result dropped =
-            engine.commands_dropped(value_dropped ? held : QStringList{held.first()});
+        const sweep_engine::drop_result dropped = engine.commands_dropped(
+            value_dropped ? QVector<quint64>{held[0].id, held[1].id} : QVector<quint64>{held[0].id});
         if (!value_dropped)
             send(held.last());
         EXPECT_TRUE(dropped.lost.changed_runs.contains(log.first_run));

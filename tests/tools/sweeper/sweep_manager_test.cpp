@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -44,14 +45,16 @@ protected:
         instrument_fixture = std::make_unique<edited_instrument>(GetParam());
         ASSERT_TRUE(instrument_fixture->parsed_ok);
         window = new sweep_manager(nullptr, 0.05);
+        window->set_clock_for_tests([this] { return clock_ns; });
         tabs.addTab(window, QStringLiteral("Sweeper"));
         window->interface_rebuild_slot(instrument_fixture->text);
         ASSERT_TRUE(window->is_built());
         // A command reaches the instrument as the link writes it.
-        QObject::connect(window, &sweep_manager::to_app_config_command_signal, [this](const QString &command) {
-            instrument.receive(command);
-            window->commands_written_slot({command});
-        });
+        QObject::connect(window, &sweep_manager::to_app_config_command_signal,
+                         [this](const QString &command, quint64 id) {
+                             instrument.receive(command);
+                             window->commands_written_slot({command}, {id});
+                         });
         tick(2); // the first tick leaves the window stopped
     }
 
@@ -64,6 +67,7 @@ protected:
     void tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
+            clock_ns += 50000000;
             window->sample_data_append(instrument.tick());
             window->display_refresh_tick();
             QCoreApplication::processEvents();
@@ -103,6 +107,8 @@ protected:
     QTabWidget tabs;
     sweep_manager *window = nullptr;
     sweep_test_instrument instrument;
+    // The window's monotonic clock: 50 ms a tick.
+    qint64 clock_ns = 0;
 };
 
 QVector<double> keys_of(const QCPGraph *graph)
@@ -146,7 +152,7 @@ TEST_P(sweep_window_da2011, a_single_run_charts_each_answer_at_the_value_it_was_
         expected_r << 0.1 * i;
     }
     ASSERT_EQ(window->runs().size(), 1);
-    EXPECT_EQ(window->runs()[0].size(), 100);
+    EXPECT_EQ(window->runs()[0].points().size(), 100);
     EXPECT_EQ(keys_of(graph(0)), expected_keys);
     const QVector<double> r = values_of(graph(0));
     ASSERT_EQ(r.size(), 100);
@@ -213,8 +219,8 @@ TEST_P(sweep_window_da2011, history_rows_select_runs_and_clear_removes_the_selec
     view->setCurrentIndex(window->history()->index(1));
     child<QPushButton>("history_clear_button")->click();
     ASSERT_EQ(window->runs().size(), 2);
-    EXPECT_EQ(window->runs()[0][0].osc_freq[0], 100.0);
-    EXPECT_EQ(window->runs()[1][0].osc_freq[0], 300.0);
+    EXPECT_EQ(window->runs()[0].points()[0].osc_freq[0], 100.0);
+    EXPECT_EQ(window->runs()[1].points()[0].osc_freq[0], 300.0);
     EXPECT_EQ(keys_of(graph(1)), (QVector<double>{300, 400, 500}));
     EXPECT_EQ(window->context()->current_index, 0);
 
@@ -257,20 +263,20 @@ TEST_P(sweep_window_da2011, a_running_run_keeps_its_answers_whatever_run_is_pick
         sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
         child<QPushButton>("sweeper_singal_button")->click();
         ASSERT_TRUE(tick_until([this] { return window->engine().current_value() > 0.29; }));
-        ASSERT_LT(window->runs()[1].size(), 3);
+        ASSERT_LT(window->runs()[1].points().size(), 3);
         way.pick(0);
         ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
 
         // The frequency run, shown all along, kept its three points.
         EXPECT_EQ(window->context()->current_index, 0);
         EXPECT_EQ(qobject_cast<lock_in_axis *>(graph(0)->keyAxis())->unit(), "Hz");
-        ASSERT_EQ(window->runs()[0].size(), 3);
+        ASSERT_EQ(window->runs()[0].points().size(), 3);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(window->runs()[0][i].osc_freq[0], 100.0 * (i + 1)) << i;
+            EXPECT_EQ(window->runs()[0].points()[i].osc_freq[0], 100.0 * (i + 1)) << i;
         EXPECT_EQ(keys_of(graph(0)), (QVector<double>{100, 200, 300}));
 
         // The level run grew to 0.9 V, each answer at its level.
-        ASSERT_EQ(window->runs()[1].size(), 9);
+        ASSERT_EQ(window->runs()[1].points().size(), 9);
         way.pick(1);
         EXPECT_EQ(qobject_cast<lock_in_axis *>(graph(1)->keyAxis())->unit(), "V");
         const QVector<double> keys = keys_of(graph(1));
@@ -279,7 +285,7 @@ TEST_P(sweep_window_da2011, a_running_run_keeps_its_answers_whatever_run_is_pick
         ASSERT_EQ(r.size(), 9);
         for (int i = 0; i < 9; ++i) {
             const double level = 0.1 * (i + 1);
-            EXPECT_NEAR(window->runs()[1][i].aux_in[0], level, 1e-12) << i;
+            EXPECT_NEAR(window->runs()[1].points()[i].aux_in[0], level, 1e-12) << i;
             EXPECT_NEAR(keys[i], level, 1e-12) << i;
             // The fake instrument's R: 1e-3 of the frequency (still 300 Hz) plus the level.
             EXPECT_NEAR(r[i], 0.3 + level, 1e-9) << i;
@@ -331,7 +337,7 @@ TEST_P(sweep_window_da2011, answers_after_stop_follow_their_run_through_a_clear)
             for (int i = 0; i < points; ++i)
                 frequencies << first + 100 * i;
             QVector<double> answered;
-            for (const sweep_measure_info_t &point : window->runs()[run])
+            for (const sweep_measure_info_t &point : window->runs()[run].points())
                 answered << point.osc_freq[0];
             EXPECT_EQ(answered, frequencies);
             EXPECT_EQ(keys_of(graph(run)), frequencies);
@@ -368,7 +374,7 @@ TEST_P(sweep_window_da2011, every_curve_shows_the_display_class_chosen_whatever_
     const auto expect_every_curve_in = [&](const char *text, const char *unit) {
         for (int run = 0; run < window->runs().size(); ++run) {
             SCOPED_TRACE(run);
-            EXPECT_EQ(values_of(graph(run)), class_values(window->runs()[run], QString::fromLatin1(text)));
+            EXPECT_EQ(values_of(graph(run)), class_values(window->runs()[run].points(), QString::fromLatin1(text)));
             EXPECT_EQ(axis_unit(graph(run)->valueAxis()), unit);
         }
     };
@@ -391,11 +397,11 @@ TEST_P(sweep_window_da2011, every_curve_shows_the_display_class_chosen_whatever_
     choose_class("R Demod1");
     sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
     child<QPushButton>("sweeper_singal_button")->click();
-    ASSERT_TRUE(tick_until([this] { return window->runs().value(2).size() >= 2; }));
+    ASSERT_TRUE(tick_until([this] { return window->runs().value(2, sweep_run(0, 0, 1, {})).points().size() >= 2; }));
     pick(0);
     choose_class("Theta Demod1");
     ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
-    ASSERT_EQ(window->runs()[2].size(), 9);
+    ASSERT_EQ(window->runs()[2].points().size(), 9);
     pick(2);
     expect_every_curve_in("Theta Demod1", "\u00b0");
 }
@@ -428,18 +434,18 @@ TEST_P(sweep_window_da2011, answers_that_come_while_the_window_is_out_of_its_tab
     const int32_t high_impedance = 1;
     device_state_store().set_lock_in_parameter(&high_impedance, cfg_lock_in_sine_impedance, 0, 0);
     instrument.latency_ticks = 3;
-    sweep_setup{2, 0.1, 0.5, 0.1, 10, 0, 0.1}.store();
+    sweep_setup{2, 0.1, 0.5, 0.1, 10, 0, 0.2}.store();
     child<QPushButton>("sweeper_singal_button")->click();
-    ASSERT_TRUE(tick_until([this] { return window->engine().outstanding_queries() == 1 && window->runs()[0].size() == 1; }));
+    ASSERT_TRUE(tick_until([this] { return window->engine().outstanding_queries() == 1 && window->runs()[0].points().size() == 1; }));
     window->setParent(nullptr);
     tick(20);
-    EXPECT_EQ(window->runs()[0].size(), 2);
+    EXPECT_EQ(window->runs()[0].points().size(), 2);
     EXPECT_EQ(window->engine().outstanding_queries(), 0);
     tabs.addTab(window, QStringLiteral("Sweeper"));
     ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
-    ASSERT_EQ(window->runs()[0].size(), 5);
+    ASSERT_EQ(window->runs()[0].points().size(), 5);
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(window->runs()[0][i].aux_in[0], 0.1 * (i + 1), 1e-12) << i;
+        EXPECT_NEAR(window->runs()[0].points()[i].aux_in[0], 0.1 * (i + 1), 1e-12) << i;
     EXPECT_EQ(keys_of(graph(0)).size(), 5);
     EXPECT_EQ(window->missing_points(0), 0);
 }
@@ -460,19 +466,24 @@ TEST_P(sweep_window_da2011, a_run_that_lost_points_says_so_in_the_window)
     // The level run's third answer never comes.
     instrument.lost_answers = {instrument.received.count(QStringLiteral("RALL?;")) + 2};
     single_run({2, 0.1, 0.9, 0.1, 10, 0, 0.1});
-    ASSERT_EQ(window->runs()[1].size(), 8);
+    ASSERT_EQ(window->runs()[1].points().size(), 8);
     EXPECT_FALSE(label->isHidden());
     EXPECT_EQ(label->text(), "Run 2 incomplete: 1 of 9 points missing");
     EXPECT_TRUE(row_text(1).endsWith(QLatin1String(" (1 of 9 points missing)"))) << row_text(1).toStdString();
     EXPECT_EQ(row_text(0), first_started);
-    // The keys skip the lost level; every other point stands at its own.
+    // The curve has a gap at the lost level, not a line across it; every
+    // other point stands at its own.
     const QVector<double> keys = keys_of(graph(1));
-    ASSERT_EQ(keys.size(), 8);
+    const QVector<double> values = values_of(graph(1));
+    ASSERT_EQ(keys.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(keys[i], 0.1 * (i + 1), 1e-12) << i;
+        EXPECT_EQ(std::isnan(values[i]), i == 2) << i;
+    }
     for (int i = 0, level = 1; i < 8; ++i, ++level) {
         if (level == 3)
             ++level;
-        EXPECT_NEAR(keys[i], 0.1 * level, 1e-12) << i;
-        EXPECT_NEAR(window->runs()[1][i].aux_in[0], 0.1 * level, 1e-12) << i;
+        EXPECT_NEAR(window->runs()[1].points()[i].aux_in[0], 0.1 * level, 1e-12) << i;
     }
     // The first run shown: nothing over the chart.
     emit child<QListView>("history_list_view")->clicked(window->history()->index(0));
@@ -490,7 +501,7 @@ TEST_P(sweep_window_da2011, a_run_that_lost_points_says_so_in_the_window)
     ASSERT_TRUE(tick_until([this] { return stopped() && window->engine().outstanding_queries() == 0; }));
     EXPECT_TRUE(label->isHidden());
     EXPECT_FALSE(row_text(2).contains(QLatin1String("missing")));
-    EXPECT_EQ(window->runs()[2].size(), 3);
+    EXPECT_EQ(window->runs()[2].points().size(), 3);
 }
 
 TEST_P(sweep_window_da2011, the_shared_key_axis_shows_the_unit_of_the_selected_run)
@@ -933,8 +944,33 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
     for (int row = 0; row < 4; ++row) {
         const QStringList fields = lines[5 + row].split(QLatin1Char(','));
         ASSERT_EQ(fields.size(), columns) << row;
-        EXPECT_EQ(fields[0].toULongLong(), window->runs()[2][row].timestamp);
+        EXPECT_EQ(fields[0].toULongLong(), window->runs()[2].points()[row].timestamp);
         EXPECT_DOUBLE_EQ(fields[columns - 2].toDouble(), 300.0 + 100 * row);
+    }
+
+    // A run that lost its third answer: read as plain CSV, row k is point k,
+    // the lost one a row of "nan", and the run is named incomplete.
+    instrument.lost_answers = {instrument.received.count(QStringLiteral("RALL?;")) + 2};
+    single_run({0, 100, 500, 100, 10, 0, 0.1});
+    emit view->clicked(window->history()->index(4));
+    child<QPushButton>("save_save_file_button")->click();
+    QFile lost_file(child<QTextEdit>("save_save_path_edit")->toPlainText());
+    tick(3);
+    recorder.process_save_queue();
+    ASSERT_TRUE(lost_file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromLatin1(lost_file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 5 + 5);
+    EXPECT_EQ(rows[1], "Sweep 5 (incomplete: 1 of 5 points missing)");
+    EXPECT_EQ(rows[4], lines[4]);
+    for (int row = 0; row < 5; ++row) {
+        const QStringList fields = rows[5 + row].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), columns) << row;
+        if (row == 2) {
+            EXPECT_EQ(fields.count(QStringLiteral("nan")), columns);
+        } else {
+            EXPECT_DOUBLE_EQ(fields[columns - 2].toDouble(), 100.0 * (row + 1)) << row;
+            EXPECT_NEAR(fields[1].toDouble(), 1e-3 * 100.0 * (row + 1), 1e-9) << row;
+        }
     }
 }
 

@@ -4,9 +4,10 @@
 // that follows the "FREQ" and "SLVL" commands and answers each "RALL?;" a
 // number of ticks later with a point that tells what it was set to when it
 // was asked: oscillator frequencies in osc_freq, output levels in aux_in[0]
-// and aux_in[1], the query's 0-based number in the timestamp; R, X and
-// Theta of demodulator 1 follow from them. Answers keep their order; a
-// stall holds them all back, as a loaded link does.
+// and aux_in[1], the time it read the query in the time stamp (32 bits of a
+// 200 MHz counter that counts from 0 at its first tick); R, X and Theta of
+// demodulator 1 follow from them. Answers keep their order; a stall holds
+// them all back, as a loaded link does.
 
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
@@ -23,6 +24,8 @@
 class sweep_test_instrument
 {
 public:
+    // Stamp counts per 50 ms tick of a 200 MHz counter.
+    static constexpr quint64 stamp_ticks_per_tick = 10000000;
     int latency_ticks = 1;
     // Numbers of the queries whose answers never come, or come unreadable.
     QSet<int> lost_answers;
@@ -48,7 +51,7 @@ public:
             point.r[0] = 1e-3 * freq[0] + level[0];
             point.x[0] = -2 * point.r[0];
             point.theta[0] = 10 + 1e-2 * freq[0];
-            point.timestamp = quint64(queries);
+            point.timestamp = (quint64(now) * stamp_ticks_per_tick) & 0xFFFFFFFFu;
             if (unreadable_answers.contains(queries))
                 point = unreadable_sweep_point();
             if (!lost_answers.contains(queries))
@@ -66,15 +69,19 @@ public:
     }
     // No answer comes for this many ticks; then all that are due come at once.
     void stall(int ticks) { stalled_until = now + ticks; }
+    // The oldest answer held comes at the next tick, stall or not.
+    void pass_one()
+    {
+        if (!in_flight.isEmpty())
+            in_flight.front().passed = true;
+    }
     // The answers due at this tick.
     QVector<sweep_measure_info_t> tick()
     {
         ++now;
         QVector<sweep_measure_info_t> due;
-        if (now < stalled_until)
-            return due;
         for (int i = 0; i < in_flight.size();) {
-            if (in_flight[i].due <= now) {
+            if (in_flight[i].passed || (now >= stalled_until && in_flight[i].due <= now)) {
                 due.append(in_flight[i].point);
                 in_flight.removeAt(i);
             } else {
@@ -93,6 +100,7 @@ private:
     struct answer {
         int due;
         sweep_measure_info_t point;
+        bool passed = false;
     };
     QVector<answer> in_flight;
     int queries = 0;

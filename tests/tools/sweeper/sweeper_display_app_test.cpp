@@ -64,6 +64,7 @@ protected:
         fake.json = da2011.text;
         ASSERT_NO_FATAL_FAILURE(connect_link());
         app = new sweeper_display_app(nullptr, 0.05, QString());
+        app->set_clock_for_tests([this] { return clock_ns; });
         tabs.addTab(app, QStringLiteral("Sweeper"));
         app->interface_build_slot(da2011.text);
         // As the start-up wiring connects them.
@@ -77,11 +78,26 @@ protected:
 
     QPushButton *button(const char *name) { return app->findChild<QPushButton *>(QString::fromLatin1(name)); }
 
+    // Ticks 50 ms apart.
     void ticks(int count)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            clock_ns += tick_ns;
             app->display_refresh_tick();
+        }
     }
+
+    // The link thread's pass `after_ns` into a tick period.
+    QByteArray wire_after_a_pass_at(qint64 after_ns)
+    {
+        clock_ns += after_ns;
+        const QByteArray wire = wire_after_a_pass();
+        clock_ns -= after_ns;
+        return wire;
+    }
+
+    static constexpr qint64 tick_ns = 50000000;
+    qint64 clock_ns = 0;
 
     edited_instrument da2011{"da2011_capability.json"};
     QTabWidget tabs;
@@ -104,8 +120,14 @@ TEST_F(sweeper_on_a_held_link, a_query_goes_out_a_step_time_after_the_write_of_i
     // The next value was written just now: its step time starts here.
     ticks(1);
     EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    // Written 30 ms into a tick period, the value stands 20 ms and 70 ms at
+    // the next two ticks: the query waits for the third, 120 ms after.
     ticks(1);
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;FREQ1,300;\r"));
+    EXPECT_EQ(wire_after_a_pass_at(30000000), QByteArray("RALL?;FREQ1,300;\r"));
+    ticks(2);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    ticks(1);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;FREQ1,400;\r"));
 }
 
 // A reset takes the place of the queued texts, the run's next value among

@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTime>
 
 #include <cmath>
 #include <complex>
@@ -182,7 +183,7 @@ TEST_F(sweeper_sim, a_user_sweeps_a_frequency_and_a_level_compares_the_runs_and_
     EXPECT_EQ(keys_of(graph(0)), frequencies);
     // Each answer carries the oscillator frequency it was measured at.
     for (int i = 0; i < 100; ++i)
-        EXPECT_NEAR(sweeper->runs()[0][i].osc_freq[0], frequencies[i], 1e-6) << i;
+        EXPECT_NEAR(sweeper->runs()[0].points()[i].osc_freq[0], frequencies[i], 1e-6) << i;
 
     // A level sweep of sine output 1 from 0.1 V to 0.35 V in 0.1 V steps:
     // its last step is cut to the stop value.
@@ -266,7 +267,7 @@ TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset
     // (The peer is read only once the event loop has run: reading it blocks.)
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sweeper->engine().outstanding_queries() > 0 || !sweeper->runs().last().isEmpty(); },
+        [&] { return sweeper->engine().outstanding_queries() > 0 || !sweeper->runs().last().points().isEmpty(); },
         run_wait_ms));
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms));
     load_preset(preset);
@@ -417,6 +418,18 @@ protected:
 
     bool run_ended() { return stopped() && sweeper->engine().outstanding_queries() == 0; }
 
+    // A history row shows only its start time, "hh:mm:ss", as it first did
+    // among the texts noted.
+    void expect_plain_history_row(const QStringList &said, int row)
+    {
+        const QString head = QStringLiteral("History row %1: ").arg(row + 1);
+        const QStringList rows = said.filter(head);
+        ASSERT_FALSE(rows.isEmpty());
+        const QString started = rows.first().mid(head.size());
+        EXPECT_TRUE(QTime::fromString(started, QStringLiteral("hh:mm:ss")).isValid()) << started.toStdString();
+        EXPECT_EQ(sweeper->history()->index(row).data().toString(), started);
+    }
+
     // Single, and the fault once the level 0.3 V has gone out.
     void start_with_fault_at_0_3(const QString &fault)
     {
@@ -483,17 +496,19 @@ TEST_F(sweeper_resonance_sim, a_lost_answer_leaves_every_other_point_at_its_own_
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return stopped() && !keys_of(graph(0)).isEmpty() && keys_of(graph(0)).last() == 10000; },
         run_wait_ms));
+    // The curve has a gap where the point is missing.
     const QVector<double> keys = keys_of(graph(0));
     const QVector<double> values = values_of(graph(0));
-    ASSERT_EQ(keys.size(), 99);
+    ASSERT_EQ(keys.size(), 100);
     int missing = -1;
-    for (int i = 0, step = 1; i < keys.size(); ++i, ++step) {
-        if (missing < 0 && keys[i] != 100.0 * step) {
-            missing = step;
-            ++step;
+    for (int i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i], 100.0 * (i + 1)) << i;
+        if (std::isnan(values[i])) {
+            EXPECT_EQ(missing, -1) << i;
+            missing = i;
+        } else {
+            EXPECT_NEAR(values[i], expected_r(keys[i]), 1e-4) << keys[i];
         }
-        EXPECT_EQ(keys[i], 100.0 * step) << i;
-        EXPECT_NEAR(values[i], expected_r(keys[i]), 1e-4) << keys[i];
     }
     EXPECT_GE(missing, 40);
     // The window says the run lacks the point.
@@ -504,7 +519,7 @@ TEST_F(sweeper_resonance_sim, a_lost_answer_leaves_every_other_point_at_its_own_
 
 // The run file of the run picked in the history: after Save Data, its
 // rows once the recorder has written them all (header of five lines).
-QStringList saved_rows(sweeper_display_app *sweeper, int row, int count)
+QStringList saved_rows(sweeper_display_app *sweeper, int row, int count, const QString &run_state = QString())
 {
     sweeper->findChild<QPushButton *>(QStringLiteral("sweeper_history_tool_button"))->click();
     auto *view = sweeper->findChild<QListView *>(QStringLiteral("history_list_view"));
@@ -514,7 +529,7 @@ QStringList saved_rows(sweeper_display_app *sweeper, int row, int count)
     const QString path = sweeper->findChild<QTextEdit *>(QStringLiteral("save_save_path_edit"))->toPlainText();
     QStringList lines = file_lines_once(path, 5 + count, wait_ms);
     QFile::remove(path);
-    EXPECT_EQ(lines.value(1), QStringLiteral("Sweep %1").arg(row + 1));
+    EXPECT_EQ(lines.value(1), QStringLiteral("Sweep %1").arg(row + 1) + run_state);
     return lines.mid(5);
 }
 
@@ -574,7 +589,7 @@ TEST_F(sweeper_resonance_sim, a_level_run_keeps_its_answers_while_the_frequency_
     auto *view = child<QListView>("history_list_view");
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sweeper->history()->index(0)).center());
     ASSERT_EQ(sweeper->context()->current_index, 0);
-    ASSERT_LT(sweeper->runs()[1].size(), 3);
+    ASSERT_LT(sweeper->runs()[1].points().size(), 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stopped() && sweeper->engine().outstanding_queries() == 0; },
                                 run_wait_ms));
 
@@ -582,11 +597,11 @@ TEST_F(sweeper_resonance_sim, a_level_run_keeps_its_answers_while_the_frequency_
     EXPECT_EQ(sweeper->context()->current_index, 0);
     EXPECT_EQ(qobject_cast<lock_in_axis *>(graph(0)->keyAxis())->unit(), "Hz");
     EXPECT_EQ(keys_of(graph(0)), frequencies);
-    ASSERT_EQ(sweeper->runs()[0].size(), 5);
+    ASSERT_EQ(sweeper->runs()[0].points().size(), 5);
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(sweeper->runs()[0][i].osc_freq[0], frequencies[i], 1e-6) << i;
+        EXPECT_NEAR(sweeper->runs()[0].points()[i].osc_freq[0], frequencies[i], 1e-6) << i;
     // The level run has every level, each with R of that level at the resonance.
-    ASSERT_EQ(sweeper->runs()[1].size(), 9);
+    ASSERT_EQ(sweeper->runs()[1].points().size(), 9);
     const QVector<double> levels = keys_of(graph(1));
     const QVector<double> r = values_of(graph(1));
     ASSERT_EQ(levels.size(), 9);
@@ -624,13 +639,20 @@ TEST_F(sweeper_resonance_sim, a_level_run_keeps_its_answers_while_the_frequency_
     EXPECT_EQ(level_wire.mid(level_wire.indexOf(QStringLiteral("SLVL0.1"))), expected);
 }
 
-// The rows of a run file as (swept value, R of demodulator 1), from the
-// run's keys: the file has no column of the level.
+// The rows of a level run's file as a plain CSV reader sees them: row k
+// is level k (the file has no column of the level), with R of demodulator 1
+// for that level, or every field "nan" where the point is missing (a NaN
+// level).
 void expect_level_rows(const QStringList &rows, const QVector<double> &levels)
 {
     ASSERT_EQ(rows.size(), levels.size());
     for (int i = 0; i < rows.size(); ++i) {
         const QStringList fields = rows[i].split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 39) << i;
+        if (std::isnan(levels[i])) {
+            EXPECT_EQ(fields.count(QStringLiteral("nan")), 39) << i;
+            continue;
+        }
         EXPECT_NEAR(fields.value(r1_column).toDouble(), levels[i] / std::sqrt(2.0), 1e-4) << levels[i];
         EXPECT_NEAR(fields.value(osc1_column).toDouble(), 5000, 1e-6) << levels[i];
     }
@@ -642,6 +664,11 @@ void expect_levels_at_resonance(const QCPGraph *graph, const QVector<double> &le
     const QVector<double> r = values_of(graph);
     ASSERT_EQ(keys.size(), levels.size());
     for (int i = 0; i < keys.size(); ++i) {
+        if (std::isnan(levels[i])) {
+            EXPECT_NEAR(keys[i], 0.1 * (i + 1), 1e-12) << i;
+            EXPECT_TRUE(std::isnan(r[i])) << i;
+            continue;
+        }
         EXPECT_NEAR(keys[i], levels[i], 1e-12) << i;
         EXPECT_NEAR(r[i], levels[i] / std::sqrt(2.0), 1e-4) << levels[i];
     }
@@ -703,7 +730,7 @@ TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_ru
     // While the old answer was held past the bound, the old run counted it lost.
     EXPECT_TRUE(said.filter(QStringLiteral("History row 1")).join('|').contains(QLatin1String("(1 of 3 points missing)")))
         << said.join('\n').toStdString();
-    EXPECT_EQ(sweeper->history()->index(0).data().toString().size(), 8);
+    EXPECT_NO_FATAL_FAILURE(expect_plain_history_row(said, 0));
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 3), {0.1, 0.2, 0.3}));
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 1, 9), all_levels));
 
@@ -724,15 +751,18 @@ TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_ru
 }
 
 // The instrument never answers the query at 0.3 V. The run goes on to 0.9 V
-// without it, every other point at its own level, and the window says the
-// run lacks one point; its file holds the eight it has.
+// without it, every other point at its own level, the curve has a gap at
+// 0.3 V, and the window says the run lacks one point; its file holds a row
+// for each level, that of 0.3 V all "nan", under a header that names the run
+// incomplete.
 TEST_F(sweeper_resonance_sim, a_lost_level_answer_is_told_and_the_run_goes_on)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("1 s")));
     ASSERT_NO_FATAL_FAILURE(start_with_fault_at_0_3(QStringLiteral("lose-answer")));
     QStringList said;
     ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
-    const QVector<double> kept{0.1, 0.2, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    const double nan = std::nan("");
+    const QVector<double> kept{0.1, 0.2, nan, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
     EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
     EXPECT_EQ(sweeper->missing_points(0), 1);
     auto *label = child<QLabel>("sweeper_missing_points_label");
@@ -740,7 +770,55 @@ TEST_F(sweeper_resonance_sim, a_lost_level_answer_is_told_and_the_run_goes_on)
     EXPECT_EQ(label->text(), "Run 1 incomplete: 1 of 9 points missing");
     EXPECT_TRUE(sweeper->history()->index(0).data().toString().endsWith(" (1 of 9 points missing)"))
         << sweeper->history()->index(0).data().toString().toStdString();
-    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 8), kept));
+    EXPECT_NO_FATAL_FAILURE(
+        expect_level_rows(saved_rows(sweeper, 0, 9, QStringLiteral(" (incomplete: 1 of 9 points missing)")), kept));
+}
+
+// Everything the instrument sends reaches the application 12 s late,
+// longer than the bound, and nothing is lost: the window tells the points
+// missing while they are late, and in the end every point stands at its own
+// level, in the chart, the window and the run file.
+TEST_F(sweeper_resonance_sim, a_run_whose_answers_all_come_later_than_the_bound_has_every_level)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("500 mV"));
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 12000")));
+    child<QPushButton>("sweeper_singal_button")->click();
+    QStringList said;
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
+    const QVector<double> levels{0.1, 0.2, 0.3, 0.4, 0.5};
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), levels));
+    EXPECT_EQ(sweeper->missing_points(0), 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("Run 1 incomplete: 5 of 5 points missing"))) << said.join('\n').toStdString();
+    EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
+    EXPECT_NO_FATAL_FAILURE(expect_plain_history_row(said, 0));
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 5), levels));
+}
+
+// The answers are held from 0.3 V on; one is let through as the run asks at
+// 0.4 V, the rest come 14 s later. Each lands at its own level.
+TEST_F(sweeper_resonance_sim, a_held_answer_let_through_lands_at_its_own_level)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("1 s")));
+    ASSERT_NO_FATAL_FAILURE(start_with_fault_at_0_3(QStringLiteral("stall 600000")));
+    QStringList said;
+    // The query at 0.4 V goes out with the level 0.5 V.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            note_window_texts(said);
+            return on_the_wire(QStringLiteral("SLVL0.5"));
+        },
+        run_wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("pass-answer")));
+    QTest::qWait(14000);
+    ASSERT_TRUE(da2011.control(QStringLiteral("stall 0")));
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), all_levels));
+    EXPECT_EQ(sweeper->missing_points(0), 0);
+    EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
+    EXPECT_NO_FATAL_FAILURE(expect_plain_history_row(said, 0));
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 9), all_levels));
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/measurement_records.h"
+
+#include <QString>
+#include <QVector>
+
+// One run of the sweeper, as its history row, its curve and its run file
+// read it. Every query the run sent holds a place, in sending order, at the
+// value it measures; a place's point is its answer, or none while the
+// answer is missing (awaited or lost). A missing point is a gap in the curve
+// and a row of "nan" in the file, so every other point stays at its value.
+class sweep_run
+{
+public:
+    sweep_run(int id, int parameter, double key_factor, const QString &started);
+
+    // The engine's number of the run, given with its answers.
+    int id() const { return run_id; }
+    // The swept parameter: the curve's key unit.
+    int parameter() const { return swept; }
+    const QString &started() const { return start_time; }
+
+    // A query of the run, measuring `value` (as commanded).
+    void add_query(quint64 number, double value);
+    // The answer to query `number`. False when the run sent no such query.
+    bool place(quint64 number, const sweep_measure_info_t &point);
+
+    // The points answered, in place order.
+    QVector<sweep_measure_info_t> points() const;
+    // The curve: every place up to the last answered one, its key as shown
+    // and its value in the display class, NaN where the answer is missing.
+    QVector<double> keys() const;
+    QVector<double> values(const QString &display_class) const;
+    // The file's rows: one per place, a missing answer as a row of NaN.
+    QVector<sweep_measure_info_t> rows() const;
+
+private:
+    // The packed point first, where its doubles stay aligned.
+    struct point_place {
+        sweep_measure_info_t point{};
+        quint64 query = 0;
+        double key = 0.0;
+        bool answered = false;
+    };
+    int drawn_places() const;
+
+    int run_id = 0;
+    int swept = 0;
+    // Shown over commanded value (a level at 50 ohm: 0.5).
+    double key_factor = 1.0;
+    QString start_time;
+    QVector<point_place> places;
+};
