@@ -660,8 +660,11 @@ TEST_F(sweep_engine_test, texts_the_link_never_writes_lose_their_point_or_stop_t
         new_instrument();
         sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.pairs.size() == 3; });
         QVector<sweep_engine::command> held;
-        while (held.isEmpty())
+        // Ticks without the link writing anything, as a link that holds them.
+        for (int t = 0; held.isEmpty() && t < 400; ++t) {
+            clock_ns += tick_ns;
             held = engine.tick().commands;
+        }
         ASSERT_EQ(held.size(), 2);
         const sweep_engine::drop_result dropped = engine.commands_dropped(
             value_dropped ? QVector<quint64>{held[0].id, held[1].id} : QVector<quint64>{held[0].id});
