@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTime>
@@ -44,12 +43,6 @@ constexpr int auto_range_mode = 3;
 constexpr int tools_flush_period = 3;
 const QString last_user = QStringLiteral("last");
 const char *const style_sheet = ":/qss/qss/sweeper_interface_light_style.qss";
-
-// Where a run's index lies once run `removed` is gone: -1 for that run.
-int index_after_removal(int index, int removed)
-{
-    return index == removed ? -1 : index > removed ? index - 1 : index;
-}
 
 // Unlike the shared percent display this one is not cut at 100 %: the
 // step raises the value by what it shows.
@@ -108,7 +101,8 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
     side_menu = std::make_unique<analyser_side_menu>(
         form->chart_side, [this](int page) { form->sweeper_tool_tab_widget->setCurrentIndex(page); });
     setup_chart();
-    history_model = tools::attach_string_list_model(form->history_list_view);
+    run_history = new sweep_history(form->history_list_view);
+    form->history_list_view->setModel(run_history);
 
     qRegisterMetaType<sweep_ui_manager::sweep_active_mode_type>("sweep_ui_manager::sweep_active_mode_type");
     using self = sweep_manager;
@@ -167,12 +161,12 @@ void sweep_manager::display_refresh_tick()
 
 int sweep_manager::missing_points(int run) const
 {
-    return run >= 0 && run < sweep_runs.size() ? stepper.answers().missing(sweep_runs[run].id()) : 0;
+    return run_history->has(run) ? run_history->at(run).missing() : 0;
 }
 
 int sweep_manager::asked_points(int run) const
 {
-    return run >= 0 && run < sweep_runs.size() ? stepper.answers().asked(sweep_runs[run].id()) : 0;
+    return run_history->has(run) ? run_history->at(run).asked() : 0;
 }
 
 void sweep_manager::set_clock_for_tests(const sweep_engine::clock &now)
@@ -337,12 +331,13 @@ void sweep_manager::on_chart_auto_button_clicked()
 // tools flush writes that run's points and closes it.
 void sweep_manager::on_save_save_file_button_clicked()
 {
-    if (!chart_graphs->selected() || export_file.is_pending())
+    const int row = shown_run();
+    if (!chart_graphs->selected() || export_file.is_pending() || row < 0)
         return;
-    export_run = chart_ctx->current_index;
+    export_run_id = run_history->at(row).id();
     // After the run's number, where a reader of the columns never looks.
-    const QString missing = missing_text(export_run);
-    const QString run_name = QString::number(export_run + 1) +
+    const QString missing = run_history->at(row).missing_text();
+    const QString run_name = QString::number(row + 1) +
                              (missing.isEmpty() ? QString() : QStringLiteral(" (incomplete: %1)").arg(missing));
     if (!export_file.start(model.description().model, run_name, model.run_file_columns()))
         emit save_file_create_failed_signal(export_file.last_failure().path, export_file.last_failure().reason);
@@ -372,7 +367,7 @@ void sweep_manager::chart_move_event_handle_slot(QMouseEvent *event)
 void sweep_manager::chart_graph_select_slot(QCPAbstractPlottable *plottable, int, QMouseEvent *)
 {
     if (auto *graph = qobject_cast<QCPGraph *>(plottable))
-        select_run(chart_ctx->graphs.indexOf(graph));
+        select_run(run_history->row_of(graph));
 }
 
 void sweep_manager::chart_range_overload_display_slot(QLabel *label_text)
@@ -384,7 +379,7 @@ void sweep_manager::chart_range_overload_display_slot(QLabel *label_text)
 void sweep_manager::on_history_clear_all_button_clicked()
 {
     chart_graphs->markers_off();
-    for (int rows = history_model->rowCount(); rows > 0; --rows)
+    while (run_history->size() > 0)
         remove_run(0);
 }
 
@@ -395,7 +390,7 @@ void sweep_manager::on_history_clear_button_clicked()
     if (!index.isValid())
         return;
     remove_run(index.row());
-    if (history_model->rowCount() == 0)
+    if (run_history->size() == 0)
         chart_graphs->markers_off();
 }
 
@@ -659,15 +654,12 @@ void sweep_manager::send(const sweep_engine::command &command)
 void sweep_manager::engine_step()
 {
     const sweep_engine::tick_result result = stepper.tick();
-    for (const sweep_engine::asked_query &asked : result.asked) {
-        const int index = run_index(asked.run);
-        if (index >= 0)
-            sweep_runs[index].add_query(asked.number, asked.value);
-    }
+    for (const sweep_engine::asked_query &asked : result.asked)
+        run_history->add_query(run_history->row_of(asked.run), asked.number, asked.value);
     for (const sweep_engine::command &command : result.commands)
         send(command);
     if (!result.asked.isEmpty())
-        show_run_state(run_index(stepper.run_number()));
+        show_run_state(run_history->row_of(stepper.run_number()));
     if (result.what == sweep_engine::outcome::finished)
         emit sweep_finish_display_flush_signal_send(0);
     else if (result.what == sweep_engine::outcome::restart)
@@ -694,12 +686,12 @@ void sweep_manager::take_sweep_points()
 void sweep_manager::place_answers(const sweep_answer_order::outcome &placed)
 {
     for (const sweep_answer_order::placed_answer &answer : placed.answers) {
-        const int index = run_index(answer.run);
-        if (index >= 0 && sweep_runs[index].place(answer.query, answer.point))
-            redraw_run(index);
+        const int row = run_history->row_of(answer.run);
+        if (run_history->place(row, answer.query, answer.point))
+            redraw_run(row);
     }
     for (int id : placed.changed_runs)
-        show_run_state(run_index(id));
+        show_run_state(run_history->row_of(id));
     if (!placed.answers.isEmpty())
         auto_range_runs();
 }
@@ -708,16 +700,18 @@ void sweep_manager::new_run(int p, int id)
 {
     const QString text = form->sweeper_chart_display_class->currentText();
     const QStringList units = chart_tools::axis_units(model.chart_type(p, text, applied_sources()));
-    if (sweep_runs.isEmpty()) {
-        chart_tools::set_graph_units(units, chart_ctx->graphs.value(0));
+    QCPGraph *graph = chart_ctx->graphs.value(0);
+    if (run_history->size() == 0) {
+        chart_tools::set_graph_units(units, graph);
         chart_ctx->current_index = 0;
     } else {
-        chart_graphs->graph_append(chart_graphs->graph_add(units));
+        graph = chart_graphs->graph_add(units);
+        chart_graphs->graph_append(graph);
     }
-    const sweep_run run(id, p, model.shown_factor(p), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
-    tools::append_model_row(run.started(), history_model);
-    sweep_runs.append(run);
-    show_run_units(chart_ctx->current_index);
+    sweep_run run(id, p, model.shown_factor(p), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    run.set_graph(graph);
+    run_history->append(run);
+    show_run_units(shown_run());
     show_missing_points();
     auto_range_runs();
 }
@@ -727,76 +721,59 @@ void sweep_manager::new_run(int p, int id)
 // and a waiting export of it, go nowhere.
 void sweep_manager::remove_run(int row)
 {
-    if (row < 0 || row >= history_model->rowCount())
+    if (!run_history->has(row))
         return;
-    if (row < sweep_runs.size())
-        stepper.forget_run(sweep_runs[row].id());
-    export_run = index_after_removal(export_run, row);
+    stepper.forget_run(run_history->at(row).id());
+    QCPGraph *graph = run_history->at(row).graph();
     QCustomPlot *chart = form->chart_side.chart;
     if (chart_ctx->graphs.size() > 1)
-        chart_graphs->markers_release(chart_ctx->graphs.value(row));
-    if (chart_tools::remove_graph(quint16(row), chart_ctx->graphs, chart))
+        chart_graphs->markers_release(graph);
+    const int g = int(chart_ctx->graphs.indexOf(graph));
+    if (g >= 0 && chart_tools::remove_graph(quint16(g), chart_ctx->graphs, chart))
         chart_ctx->current_index = chart_tools::select_graph(chart_ctx->graphs.value(0), chart_ctx->graphs, chart);
     else
         chart_ctx->current_index = -1;
-    if (row < sweep_runs.size())
-        sweep_runs.removeAt(row);
-    history_model->removeRow(row);
-    show_run_units(chart_ctx->current_index);
+    run_history->remove(row);
+    show_run_units(shown_run());
     show_missing_points();
     auto_range_runs();
 }
 
-int sweep_manager::run_index(int id) const
+// The row of the run whose graph is shown, or -1.
+int sweep_manager::shown_run() const
 {
-    for (int i = 0; i < sweep_runs.size(); ++i) {
-        if (sweep_runs[i].id() == id)
-            return i;
-    }
-    return -1;
+    return run_history->row_of(chart_ctx->graphs.value(chart_ctx->current_index));
 }
 
-// A run that lost points is never shown as a whole one: its history row
-// counts them.
-void sweep_manager::show_run_state(int index)
+// The run's counts of missing points, from the answers' order, in its
+// record: its History row and, while shown, the chart say them.
+void sweep_manager::show_run_state(int row)
 {
-    if (index < 0 || index >= sweep_runs.size())
+    if (!run_history->has(row))
         return;
-    const QString missing = missing_text(index);
-    history_model->setData(history_model->index(index), missing.isEmpty()
-                                                            ? sweep_runs[index].started()
-                                                            : QStringLiteral("%1 (%2)").arg(sweep_runs[index].started(),
-                                                                                            missing));
-    if (index == chart_ctx->current_index)
+    const int id = run_history->at(row).id();
+    run_history->set_missing(row, stepper.answers().missing(id), stepper.answers().asked(id));
+    if (row == shown_run())
         show_missing_points();
-}
-
-// "k of n points missing", or empty for a run that lacks none.
-QString sweep_manager::missing_text(int index) const
-{
-    const int missing = missing_points(index);
-    return missing == 0 ? QString()
-                        : QStringLiteral("%1 of %2 points missing").arg(missing).arg(asked_points(index));
 }
 
 // Over the chart, for the run shown.
 void sweep_manager::show_missing_points()
 {
-    const int g = chart_ctx->current_index;
-    const QString missing = missing_text(g);
+    const int row = shown_run();
+    const QString missing = row < 0 ? QString() : run_history->at(row).missing_text();
     QLabel *label = form->sweeper_missing_points_label;
     if (!missing.isEmpty())
-        label->setText(QStringLiteral("Run %1 incomplete: %2").arg(g + 1).arg(missing));
+        label->setText(QStringLiteral("Run %1 incomplete: %2").arg(row + 1).arg(missing));
     label->setVisible(!missing.isEmpty());
 }
 
 // A missing point is a gap in the curve, not a line across it.
-void sweep_manager::redraw_run(int index)
+void sweep_manager::redraw_run(int row)
 {
-    if (QCPGraph *graph = chart_ctx->graphs.value(index))
-        chart_tools::set_graph_data(sweep_runs[index].keys(),
-                                    sweep_runs[index].values(form->sweeper_chart_display_class->currentText()),
-                                    graph);
+    const sweep_run &run = run_history->at(row);
+    chart_tools::set_graph_data(run.keys(), run.values(form->sweeper_chart_display_class->currentText()),
+                                run.graph());
 }
 
 // Every curve and its value axis in the one display class shown: a class or
@@ -804,15 +781,13 @@ void sweep_manager::redraw_run(int index)
 void sweep_manager::replot_runs()
 {
     const QString text = form->sweeper_chart_display_class->currentText();
-    for (int i = 0; i < sweep_runs.size(); ++i) {
-        QCPGraph *graph = chart_ctx->graphs.value(i);
-        if (!graph)
-            continue;
+    for (int row = 0; row < run_history->size(); ++row) {
+        const sweep_run &run = run_history->at(row);
         chart_tools::set_graph_units(
-            chart_tools::axis_units(model.chart_type(sweep_runs[i].parameter(), text, applied_sources())), graph);
-        redraw_run(i);
+            chart_tools::axis_units(model.chart_type(run.parameter(), text, applied_sources())), run.graph());
+        redraw_run(row);
     }
-    show_run_units(chart_ctx->current_index);
+    show_run_units(shown_run());
     auto_range_runs();
 }
 
@@ -824,18 +799,18 @@ std::array<int, 2> sweep_manager::applied_sources() const
 // The graphs share their key axis: it takes the unit of the run shown, Hz
 // for a frequency sweep and V for a level sweep, and only runs in that unit
 // are drawn on it.
-void sweep_manager::show_run_units(int index)
+void sweep_manager::show_run_units(int row)
 {
-    QCPGraph *graph = chart_ctx->graphs.value(index);
-    if (!graph || index >= sweep_runs.size())
+    if (!run_history->has(row))
         return;
-    const QString unit = swept_unit(sweep_runs[index].parameter());
-    for (int i = 0; i < sweep_runs.size(); ++i)
-        chart_tools::set_item_visible(swept_unit(sweep_runs[i].parameter()) == unit, chart_ctx->graphs.value(i));
+    const sweep_run &shown = run_history->at(row);
+    const QString unit = swept_unit(shown.parameter());
+    for (const sweep_run &run : run_history->runs())
+        chart_tools::set_item_visible(swept_unit(run.parameter()) == unit, run.graph());
     chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(
-                                     sweep_runs[index].parameter(), form->sweeper_chart_display_class->currentText(),
+                                     shown.parameter(), form->sweeper_chart_display_class->currentText(),
                                      applied_sources())),
-                                 graph);
+                                 shown.graph());
 }
 
 // The graphs drawn with the current run's graph and in its value unit,
@@ -889,13 +864,13 @@ void sweep_manager::share_value_range()
 }
 
 // The run's graph is shown; every answer still goes to the run that asked for it.
-void sweep_manager::select_run(int index)
+void sweep_manager::select_run(int row)
 {
-    QCPGraph *graph = chart_ctx->graphs.value(index);
-    if (!graph || index >= sweep_runs.size())
+    if (!run_history->has(row))
         return;
+    QCPGraph *graph = run_history->at(row).graph();
     chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, form->chart_side.chart);
-    show_run_units(index);
+    show_run_units(row);
     show_missing_points();
     chart_graphs->apply_zoom_mode(chart_ctx->zoom_mode);
     chart_graphs->markers_follow(graph);
@@ -917,8 +892,8 @@ void sweep_manager::flush_sweep_save()
 {
     if (!export_file.is_pending())
         return;
-    const bool has_run = export_run >= 0 && export_run < sweep_runs.size();
+    const int row = run_history->row_of(export_run_id);
     for (const auto &request :
-         export_file.hand_over_rows(has_run ? sweep_runs[export_run].rows() : QVector<sweep_measure_info_t>{}))
+         export_file.hand_over_rows(row >= 0 ? run_history->at(row).rows() : QVector<sweep_measure_info_t>{}))
         emit to_app_save_sample_data_signal(request);
 }

@@ -3,7 +3,7 @@
 #include "tools/analyser/analyser_snapshot.h"
 #include "tools/plotter/plotter_input_sources.h"
 #include "tools/sweeper/sweep_engine.h"
-#include "tools/sweeper/sweep_run.h"
+#include "tools/sweeper/sweep_history.h"
 #include "tools/sweeper/sweep_ui_manager.h"
 
 #include "lockin/measure_batch_intake.h"
@@ -32,20 +32,21 @@ class QIODevice;
 class QLabel;
 class QLineEdit;
 class QMouseEvent;
-class QStringListModel;
 class analyser_graph_chart;
 class analyser_side_menu;
 struct sweep_manager_form;
 
 // The sweeper tool window: steps an oscillator frequency or a sine-output
 // level (sweep_engine), charts the instrument's answer to a "RALL?" query at
-// every step against the swept value, keeps every run as a graph of the
-// chart and a row of the history, and exports the run shown.
+// every step against the swept value, keeps every run as one record of its
+// history (sweep_history), and exports the run shown.
 //
-// Invariant: graph i and history row i show run i, and read only it. The
-// chart context's current index names the run shown (-1: none); each answer
-// goes to the run that asked for it, whatever run is shown, at its place
-// among the run's points. With no run left, the next start reuses graph 0.
+// A run's record holds its points, its counts of missing points and its
+// graph: its History row, its curve and its run file read only it. The
+// chart context's current index names the graph shown (-1: none); each
+// answer goes to the run that asked for it, whatever run is shown, at its
+// place among the run's points. With no run left, the next start reuses
+// graph 0.
 // Every curve and the value axis show the one display class chosen. A run
 // that lost points says so in its history row, over the chart while shown,
 // and in its run file; its curve has a gap at each point missing.
@@ -78,11 +79,11 @@ public:
 
     bool is_built() const { return built; }
     const sweep_engine &engine() const { return stepper; }
-    const QVector<sweep_run> &runs() const { return sweep_runs; }
+    const QVector<sweep_run> &runs() const { return run_history->runs(); }
     // Test seam: the monotonic clock the steps are timed on (nanoseconds).
     void set_clock_for_tests(const sweep_engine::clock &now);
     chart_context *context() const { return chart_ctx.get(); }
-    QStringListModel *history() const { return history_model; }
+    sweep_history *history() const { return run_history; }
 
 signals:
     void to_app_save_sample_data_signal(save_sample_t<sweep_measure_info_t> save);
@@ -157,15 +158,14 @@ private:
     void new_run(int p, int id);
     void next_loop_pass();
     void remove_run(int row);
-    int run_index(int id) const;
-    void show_run_state(int index);
-    QString missing_text(int index) const;
+    int shown_run() const;
+    void show_run_state(int row);
     void show_missing_points();
-    void redraw_run(int index);
+    void redraw_run(int row);
     void replot_runs();
     std::array<int, 2> applied_sources() const;
-    void select_run(int index);
-    void show_run_units(int index);
+    void select_run(int row);
+    void show_run_units(int row);
     QVector<QCPGraph *> graphs_drawn_with_current() const;
     void auto_range_runs();
     void share_value_range();
@@ -185,10 +185,10 @@ private:
     std::unique_ptr<chart_context> chart_ctx;
     // Declared after the context it refers to.
     std::unique_ptr<analyser_graph_chart> chart_graphs;
-    QStringListModel *history_model = nullptr;
-    QVector<sweep_run> sweep_runs;
-    // The run a waiting Save Data writes: the one shown at the click.
-    int export_run = -1;
+    sweep_history *run_history = nullptr;
+    // The engine's number of the run a waiting Save Data writes: the one
+    // shown at the click.
+    int export_run_id = -1;
     // What came since the last tick, held as the batches themselves; the
     // tick takes it into incoming_points, whose memory serves every tick.
     measure_batch_intake<sweep_measure_info_t> incoming{QStringLiteral("sweeper")};

@@ -9,6 +9,25 @@ sweep_run::sweep_run(int id, int parameter, double key_factor, const QString &st
 {
 }
 
+void sweep_run::set_missing(int missing, int asked)
+{
+    missing_count = missing;
+    asked_count = asked;
+}
+
+QString sweep_run::missing_text() const
+{
+    return missing_count == 0 ? QString()
+                              : QStringLiteral("%1 of %2 points missing").arg(missing_count).arg(asked_count);
+}
+
+// A run that lost points is never shown as a whole one.
+QString sweep_run::history_text() const
+{
+    const QString missing = missing_text();
+    return missing.isEmpty() ? start_time : QStringLiteral("%1 (%2)").arg(start_time, missing);
+}
+
 void sweep_run::add_query(quint64 number, double value)
 {
     places.append({{}, number, key_factor * value, false});

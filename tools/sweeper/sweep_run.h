@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+class QCPGraph;
+
 // One run of the sweeper, as its history row, its curve and its run file
 // read it. Every query the run sent holds a place, in sending order, at the
 // value it measures; a place's point is its answer, or none while the
@@ -20,6 +22,19 @@ public:
     // The swept parameter: the curve's key unit.
     int parameter() const { return swept; }
     const QString &started() const { return start_time; }
+    // The chart's graph the run is drawn in.
+    QCPGraph *graph() const { return curve; }
+    void set_graph(QCPGraph *graph) { curve = graph; }
+
+    // Points lost or overdue, of the queries sent, as the answers' order
+    // counts them.
+    void set_missing(int missing, int asked);
+    int missing() const { return missing_count; }
+    int asked() const { return asked_count; }
+    // "k of n points missing", or empty for a run that lacks none.
+    QString missing_text() const;
+    // The start time, with the points missing when there are any.
+    QString history_text() const;
 
     // A query of the run, measuring `value` (as commanded).
     void add_query(quint64 number, double value);
@@ -50,5 +65,8 @@ private:
     // Shown over commanded value (a level at 50 ohm: 0.5).
     double key_factor = 1.0;
     QString start_time;
+    QCPGraph *curve = nullptr;
+    int missing_count = 0;
+    int asked_count = 0;
     QVector<point_place> places;
 };

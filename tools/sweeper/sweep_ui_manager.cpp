@@ -149,15 +149,6 @@ double sweep_ui_manager::point_value(const QString &text, const sweep_measure_in
     return 0.0;
 }
 
-QVector<double> sweep_ui_manager::run_values(const QString &text, const QVector<sweep_measure_info_t> &points)
-{
-    QVector<double> values;
-    values.reserve(points.size());
-    for (const sweep_measure_info_t &point : points)
-        values.append(point_value(text, point));
-    return values;
-}
-
 // 5 Hz/V, 6 Hz/A, 7 Hz/deg, 8 Hz/Hz; 11 V/V, 12 V/deg, 13 V/Hz, 14 V/A.
 int sweep_ui_manager::chart_type(int p, const QString &text, const std::array<int, 2> &input_sources) const
 {

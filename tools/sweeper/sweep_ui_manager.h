@@ -48,7 +48,6 @@ public:
     // The value a display class ("R Demod2", "Osc1 Freq", ...) picks from a
     // point; 0 for a text or number it does not know.
     static double point_value(const QString &text, const sweep_measure_info_t &point);
-    static QVector<double> run_values(const QString &text, const QVector<sweep_measure_info_t> &points);
     // The axis-unit type of a display class in a sweep of parameter p, the
     // signal inputs' applied sources deciding between volts and amperes.
     int chart_type(int p, const QString &text, const std::array<int, 2> &input_sources) const;

@@ -207,8 +207,9 @@ TEST_P(sweep_window_da2011, history_rows_select_runs_and_clear_removes_the_selec
     ASSERT_EQ(window->history()->rowCount(), 3);
     ASSERT_EQ(window->context()->graphs.size(), 3);
     EXPECT_EQ(window->context()->current_index, 2);
-    // Three runs started in one second share their text.
-    window->history()->setStringList({"12:00:00", "12:00:00", "12:00:00"});
+    // The rows are the runs themselves: not edited, and told apart by row
+    // even when runs started in one second share their text.
+    EXPECT_FALSE(window->history()->flags(window->history()->index(0)) & Qt::ItemIsEditable);
 
     // A clicked row's run is the one shown.
     auto *view = child<QListView>("history_list_view");
@@ -356,7 +357,10 @@ QString axis_unit(const QCPAxis *axis)
 // The values of a run's points in a display class, in the order of its graph.
 QVector<double> class_values(const QVector<sweep_measure_info_t> &points, const QString &text)
 {
-    return sweep_ui_manager::run_values(text, points);
+    QVector<double> values;
+    for (const sweep_measure_info_t &point : points)
+        values.append(sweep_ui_manager::point_value(text, point));
+    return values;
 }
 
 // One display class for every curve: a class chosen while another run is
