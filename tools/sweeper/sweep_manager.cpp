@@ -8,7 +8,6 @@
 #include "model/sys_config_types.h"
 #include "toolkit/line_edit_commit.h"
 #include "toolkit/help_note_store.h"
-#include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
@@ -37,9 +36,6 @@ namespace {
 using chart_tools = lock_in_chart_tools;
 using tools = lock_in_component_tools;
 
-constexpr int hz_per_volt_units = 5;
-constexpr int value_fit_mode = 2;
-constexpr int auto_range_mode = 3;
 constexpr int tools_flush_period = 3;
 const QString last_user = QStringLiteral("last");
 const char *const style_sheet = ":/qss/qss/sweeper_interface_light_style.qss";
@@ -65,19 +61,6 @@ void offer_sweep_sources(const sweep_ui_manager &model, QComboBox *box)
     }
 }
 
-QString value_unit(const QCPGraph *graph)
-{
-    const auto *axis = qobject_cast<const lock_in_axis *>(graph->valueAxis());
-    return axis ? axis->unit() : QString();
-}
-
-// The unit the edits show a value of swept parameter p in, and so the one a
-// typed value may carry ("V" also takes the shown "Vrms").
-QString swept_unit(int p)
-{
-    return p < 2 ? QStringLiteral("Hz") : QStringLiteral("V");
-}
-
 void show_swept_value(int p, double value, QLineEdit *edit)
 {
     if (p < 2)
@@ -100,9 +83,15 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
     setStyleSheet(tools::read_text_file(QString::fromLatin1(style_sheet)));
     side_menu = std::make_unique<analyser_side_menu>(
         form->chart_side, [this](int page) { form->sweeper_tool_tab_widget->setCurrentIndex(page); });
-    setup_chart();
     run_history = new sweep_history(form->history_list_view);
     form->history_list_view->setModel(run_history);
+    run_chart = std::make_unique<sweep_run_chart>(
+        form->chart_side, *run_history,
+        [this](int p) {
+            return chart_tools::axis_units(
+                model.chart_type(p, form->sweeper_chart_display_class->currentText(), applied_sources()));
+        },
+        [this] { return form->sweeper_chart_display_class->currentText(); });
 
     qRegisterMetaType<sweep_ui_manager::sweep_active_mode_type>("sweep_ui_manager::sweep_active_mode_type");
     using self = sweep_manager;
@@ -235,7 +224,7 @@ void sweep_manager::interface_event_run_slot(QList<QPair<app_event_type_t, QStri
 
 void sweep_manager::chart_tools_display_flush_slot()
 {
-    chart_graphs->markers_flush();
+    run_chart->tools().markers_flush();
 }
 
 // A finished sweep ends as if Stop had been pressed, unless a start came
@@ -308,31 +297,31 @@ void sweep_manager::on_sweeper_stop_button_clicked()
 
 void sweep_manager::on_sweeper_chart_display_class_currentIndexChanged(const QString &)
 {
-    replot_runs();
+    run_chart->replot();
 }
 
 void sweep_manager::on_chart_vertical_button_clicked()
 {
-    chart_graphs->apply_zoom_mode(0);
+    run_chart->tools().apply_zoom_mode(0);
 }
 
 void sweep_manager::on_chart_horizontal_zoom_button_clicked()
 {
-    chart_graphs->apply_zoom_mode(1);
+    run_chart->tools().apply_zoom_mode(1);
 }
 
 void sweep_manager::on_chart_auto_button_clicked()
 {
-    chart_graphs->apply_zoom_mode(auto_range_mode);
-    auto_range_runs();
+    run_chart->tools().apply_zoom_mode(sweep_run_chart::auto_range_mode);
+    run_chart->auto_range();
 }
 
 // The file is made now, named by the number of the run shown; the next
 // tools flush writes that run's points and closes it.
 void sweep_manager::on_save_save_file_button_clicked()
 {
-    const int row = shown_run();
-    if (!chart_graphs->selected() || export_file.is_pending() || row < 0)
+    const int row = run_chart->shown_run();
+    if (!run_chart->tools().selected() || export_file.is_pending() || row < 0)
         return;
     export_run_id = run_history->at(row).id();
     // After the run's number, where a reader of the columns never looks.
@@ -346,39 +335,39 @@ void sweep_manager::on_save_save_file_button_clicked()
 
 void sweep_manager::on_history_list_view_clicked(const QModelIndex &index)
 {
-    select_run(index.row());
+    show_run(index.row());
 }
 
 void sweep_manager::on_chart_limit_cursor_display_button_clicked()
 {
-    chart_graphs->toggle_peaks();
+    run_chart->tools().toggle_peaks();
 }
 
 void sweep_manager::on_chart_trace_cursor_display_button_clicked()
 {
-    chart_graphs->toggle_trace();
+    run_chart->tools().toggle_trace();
 }
 
 void sweep_manager::chart_move_event_handle_slot(QMouseEvent *event)
 {
-    chart_graphs->trace_follow_mouse(event);
+    run_chart->tools().trace_follow_mouse(event);
 }
 
 void sweep_manager::chart_graph_select_slot(QCPAbstractPlottable *plottable, int, QMouseEvent *)
 {
     if (auto *graph = qobject_cast<QCPGraph *>(plottable))
-        select_run(run_history->row_of(graph));
+        show_run(run_history->row_of(graph));
 }
 
 void sweep_manager::chart_range_overload_display_slot(QLabel *label_text)
 {
-    QCPGraph *graph = chart_graphs->selected();
+    QCPGraph *graph = run_chart->tools().selected();
     chart_tools::set_shown(graph && chart_tools::is_out_of_range(graph), label_text);
 }
 
 void sweep_manager::on_history_clear_all_button_clicked()
 {
-    chart_graphs->markers_off();
+    run_chart->tools().markers_off();
     while (run_history->size() > 0)
         remove_run(0);
 }
@@ -391,7 +380,7 @@ void sweep_manager::on_history_clear_button_clicked()
         return;
     remove_run(index.row());
     if (run_history->size() == 0)
-        chart_graphs->markers_off();
+        run_chart->tools().markers_off();
 }
 
 void sweep_manager::on_bw_mode_combox_currentIndexChanged(int index)
@@ -402,12 +391,12 @@ void sweep_manager::on_bw_mode_combox_currentIndexChanged(int index)
 
 void sweep_manager::on_chart_xaxis_log_display_button_clicked()
 {
-    chart_graphs->toggle_key_log();
+    run_chart->tools().toggle_key_log();
 }
 
 void sweep_manager::on_chart_yaxis_log_display_button_clicked()
 {
-    chart_graphs->toggle_value_log();
+    run_chart->tools().toggle_value_log();
 }
 
 // A start while a run goes on simply begins a new run. A parameter the
@@ -446,23 +435,6 @@ void sweep_manager::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (side_menu)
         side_menu->window_resized();
-}
-
-// Graph 0 in Hz and V, no run yet.
-void sweep_manager::setup_chart()
-{
-    analyser_window_form &chart_side = form->chart_side;
-    QCustomPlot *chart = chart_side.chart;
-    chart_ctx.reset(chart_tools::init_chart(chart));
-    chart_graphs = std::make_unique<analyser_graph_chart>(chart_side, *chart_ctx);
-    QCPGraph *graph_0 = chart_graphs->graph_add(chart_tools::axis_units(hz_per_volt_units));
-    chart_tools::set_value_axis_visible(true, graph_0);
-    chart_ctx->graphs.append(graph_0);
-    chart_tools::set_zoom_mode(chart_ctx->zoom_mode, graph_0, chart, chart_side.chart_vertical_button,
-                               chart_side.chart_horizontal_zoom_button, chart_side.auto_button);
-    chart_ctx->current_index = -1;
-    chart_graphs->markers_create();
-    connect(chart, &QCustomPlot::beforeReplot, this, &sweep_manager::share_value_range);
 }
 
 void sweep_manager::connect_form()
@@ -593,7 +565,7 @@ void sweep_manager::value_edited(edit_kind kind, QLineEdit *edit)
     component_description range;
     range.min = -inf;
     range.max = inf;
-    range.unit = swept_unit(p);
+    range.unit = sweep_ui_manager::swept_unit(p);
     double factor = model.shown_factor(p);
     int code = cfg_sweep_start;
     switch (kind) {
@@ -688,61 +660,43 @@ void sweep_manager::place_answers(const sweep_answer_order::outcome &placed)
     for (const sweep_answer_order::placed_answer &answer : placed.answers) {
         const int row = run_history->row_of(answer.run);
         if (run_history->place(row, answer.query, answer.point))
-            redraw_run(row);
+            run_chart->redraw(run_history->at(row));
     }
     for (int id : placed.changed_runs)
         show_run_state(run_history->row_of(id));
     if (!placed.answers.isEmpty())
-        auto_range_runs();
+        run_chart->auto_range();
 }
 
 void sweep_manager::new_run(int p, int id)
 {
-    const QString text = form->sweeper_chart_display_class->currentText();
-    const QStringList units = chart_tools::axis_units(model.chart_type(p, text, applied_sources()));
-    QCPGraph *graph = chart_ctx->graphs.value(0);
-    if (run_history->size() == 0) {
-        chart_tools::set_graph_units(units, graph);
-        chart_ctx->current_index = 0;
-    } else {
-        graph = chart_graphs->graph_add(units);
-        chart_graphs->graph_append(graph);
-    }
     sweep_run run(id, p, model.shown_factor(p), QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
-    run.set_graph(graph);
+    run.set_graph(run_chart->graph_for_run(p));
     run_history->append(run);
-    show_run_units(shown_run());
+    run_chart->show_units();
     show_missing_points();
-    auto_range_runs();
+    run_chart->auto_range();
 }
 
-// The last graph is only emptied and no run is shown; any other goes, and
-// the first graph is shown. The answers still to come for a removed run,
-// and a waiting export of it, go nowhere.
+// The answers still to come for a removed run, and a waiting export of it,
+// go nowhere.
 void sweep_manager::remove_run(int row)
 {
     if (!run_history->has(row))
         return;
     stepper.forget_run(run_history->at(row).id());
-    QCPGraph *graph = run_history->at(row).graph();
-    QCustomPlot *chart = form->chart_side.chart;
-    if (chart_ctx->graphs.size() > 1)
-        chart_graphs->markers_release(graph);
-    const int g = int(chart_ctx->graphs.indexOf(graph));
-    if (g >= 0 && chart_tools::remove_graph(quint16(g), chart_ctx->graphs, chart))
-        chart_ctx->current_index = chart_tools::select_graph(chart_ctx->graphs.value(0), chart_ctx->graphs, chart);
-    else
-        chart_ctx->current_index = -1;
+    run_chart->release(run_history->at(row).graph());
     run_history->remove(row);
-    show_run_units(shown_run());
+    run_chart->show_units();
     show_missing_points();
-    auto_range_runs();
+    run_chart->auto_range();
 }
 
-// The row of the run whose graph is shown, or -1.
-int sweep_manager::shown_run() const
+// The run's graph is shown, and what it lacks.
+void sweep_manager::show_run(int row)
 {
-    return run_history->row_of(chart_ctx->graphs.value(chart_ctx->current_index));
+    run_chart->show_run(row);
+    show_missing_points();
 }
 
 // The run's counts of missing points, from the answers' order, in its
@@ -753,14 +707,14 @@ void sweep_manager::show_run_state(int row)
         return;
     const int id = run_history->at(row).id();
     run_history->set_missing(row, stepper.answers().missing(id), stepper.answers().asked(id));
-    if (row == shown_run())
+    if (row == run_chart->shown_run())
         show_missing_points();
 }
 
 // Over the chart, for the run shown.
 void sweep_manager::show_missing_points()
 {
-    const int row = shown_run();
+    const int row = run_chart->shown_run();
     const QString missing = row < 0 ? QString() : run_history->at(row).missing_text();
     QLabel *label = form->sweeper_missing_points_label;
     if (!missing.isEmpty())
@@ -768,113 +722,9 @@ void sweep_manager::show_missing_points()
     label->setVisible(!missing.isEmpty());
 }
 
-// A missing point is a gap in the curve, not a line across it.
-void sweep_manager::redraw_run(int row)
-{
-    const sweep_run &run = run_history->at(row);
-    chart_tools::set_graph_data(run.keys(), run.values(form->sweeper_chart_display_class->currentText()),
-                                run.graph());
-}
-
-// Every curve and its value axis in the one display class shown: a class or
-// input-source change draws every run anew from its points.
-void sweep_manager::replot_runs()
-{
-    const QString text = form->sweeper_chart_display_class->currentText();
-    for (int row = 0; row < run_history->size(); ++row) {
-        const sweep_run &run = run_history->at(row);
-        chart_tools::set_graph_units(
-            chart_tools::axis_units(model.chart_type(run.parameter(), text, applied_sources())), run.graph());
-        redraw_run(row);
-    }
-    show_run_units(shown_run());
-    auto_range_runs();
-}
-
 std::array<int, 2> sweep_manager::applied_sources() const
 {
     return {input_sources.applied(0), input_sources.applied(1)};
-}
-
-// The graphs share their key axis: it takes the unit of the run shown, Hz
-// for a frequency sweep and V for a level sweep, and only runs in that unit
-// are drawn on it.
-void sweep_manager::show_run_units(int row)
-{
-    if (!run_history->has(row))
-        return;
-    const sweep_run &shown = run_history->at(row);
-    const QString unit = swept_unit(shown.parameter());
-    for (const sweep_run &run : run_history->runs())
-        chart_tools::set_item_visible(swept_unit(run.parameter()) == unit, run.graph());
-    chart_tools::set_graph_units(chart_tools::axis_units(model.chart_type(
-                                     shown.parameter(), form->sweeper_chart_display_class->currentText(),
-                                     applied_sources())),
-                                 shown.graph());
-}
-
-// The graphs drawn with the current run's graph and in its value unit,
-// itself included: the runs read on the one value axis shown.
-QVector<QCPGraph *> sweep_manager::graphs_drawn_with_current() const
-{
-    const QCPGraph *current = chart_ctx->graphs.value(chart_ctx->current_index);
-    QVector<QCPGraph *> drawn;
-    if (!current)
-        return drawn;
-    for (QCPGraph *graph : qAsConst(chart_ctx->graphs)) {
-        if (graph && graph->visible() && value_unit(graph) == value_unit(current))
-            drawn.append(graph);
-    }
-    return drawn;
-}
-
-// Each run's axis is fitted to its own points; the axis shown then spans
-// the fits of every run drawn with it, also while its own run has none.
-void sweep_manager::auto_range_runs()
-{
-    chart_tools::auto_range(chart_ctx.get());
-    const QCPGraph *current = chart_ctx->graphs.value(chart_ctx->current_index);
-    if (!current || (chart_ctx->zoom_mode != value_fit_mode && chart_ctx->zoom_mode != auto_range_mode))
-        return;
-    QCPRange span;
-    bool any = false;
-    for (const QCPGraph *graph : graphs_drawn_with_current()) {
-        if (graph->data()->isEmpty())
-            continue;
-        if (any)
-            span.expand(graph->valueAxis()->range());
-        else
-            span = graph->valueAxis()->range();
-        any = true;
-    }
-    if (any)
-        current->valueAxis()->setRange(span);
-}
-
-// Before every replot the runs drawn with the current one take the range of
-// its axis, the one shown, so that every curve reads true on it, zoomed by
-// hand or fitted.
-void sweep_manager::share_value_range()
-{
-    const QCPGraph *current = chart_ctx->graphs.value(chart_ctx->current_index);
-    if (!current)
-        return;
-    for (QCPGraph *graph : graphs_drawn_with_current())
-        graph->valueAxis()->setRange(current->valueAxis()->range());
-}
-
-// The run's graph is shown; every answer still goes to the run that asked for it.
-void sweep_manager::select_run(int row)
-{
-    if (!run_history->has(row))
-        return;
-    QCPGraph *graph = run_history->at(row).graph();
-    chart_ctx->current_index = chart_tools::select_graph(graph, chart_ctx->graphs, form->chart_side.chart);
-    show_run_units(row);
-    show_missing_points();
-    chart_graphs->apply_zoom_mode(chart_ctx->zoom_mode);
-    chart_graphs->markers_follow(graph);
-    auto_range_runs();
 }
 
 void sweep_manager::tools_flush()
@@ -883,7 +733,7 @@ void sweep_manager::tools_flush()
     emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
     const int inputs = model.description().instrument_channels;
     if (inputs > 0 && input_sources.update(store, inputs))
-        replot_runs();
+        run_chart->replot();
     flush_sweep_save();
 }
 

@@ -4,6 +4,7 @@
 #include "tools/plotter/plotter_input_sources.h"
 #include "tools/sweeper/sweep_engine.h"
 #include "tools/sweeper/sweep_history.h"
+#include "tools/sweeper/sweep_run_chart.h"
 #include "tools/sweeper/sweep_ui_manager.h"
 
 #include "lockin/measure_batch_intake.h"
@@ -27,12 +28,10 @@
 #include <utility>
 
 class QCPAbstractPlottable;
-class QCPGraph;
 class QIODevice;
 class QLabel;
 class QLineEdit;
 class QMouseEvent;
-class analyser_graph_chart;
 class analyser_side_menu;
 struct sweep_manager_form;
 
@@ -42,14 +41,11 @@ struct sweep_manager_form;
 // history (sweep_history), and exports the run shown.
 //
 // A run's record holds its points, its counts of missing points and its
-// graph: its History row, its curve and its run file read only it. The
-// chart context's current index names the graph shown (-1: none); each
-// answer goes to the run that asked for it, whatever run is shown, at its
-// place among the run's points. With no run left, the next start reuses
-// graph 0.
-// Every curve and the value axis show the one display class chosen. A run
-// that lost points says so in its history row, over the chart while shown,
-// and in its run file; its curve has a gap at each point missing.
+// graph: its History row, its curve (sweep_run_chart) and its run file read
+// only it. Each answer goes to the run that asked for it, whatever run is
+// shown, at its place among the run's points. A run that lost points says so
+// in its History row, over the chart while shown, and in its run file; its
+// curve has a gap at each point missing.
 //
 // Its display app (sweeper_display_app) calls display_refresh_tick every
 // 50 ms and hands it sweep points; the window steps and charts only while
@@ -82,7 +78,7 @@ public:
     const QVector<sweep_run> &runs() const { return run_history->runs(); }
     // Test seam: the monotonic clock the steps are timed on (nanoseconds).
     void set_clock_for_tests(const sweep_engine::clock &now);
-    chart_context *context() const { return chart_ctx.get(); }
+    chart_context *context() const { return run_chart->context(); }
     sweep_history *history() const { return run_history; }
 
 signals:
@@ -140,7 +136,6 @@ protected:
 private:
     enum class edit_kind { start, stop, step, step_time };
 
-    void setup_chart();
     void connect_form();
     void load_help_notes();
     void show_store_parameters();
@@ -158,17 +153,10 @@ private:
     void new_run(int p, int id);
     void next_loop_pass();
     void remove_run(int row);
-    int shown_run() const;
     void show_run_state(int row);
     void show_missing_points();
-    void redraw_run(int row);
-    void replot_runs();
     std::array<int, 2> applied_sources() const;
-    void select_run(int row);
-    void show_run_units(int row);
-    QVector<QCPGraph *> graphs_drawn_with_current() const;
-    void auto_range_runs();
-    void share_value_range();
+    void show_run(int row);
     void tools_flush();
     void flush_sweep_save();
 
@@ -182,10 +170,8 @@ private:
     // The store holds the set-up the user sees: a page was loaded or an edit
     // made since the rebuild. Only then is the page saved.
     bool setup_known = false;
-    std::unique_ptr<chart_context> chart_ctx;
-    // Declared after the context it refers to.
-    std::unique_ptr<analyser_graph_chart> chart_graphs;
     sweep_history *run_history = nullptr;
+    std::unique_ptr<sweep_run_chart> run_chart;
     // The engine's number of the run a waiting Save Data writes: the one
     // shown at the click.
     int export_run_id = -1;

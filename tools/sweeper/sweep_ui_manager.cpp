@@ -149,6 +149,11 @@ double sweep_ui_manager::point_value(const QString &text, const sweep_measure_in
     return 0.0;
 }
 
+QString sweep_ui_manager::swept_unit(int p)
+{
+    return p < 2 ? QStringLiteral("Hz") : QStringLiteral("V");
+}
+
 // 5 Hz/V, 6 Hz/A, 7 Hz/deg, 8 Hz/Hz; 11 V/V, 12 V/deg, 13 V/Hz, 14 V/A.
 int sweep_ui_manager::chart_type(int p, const QString &text, const std::array<int, 2> &input_sources) const
 {

@@ -48,6 +48,9 @@ public:
     // The value a display class ("R Demod2", "Osc1 Freq", ...) picks from a
     // point; 0 for a text or number it does not know.
     static double point_value(const QString &text, const sweep_measure_info_t &point);
+    // The unit a value of swept parameter p is shown and typed in ("V" also
+    // takes the shown "Vrms").
+    static QString swept_unit(int p);
     // The axis-unit type of a display class in a sweep of parameter p, the
     // signal inputs' applied sources deciding between volts and amperes.
     int chart_type(int p, const QString &text, const std::array<int, 2> &input_sources) const;

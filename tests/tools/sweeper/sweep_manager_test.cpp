@@ -26,7 +26,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStringListModel>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -469,11 +469,15 @@ TEST_P(sweep_window_da2011, a_run_that_lost_points_says_so_in_the_window)
 
     // The level run's third answer never comes.
     instrument.lost_answers = {instrument.received.count(QStringLiteral("RALL?;")) + 2};
+    QSignalSpy row_changes(window->history(), &QAbstractItemModel::dataChanged);
     single_run({2, 0.1, 0.9, 0.1, 10, 0, 0.1});
     ASSERT_EQ(window->runs()[1].points().size(), 8);
     EXPECT_FALSE(label->isHidden());
     EXPECT_EQ(label->text(), "Run 2 incomplete: 1 of 9 points missing");
     EXPECT_TRUE(row_text(1).endsWith(QLatin1String(" (1 of 9 points missing)"))) << row_text(1).toStdString();
+    // The list is told its row changed, so it shows the new text.
+    ASSERT_FALSE(row_changes.isEmpty());
+    EXPECT_EQ(row_changes.last().at(0).toModelIndex().row(), 1);
     EXPECT_EQ(row_text(0), first_started);
     // The curve has a gap at the lost level, not a line across it; every
     // other point stands at its own.
@@ -976,6 +980,23 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
             EXPECT_NEAR(fields[1].toDouble(), 1e-3 * 100.0 * (row + 1), 1e-9) << row;
         }
     }
+
+    // An earlier run cleared before the rows are written: the file still
+    // gets the run it is named after.
+    emit view->clicked(window->history()->index(1));
+    child<QPushButton>("save_save_file_button")->click();
+    QFile named_file(child<QTextEdit>("save_save_path_edit")->toPlainText());
+    view->setCurrentIndex(window->history()->index(0));
+    child<QPushButton>("history_clear_button")->click();
+    tick(3);
+    recorder.process_save_queue();
+    ASSERT_TRUE(named_file.open(QIODevice::ReadOnly));
+    const QStringList named = QString::fromLatin1(named_file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(named.size(), 5 + 4);
+    EXPECT_EQ(named[1], "Sweep 2");
+    for (int row = 0; row < 4; ++row)
+        EXPECT_DOUBLE_EQ(named[5 + row].split(QLatin1Char(',')).value(columns - 2).toDouble(), 200.0 + 100 * row)
+            << row;
 }
 
 INSTANTIATE_TEST_SUITE_P(families, sweep_window_test,
