@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <utility>
 
@@ -303,10 +304,10 @@ QVector<quint64> communication_app::ids_of(const QVector<queued_command> &comman
     return ids;
 }
 
-void communication_app::tell_written(const QVector<queued_command> &commands)
+void communication_app::tell_written(const QVector<queued_command> &commands, qint64 began_ns)
 {
     if (!commands.isEmpty())
-        emit communication_app_commands_written_signal(texts_of(commands), ids_of(commands));
+        emit communication_app_commands_written_signal(texts_of(commands), ids_of(commands), began_ns);
 }
 
 void communication_app::tell_dropped(const QVector<queued_command> &commands)
@@ -485,8 +486,11 @@ void communication_app::send_step()
     // command line.
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
+    const qint64 began_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     if (operations->write_command(text, type)) {
-        tell_written(commands);
+        tell_written(commands, began_ns);
     } else {
         qWarning().noquote() << "command write failed:" << text;
         log_error(QStringLiteral("command write failed: %1").arg(text));

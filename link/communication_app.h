@@ -117,7 +117,10 @@ signals:
     // from here, not from handing the text over (under load a line may wait
     // for the link thread's next pass, which then writes all queued texts at
     // once), and knows its own texts by their id, not by their wording.
-    void communication_app_commands_written_signal(QStringList texts, QVector<quint64> ids);
+    // began_ns: when the write began, in nanoseconds of the steady clock
+    // (std::chrono::steady_clock): no text reached the instrument sooner,
+    // however late the receiver hears of it.
+    void communication_app_commands_written_signal(QStringList texts, QVector<quint64> ids, qint64 began_ns);
     // Command texts that will never be written, with their ids: a reset
     // took their place, a disconnect cleared them, the link refused their
     // line, or no link was open when they came.
@@ -218,7 +221,7 @@ private:
     QVector<queued_command> pending_commands;
     static QStringList texts_of(const QVector<queued_command> &commands);
     static QVector<quint64> ids_of(const QVector<queued_command> &commands);
-    void tell_written(const QVector<queued_command> &commands);
+    void tell_written(const QVector<queued_command> &commands, qint64 began_ns);
     void tell_dropped(const QVector<queued_command> &commands);
     quint16 xy_stream_users = 0;
     quint16 adc_stream_users = 0;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -214,11 +215,28 @@ TEST_F(communication_app_test, tells_the_texts_of_each_line_once_written_or_drop
     app.communication_app_tranfser_write_slot(command_message(QStringLiteral("RALL?;")));
     app.communication_app_tranfser_write_slot(command_message(QStringLiteral("FREQ1,200")));
     EXPECT_EQ(written.count(), 0);
+    // The line's write began no sooner than the pass, and no later than the
+    // line reached the link.
+    const auto steady_ns = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    qint64 reached_link_ns = 0;
+    fake.refuse_command = [&](const QString &) {
+        reached_link_ns = steady_ns();
+        return false;
+    };
+    const qint64 pass_began_ns = steady_ns();
     pass();
+    fake.refuse_command = nullptr;
     app.communication_app_tranfser_write_slot(command_message(QStringLiteral("RALL?;")));
     ASSERT_EQ(written.count(), 1);
     EXPECT_EQ(written.at(0).at(0).toStringList(), (QStringList{"RALL?;", "FREQ1,200;"}));
     EXPECT_EQ(wire_when_told, QStringList{"RALL?;FREQ1,200;"});
+    const qint64 began_ns = written.at(0).at(2).toLongLong();
+    EXPECT_LE(pass_began_ns, began_ns);
+    EXPECT_LE(began_ns, reached_link_ns);
     pass();
     ASSERT_EQ(written.count(), 2);
     EXPECT_EQ(written.at(1).at(0).toStringList(), QStringList{"RALL?;"});

@@ -10,11 +10,14 @@
 
 namespace {
 
-// An answer's time fits a query within this part of the time between the
-// query's write and its neighbours', so no two queries' windows overlap.
-constexpr double stamp_window_share = 0.45;
-// At most this far apart, seconds, whatever the spacing.
-constexpr double stamp_window_max_s = 1.0;
+// The read delay beyond the soonest that makes a query taken as lost:
+// this many times the longest of the latest answers', and at least the floor.
+constexpr double read_delay_factor = 3.0;
+constexpr qint64 read_delay_floor_ns = 50000000;
+constexpr std::size_t read_delays_kept = 32;
+// How far apart the instrument's clock and ours may run, as a share of the
+// time between two stamps.
+constexpr double clock_drift = 1e-3;
 
 void tell(const QString &text)
 {
@@ -42,8 +45,11 @@ sweep_answer_order::sweep_answer_order(int bound_ticks) : bound_ticks(bound_tick
 void sweep_answer_order::set_stamp_clock(double ticks_per_s)
 {
     const double clock = std::isfinite(ticks_per_s) && ticks_per_s > 0 ? ticks_per_s : 0.0;
-    if (clock != stamp_clock)
-        offset.reset();
+    if (clock != stamp_clock) {
+        soonest_arrival.reset();
+        soonest_read.reset();
+        read_delays_ns.clear();
+    }
     stamp_clock = clock;
 }
 
@@ -86,18 +92,23 @@ sweep_answer_order::outcome sweep_answer_order::withdrawn()
 }
 
 // An unreadable answer carries no time: it takes a query's place only where
-// it can be no other's.
-sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t &answer)
+// it can be no other's, the only one sent, with no answer waiting.
+sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t &answer, qint64 arrived_ns)
 {
     outcome out;
+    quiet_ticks = 0;
     if (!is_unreadable_sweep_point(answer)) {
-        held.push_back({answer, 0});
+        const held_answer arrived{answer, arrived_ns};
+        check_clock(arrived);
+        learn_arrival(arrived);
+        held.push_back(arrived);
         place(out);
-    } else if (const std::vector<std::size_t> only = candidates(answer, 0); held.empty() && only.size() == 1) {
-        assign(only.front(), answer, out);
-    } else {
-        tell(QStringLiteral("sweep: an unreadable answer could be one of %1 queries; dropped").arg(only.size()));
+        return out;
     }
+    if (held.empty() && queries.size() == 1 && queries.front().written)
+        assign(0, {answer, arrived_ns}, out);
+    else
+        tell(QStringLiteral("sweep: an unreadable answer could be one of %1 queries; dropped").arg(queries.size()));
     return out;
 }
 
@@ -112,11 +123,14 @@ sweep_answer_order::outcome sweep_answer_order::age()
                  .arg(describe(q)));
         count_missing(q.run, 1, out);
     }
-    for (held_answer &answer : held)
-        ++answer.age_ticks;
-    while (!held.empty() && held.front().age_ticks >= bound_ticks)
-        drop_front(QStringLiteral("fits more than one query and its time did not settle which"));
+    // A query told written since may be the one a held answer waits for.
     place(out);
+    if (held.empty()) {
+        quiet_ticks = 0;
+    } else if (++quiet_ticks >= bound_ticks) {
+        drop_in_doubt(out);
+        quiet_ticks = 0;
+    }
     return out;
 }
 
@@ -135,7 +149,9 @@ sweep_answer_order::outcome sweep_answer_order::give_up_all()
     if (!held.empty())
         tell(QStringLiteral("sweep: %1 answer(s) of the instrument before were not placed").arg(held.size()));
     held.clear();
-    offset.reset();
+    soonest_arrival.reset();
+    soonest_read.reset();
+    read_delays_ns.clear();
     return out;
 }
 
@@ -163,102 +179,188 @@ int sweep_answer_order::missing(int run) const
     return counts.value(run).missing;
 }
 
-// The held answers in arrival order, each to the one query it can be:
-// the only one written that it fits, or the one its time fits.
+// The held answers in arrival order, each once one query is left to it.
+// By order, values and stamps alone that is certain; the read delay is
+// trusted only where the answers held agree with it, the front one and at
+// least one after it.
 void sweep_answer_order::place(outcome &out)
 {
     while (!held.empty()) {
-        const sweep_measure_info_t front = held.front().point;
-        const std::vector<std::size_t> fitting = candidates(front, 0);
-        if (fitting.empty()) {
+        const spans certain = find_spans(false);
+        if (certain.of_held.empty()) {
             drop_front(QStringLiteral("fits no query outstanding"));
-        } else if (fitting.size() == 1) {
-            held.pop_front();
-            assign(fitting.front(), front, out);
-        } else if (offset) {
-            const std::optional<std::size_t> at = by_time(front, fitting, *offset);
-            if (at) {
-                held.pop_front();
-                assign(*at, front, out);
-            } else {
-                drop_front(QStringLiteral("was stamped at a time no query outstanding was written"));
-            }
-        } else if (const std::optional<quint32> learnt = offset_from_held()) {
-            offset = learnt;
-        } else {
+            continue;
+        }
+        std::optional<std::size_t> at;
+        if (certain.of_held.front().first == certain.of_held.front().last) {
+            at = certain.of_held.front().first;
+        } else if (const spans timed = find_spans(true); timed.all_fit && timed.of_held.size() >= 2 &&
+                                                         timed.of_held.front().first == timed.of_held.front().last) {
+            at = timed.of_held.front().first;
+        }
+        // Placed only once the query's write is told, so that the next told
+        // write is the next query's.
+        if (!at || !queries[*at].written)
             return;
-        }
+        const held_answer front = held.front();
+        held.pop_front();
+        assign(*at, front, out);
     }
 }
 
-// The written queries from `from` on that the answer fits, in order.
-std::vector<std::size_t> sweep_answer_order::candidates(const sweep_measure_info_t &answer, std::size_t from) const
+// No answer came for the bound, so none will settle the held ones that are
+// still in doubt: each is dropped, and the first query it could have
+// answered is lost either way (its answer is either this one or none).
+void sweep_answer_order::drop_in_doubt(outcome &out)
 {
-    std::vector<std::size_t> found;
-    for (std::size_t i = from; i < queries.size(); ++i) {
-        if (queries[i].written && fits(answer, queries[i]))
-            found.push_back(i);
+    while (!held.empty()) {
+        const spans certain = find_spans(false);
+        if (certain.of_held.empty()) {
+            drop_front(QStringLiteral("fits no query outstanding"));
+            continue;
+        }
+        const std::size_t first = certain.of_held.front().first;
+        drop_front(QStringLiteral("could be the answer to more than one query"));
+        for (std::size_t i = 0; i <= first; ++i)
+            lose(queries[i], QStringLiteral("its answer could not be told from another query's"), out);
+        queries.erase(queries.begin(), queries.begin() + std::ptrdiff_t(first) + 1);
+        place(out);
+    }
+}
+
+// For each held answer in turn, the first place after the answers before
+// it, then from the last answer back, the last place before the answers
+// after it. Stops at the first answer left without a place.
+sweep_answer_order::spans sweep_answer_order::find_spans(bool by_delay) const
+{
+    spans found;
+    std::size_t next = 0;
+    for (const held_answer &answer : held) {
+        std::size_t j = next;
+        while (j < queries.size() && !may_answer(answer, queries[j], by_delay))
+            ++j;
+        if (j == queries.size()) {
+            found.all_fit = false;
+            break;
+        }
+        found.of_held.push_back({j, j});
+        next = j + 1;
+    }
+    std::size_t limit = queries.size();
+    for (std::size_t i = found.of_held.size(); i-- > 0;) {
+        std::size_t j = limit;
+        while (--j > found.of_held[i].first && !may_answer(held[i], queries[j], by_delay)) {
+        }
+        found.of_held[i].last = j;
+        limit = j;
     }
     return found;
 }
 
-// The one query among `among` whose write the answer's stamp fits, given
-// the offset of the instrument's stamps.
-std::optional<std::size_t> sweep_answer_order::by_time(const sweep_measure_info_t &answer,
-                                                      const std::vector<std::size_t> &among, quint32 at) const
+bool sweep_answer_order::may_answer(const held_answer &answer, const query &q, bool by_delay) const
+{
+    if (!fits(answer.point, q))
+        return false;
+    // Sent, and the link has not told its write yet: it may well be the one.
+    if (!q.written)
+        return true;
+    if (q.written_ns > read_no_later(answer))
+        return false;
+    if (!by_delay)
+        return true;
+    const std::optional<qint64> earliest = read_no_earlier(answer);
+    return !earliest || *earliest - q.written_ns <= delay_limit_ns();
+}
+
+// No later than it arrived, nor than the stamp of the answer that reached us
+// soonest after its stamp allows.
+qint64 sweep_answer_order::read_no_later(const held_answer &answer) const
+{
+    qint64 latest = answer.arrived_ns;
+    if (const std::optional<qint64> gap = stamp_gap_ns(answer, soonest_arrival)) {
+        const auto drift = qint64(clock_drift * double(std::abs(*gap)));
+        latest = std::min(latest, soonest_arrival->latest_ns + *gap + drift);
+    }
+    return latest;
+}
+
+// No earlier than the answer read soonest after its query's write allows.
+std::optional<qint64> sweep_answer_order::read_no_earlier(const held_answer &answer) const
+{
+    const std::optional<qint64> gap = stamp_gap_ns(answer, soonest_read);
+    if (!gap)
+        return std::nullopt;
+    const auto drift = qint64(clock_drift * double(std::abs(*gap)));
+    return soonest_read->earliest_ns + *gap - drift;
+}
+
+// The time between the pin's stamp and the answer's, where the 32-bit
+// stamps tell it for certain: the answer was read after the oldest query
+// written and before it arrived, so the gap lies in a range that must be
+// shorter than half the counter's period.
+std::optional<qint64> sweep_answer_order::stamp_gap_ns(const held_answer &answer,
+                                                       const std::optional<stamp_pin> &pin) const
+{
+    if (!pin || stamp_clock <= 0 || queries.empty() || !queries.front().written)
+        return std::nullopt;
+    const double half_period_ns = 2147483648.0 / stamp_clock * 1e9;
+    const qint64 widest = answer.arrived_ns - pin->earliest_ns;
+    const qint64 narrowest = queries.front().written_ns - pin->latest_ns;
+    if (double(widest) >= half_period_ns || double(-narrowest) >= half_period_ns)
+        return std::nullopt;
+    const auto ticks = qint32(stamp_of(answer.point) - pin->stamp);
+    return qint64(std::llround(double(ticks) / stamp_clock * 1e9));
+}
+
+qint64 sweep_answer_order::delay_limit_ns() const
+{
+    const qint64 longest =
+        read_delays_ns.empty() ? 0 : *std::max_element(read_delays_ns.cbegin(), read_delays_ns.cend());
+    return std::max(read_delay_floor_ns, qint64(read_delay_factor * double(longest)));
+}
+
+// An answer is read after the oldest query outstanding was written and
+// before it arrives. Bounds from the pins that say otherwise mean the
+// instrument's counter jumped (a reset): what was learnt of it is void.
+void sweep_answer_order::check_clock(const held_answer &answer)
+{
+    if (queries.empty() || !queries.front().written)
+        return;
+    const std::optional<qint64> earliest = read_no_earlier(answer);
+    if (read_no_later(answer) >= queries.front().written_ns && (!earliest || *earliest <= answer.arrived_ns))
+        return;
+    tell(QStringLiteral("sweep: the instrument's time stamps jumped; its answers are timed afresh"));
+    soonest_arrival.reset();
+    soonest_read.reset();
+    read_delays_ns.clear();
+}
+
+// An answer that reached us sooner after its stamp than the pin allows is
+// the new pin.
+void sweep_answer_order::learn_arrival(const held_answer &answer)
+{
+    if (stamp_clock <= 0 || queries.empty() || !queries.front().written)
+        return;
+    const std::optional<qint64> gap = stamp_gap_ns(answer, soonest_arrival);
+    if (gap && soonest_arrival->latest_ns + *gap <= answer.arrived_ns)
+        return;
+    soonest_arrival = stamp_pin{stamp_of(answer.point), queries.front().written_ns, answer.arrived_ns};
+}
+
+// A certain pair read sooner after its query's write than the pin allows is
+// the new pin; the delay of every pair is kept.
+void sweep_answer_order::learn_read(const held_answer &answer, const query &q)
 {
     if (stamp_clock <= 0)
-        return std::nullopt;
-    std::optional<std::size_t> found;
-    for (std::size_t n = 0; n < among.size(); ++n) {
-        const query &q = queries[among[n]];
-        double window_s = stamp_window_max_s;
-        for (std::size_t m : {n - 1, n + 1}) {
-            if (m < among.size())
-                window_s = std::min(window_s, stamp_window_share * 1e-9 *
-                                                  double(std::abs(queries[among[m]].written_ns - q.written_ns)));
-        }
-        const double distance_s = double(qint32(offset_of(answer, q) - at)) / stamp_clock;
-        if (std::abs(distance_s) > window_s)
-            continue;
-        if (found)
-            return std::nullopt;
-        found = among[n];
+        return;
+    std::optional<qint64> earliest = read_no_earlier(answer);
+    if (!earliest || *earliest < q.written_ns) {
+        soonest_read = stamp_pin{stamp_of(answer.point), q.written_ns, answer.arrived_ns};
+        earliest = q.written_ns;
     }
-    return found;
-}
-
-// The offset under which every held answer fits a query of its own, in
-// order, when exactly one query for the first answer gives such an offset.
-std::optional<quint32> sweep_answer_order::offset_from_held() const
-{
-    if (stamp_clock <= 0)
-        return std::nullopt;
-    std::optional<quint32> found;
-    for (std::size_t first : candidates(held.front().point, 0)) {
-        const quint32 at = offset_of(held.front().point, queries[first]);
-        std::size_t previous = first;
-        bool all_fit = true;
-        for (std::size_t j = 1; j < held.size() && all_fit; ++j) {
-            const std::optional<std::size_t> next =
-                by_time(held[j].point, candidates(held[j].point, previous + 1), at);
-            all_fit = next.has_value();
-            previous = next.value_or(previous);
-        }
-        if (!all_fit)
-            continue;
-        if (found)
-            return std::nullopt;
-        found = at;
-    }
-    return found;
-}
-
-// The offset that puts the answer's stamp at the query's write.
-quint32 sweep_answer_order::offset_of(const sweep_measure_info_t &answer, const query &q) const
-{
-    const auto written_ticks = qint64(std::llround(double(q.written_ns) * stamp_clock / 1e9));
-    return stamp_of(answer) - quint32(quint64(written_ticks));
+    read_delays_ns.push_back(*earliest - q.written_ns);
+    if (read_delays_ns.size() > read_delays_kept)
+        read_delays_ns.pop_front();
 }
 
 void sweep_answer_order::drop_front(const QString &why)
@@ -271,22 +373,21 @@ void sweep_answer_order::drop_front(const QString &why)
 }
 
 // The answer is query `index`'s; the queries before it were lost.
-void sweep_answer_order::assign(std::size_t index, const sweep_measure_info_t &point, outcome &out)
+void sweep_answer_order::assign(std::size_t index, const held_answer &answer, outcome &out)
 {
     for (std::size_t i = 0; i < index; ++i)
         lose(queries[i], QStringLiteral("a later query was answered"), out);
     const query q = queries[index];
-    queries.erase(queries.begin(), queries.begin() + std::ptrdiff_t(index) + 1);
-    if (is_unreadable_sweep_point(point)) {
+    if (is_unreadable_sweep_point(answer.point)) {
+        queries.erase(queries.begin(), queries.begin() + std::ptrdiff_t(index) + 1);
         if (!forgotten.contains(q.run))
             tell(QStringLiteral("sweep: the answer to %1 could not be read").arg(describe(q)));
         if (!q.expired)
             count_missing(q.run, 1, out);
         return;
     }
-    // Certain pairs keep the offset up to date with the clocks' drift.
-    if (stamp_clock > 0)
-        offset = offset_of(point, q);
+    learn_read(answer, q);
+    queries.erase(queries.begin(), queries.begin() + std::ptrdiff_t(index) + 1);
     if (forgotten.contains(q.run)) {
         qDebug().noquote() << QStringLiteral("sweep: the answer to %1 goes nowhere: its run was cleared")
                                   .arg(describe(q));
@@ -296,7 +397,7 @@ void sweep_answer_order::assign(std::size_t index, const sweep_measure_info_t &p
         tell(QStringLiteral("sweep: the answer to %1 came late and is kept").arg(describe(q)));
         count_missing(q.run, -1, out);
     }
-    out.answers.append({q.run, q.value, q.number, point});
+    out.answers.append({q.run, q.value, q.number, answer.point});
 }
 
 // Lost for good; an expired query was counted when it expired.

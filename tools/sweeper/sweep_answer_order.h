@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -19,17 +20,24 @@
 //
 // An answer belongs to one of the queries written and not yet answered; the
 // queries before the one it answers will never be answered: they are lost
-// points. A query that names its value (an oscillator frequency, which the
-// answer reports) takes only an answer measured at that value. Where more
-// than one query could be the answer's, the answer's time stamp decides: the
-// instrument stamps it when it reads the query, so answers keep the spacing
-// of the writes of their queries however late they arrive. The offset
-// between the instrument's stamps and the host's write times is learnt from
-// an answer that can only be one query's (it is the only one written and
-// unanswered), or from several answers held together whose spacings fit
-// only one run of queries. Until an answer's query is certain, the answer
-// waits; an answer that stays in doubt for the bound is dropped and its
-// query stays lost, never guessed.
+// points. What narrows the queries an answer can be:
+// - the value it names: a query of an oscillator frequency takes only an
+//   answer measured at that frequency;
+// - the order: held answers take queries in their own order;
+// - its time stamp, which the instrument sets when it reads the query. An
+//   answer read before a query's write began cannot be that query's. When
+//   the stamp was read is bounded from above by the answer that reached us
+//   soonest after its stamp, and from below by the pair read soonest after
+//   its write.
+// - the read delay seen so far: a query the answer would have had to wait
+//   for much longer than any answer lately did is taken as lost. That is an
+//   assumption, so it places an answer only when the next answer agrees with
+//   it; where the answers that follow contradict it (a burst of late reads),
+//   it is not used.
+// An answer goes to a query only when exactly one remains; until then it
+// waits. Answers still in doubt when none has come for the bound are
+// dropped, and the queries they could have answered first are counted lost:
+// a point is never guessed.
 //
 // A query unanswered for the bound after it was written is counted lost,
 // but stays in the order, "lost unless answered": an answer that comes
@@ -65,12 +73,14 @@ public:
     // the value as its osc_freq[named_by], within `tolerance`. Returns its
     // number.
     quint64 ask(int run, double value, int named_by, double tolerance);
-    // The oldest query not yet written went out on the link at `at_ns` of a
+    // The write of the oldest query not yet written began at `at_ns` of a
     // monotonic clock: its bound starts.
     void written(qint64 at_ns);
     // The oldest query not yet written never will be: a lost point.
     outcome withdrawn();
-    outcome take(const sweep_measure_info_t &answer);
+    // An answer that reached the application at `arrived_ns`, on the clock
+    // of the writes.
+    outcome take(const sweep_measure_info_t &answer, qint64 arrived_ns);
     // One tick of the bound for every written query and held answer.
     outcome age();
     // The run is gone: its answers go nowhere.
@@ -103,21 +113,43 @@ private:
     };
     struct held_answer {
         sweep_measure_info_t point{};
-        int age_ticks = 0;
+        qint64 arrived_ns = 0;
     };
     struct run_count {
         int asked = 0;
         int missing = 0;
     };
+    // A stamp whose time on our clock lies within [earliest_ns, latest_ns].
+    struct stamp_pin {
+        quint32 stamp = 0;
+        qint64 earliest_ns = 0;
+        qint64 latest_ns = 0;
+    };
+    // Where each held answer can go, in order: the first and last place
+    // left to it by the answers before and after it.
+    struct span {
+        std::size_t first = 0;
+        std::size_t last = 0;
+    };
+    struct spans {
+        std::vector<span> of_held;
+        // Whether every held answer found a place after the ones before.
+        bool all_fit = true;
+    };
 
     void place(outcome &out);
-    std::vector<std::size_t> candidates(const sweep_measure_info_t &answer, std::size_t from) const;
-    std::optional<std::size_t> by_time(const sweep_measure_info_t &answer, const std::vector<std::size_t> &among,
-                                       quint32 offset) const;
-    std::optional<quint32> offset_from_held() const;
-    quint32 offset_of(const sweep_measure_info_t &answer, const query &q) const;
+    void drop_in_doubt(outcome &out);
+    spans find_spans(bool by_delay) const;
+    bool may_answer(const held_answer &answer, const query &q, bool by_delay) const;
+    qint64 read_no_later(const held_answer &answer) const;
+    std::optional<qint64> read_no_earlier(const held_answer &answer) const;
+    std::optional<qint64> stamp_gap_ns(const held_answer &answer, const std::optional<stamp_pin> &pin) const;
+    qint64 delay_limit_ns() const;
+    void check_clock(const held_answer &answer);
+    void learn_arrival(const held_answer &answer);
+    void learn_read(const held_answer &answer, const query &q);
     void drop_front(const QString &why);
-    void assign(std::size_t index, const sweep_measure_info_t &point, outcome &out);
+    void assign(std::size_t index, const held_answer &answer, outcome &out);
     void lose(const query &q, const QString &why, outcome &out);
     void count_missing(int run, int change, outcome &out);
     bool fits(const sweep_measure_info_t &answer, const query &q) const;
@@ -125,8 +157,15 @@ private:
 
     const int bound_ticks;
     double stamp_clock = 0.0;
-    // Instrument stamp minus host write time, in stamp ticks modulo 2^32.
-    std::optional<quint32> offset;
+    // The answer that reached us soonest after its stamp, and the one read
+    // soonest after its query's write began.
+    std::optional<stamp_pin> soonest_arrival;
+    std::optional<stamp_pin> soonest_read;
+    // How long the latest placed answers waited to be read, beyond the
+    // soonest read, newest last.
+    std::deque<qint64> read_delays_ns;
+    // Ticks since the last answer came.
+    int quiet_ticks = 0;
     quint64 next_number = 1;
     std::deque<query> queries;
     std::deque<held_answer> held;

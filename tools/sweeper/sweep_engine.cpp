@@ -156,14 +156,14 @@ sweep_engine::tick_result sweep_engine::tick()
 
 // The link writes every window's texts in the order they were handed over,
 // so the engine's own come in its order among them.
-void sweep_engine::commands_written(const QVector<quint64> &ids)
+void sweep_engine::commands_written(const QVector<quint64> &ids, qint64 began_ago_ns)
 {
     for (quint64 id : ids) {
         if (unwritten.isEmpty() || id != unwritten.head().id)
             continue;
         const sent_text text = unwritten.dequeue();
         if (text.is_query)
-            order.written(now());
+            order.written(now() - std::max<qint64>(began_ago_ns, 0));
         else if (text.run == run_id)
             value_written_ns = now();
     }
@@ -199,7 +199,7 @@ sweep_answer_order::outcome sweep_engine::take_answers(const QVector<sweep_measu
 {
     sweep_answer_order::outcome out;
     for (const sweep_measure_info_t &point : points)
-        out += order.take(point);
+        out += order.take(point, now());
     return out;
 }
 

@@ -98,8 +98,11 @@ public:
     };
     // One 50 ms tick of a docked window.
     tick_result tick();
-    // Ids of the texts the link has just written, in order (every window's).
-    void commands_written(const QVector<quint64> &ids);
+    // Ids of the texts the link has just written, in order (every window's);
+    // the write began `began_ago_ns` before now. A query counts from the
+    // start of its write (its answer cannot be read sooner), a step from now
+    // (its value cannot stand longer than that).
+    void commands_written(const QVector<quint64> &ids, qint64 began_ago_ns = 0);
     struct drop_result {
         sweep_answer_order::outcome lost;
         // A value of the run going on was never set: the run has stopped.
@@ -108,7 +111,7 @@ public:
     // Ids of the texts the link will never write (every window's).
     drop_result commands_dropped(const QVector<quint64> &ids);
 
-    // Received answers, each placed at its own run and value.
+    // Answers received now, each placed at its own run and value.
     sweep_answer_order::outcome take_answers(const QVector<sweep_measure_info_t> &points);
     // One tick of the answer bound; runs on every tick, docked or not.
     sweep_answer_order::outcome age_queries();

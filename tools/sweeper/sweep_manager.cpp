@@ -171,9 +171,9 @@ bool sweep_manager::save_file_write_failed(const QIODevice *file)
     return true;
 }
 
-void sweep_manager::commands_written_slot(QStringList, QVector<quint64> ids)
+void sweep_manager::commands_written_slot(QStringList, QVector<quint64> ids, qint64 began_ns)
 {
-    stepper.commands_written(ids);
+    stepper.commands_written(ids, sweep_engine::steady_now_ns() - began_ns);
 }
 
 void sweep_manager::commands_dropped_slot(QStringList, QVector<quint64> ids)

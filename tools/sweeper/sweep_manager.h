@@ -94,8 +94,8 @@ signals:
 
 public slots:
     // Command texts the link has just written, every window's, in order,
-    // with their ids.
-    void commands_written_slot(QStringList texts, QVector<quint64> ids);
+    // with their ids and when the write began (steady clock, ns).
+    void commands_written_slot(QStringList texts, QVector<quint64> ids, qint64 began_ns);
     // Command texts the link will never write, with their ids.
     void commands_dropped_slot(QStringList texts, QVector<quint64> ids);
     void interface_rebuild_slot(QString json);

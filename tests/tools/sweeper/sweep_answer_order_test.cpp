@@ -17,23 +17,28 @@ constexpr int level = -1;
 constexpr int osc1 = 0;
 
 // One line of a script. The script has a clock of 50 ms ticks; the
-// instrument stamps its answer to a query at the tick the query was
-// written, on a 200 MHz counter of its own (32 bits, any start).
+// instrument stamps its answer to a query when it reads the query: at the
+// tick the query was written, or `late` ticks after, on a 200 MHz counter
+// of its own (32 bits, any start). An answer arrives at the script's tick.
 struct step {
-    enum kind { ask, write, answer, unreadable, age, forget, give_up } what;
+    enum kind { ask, write, answer, unreadable, age, forget, give_up, reset_counter } what;
     int run = 0;
     double value = 0; // ask: the value asked; answer: oscillator 1's frequency
     int named = level; // ask: where the answer names its value
     int tag = 0;       // answer: the number of the query it answers (1: the first written); age: ticks
+    int late = 0;      // answer: ticks from the query's write to its read
 };
 
 step ask(int run, double value, int named = level) { return {step::ask, run, value, named, 0}; }
 step write() { return {step::write}; }
 step answer(int query, double osc = 0) { return {step::answer, 0, osc, level, query}; }
+step answer_read_late(int query, int late) { return {step::answer, 0, 0, level, query, late}; }
 step unreadable() { return {step::unreadable}; }
 step age(int ticks) { return {step::age, 0, 0, level, ticks}; }
 step forget(int run) { return {step::forget, run}; }
 step give_up() { return {step::give_up}; }
+// The instrument's counter starts anew (a reset): later stamps jump back.
+step reset_counter() { return {step::reset_counter}; }
 
 struct landing {
     int run;
@@ -67,6 +72,7 @@ void run_script(const std::vector<step> &script, script_result &result)
             result.landed.push_back({placed.run, placed.value, int(placed.point.aux_in[0])});
     };
     qint64 now = 0;
+    quint64 counter_start = stamp_start;
     std::vector<qint64> written_at;
     for (const step &s : script) {
         switch (s.what) {
@@ -81,13 +87,13 @@ void run_script(const std::vector<step> &script, script_result &result)
             sweep_measure_info_t point{};
             point.osc_freq[0] = s.value;
             point.aux_in[0] = s.tag;
-            point.timestamp = (stamp_start + quint64(written_at.at(std::size_t(s.tag - 1))) * stamp_ticks_per_tick) &
-                              0xFFFFFFFFu;
-            keep(order.take(point));
+            const qint64 read_at = written_at.at(std::size_t(s.tag - 1)) + s.late;
+            point.timestamp = (counter_start + quint64(read_at) * stamp_ticks_per_tick) & 0xFFFFFFFFu;
+            keep(order.take(point, now * tick_ns));
             break;
         }
         case step::unreadable:
-            keep(order.take(unreadable_sweep_point()));
+            keep(order.take(unreadable_sweep_point(), now * tick_ns));
             break;
         case step::age:
             for (int t = 0; t < s.tag; ++t) {
@@ -100,6 +106,9 @@ void run_script(const std::vector<step> &script, script_result &result)
             break;
         case step::give_up:
             keep(order.give_up_all());
+            break;
+        case step::reset_counter:
+            counter_start -= 0x40000000u;
             break;
         }
     }
@@ -131,27 +140,42 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
           answer(2), answer(3)},
          {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
         // Evenly spaced queries whose first answer never came: the answers
-        // fit the first two queries as well as the last two.
+        // fit the first two queries as well as the last two. Once none has
+        // come for the bound, each is dropped and the first query it could
+        // have answered is lost.
         {"in doubt, the answers wait and are then dropped, their points lost",
          {ask(1, 0.1), write(), age(2), ask(1, 0.2), write(), age(2), ask(1, 0.3), write(), age(bound + 40), answer(2),
           answer(3), age(bound)},
-         {}, {3, 0}, 3},
-        // Timed by an earlier answer, an answer goes to the query its stamp
-        // names, whatever came before it.
+         {}, {3, 0}, 1},
+        // Timed by earlier answers, read as soon as written: an answer read
+        // well after an outstanding query's write, longer than any answer
+        // waited lately, is not that query's, once the next answer agrees.
         {"timed: the answer after a lost one is its own query's",
-         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(3)},
-         {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(3), age(2),
+          ask(1, 0.4), write(), answer(4)},
+         {{1, 0.1, 1}, {1, 0.3, 3}, {1, 0.4, 4}}, {1, 0}, 0},
+        {"timed: with no answer after it, it is dropped in doubt",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(3),
+          age(bound)},
+         {{1, 0.1, 1}}, {2, 0}, 1},
         {"timed: the lost one's late answer, then the next's",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(2),
           answer(3)},
          {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
+        // Read late, at the next query's write, and the next read at once:
+        // by its delay alone the first would be the next query's.
+        {"an answer read a step late, then the next one at once",
+         {ask(1, 0.1), write(), answer(1), age(2), ask(1, 0.2), write(), age(2), ask(1, 0.3), write(), age(1),
+          answer_read_late(2, 2), answer(3)},
+         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
         {"timed: the new run's answer while the old run's query is lost",
-         {ask(1, 0.2), write(), answer(1), ask(1, 0.3), write(), age(bound), ask(2, 0.1), write(), answer(3)},
-         {{1, 0.2, 1}, {2, 0.1, 3}}, {1, 0}, 0},
+         {ask(1, 0.2), write(), answer(1), ask(1, 0.3), write(), age(bound), ask(2, 0.1), write(), answer(3), age(2),
+          ask(2, 0.2), write(), answer(4)},
+         {{1, 0.2, 1}, {2, 0.1, 3}, {2, 0.2, 4}}, {1, 0}, 0},
         {"timed: answers at the same frequency, each to its own run",
          {ask(1, 200, osc1), write(), answer(1, 200), ask(1, 300, osc1), write(), age(bound), ask(2, 300, osc1),
-          write(), answer(3, 300), answer(2, 300)},
-         {{1, 200, 1}, {2, 300, 3}}, {1, 0}, 0},
+          write(), answer(3, 300), age(2), ask(2, 400, osc1), write(), answer(4, 400)},
+         {{1, 200, 1}, {2, 300, 3}, {2, 400, 4}}, {1, 0}, 0},
         {"an old run's late answer is never the new run's first",
          {ask(1, 0.3), write(), age(bound), ask(2, 0.1), write(), answer(1), answer(2)},
          {{1, 0.3, 1}, {2, 0.1, 2}}, {0, 0}, 0},
@@ -179,6 +203,9 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
         {"a cleared run's answers go nowhere and keep their places",
          {ask(1, 0.3), write(), age(2), ask(2, 0.1), write(), forget(1), answer(1), answer(2)}, {{2, 0.1, 2}}, {0, 0},
          0},
+        {"the instrument's counter starts anew",
+         {ask(1, 0.1), write(), answer(1), age(4), reset_counter(), ask(1, 0.2), write(), age(1), answer(2)},
+         {{1, 0.1, 1}, {1, 0.2, 2}}, {0, 0}, 0},
         {"another instrument: nothing outstanding will come",
          {ask(1, 0.3), write(), ask(2, 0.1), write(), give_up(), answer(1)}, {}, {1, 1}, 0},
     };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 
 namespace {
@@ -645,6 +646,47 @@ TEST_F(sweep_engine_test, a_step_counts_from_the_write_of_its_set_command)
         }
         engine.stop();
     }
+}
+
+// A busy window hears of a write late, even after the answer came; the
+// write began earlier, and the instrument read the query at once. Each
+// answer is its own query's.
+TEST_F(sweep_engine_test, a_query_counts_from_the_start_of_its_write_however_late_it_is_told)
+{
+    sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
+    new_instrument();
+    constexpr int told_late_ticks = 3;
+    struct written_line {
+        qint64 at_ns;
+        quint64 id;
+    };
+    std::deque<written_line> untold;
+    const auto write = [&](const sweep_engine::command &command) {
+        if (command.text.isEmpty())
+            return;
+        instrument.receive(command.text);
+        untold.push_back({clock_ns, command.id});
+    };
+    sweep_log log;
+    write(engine.start(single_mode));
+    log.first_run = engine.run_number();
+    for (int t = 0; t < 3000 && !(log.finished && engine.outstanding_queries() == 0); ++t) {
+        clock_ns += tick_ns;
+        while (!untold.empty() && untold.front().at_ns + told_late_ticks * tick_ns <= clock_ns) {
+            engine.commands_written({untold.front().id}, clock_ns - untold.front().at_ns);
+            untold.pop_front();
+        }
+        log.collect(engine.take_answers(instrument.tick()));
+        log.collect(engine.age_queries());
+        const sweep_engine::tick_result result = engine.tick();
+        log.finished = log.finished || result.what == sweep_engine::outcome::finished;
+        for (const sweep_engine::command &command : result.commands)
+            write(command);
+    }
+    ASSERT_TRUE(log.finished);
+    EXPECT_EQ(log.pairs.size(), 9);
+    expect_paired_with_what_was_measured(log, 2);
+    EXPECT_EQ(engine.answers().missing(log.first_run), 0);
 }
 
 // The link drops what it will never write (a reset takes the place of the

@@ -53,7 +53,7 @@ protected:
         QObject::connect(window, &sweep_manager::to_app_config_command_signal,
                          [this](const QString &command, quint64 id) {
                              instrument.receive(command);
-                             window->commands_written_slot({command}, {id});
+                             window->commands_written_slot({command}, {id}, sweep_engine::steady_now_ns());
                          });
         tick(2); // the first tick leaves the window stopped
     }
