@@ -220,6 +220,8 @@ void sweep_answer_order::drop_in_doubt(outcome &out)
             continue;
         }
         const std::size_t first = certain.of_held.front().first;
+        if (!queries[first].written)
+            return;
         drop_front(QStringLiteral("could be the answer to more than one query"));
         for (std::size_t i = 0; i <= first; ++i)
             lose(queries[i], QStringLiteral("its answer could not be told from another query's"), out);

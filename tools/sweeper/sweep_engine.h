@@ -31,9 +31,10 @@
 //
 // Pairing (sweep_answer_order): every query keeps its run and value in the
 // order sent, across runs; an answer goes to its own run at its own value
-// however late, by the value it names (a frequency) or the time the
-// instrument stamped it, and one still missing after answer_bound_s is a
-// lost point. A run's first query waits until the queries of the runs
+// however late, by the value it names (a frequency), its place in the order
+// and the time the instrument stamped it. One still missing after
+// answer_bound_s is a lost point, and so is one whose answer could be
+// another's: never a guess. A run's first query waits until the queries of the runs
 // before are answered or counted lost.
 //
 // Linear point i is start + i * step, computed afresh so that rounding never
