@@ -186,11 +186,9 @@ int sweep_answer_order::missing(int run) const
 void sweep_answer_order::place(outcome &out)
 {
     while (!held.empty()) {
-        const spans certain = find_spans(false);
-        if (certain.of_held.empty()) {
-            drop_front(QStringLiteral("fits no query outstanding"));
-            continue;
-        }
+        const spans certain = spans_with_a_placed_front();
+        if (certain.of_held.empty())
+            return;
         std::optional<std::size_t> at;
         if (certain.of_held.front().first == certain.of_held.front().last) {
             at = certain.of_held.front().first;
@@ -214,11 +212,9 @@ void sweep_answer_order::place(outcome &out)
 void sweep_answer_order::drop_in_doubt(outcome &out)
 {
     while (!held.empty()) {
-        const spans certain = find_spans(false);
-        if (certain.of_held.empty()) {
-            drop_front(QStringLiteral("fits no query outstanding"));
-            continue;
-        }
+        const spans certain = spans_with_a_placed_front();
+        if (certain.of_held.empty())
+            return;
         const std::size_t first = certain.of_held.front().first;
         if (!queries[first].written)
             return;
@@ -228,6 +224,18 @@ void sweep_answer_order::drop_in_doubt(outcome &out)
         queries.erase(queries.begin(), queries.begin() + std::ptrdiff_t(first) + 1);
         place(out);
     }
+}
+
+// The spans by order, values and stamps alone, once the front answer has
+// a place: the front answers that fit no query are dropped first.
+sweep_answer_order::spans sweep_answer_order::spans_with_a_placed_front()
+{
+    spans certain = find_spans(false);
+    while (!held.empty() && certain.of_held.empty()) {
+        drop_front(QStringLiteral("fits no query outstanding"));
+        certain = find_spans(false);
+    }
+    return certain;
 }
 
 // For each held answer in turn, the first place after the answers before

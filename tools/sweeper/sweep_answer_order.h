@@ -139,6 +139,7 @@ private:
 
     void place(outcome &out);
     void drop_in_doubt(outcome &out);
+    spans spans_with_a_placed_front();
     spans find_spans(bool by_delay) const;
     bool may_answer(const held_answer &answer, const query &q, bool by_delay) const;
     qint64 read_no_later(const held_answer &answer) const;

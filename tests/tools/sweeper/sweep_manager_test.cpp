@@ -930,19 +930,29 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
     for (double start : {100.0, 200.0, 300.0, 400.0})
         single_run({0, start, start + 300, 100, 10, 0, 0.1});
     auto *view = child<QListView>("history_list_view");
-    emit view->clicked(window->history()->index(2));
-    child<QPushButton>("save_save_file_button")->click();
-    const QString path = child<QTextEdit>("save_save_path_edit")->toPlainText();
-    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("data_sweep_")));
+    // Save Data of History row `row`, with `meanwhile` done before its rows
+    // are written; the file's name and lines.
+    struct saved {
+        QString path;
+        QStringList lines;
+    };
+    const auto save_row = [&](int row, const std::function<void()> &meanwhile) {
+        emit view->clicked(window->history()->index(row));
+        child<QPushButton>("save_save_file_button")->click();
+        saved file{child<QTextEdit>("save_save_path_edit")->toPlainText(), {}};
+        meanwhile();
+        tick(3);
+        recorder.process_save_queue();
+        QFile written(file.path);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly)) << file.path.toStdString();
+        file.lines = QString::fromLatin1(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return file;
+    };
     // Another run picked before the rows are written: the file still gets
     // the run it is named after.
-    emit view->clicked(window->history()->index(0));
-    tick(3);
-    recorder.process_save_queue();
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const saved third = save_row(2, [&] { emit view->clicked(window->history()->index(0)); });
+    EXPECT_TRUE(QFileInfo(third.path).fileName().startsWith(QStringLiteral("data_sweep_")));
+    const QStringList &lines = third.lines;
     const bool six = QString::fromLatin1(GetParam()).startsWith(QLatin1String("va2041"));
     const int columns = six ? 29 : 39;
     ASSERT_EQ(lines.size(), 5 + 4);
@@ -960,13 +970,7 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
     // the lost one a row of "nan", and the run is named incomplete.
     instrument.lost_answers = {instrument.received.count(QStringLiteral("RALL?;")) + 2};
     single_run({0, 100, 500, 100, 10, 0, 0.1});
-    emit view->clicked(window->history()->index(4));
-    child<QPushButton>("save_save_file_button")->click();
-    QFile lost_file(child<QTextEdit>("save_save_path_edit")->toPlainText());
-    tick(3);
-    recorder.process_save_queue();
-    ASSERT_TRUE(lost_file.open(QIODevice::ReadOnly));
-    const QStringList rows = QString::fromLatin1(lost_file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList rows = save_row(4, [] {}).lines;
     ASSERT_EQ(rows.size(), 5 + 5);
     EXPECT_EQ(rows[1], "Sweep 5 (incomplete: 1 of 5 points missing)");
     EXPECT_EQ(rows[4], lines[4]);
@@ -983,15 +987,10 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
 
     // An earlier run cleared before the rows are written: the file still
     // gets the run it is named after.
-    emit view->clicked(window->history()->index(1));
-    child<QPushButton>("save_save_file_button")->click();
-    QFile named_file(child<QTextEdit>("save_save_path_edit")->toPlainText());
-    view->setCurrentIndex(window->history()->index(0));
-    child<QPushButton>("history_clear_button")->click();
-    tick(3);
-    recorder.process_save_queue();
-    ASSERT_TRUE(named_file.open(QIODevice::ReadOnly));
-    const QStringList named = QString::fromLatin1(named_file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList named = save_row(1, [&] {
+                                  view->setCurrentIndex(window->history()->index(0));
+                                  child<QPushButton>("history_clear_button")->click();
+                              }).lines;
     ASSERT_EQ(named.size(), 5 + 4);
     EXPECT_EQ(named[1], "Sweep 2");
     for (int row = 0; row < 4; ++row)
