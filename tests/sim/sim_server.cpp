@@ -251,6 +251,10 @@ bool sim_server::control(const QString& line)
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
     else if (what == "lose-answer")
         for_each_session([](sim_session& s) { s.lose_next_answer(); });
+    else if (what == "hold-input" && ok && number >= 0)
+        for_each_session([number](sim_session& s) { s.hold_input(number); });
+    else if (what == "damage-answer" && ok && number > 0)
+        for_each_session([number](sim_session& s) { s.damage_answer(int(number)); });
     else if (what == "refuse" && words.size() == 2) {
         const QString mnemonic = on ? words[1] : QString();
         for_each_session([&mnemonic](sim_session& s) { s.refuse(mnemonic); });

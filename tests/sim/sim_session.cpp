@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -50,6 +51,10 @@ void sim_session::feed(const QByteArray& bytes)
 {
     if (closed_)
         return;
+    if (input_hold_ms_ > 0) {
+        held_input_ += bytes;
+        return;
+    }
     input_ += bytes;
     // Each pass consumes input or switches the mode; stop when neither happens.
     for (;;) {
@@ -159,10 +164,10 @@ int sim_session::handle_command(const QString& command)
         // Stamped when the query is read, on the instrument's real-time clock.
         const auto elapsed_ticks = uint64_t(double(clock_.nsecsElapsed()) * profile_.dds_clock_hz / 1e9);
         s.timestamp = (options_.timestamp_start + elapsed_ticks) & mask_40;
-        send_record(sim_chunk_encoder::named_record(
-                        "RALL", rall_number_++ & 0x7FFF,
-                        sim_frame_encoder::rall_line(s, profile_.demods(), profile_.noise_pairs())),
-                    true);
+        QByteArray line = sim_frame_encoder::rall_line(s, profile_.demods(), profile_.noise_pairs());
+        if (damage_countdown_ > 0 && --damage_countdown_ == 0)
+            line.truncate(line.lastIndexOf(','));
+        send_record(sim_chunk_encoder::named_record("RALL", rall_number_++ & 0x7FFF, line), true);
         return -1;
     }
     if (command.startsWith("OPUP")) {
@@ -219,6 +224,10 @@ void sim_session::tick(qint64 elapsed_ms)
 {
     if (closed_)
         return;
+    if (input_hold_ms_ > 0 && (input_hold_ms_ -= elapsed_ms) <= 0) {
+        input_hold_ms_ = 0;
+        feed(std::exchange(held_input_, QByteArray()));
+    }
     if (stall_ms_ > 0) {
         stall_ms_ -= elapsed_ms;
         if (stall_ms_ > 0)

@@ -74,6 +74,12 @@ public:
     void refuse(const QString& mnemonic) { faults_.refused_mnemonic = mnemonic; }
     // The next "RALL?" is read and not answered, as if its answer were lost.
     void lose_next_answer() { lose_next_answer_ = true; }
+    // What the link brings in the next `ms` is read only then, all at once,
+    // as a terminal that keeps writes back and lets them go together does.
+    void hold_input(qint64 ms) { input_hold_ms_ = std::max<qint64>(ms, 0); }
+    // The `nth` "RALL?" from now (1: the next) is answered with a line cut
+    // short, which no reader can take.
+    void damage_answer(int nth) { damage_countdown_ = std::max(nth, 0); }
     // The next "*IDN?" is answered only at release_identity(), later ones at
     // once: an answer that comes after its asker stopped waiting for it.
     void hold_next_identity() { identity_hold_ = identity_hold::armed; }
@@ -134,6 +140,9 @@ private:
     qint64 written_ = 0;
     bool closed_ = false;
     bool lose_next_answer_ = false;
+    qint64 input_hold_ms_ = 0;
+    QByteArray held_input_;
+    int damage_countdown_ = 0;
     enum class identity_hold { none, armed, holding };
     identity_hold identity_hold_ = identity_hold::none;
     QByteArray held_identity_;

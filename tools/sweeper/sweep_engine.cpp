@@ -32,8 +32,7 @@ sweep_engine::sweep_engine(double tick_period_s, std::function<QString(int, doub
     : tick_period(tick_period_s),
       set_command(std::move(set_command)),
       range(std::move(range)),
-      now(now ? std::move(now) : clock(steady_now_ns)),
-      order(int(std::ceil(answer_bound_s / tick_period_s - 1e-9)))
+      now(now ? std::move(now) : clock(steady_now_ns))
 {
 }
 
@@ -85,6 +84,7 @@ sweep_engine::command sweep_engine::begin_pass()
 {
     engine_state = state::stepping;
     settle_ticks = settle_ticks_per_start;
+    asked_at_value = false;
     ++run_id;
     point_number = 0;
     value = run.start;
@@ -107,6 +107,10 @@ void sweep_engine::stop()
     store.set_sweeper_parameter(&stopped, cfg_sweep_run_state, 0);
 }
 
+// One query in flight: the next set command goes out once the answer to
+// the query before it is in or its wait is over, and the query at a value
+// once the value has stood its step time. A new run's first query waits
+// for the answer in flight of the run before.
 sweep_engine::tick_result sweep_engine::tick()
 {
     tick_result result;
@@ -123,27 +127,12 @@ sweep_engine::tick_result sweep_engine::tick()
                 value_written_ns = now();
             break;
         }
-        if (!step_time_elapsed() || !order.may_ask(run_id))
+        if (order.in_flight())
             break;
-        result.commands << query(result);
-        if (!end_reached()) {
-            const command next = advance();
-            if (!next.text.isEmpty())
-                result.commands << next;
-        } else if (run_mode() == mode_loop) {
-            engine_state = state::draining;
-            drain_count = 0;
-        } else {
-            engine_state = state::finishing;
-        }
-        break;
-    case state::draining:
-        if (run_mode() == mode_stopped) {
-            engine_state = state::idle;
-        } else if (order.live(run_id) == 0 || ++drain_count >= drain_ticks) {
-            engine_state = state::idle;
-            result.what = outcome::restart;
-        }
+        if (asked_at_value)
+            step_on(result);
+        else if (step_time_elapsed())
+            result.commands << query(result);
         break;
     case state::finishing:
         stop();
@@ -152,6 +141,23 @@ sweep_engine::tick_result sweep_engine::tick()
         break;
     }
     return result;
+}
+
+// The value's query is done with: the next value, the next pass or the end.
+void sweep_engine::step_on(tick_result &result)
+{
+    if (run_mode() == mode_stopped)
+        return;
+    if (!end_reached()) {
+        const command next = advance();
+        if (!next.text.isEmpty())
+            result.commands << next;
+    } else if (run_mode() == mode_loop) {
+        engine_state = state::idle;
+        result.what = outcome::restart;
+    } else {
+        engine_state = state::finishing;
+    }
 }
 
 // The link writes every window's texts in the order they were handed over,
@@ -205,7 +211,7 @@ sweep_answer_order::outcome sweep_engine::take_answers(const QVector<sweep_measu
 
 sweep_answer_order::outcome sweep_engine::age_queries()
 {
-    return order.age();
+    return order.age(now());
 }
 
 sweep_answer_order::outcome sweep_engine::instrument_changed()
@@ -277,6 +283,7 @@ sweep_engine::command sweep_engine::advance()
     if (run.step_type == step_linear)
         next = run.start + double(++point_number) * run.step;
     value = bounded(run.p, next >= run.stop - stop_tolerance * std::abs(step) ? run.stop : next);
+    asked_at_value = false;
     return sent(set_command(run.p, value));
 }
 
@@ -287,6 +294,7 @@ sweep_engine::command sweep_engine::query(tick_result &result)
     const bool named = answers_name_their_value();
     const double tolerance = std::max(0.5 * std::abs(step_from(value)), 1e-9 * std::max(1.0, std::abs(value)));
     result.asked << asked_query{run_id, value, order.ask(run_id, value, named ? run.p : -1, tolerance)};
+    asked_at_value = true;
     return sent(query_text());
 }
 

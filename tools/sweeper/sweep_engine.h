@@ -29,13 +29,12 @@
 // The engine knows its own texts by the ids it gives them, which the link
 // hands back.
 //
-// Pairing (sweep_answer_order): every query keeps its run and value in the
-// order sent, across runs; an answer goes to its own run at its own value
-// however late, by the value it names (a frequency), its place in the order
-// and the time the instrument stamped it. One still missing after
-// answer_bound_s is a lost point, and so is one whose answer could be
-// another's: never a guess. A run's first query waits until the queries of the runs
-// before are answered or counted lost.
+// One query in flight (sweep_answer_order): the next value is set once the
+// answer to the query before is in or its wait is over, so an answer in
+// time has one query it can be, and a lost one is a query without one. A
+// late answer goes to its own run at its own value by the time the
+// instrument stamped it, or nowhere: never a guess. A run's first query
+// waits for the answer in flight of the run before.
 //
 // Linear point i is start + i * step, computed afresh so that rounding never
 // adds up; percent steps go from the point before. Either way the last point
@@ -46,19 +45,11 @@
 class sweep_engine
 {
 public:
-    enum class state { idle, stepping, draining, finishing };
+    enum class state { idle, stepping, finishing };
     enum class outcome { none, finished, restart };
 
     static constexpr int settle_ticks_per_start = 50;
-    // Ticks a loop pass waits at its end for the answer of its last query.
-    static constexpr int drain_ticks = 20;
     static constexpr double minimum_step_time_s = 0.1;
-    // How long a written query may wait for its answer before its point is
-    // counted lost. An instrument answers within one record period, but a
-    // loaded link holds answers back for seconds (episodes of 2 to 3 s are
-    // seen on a busy machine); 10 s is several such episodes, and still
-    // short enough that a lost point is told while the user watches.
-    static constexpr double answer_bound_s = 10.0;
 
     using bounds = std::pair<double, double>;
     // Nanoseconds of a monotonic clock.
@@ -114,7 +105,7 @@ public:
 
     // Answers received now, each placed at its own run and value.
     sweep_answer_order::outcome take_answers(const QVector<sweep_measure_info_t> &points);
-    // One tick of the answer bound; runs on every tick, docked or not.
+    // The answers' waits and bounds; runs on every tick, docked or not.
     sweep_answer_order::outcome age_queries();
     // Ticks per second of the instrument's time stamps.
     void set_stamp_clock(double ticks_per_s) { order.set_stamp_clock(ticks_per_s); }
@@ -170,6 +161,7 @@ private:
     bool end_reached() const;
     command advance();
     command query(tick_result &result);
+    void step_on(tick_result &result);
     double bounded(int p, double v) const;
     bool answers_name_their_value() const { return run.p < 2; }
 
@@ -188,7 +180,8 @@ private:
     int settle_ticks = 0;
     // When the set command of the value standing was written.
     qint64 value_written_ns = 0;
-    int drain_count = 0;
+    // The query at the value standing has gone out.
+    bool asked_at_value = false;
     bool invalid_setup = false;
     sweep_answer_order order;
     // What the engine sent and the link has not written yet, oldest first,

@@ -57,14 +57,17 @@ bool sweep_history::place(int row, quint64 number, const sweep_measure_info_t &p
 
 void sweep_history::add_query(int row, quint64 number, double value)
 {
-    if (has(row))
-        records[row].add_query(number, value);
+    if (!has(row))
+        return;
+    if (records[row].number() == 0)
+        records[row].set_number(++runs_named);
+    records[row].add_query(number, value);
 }
 
-void sweep_history::set_missing(int row, int missing, int asked)
+void sweep_history::set_missing(int row, int missing, int asked, int unplaced)
 {
     if (!has(row))
         return;
-    records[row].set_missing(missing, asked);
+    records[row].set_missing(missing, asked, unplaced);
     emit dataChanged(index(row), index(row), {Qt::DisplayRole});
 }

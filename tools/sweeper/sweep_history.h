@@ -34,10 +34,12 @@ public:
     // The answer to query `number` of the run in `row`; false when the run
     // sent no such query.
     bool place(int row, quint64 number, const sweep_measure_info_t &point);
+    // A query of the run in `row`; its first names the run.
     void add_query(int row, quint64 number, double value);
     // New counts of the run's missing points: its row shows them.
-    void set_missing(int row, int missing, int asked);
+    void set_missing(int row, int missing, int asked, int unplaced);
 
 private:
     QVector<sweep_run> records;
+    int runs_named = 0;
 };

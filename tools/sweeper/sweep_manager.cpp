@@ -293,6 +293,7 @@ void sweep_manager::on_sweeper_stop_button_clicked()
 {
     stepper.stop();
     set_run_mode_widgets(0);
+    drop_run_without_query();
 }
 
 void sweep_manager::on_sweeper_chart_display_class_currentIndexChanged(const QString &)
@@ -317,20 +318,25 @@ void sweep_manager::on_chart_auto_button_clicked()
 }
 
 // The file is made now, named by the number of the run shown; the next
-// tools flush writes that run's points and closes it.
+// tools flush writes that run's points and closes it. A run that sent no
+// query has nothing to save. A point whose answer may still come is a row
+// of "nan" in the file: its header says so, and so does the path box.
 void sweep_manager::on_save_save_file_button_clicked()
 {
     const int row = run_chart->shown_run();
-    if (!run_chart->tools().selected() || export_file.is_pending() || row < 0)
+    if (!run_chart->tools().selected() || export_file.is_pending() || row < 0 || run_history->at(row).number() == 0)
         return;
-    export_run_id = run_history->at(row).id();
+    const sweep_run &run = run_history->at(row);
+    export_run_id = run.id();
     // After the run's number, where a reader of the columns never looks.
-    const QString missing = run_history->at(row).missing_text();
-    const QString run_name = QString::number(row + 1) +
-                             (missing.isEmpty() ? QString() : QStringLiteral(" (incomplete: %1)").arg(missing));
+    const QString state = run.file_state(stepper.answers().awaited(run.id()));
+    const QString run_name =
+        QString::number(run.number()) + (state.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(state));
     if (!export_file.start(model.description().model, run_name, model.run_file_columns()))
         emit save_file_create_failed_signal(export_file.last_failure().path, export_file.last_failure().reason);
-    tools::set_text_edit_text(export_file.file_path(), form->save_save_path_edit);
+    const QString path = export_file.file_path();
+    tools::set_text_edit_text(path.isEmpty() || state.isEmpty() ? path : path + QLatin1Char('\n') + state,
+                              form->save_save_path_edit);
 }
 
 void sweep_manager::on_history_list_view_clicked(const QModelIndex &index)
@@ -407,6 +413,7 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
     if (active_mode_type == sweep_ui_manager::sweep_stop)
         return;
     if (built && model.offers_sweep_source(stepper.swept_parameter())) {
+        drop_run_without_query();
         const sweep_engine::command command = stepper.start(active_mode_type);
         new_run(stepper.run_parameter(), stepper.run_number());
         send(command);
@@ -417,6 +424,7 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
 // A loop pass is a new run with the set-up of the pass before.
 void sweep_manager::next_loop_pass()
 {
+    drop_run_without_query();
     const sweep_engine::command command = stepper.restart();
     new_run(stepper.run_parameter(), stepper.run_number());
     send(command);
@@ -678,6 +686,15 @@ void sweep_manager::new_run(int p, int id)
     run_chart->auto_range();
 }
 
+// A run or loop pass that ended before its first query has no place in
+// the history.
+void sweep_manager::drop_run_without_query()
+{
+    const int row = run_history->row_of(stepper.run_number());
+    if (run_history->has(row) && run_history->at(row).number() == 0)
+        remove_run(row);
+}
+
 // The answers still to come for a removed run, and a waiting export of it,
 // go nowhere.
 void sweep_manager::remove_run(int row)
@@ -706,7 +723,8 @@ void sweep_manager::show_run_state(int row)
     if (!run_history->has(row))
         return;
     const int id = run_history->at(row).id();
-    run_history->set_missing(row, stepper.answers().missing(id), stepper.answers().asked(id));
+    run_history->set_missing(row, stepper.answers().missing(id), stepper.answers().asked(id),
+                             stepper.answers().unplaced(id));
     if (row == run_chart->shown_run())
         show_missing_points();
 }
@@ -718,7 +736,7 @@ void sweep_manager::show_missing_points()
     const QString missing = row < 0 ? QString() : run_history->at(row).missing_text();
     QLabel *label = form->sweeper_missing_points_label;
     if (!missing.isEmpty())
-        label->setText(QStringLiteral("Run %1 incomplete: %2").arg(row + 1).arg(missing));
+        label->setText(QStringLiteral("Run %1 incomplete: %2").arg(run_history->at(row).number()).arg(missing));
     label->setVisible(!missing.isEmpty());
 }
 

@@ -152,6 +152,7 @@ private:
     void send(const sweep_engine::command &command);
     void new_run(int p, int id);
     void next_loop_pass();
+    void drop_run_without_query();
     void remove_run(int row);
     void show_run_state(int row);
     void show_missing_points();

@@ -2,6 +2,9 @@
 
 #include "tools/sweeper/sweep_ui_manager.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <limits>
 
 sweep_run::sweep_run(int id, int parameter, double key_factor, const QString &started)
@@ -9,16 +12,39 @@ sweep_run::sweep_run(int id, int parameter, double key_factor, const QString &st
 {
 }
 
-void sweep_run::set_missing(int missing, int asked)
+void sweep_run::set_missing(int missing, int asked, int unplaced)
 {
     missing_count = missing;
     asked_count = asked;
+    unplaced_count = unplaced;
 }
 
 QString sweep_run::missing_text() const
 {
-    return missing_count == 0 ? QString()
-                              : QStringLiteral("%1 of %2 points missing").arg(missing_count).arg(asked_count);
+    QStringList parts;
+    if (missing_count > 0)
+        parts << QStringLiteral("%1 of %2 points missing").arg(missing_count).arg(asked_count);
+    if (unplaced_count > 0)
+        parts << QStringLiteral("%1 answer(s) came that could not be placed").arg(unplaced_count);
+    return parts.join(QStringLiteral("; "));
+}
+
+// Places without an answer are missing for good, or awaited.
+QString sweep_run::file_state(int awaited) const
+{
+    int unanswered = 0;
+    for (const point_place &at : places)
+        unanswered += at.answered ? 0 : 1;
+    awaited = std::min(awaited, unanswered);
+    const int lost = unanswered - awaited;
+    const int n = int(places.size());
+    if (lost > 0 && awaited > 0)
+        return QStringLiteral("incomplete: %1 of %2 points missing, %3 awaited").arg(lost).arg(n).arg(awaited);
+    if (awaited > 0)
+        return QStringLiteral("incomplete: %1 of %2 points awaited").arg(awaited).arg(n);
+    if (lost > 0)
+        return QStringLiteral("incomplete: %1 of %2 points missing").arg(lost).arg(n);
+    return QString();
 }
 
 // A run that lost points is never shown as a whole one.

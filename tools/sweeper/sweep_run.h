@@ -19,6 +19,10 @@ public:
 
     // The engine's number of the run, given with its answers.
     int id() const { return run_id; }
+    // The run's name for the user: numbered in the order runs sent their
+    // first query, 0 before that. It stays with the run whatever rows go.
+    int number() const { return name_number; }
+    void set_number(int number) { name_number = number; }
     // The swept parameter: the curve's key unit.
     int parameter() const { return swept; }
     const QString &started() const { return start_time; }
@@ -26,13 +30,17 @@ public:
     QCPGraph *graph() const { return curve; }
     void set_graph(QCPGraph *graph) { curve = graph; }
 
-    // Points lost or overdue, of the queries sent, as the answers' order
-    // counts them.
-    void set_missing(int missing, int asked);
+    // Points lost or overdue, of the queries sent, and the answers that came
+    // and could not be placed, as the answers' order counts them.
+    void set_missing(int missing, int asked, int unplaced = 0);
     int missing() const { return missing_count; }
     int asked() const { return asked_count; }
-    // "k of n points missing", or empty for a run that lacks none.
+    // "k of n points missing", and how many answers could not be placed;
+    // empty for a run that lacks none.
     QString missing_text() const;
+    // For a run file: "incomplete: ..." with the points missing and those
+    // whose answer, `awaited` of them, may still come; empty for a whole run.
+    QString file_state(int awaited) const;
     // The start time, with the points missing when there are any.
     QString history_text() const;
 
@@ -66,7 +74,9 @@ private:
     double key_factor = 1.0;
     QString start_time;
     QCPGraph *curve = nullptr;
+    int name_number = 0;
     int missing_count = 0;
     int asked_count = 0;
+    int unplaced_count = 0;
     QVector<point_place> places;
 };

@@ -1,5 +1,6 @@
 // Which query each answer goes to: scripts of queries, writes, answers and
-// ticks of the bound, and where every answer lands.
+// ticks of the clock, and where every answer lands. One query is in flight
+// at a time; the next is asked once the answer is in or its wait is over.
 
 #include "tools/sweeper/sweep_answer_order.h"
 
@@ -12,7 +13,10 @@
 
 namespace {
 
-constexpr int bound = 200;
+// A query's wait while the answers come at once, and the bound of a late
+// one, in ticks.
+constexpr int wait = int(sweep_answer_order::shortest_wait_ns / 50000000);
+constexpr int bound = int(sweep_answer_order::late_bound_ns / 50000000);
 constexpr int level = -1;
 constexpr int osc1 = 0;
 
@@ -26,11 +30,13 @@ struct step {
     double value = 0; // ask: the value asked; answer: oscillator 1's frequency
     int named = level; // ask: where the answer names its value
     int tag = 0;       // answer: the number of the query it answers (1: the first written); age: ticks
-    int late = 0;      // answer: ticks from the query's write to its read
+    int late = 0;      // answer: ticks from the query's write to its read; write: ticks since it began
 };
 
 step ask(int run, double value, int named = level) { return {step::ask, run, value, named, 0}; }
 step write() { return {step::write}; }
+// The write began `ago` ticks back: a busy window is told of it late.
+step write_told_late(int ago) { return {step::write, 0, 0, level, 0, ago}; }
 step answer(int query, double osc = 0) { return {step::answer, 0, osc, level, query}; }
 step answer_read_late(int query, int late) { return {step::answer, 0, 0, level, query, late}; }
 step unreadable() { return {step::unreadable}; }
@@ -60,7 +66,7 @@ constexpr quint64 stamp_start = 0xFFF00000u;
 
 struct script_result {
     std::vector<landing> landed;
-    sweep_answer_order order{bound};
+    sweep_answer_order order;
 };
 
 void run_script(const std::vector<step> &script, script_result &result)
@@ -80,14 +86,15 @@ void run_script(const std::vector<step> &script, script_result &result)
             order.ask(s.run, s.value, s.named, 0.5);
             break;
         case step::write:
-            written_at.push_back(now);
-            order.written(now * tick_ns);
+            written_at.push_back(now - s.late);
+            order.written((now - s.late) * tick_ns);
             break;
         case step::answer: {
             sweep_measure_info_t point{};
             point.osc_freq[0] = s.value;
             point.aux_in[0] = s.tag;
-            const qint64 read_at = written_at.at(std::size_t(s.tag - 1)) + s.late;
+            // A query whose write is not told yet is read as its write begins.
+            const qint64 read_at = (std::size_t(s.tag) <= written_at.size() ? written_at[std::size_t(s.tag - 1)] : now) + s.late;
             point.timestamp = (counter_start + quint64(read_at) * stamp_ticks_per_tick) & 0xFFFFFFFFu;
             keep(order.take(point, now * tick_ns));
             break;
@@ -98,7 +105,7 @@ void run_script(const std::vector<step> &script, script_result &result)
         case step::age:
             for (int t = 0; t < s.tag; ++t) {
                 ++now;
-                keep(order.age());
+                keep(order.age(now * tick_ns));
             }
             break;
         case step::forget:
@@ -114,6 +121,24 @@ void run_script(const std::vector<step> &script, script_result &result)
     }
 }
 
+// The first query answered at once; then one query each `wait`, whose
+// answer comes `late` ticks after its write.
+std::vector<step> spaced_late_answers(int queries, int late)
+{
+    std::vector<step> script{ask(1, 1), write(), answer(1)};
+    const int last_answer = (queries - 2) * wait + late;
+    for (int t = 0; t <= last_answer; ++t) {
+        if (t % wait == 0 && t / wait + 2 <= queries) {
+            script.push_back(ask(1, t / wait + 2));
+            script.push_back(write());
+        }
+        if (t >= late && (t - late) % wait == 0)
+            script.push_back(answer((t - late) / wait + 2));
+        script.push_back(age(1));
+    }
+    return script;
+}
+
 TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
 {
     const struct {
@@ -126,88 +151,74 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
     } cases[] = {
         {"answers in order", {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), answer(2)},
          {{1, 0.1, 1}, {1, 0.2, 2}}, {0, 0}, 0},
-        {"an answer late by less than the bound", {ask(1, 0.3), write(), age(bound - 1), answer(1)},
-         {{1, 0.3, 1}}, {0, 0}, 0},
-        {"a query unanswered for the bound counts lost", {ask(1, 0.3), write(), age(bound)}, {}, {1, 0}, 1},
-        {"the bound starts when the query is written", {ask(1, 0.3), age(bound), write(), age(bound - 1)}, {},
-         {0, 0}, 1},
-        {"a late answer after the bound still goes to its query", {ask(1, 0.3), write(), age(bound + 40), answer(1)},
-         {{1, 0.3, 1}}, {0, 0}, 0},
-        // Every answer late by more than the bound: their spacing fits only
-        // the queries they answer, once the last is in.
-        {"a whole run's answers late past the bound",
-         {ask(1, 0.1), write(), age(2), ask(1, 0.2), write(), age(2), ask(1, 0.3), write(), age(bound + 40), answer(1),
-          answer(2), answer(3)},
-         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
-        // Evenly spaced queries whose first answer never came: the answers
-        // fit the first two queries as well as the last two. Once none has
-        // come for the bound, each is dropped and the first query it could
-        // have answered is lost.
-        {"in doubt, the answers wait and are then dropped, their points lost",
-         {ask(1, 0.1), write(), age(2), ask(1, 0.2), write(), age(2), ask(1, 0.3), write(), age(bound + 40), answer(2),
-          answer(3), age(bound)},
-         {}, {3, 0}, 1},
-        // Timed by earlier answers, read as soon as written: an answer read
-        // well after an outstanding query's write, longer than any answer
-        // waited lately, is not that query's, once the next answer agrees.
-        {"timed: the answer after a lost one is its own query's",
-         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(3), age(2),
-          ask(1, 0.4), write(), answer(4)},
-         {{1, 0.1, 1}, {1, 0.3, 3}, {1, 0.4, 4}}, {1, 0}, 0},
-        {"timed: with no answer after it, it is dropped in doubt",
-         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(3),
-          age(bound)},
-         {{1, 0.1, 1}}, {2, 0}, 1},
-        {"timed: the lost one's late answer, then the next's",
-         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(bound), ask(1, 0.3), write(), answer(2),
+        {"an answer within its wait", {ask(1, 0.3), write(), age(wait - 1), answer(1)}, {{1, 0.3, 1}}, {0, 0}, 0},
+        {"a query unanswered for its wait is late, counted missing", {ask(1, 0.3), write(), age(wait)}, {}, {1, 0},
+         1},
+        {"the wait starts when the query is written", {ask(1, 0.3), age(wait), write(), age(wait - 1)}, {}, {0, 0},
+         1},
+        {"a late query is lost for good at the bound", {ask(1, 0.3), write(), age(bound)}, {}, {1, 0}, 0},
+        // The stamps are timed by an answer before.
+        {"a late answer goes to its query by its stamp",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait + 40), answer(2)},
+         {{1, 0.1, 1}, {1, 0.2, 2}}, {0, 0}, 0},
+        {"a whole run's answers late, each to its own query",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(wait),
+          ask(1, 0.4), write(), age(wait + 40), answer(2), answer(3), answer(4)},
+         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}, {1, 0.4, 4}}, {0, 0}, 0},
+        // The answer after a lost one was read as soon after its write as
+        // the answers before: it is its own query's, and the lost one is
+        // lost for good.
+        {"a lost answer: the next is its own query's",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), answer(3)},
+         {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
+        {"the late answer of one, then the next's",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), answer(2),
           answer(3)},
          {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
-        // Read late, at the next query's write, and the next read at once:
-        // by its delay alone the first would be the next query's.
-        {"an answer read a step late, then the next one at once",
-         {ask(1, 0.1), write(), answer(1), age(2), ask(1, 0.2), write(), age(2), ask(1, 0.3), write(), age(1),
-          answer_read_late(2, 2), answer(3)},
+        // Held on the way out past the next query's write, then read with
+        // it: the first could be either query's by its stamp, and the
+        // answer after it settles it.
+        {"an answer read long after the next write, then the next one",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
+          answer_read_late(2, wait + 4), answer_read_late(3, 4)},
          {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
-        {"timed: the new run's answer while the old run's query is lost",
-         {ask(1, 0.2), write(), answer(1), ask(1, 0.3), write(), age(bound), ask(2, 0.1), write(), answer(3), age(2),
-          ask(2, 0.2), write(), answer(4)},
-         {{1, 0.2, 1}, {2, 0.1, 3}, {2, 0.2, 4}}, {1, 0}, 0},
-        {"timed: answers at the same frequency, each to its own run",
-         {ask(1, 200, osc1), write(), answer(1, 200), ask(1, 300, osc1), write(), age(bound), ask(2, 300, osc1),
-          write(), answer(3, 300), age(2), ask(2, 400, osc1), write(), answer(4, 400)},
-         {{1, 200, 1}, {2, 300, 3}, {2, 400, 4}}, {1, 0}, 0},
+        {"read long after the next write, alone: dropped after a wait",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
+          answer_read_late(2, wait + 4), age(wait)},
+         {{1, 0.1, 1}}, {2, 0}, 2},
+        // The next query's write began before the answer was read, but the
+        // window hears of it after the answer came.
+        {"an answer waits for the told write of the query in flight",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), age(1), answer(3),
+          age(wait + 2), write_told_late(wait + 3), age(1)},
+         {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
+        {"before any answer is placed, a late answer that could be either query's is dropped",
+         {ask(1, 0.1), write(), age(wait), ask(1, 0.2), write(), answer(1), age(wait)}, {}, {2, 0}, 2},
         {"an old run's late answer is never the new run's first",
-         {ask(1, 0.3), write(), age(bound), ask(2, 0.1), write(), answer(1), answer(2)},
-         {{1, 0.3, 1}, {2, 0.1, 2}}, {0, 0}, 0},
-        {"a frequency answer skips the queries it does not name",
-         {ask(1, 100, osc1), ask(1, 200, osc1), ask(1, 300, osc1), write(), write(), write(), answer(2, 200),
-          answer(3, 300)},
-         {{1, 200, 2}, {1, 300, 3}}, {1, 0}, 0},
-        {"a frequency answer names an expired query of its run",
-         {ask(1, 100, osc1), ask(1, 200, osc1), write(), write(), age(bound), answer(2, 200)}, {{1, 200, 2}},
-         {1, 0}, 0},
+         {ask(1, 0.2), write(), answer(1), ask(1, 0.3), write(), age(wait), ask(2, 0.1), write(), answer(2),
+          answer(3)},
+         {{1, 0.2, 1}, {1, 0.3, 2}, {2, 0.1, 3}}, {0, 0}, 0},
+        {"a frequency answer names its query",
+         {ask(1, 100, osc1), write(), age(wait), ask(1, 200, osc1), write(), answer(2, 200)}, {{1, 200, 2}}, {1, 0},
+         0},
         {"a new run at the same frequency does not take the old run's answer",
-         {ask(1, 300, osc1), write(), age(bound), ask(2, 300, osc1), write(), answer(1, 300), answer(2, 300)},
+         {ask(1, 300, osc1), write(), age(wait), ask(2, 300, osc1), write(), answer(1, 300), answer(2, 300)},
          {{1, 300, 1}, {2, 300, 2}}, {0, 0}, 0},
-        {"a level run after a frequency run held at 3 kHz",
-         {ask(1, 3000, osc1), write(), age(bound), ask(2, 0.1), write(), answer(1, 3000), answer(2, 3000)},
-         {{1, 3000, 1}, {2, 0.1, 2}}, {0, 0}, 0},
-        {"an unreadable answer takes its query's place",
+        {"an unreadable answer in time takes its query's place",
          {ask(1, 0.1), write(), unreadable(), ask(1, 0.2), write(), answer(2)}, {{1, 0.2, 2}}, {1, 0}, 0},
-        {"an unreadable late answer leaves its point lost",
-         {ask(1, 0.1), write(), age(bound), unreadable()}, {}, {1, 0}, 0},
-        {"an unreadable answer that could be either query's is dropped",
-         {ask(1, 0.1), write(), ask(1, 0.2), write(), unreadable()}, {}, {0, 0}, 2},
+        {"an unreadable answer while a late query is open is dropped after a wait",
+         {ask(1, 0.1), write(), age(wait), ask(1, 0.2), write(), unreadable(), age(wait)}, {}, {2, 0}, 2},
         {"an answer no query names is dropped",
          {ask(1, 100, osc1), write(), answer(1, 5000), answer(1, 100)}, {{1, 100, 1}}, {0, 0}, 0},
         {"a cleared run's answers go nowhere and keep their places",
-         {ask(1, 0.3), write(), age(2), ask(2, 0.1), write(), forget(1), answer(1), answer(2)}, {{2, 0.1, 2}}, {0, 0},
-         0},
+         {ask(1, 0.3), write(), answer(1), ask(1, 0.4), write(), age(wait), ask(2, 0.1), write(), forget(1),
+          answer(2), answer(3)},
+         {{1, 0.3, 1}, {2, 0.1, 3}}, {0, 0}, 0},
         {"the instrument's counter starts anew",
          {ask(1, 0.1), write(), answer(1), age(4), reset_counter(), ask(1, 0.2), write(), age(1), answer(2)},
          {{1, 0.1, 1}, {1, 0.2, 2}}, {0, 0}, 0},
-        {"another instrument: nothing outstanding will come",
-         {ask(1, 0.3), write(), ask(2, 0.1), write(), give_up(), answer(1)}, {}, {1, 1}, 0},
+        {"another instrument: nothing open will come",
+         {ask(1, 0.3), write(), age(wait), ask(2, 0.1), write(), give_up(), answer(1)}, {}, {1, 1}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,27 +231,62 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
     }
 }
 
-// A run sends a query while no other run's query is live; its own may be
-// several, since its answers are told apart by what they carry.
-TEST(sweep_answer_order, a_run_waits_only_for_another_runs_live_queries)
+// Answers that came and could not be placed are counted against the run of
+// the first query they could have been.
+TEST(sweep_answer_order, answers_that_could_not_be_placed_are_counted)
+{
+    script_result result;
+    run_script({ask(1, 0.1), write(), age(wait), ask(2, 0.2), write(), answer(1), age(wait)}, result);
+    EXPECT_EQ(result.order.unplaced(1), 1);
+    EXPECT_EQ(result.order.unplaced(2), 0);
+    EXPECT_EQ(result.order.awaited(1), 1);
+    EXPECT_EQ(result.order.awaited(2), 1);
+}
+
+// Every answer comes 25 s after its query, longer than the 32-bit counter
+// takes to wrap (21.5 s at 200 MHz), while a query goes out each second: a
+// stamp could be read a wrap apart. The wrap is the one our clock leaves:
+// the first read after the write of the oldest query open.
+TEST(sweep_answer_order, the_wrap_of_a_stamp_is_chosen_by_our_clock)
+{
+    constexpr int queries = 40;
+    constexpr int late = 500;
+    script_result result;
+    run_script(spaced_late_answers(queries, late), result);
+    std::vector<landing> expected;
+    for (int i = 1; i <= queries; ++i)
+        expected.push_back({1, double(i), i});
+    EXPECT_EQ(result.landed, expected);
+    EXPECT_EQ(result.order.missing(1), 0);
+    EXPECT_EQ(result.order.unplaced(1), 0);
+}
+
+// One query in flight: the next is asked once the answer is in or the
+// wait is over; a slow link lengthens the wait, within bounds.
+TEST(sweep_answer_order, one_query_in_flight_with_a_wait_learnt_from_the_answers)
 {
     const struct {
         const char *name;
         std::vector<step> script;
-        int run;
-        bool may_ask;
+        bool in_flight;
+        qint64 wait_ns;
     } cases[] = {
-        {"nothing outstanding", {}, 2, true},
-        {"an earlier run's live query", {ask(1, 0.3), write()}, 2, false},
-        {"an earlier run's query counted lost", {ask(1, 0.3), write(), age(bound)}, 2, true},
-        {"a level run's own queries in flight", {ask(1, 0.3), write(), ask(1, 0.4), write()}, 1, true},
-        {"a frequency run's own queries in flight", {ask(1, 100, osc1), ask(1, 200, osc1)}, 1, true},
+        {"nothing asked", {}, false, sweep_answer_order::shortest_wait_ns},
+        {"asked, not yet written", {ask(1, 0.3)}, true, sweep_answer_order::shortest_wait_ns},
+        {"written", {ask(1, 0.3), write()}, true, sweep_answer_order::shortest_wait_ns},
+        {"answered", {ask(1, 0.3), write(), answer(1)}, false, sweep_answer_order::shortest_wait_ns},
+        {"late", {ask(1, 0.3), write(), age(wait)}, false, sweep_answer_order::shortest_wait_ns},
+        {"answered after 0.5 s", {ask(1, 0.3), write(), age(10), answer(1)}, false, 1500000000},
+        {"answered late, after 25 s",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.3), write(), age(500), answer(2)}, false,
+         sweep_answer_order::longest_wait_ns},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         script_result result;
         run_script(c.script, result);
-        EXPECT_EQ(result.order.may_ask(c.run), c.may_ask);
+        EXPECT_EQ(result.order.in_flight(), c.in_flight);
+        EXPECT_EQ(result.order.wait_ns(), c.wait_ns);
     }
 }
 

@@ -154,7 +154,7 @@ protected:
                         [this] { return clock_ns; }};
 };
 
-TEST_F(sweep_engine_test, single_run_sends_the_start_at_once_then_a_query_and_the_next_value_every_step_time)
+TEST_F(sweep_engine_test, single_run_sends_the_start_at_once_then_a_query_each_step_time_and_the_next_value_once_answered)
 {
     const struct {
         const char *name;
@@ -184,17 +184,24 @@ TEST_F(sweep_engine_test, single_run_sends_the_start_at_once_then_a_query_and_th
         const int step_ticks = int(std::ceil(c.setup.step_time / tick_s - 1e-9));
         for (int t = 1; t <= 50 + step_ticks - 1; ++t)
             EXPECT_TRUE(log.ticks[t].isEmpty()) << "tick " << t;
+        // One query in flight: the next value goes out at the tick its
+        // query's answer comes (one tick later), and stands its step time.
         int queries = 0;
+        int last_set = 50;
+        int last_query = 0;
         for (int t = 50 + step_ticks; t < log.ticks.size(); ++t) {
-            const bool due = (t - 50) % step_ticks == 0 && queries < c.points;
-            if (!due) {
-                EXPECT_TRUE(log.ticks[t].isEmpty()) << "tick " << t;
+            if (log.ticks[t].isEmpty())
                 continue;
+            ASSERT_EQ(log.ticks[t].size(), 1) << "tick " << t;
+            if (log.ticks[t][0] == "RALL?;") {
+                ++queries;
+                EXPECT_EQ(t - last_set, step_ticks) << "tick " << t;
+                last_query = t;
+            } else {
+                EXPECT_TRUE(log.ticks[t][0].startsWith("FREQ")) << "tick " << t;
+                EXPECT_EQ(t - last_query, 1) << "tick " << t;
+                last_set = t;
             }
-            ++queries;
-            ASSERT_FALSE(log.ticks[t].isEmpty()) << "tick " << t;
-            EXPECT_EQ(log.ticks[t][0], "RALL?;");
-            EXPECT_EQ(log.ticks[t].size(), queries < c.points ? 2 : 1) << "tick " << t;
         }
         EXPECT_EQ(queries, c.points);
         const QVector<double> values = log.set_values();
@@ -366,9 +373,10 @@ TEST_F(sweep_engine_test, a_run_keeps_the_set_up_it_was_started_with)
         } else {
             EXPECT_EQ(sets.size(), 5);
         }
-        // Still one query every second tick, as the 0.1 s step time of the start asks.
+        // Still one query every third tick: the answer a tick after the
+        // query, then the 0.1 s step time of the start.
         for (int i = 1; i < 3 && i < query_ticks.size(); ++i)
-            EXPECT_EQ(query_ticks[i] - query_ticks[i - 1], 2) << i;
+            EXPECT_EQ(query_ticks[i] - query_ticks[i - 1], 3) << i;
         EXPECT_EQ(engine.run_parameter(), 2);
         engine.stop();
     }
@@ -482,8 +490,9 @@ TEST_F(sweep_engine_test, a_lost_or_late_answer_never_moves_the_answers_after_it
 }
 
 // Answers held back on a loaded link come seconds late, all at once. Each
-// goes to its own query; held past the bound, a point counts lost until its
-// answer comes, and then counts again.
+// goes to its own query; held past its wait, a point counts missing until
+// its answer comes, and then counts again. The run goes on meanwhile, one
+// query each wait.
 TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
 {
     const struct {
@@ -495,18 +504,19 @@ TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
         int most_missing; // while the answers were held
         int latency = 1;
     } cases[] = {
-        {"level, 1 s steps, 2.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 50, 9, 0},
-        {"level, 0.1 s steps, 1.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 0.1}, "SLVL0.3;", 30, 9, 0},
-        {"frequency, 0.1 s steps, 2.5 s", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 50, 30, 0},
-        // Held 13 s from the write of 0.3 V, which goes out with the query
-        // at 0.2 V: that query and those at 0.3 V and 0.4 V, 1 s apart, pass
-        // the 10 s bound before the answers come.
-        {"level, held past the bound", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 260, 9, 3},
-        // Every query from 200 Hz on is out before the first counts lost.
-        {"frequency, held past the bound", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 260, 30, 29},
-        // Every answer 12 s late: each query counts lost before its answer
-        // comes, and every answer still lands at its own level.
-        {"level, every answer later than the bound", {2, 0.1, 0.5, 0.1, 10, 0, 0.1}, "", 0, 5, 5, 240},
+        // A stall longer than a wait: the query held counts missing until
+        // its answer comes; a longer one, the queries after it too.
+        {"level, 1 s steps, 2.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 50, 9, 1},
+        {"level, 0.1 s steps, 1.5 s", {2, 0.1, 0.9, 0.1, 10, 0, 0.1}, "SLVL0.3;", 30, 9, 1},
+        {"frequency, 0.1 s steps, 2.5 s", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 50, 30, 2},
+        // Held 13 s: a query each wait of 1 s and its step passes its wait
+        // before the answers come.
+        {"level, held past the bound", {2, 0.1, 0.9, 0.1, 10, 0, 1}, "SLVL0.3;", 260, 9, 6},
+        {"frequency, held past the bound", {0, 100, 3000, 100, 10, 0, 0.1}, "FREQ1,300;", 260, 30, 11},
+        // Every answer but the first 12 s late: each query's wait ends
+        // before its answer comes, and every answer still lands at its own
+        // level by its stamp, timed by the first.
+        {"level, every answer later than any wait", {2, 0.1, 0.5, 0.1, 10, 0, 0.1}, "", 0, 5, 4, 240},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,6 +525,7 @@ TEST_F(sweep_engine_test, late_answers_go_to_their_own_values)
         instrument.stall_on = QString::fromLatin1(c.stall_on);
         instrument.stall_ticks = c.stall_ticks;
         instrument.latency_ticks = c.latency;
+        instrument.prompt_answers = {0};
         int most_missing = 0;
         const sweep_log log = drive(single_mode, 3000, [&](const sweep_log &l) {
             most_missing = std::max(most_missing, engine.answers().missing(l.first_run));
@@ -638,11 +649,21 @@ TEST_F(sweep_engine_test, a_step_counts_from_the_write_of_its_set_command)
             const qint64 settle_ns = value == 200 ? sweep_engine::settle_ticks_per_start * tick_ns : 0;
             EXPECT_GE(clock_ns - written_ns, settle_ns + qint64(c.step_time * 1e9) - (value == 200 ? tick_ns : 0));
             EXPECT_LT(clock_ns - written_ns, settle_ns + qint64(c.step_time * 1e9) + tick_ns);
-            EXPECT_EQ(texts_of(held), (QStringList{"RALL?;", QStringLiteral("FREQ1,%1;").arg(value)}));
-            const QVector<sweep_engine::command> sent = held;
+            EXPECT_EQ(texts_of(held), QStringList{"RALL?;"});
+            // Unanswered, the query holds the next value for its wait.
+            engine.commands_written({held[0].id});
+            held.clear();
+            const qint64 asked_ns = clock_ns;
+            while (t < 400 && held.isEmpty()) {
+                tick_held();
+                ++t;
+            }
+            EXPECT_EQ(clock_ns - asked_ns, sweep_answer_order::shortest_wait_ns);
+            EXPECT_EQ(texts_of(held), QStringList{QStringLiteral("FREQ1,%1;").arg(value)});
+            // Nothing more while the engine's last line waits for the link.
             for (int u = 0; u < 100; ++u)
                 tick_held();
-            EXPECT_EQ(held.size(), sent.size());
+            EXPECT_EQ(held.size(), 1);
         }
         engine.stop();
     }
@@ -701,27 +722,35 @@ TEST_F(sweep_engine_test, texts_the_link_never_writes_lose_their_point_or_stop_t
         sweep_setup{0, 100, 1000, 100, 10, 0, 0.1}.store();
         new_instrument();
         sweep_log log = drive(single_mode, 2000, [](const sweep_log &l) { return l.pairs.size() == 3; });
+        // Ticks without the link writing anything, as a link that holds
+        // them: the query at 400 Hz, or once it is answered, 500 Hz.
         QVector<sweep_engine::command> held;
-        // Ticks without the link writing anything, as a link that holds them.
-        for (int t = 0; held.isEmpty() && t < 400; ++t) {
-            clock_ns += tick_ns;
-            held = engine.tick().commands;
+        const auto hold_next = [&] {
+            for (int t = 0; held.isEmpty() && t < 400; ++t) {
+                clock_ns += tick_ns;
+                log.collect(engine.take_answers(instrument.tick()));
+                held = engine.tick().commands;
+            }
+            ASSERT_EQ(held.size(), 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(hold_next());
+        ASSERT_EQ(held[0].text, "RALL?;");
+        if (value_dropped) {
+            send(held[0]);
+            held.clear();
+            ASSERT_NO_FATAL_FAILURE(hold_next());
+            ASSERT_EQ(held[0].text, "FREQ1,500;");
         }
-        ASSERT_EQ(held.size(), 2);
-        const sweep_engine::drop_result dropped = engine.commands_dropped(
-            value_dropped ? QVector<quint64>{held[0].id, held[1].id} : QVector<quint64>{held[0].id});
-        if (!value_dropped)
-            send(held.last());
-        EXPECT_TRUE(dropped.lost.changed_runs.contains(log.first_run));
+        const sweep_engine::drop_result dropped = engine.commands_dropped({held[0].id});
+        EXPECT_EQ(dropped.lost.changed_runs.contains(log.first_run), !value_dropped);
         EXPECT_EQ(dropped.run_stopped, value_dropped);
-        const int more = value_dropped ? 0 : 6;
         for (int t = 0; t < 400; ++t) {
             if (window_tick(log).what == sweep_engine::outcome::finished)
                 log.finished = true;
         }
         EXPECT_EQ(log.finished, !value_dropped);
-        EXPECT_EQ(log.pairs.size(), 3 + more);
-        EXPECT_EQ(engine.answers().missing(log.first_run), 1);
+        EXPECT_EQ(log.pairs.size(), value_dropped ? 4 : 9);
+        EXPECT_EQ(engine.answers().missing(log.first_run), value_dropped ? 0 : 1);
         EXPECT_EQ(engine.outstanding_queries(), 0);
         expect_paired_with_what_was_measured(log, 0);
 

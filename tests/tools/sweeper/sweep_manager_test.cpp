@@ -186,11 +186,14 @@ TEST_P(sweep_window_da2011, a_start_or_stop_between_an_end_and_its_queued_follow
     sweep_setup{0, 100, 200, 100, 10, 0, 0.1}.store();
     child<QPushButton>("sweeper_loop_button")->click();
     const int runs = window->history()->rowCount();
-    ASSERT_TRUE(tick_until([this] { return window->engine().current_state() == sweep_engine::state::draining; }));
-    while (window->engine().current_state() == sweep_engine::state::draining) {
+    // Ticks that leave the queued restart unserved, to the end of the pass.
+    tick();
+    for (int t = 0; t < 5000 && window->engine().current_state() != sweep_engine::state::idle; ++t) {
+        clock_ns += 50000000;
         window->sample_data_append(instrument.tick());
         window->display_refresh_tick();
     }
+    ASSERT_EQ(window->engine().current_state(), sweep_engine::state::idle);
     child<QPushButton>("sweeper_stop_button")->click();
     QCoreApplication::processEvents();
     instrument.received.clear();

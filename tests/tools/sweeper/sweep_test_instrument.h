@@ -27,8 +27,10 @@ public:
     // Stamp counts per 50 ms tick of a 200 MHz counter.
     static constexpr quint64 stamp_ticks_per_tick = 10000000;
     int latency_ticks = 1;
-    // Numbers of the queries whose answers never come, or come unreadable.
+    // Numbers of the queries whose answers never come, or come unreadable,
+    // or come a tick after the query whatever the latency.
     QSet<int> lost_answers;
+    QSet<int> prompt_answers;
     QSet<int> unreadable_answers;
     // Receiving this command stalls the answers for stall_ticks.
     QString stall_on;
@@ -55,7 +57,7 @@ public:
             if (unreadable_answers.contains(queries))
                 point = unreadable_sweep_point();
             if (!lost_answers.contains(queries))
-                in_flight.append({now + latency_ticks, point});
+                in_flight.append({now + (prompt_answers.contains(queries) ? 1 : latency_ticks), point});
             ++queries;
             return;
         }

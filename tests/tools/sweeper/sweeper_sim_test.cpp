@@ -343,9 +343,6 @@ TEST_F(sweeper_sim, a_level_run_after_a_frequency_run_has_its_own_key_axis_and_s
 
 // The simulator's resonator (5 kHz, Q 5: half-power points 4524.94 Hz and
 // 5524.94 Hz) driven by its sine output at 0.2 V peak, with little noise.
-// Its demodulator stream, which no sweep uses, is held to 200 records a
-// second, so that on a loaded machine the answers do not wait behind a
-// backlog of records.
 class sweeper_resonance_sim : public sweeper_sim
 {
 protected:
@@ -353,7 +350,7 @@ protected:
 
     QStringList simulator_options() const override
     {
-        return {"--echo-commands", "--centre", "5000", "--q", "5", "--noise", "0.00001", "--max-rate", "200"};
+        return {"--echo-commands", "--centre", "5000", "--q", "5", "--noise", "0.00001"};
     }
 
     void SetUp() override
@@ -417,6 +414,27 @@ protected:
     }
 
     bool run_ended() { return stopped() && sweeper->engine().outstanding_queries() == 0; }
+
+    // Every text the window says of a run's points as it changes, whether
+    // or not the test is looking then.
+    QMetaObject::Connection note_every_change(QStringList &said)
+    {
+        note_window_texts(said);
+        return QObject::connect(sweeper->history(), &QAbstractItemModel::dataChanged,
+                                [this, &said] { note_window_texts(said); });
+    }
+
+    // A healthy run of three levels: the answers time the instrument's
+    // stamps on our clock.
+    void time_the_stamps()
+    {
+        ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+        type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("300 mV"));
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run_ended(); }, run_wait_ms));
+        ASSERT_EQ(sweeper->missing_points(0), 0);
+        type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("900 mV"));
+    }
 
     // A history row shows only its start time, "hh:mm:ss", as it first did
     // among the texts noted.
@@ -526,7 +544,8 @@ QStringList saved_rows(sweeper_display_app *sweeper, int row, int count, const Q
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(sweeper->history()->index(row)).center());
     sweeper->findChild<QPushButton *>(QStringLiteral("sweeper_save_tool_button"))->click();
     sweeper->findChild<QPushButton *>(QStringLiteral("save_save_file_button"))->click();
-    const QString path = sweeper->findChild<QTextEdit *>(QStringLiteral("save_save_path_edit"))->toPlainText();
+    const QString path =
+        sweeper->findChild<QTextEdit *>(QStringLiteral("save_save_path_edit"))->toPlainText().section('\n', 0, 0);
     QStringList lines = file_lines_once(path, 5 + count, wait_ms);
     QFile::remove(path);
     EXPECT_EQ(lines.value(1), QStringLiteral("Sweep %1").arg(row + 1) + run_state);
@@ -774,26 +793,161 @@ TEST_F(sweeper_resonance_sim, a_lost_level_answer_is_told_and_the_run_goes_on)
         expect_level_rows(saved_rows(sweeper, 0, 9, QStringLiteral(" (incomplete: 1 of 9 points missing)")), kept));
 }
 
-// Everything the instrument sends reaches the application 12 s late,
-// longer than the bound, and nothing is lost: the window tells the points
-// missing while they are late, and in the end every point stands at its own
-// level, in the chart, the window and the run file.
+// After a healthy run, everything the instrument sends reaches the
+// application 12 s late, longer than any wait, and nothing is lost. Each
+// query's wait ends before its answer can come, so the window tells the
+// points missing while they are late (at least the first, since no wait
+// lasts 12 s); in the end every late answer is placed by its stamp at its
+// own level, in the chart, the window and the run file.
 TEST_F(sweeper_resonance_sim, a_run_whose_answers_all_come_later_than_the_bound_has_every_level)
 {
-    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+    ASSERT_NO_FATAL_FAILURE(time_the_stamps());
     type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("500 mV"));
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 12000")));
+    QStringList said;
+    const QMetaObject::Connection noting = note_every_change(said);
     child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    QObject::disconnect(noting);
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
+    const QVector<double> levels{0.1, 0.2, 0.3, 0.4, 0.5};
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(1), levels));
+    EXPECT_EQ(sweeper->missing_points(1), 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("Run 2 incomplete: 1 of 5 points missing"))) << said.join('\n').toStdString();
+    for (const QString &text : qAsConst(said))
+        EXPECT_FALSE(text.contains(QLatin1String("could not be placed"))) << text.toStdString();
+    EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
+    EXPECT_NO_FATAL_FAILURE(expect_plain_history_row(said, 1));
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 1, 5), levels));
+}
+
+// A Log run of 0.1 V to 0.9 V by 50 %, 0.1 s steps. Once 0.15 V is set, the
+// link keeps the application's writes back 250 ms and lets them go at
+// once, and the answer after next comes damaged. That point is missing;
+// every other stands at its own level. Three runs.
+TEST_F(sweeper_resonance_sim, a_damaged_answer_after_bunched_writes_moves_no_point_off_its_level)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+    child<QComboBox>("sweeper_step_type_combox")->setCurrentIndex(1);
+    type_into(child<QLineEdit>("sweeper_step_value_edit"), QStringLiteral("50 %"));
+    const QVector<double> levels{0.1, 0.15, 0.225, 0.3375, 0.50625, 0.759375, 0.9};
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.15")); }, run_wait_ms));
+        ASSERT_TRUE(da2011.control(QStringLiteral("hold-input 250")));
+        ASSERT_TRUE(da2011.control(QStringLiteral("damage-answer 2")));
+        QStringList said;
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        const QVector<double> keys = keys_of(graph(run));
+        const QVector<double> r = values_of(graph(run));
+        ASSERT_EQ(keys.size(), levels.size());
+        int damaged = 0;
+        for (int i = 0; i < keys.size(); ++i) {
+            EXPECT_NEAR(keys[i], levels[i], 1e-12) << i;
+            if (std::isnan(r[i]))
+                ++damaged;
+            else
+                EXPECT_NEAR(r[i], levels[i] / std::sqrt(2.0), 1e-4) << levels[i];
+        }
+        EXPECT_EQ(damaged, 1);
+        EXPECT_EQ(sweeper->missing_points(run), 1);
+        EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(),
+                  QStringLiteral("Run %1 incomplete: 1 of 7 points missing").arg(run + 1));
+        const QStringList rows = saved_rows(sweeper, run, 7, QStringLiteral(" (incomplete: 1 of 7 points missing)"));
+        ASSERT_EQ(rows.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            const QStringList fields = rows[i].split(QLatin1Char(','));
+            if (std::isnan(r[i]))
+                EXPECT_EQ(fields.count(QStringLiteral("nan")), 39) << i;
+            else
+                EXPECT_NEAR(fields.value(r1_column).toDouble(), levels[i] / std::sqrt(2.0), 1e-4) << i;
+        }
+    }
+}
+
+// A run started 12 s after the last one, on a link that brings every
+// answer back 300 ms late (longer than a step), loses the answer at 0.3 V:
+// exactly that point is missing.
+TEST_F(sweeper_resonance_sim, one_answer_lost_on_a_slow_link_after_a_pause_is_one_point_missing)
+{
+    ASSERT_NO_FATAL_FAILURE(time_the_stamps());
+    QTest::qWait(12000);
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 300")));
+    ASSERT_NO_FATAL_FAILURE(start_with_fault_at_0_3(QStringLiteral("lose-answer")));
     QStringList said;
     ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
-    const QVector<double> levels{0.1, 0.2, 0.3, 0.4, 0.5};
-    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), levels));
-    EXPECT_EQ(sweeper->missing_points(0), 0);
-    EXPECT_TRUE(said.contains(QStringLiteral("Run 1 incomplete: 5 of 5 points missing"))) << said.join('\n').toStdString();
-    EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
-    EXPECT_NO_FATAL_FAILURE(expect_plain_history_row(said, 0));
-    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 5), levels));
+    const double nan = std::nan("");
+    const QVector<double> kept{0.1, 0.2, nan, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(1), kept));
+    EXPECT_EQ(sweeper->missing_points(1), 1);
+    EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), "Run 2 incomplete: 1 of 9 points missing");
+    EXPECT_NO_FATAL_FAILURE(
+        expect_level_rows(saved_rows(sweeper, 1, 9, QStringLiteral(" (incomplete: 1 of 9 points missing)")), kept));
+}
+
+// A Loop of three levels on a link that brings everything back 25 s late,
+// past every wait, with nothing lost: the passes go on, each answer lands
+// at its own pass and level by its stamp, and the pass Stop ends before
+// its first query leaves no History row.
+TEST_F(sweeper_resonance_sim, a_loop_whose_answers_come_past_every_wait_keeps_every_point)
+{
+    ASSERT_NO_FATAL_FAILURE(time_the_stamps());
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("300 mV"));
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 25000")));
+    child<QPushButton>("sweeper_loop_button")->click();
+    // Two passes have sent every query, and a third has begun.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->history()->rowCount() == 4; }, run_wait_ms));
+    child<QPushButton>("sweeper_stop_button")->click();
+    QStringList said;
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
+    const int rows = sweeper->history()->rowCount();
+    ASSERT_GE(rows, 3);
+    for (int row = 1; row < rows; ++row) {
+        SCOPED_TRACE(row);
+        const QVector<double> keys = keys_of(sweeper->runs()[row].graph());
+        const int asked = sweeper->asked_points(row);
+        ASSERT_GE(asked, 1);
+        EXPECT_EQ(sweeper->missing_points(row), 0);
+        EXPECT_EQ(sweeper->runs()[row].points().size(), asked);
+        EXPECT_NO_FATAL_FAILURE(
+            expect_levels_at_resonance(sweeper->runs()[row].graph(), QVector<double>{0.1, 0.2, 0.3}.mid(0, asked)));
+        EXPECT_EQ(sweeper->history()->index(row).data().toString(), sweeper->runs()[row].started());
+    }
+    EXPECT_EQ(sweeper->runs()[rows - 1].number(), rows);
+}
+
+// Stop, then Save Data at once while the answers, 2 s late, are still
+// awaited: the path box and the file's header say how many are awaited,
+// and those rows are "nan". The answers still land in the run.
+TEST_F(sweeper_resonance_sim, save_data_while_answers_are_awaited_says_so)
+{
+    ASSERT_NO_FATAL_FAILURE(time_the_stamps());
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 2000")));
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->engine().outstanding_queries() > 0; }, run_wait_ms));
+    child<QPushButton>("sweeper_stop_button")->click();
+    const int asked = sweeper->asked_points(1);
+    ASSERT_GE(asked, 1);
+    ASSERT_TRUE(sweeper->runs()[1].points().isEmpty());
+    const QString state = QStringLiteral("incomplete: %1 of %1 points awaited").arg(asked);
+    child<QPushButton>("sweeper_save_tool_button")->click();
+    child<QPushButton>("save_save_file_button")->click();
+    const QStringList box = child<QTextEdit>("save_save_path_edit")->toPlainText().split('\n');
+    ASSERT_EQ(box.size(), 2);
+    EXPECT_EQ(box[1], state);
+    const QStringList lines = file_lines_once(box[0], 5 + asked, wait_ms);
+    QFile::remove(box[0]);
+    ASSERT_EQ(lines.size(), 5 + asked);
+    EXPECT_EQ(lines[1], QStringLiteral("Sweep 2 (%1)").arg(state));
+    for (int i = 0; i < asked; ++i)
+        EXPECT_EQ(lines[5 + i].split(QLatin1Char(',')).count(QStringLiteral("nan")), 39) << i;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run_ended(); }, run_wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
+    EXPECT_EQ(sweeper->runs()[1].points().size(), asked);
+    EXPECT_EQ(sweeper->missing_points(1), 0);
 }
 
 // The answers are held from 0.3 V on; one is let through as the run asks at
