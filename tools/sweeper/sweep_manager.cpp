@@ -687,12 +687,16 @@ void sweep_manager::new_run(int p, int id)
 }
 
 // A run or loop pass that ended before its first query has no place in
-// the history.
+// the history; the newest run left is shown in its place.
 void sweep_manager::drop_run_without_query()
 {
     const int row = run_history->row_of(stepper.run_number());
-    if (run_history->has(row) && run_history->at(row).number() == 0)
-        remove_run(row);
+    if (!run_history->has(row) || run_history->at(row).number() != 0)
+        return;
+    const bool shown = row == run_chart->shown_run();
+    remove_run(row);
+    if (shown && run_history->size() > 0)
+        show_run(run_history->size() - 1);
 }
 
 // The answers still to come for a removed run, and a waiting export of it,

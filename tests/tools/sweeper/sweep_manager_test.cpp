@@ -321,7 +321,11 @@ TEST_P(sweep_window_da2011, answers_after_stop_follow_their_run_through_a_clear)
         single_run({0, 1000, 1100, 100, 10, 0, 0.1});
         sweep_setup{0, 5000, 10000, 100, 10, 0, 0.1}.store();
         child<QPushButton>("sweeper_singal_button")->click();
-        ASSERT_TRUE(tick_until([this] { return window->engine().outstanding_queries() >= 3; }));
+        // Stopped with a query in flight, three queries into the run.
+        ASSERT_TRUE(tick_until([this] {
+            return instrument.received.count(QStringLiteral("RALL?;")) >= 4 + 3 &&
+                   window->engine().outstanding_queries() > 0;
+        }));
         child<QPushButton>("sweeper_stop_button")->click();
         const int queries = instrument.received.count(QStringLiteral("RALL?;")) - 4;
         if (c.cleared_row < 0) {
@@ -570,9 +574,12 @@ TEST_P(sweep_window_da2011, every_run_drawn_reads_true_on_the_value_axis_shown)
     single_run({2, 0.1, 0.3, 0.1, 10, 0, 0.1});
     {
         SCOPED_TRACE("a run started and stopped before its first answer");
+        instrument.latency_ticks = 100;
         child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(tick_until([this] { return instrument.received.count(QStringLiteral("RALL?;")) == 4; }));
         child<QPushButton>("sweeper_stop_button")->click();
         tick(5);
+        instrument.latency_ticks = 1;
         ASSERT_EQ(window->context()->current_index, 1);
         ASSERT_TRUE(graph(1)->data()->isEmpty());
         expect_drawn_on_shown_range(0.1, 0.3);
@@ -942,7 +949,7 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
     const auto save_row = [&](int row, const std::function<void()> &meanwhile) {
         emit view->clicked(window->history()->index(row));
         child<QPushButton>("save_save_file_button")->click();
-        saved file{child<QTextEdit>("save_save_path_edit")->toPlainText(), {}};
+        saved file{child<QTextEdit>("save_save_path_edit")->toPlainText().section(QLatin1Char('\n'), 0, 0), {}};
         meanwhile();
         tick(3);
         recorder.process_save_queue();

@@ -112,33 +112,46 @@ TEST_F(sweeper_on_a_held_link, a_query_goes_out_a_step_time_after_the_write_of_i
     ticks(100);
     EXPECT_EQ(wire_after_a_pass(), QByteArray("FREQ1,100;\r"));
     // The settle (50 ticks) and one step time (2 ticks) after the write,
-    // then two seconds more without a pass.
+    // then two seconds more without a pass: the query waits for the link.
     ticks(50 + 1);
     EXPECT_EQ(wire_after_a_pass(), QByteArray());
     ticks(1 + 40);
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;FREQ1,200;\r"));
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;\r"));
+    // No answer comes: the next value goes out once the query's wait of a
+    // second from its write is over.
+    ticks(19);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    ticks(1);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("FREQ1,200;\r"));
     // The next value was written just now: its step time starts here.
     ticks(1);
     EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    ticks(1);
+    EXPECT_EQ(wire_after_a_pass_at(30000000), QByteArray("RALL?;\r"));
+    // Written 30 ms into a tick period, the query's wait ends 30 ms into
+    // the 21st tick period: the next value goes at the tick after.
+    ticks(20);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray());
+    ticks(1);
+    EXPECT_EQ(wire_after_a_pass_at(30000000), QByteArray("FREQ1,300;\r"));
     // Written 30 ms into a tick period, the value stands 20 ms and 70 ms at
     // the next two ticks: the query waits for the third, 120 ms after.
-    ticks(1);
-    EXPECT_EQ(wire_after_a_pass_at(30000000), QByteArray("RALL?;FREQ1,300;\r"));
     ticks(2);
     EXPECT_EQ(wire_after_a_pass(), QByteArray());
     ticks(1);
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;FREQ1,400;\r"));
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;\r"));
 }
 
-// A reset takes the place of the queued texts, the run's next value among
-// them: that value was never set, so the run stops, and the next one runs
-// as usual.
 TEST_F(sweeper_on_a_held_link, a_reset_that_drops_the_next_value_stops_the_run)
 {
     sweep_setup{0, 100, 400, 100, 10, 0, 0.1}.store();
     button("sweeper_singal_button")->click();
     EXPECT_EQ(wire_after_a_pass(), QByteArray("FREQ1,100;\r"));
     ticks(50 + 2);
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;\r"));
+    // Unanswered for its wait: the next value is handed over, and the reset
+    // takes its place.
+    ticks(20);
     link.communication_app_reset_instrument_slot();
     EXPECT_EQ(wire_after_a_pass(), QByteArray("*RST\r"));
     EXPECT_TRUE(button("sweeper_stop_button")->isChecked());
@@ -148,7 +161,7 @@ TEST_F(sweeper_on_a_held_link, a_reset_that_drops_the_next_value_stops_the_run)
     button("sweeper_singal_button")->click();
     EXPECT_EQ(wire_after_a_pass(), QByteArray("FREQ1,100;\r"));
     ticks(50 + 2);
-    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;FREQ1,200;\r"));
+    EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;\r"));
     EXPECT_EQ(app->missing_points(0), 1);
 }
 

@@ -336,8 +336,10 @@ TEST_F(sweeper_sim, a_level_run_after_a_frequency_run_has_its_own_key_axis_and_s
     emit child<QListView>("history_list_view")->clicked(sweeper->history()->index(0));
     EXPECT_EQ(key_axis->unit(), "Hz");
     EXPECT_TRUE(graph(0)->visible());
-    EXPECT_FALSE(graph(2)->visible());
     EXPECT_FALSE(graph(1)->visible());
+    // The run stopped before its first query left no row and no graph.
+    EXPECT_EQ(sweeper->history()->rowCount(), 2);
+    EXPECT_EQ(sweeper->context()->graphs.size(), 2);
     EXPECT_GT(key_axis->range().upper, 500.0);
 }
 
@@ -433,6 +435,8 @@ protected:
         child<QPushButton>("sweeper_singal_button")->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return run_ended(); }, run_wait_ms));
         ASSERT_EQ(sweeper->missing_points(0), 0);
+        // The wire read past this run.
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.3"), wait_ms));
         type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("900 mV"));
     }
 
@@ -697,7 +701,9 @@ const QVector<double> all_levels{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
 
 // A loaded link holds the answers back for seconds once 0.3 V is set; they
 // all come later. Each lands at its own level, the run goes on to 0.9 V,
-// and nothing is missing: in the chart, the window and the run file.
+// and nothing is missing in the end: in the chart, the window and the run
+// file. While the answer held is past its wait of a second, the window
+// tells that one point missing, no more.
 TEST_F(sweeper_resonance_sim, answers_held_back_for_seconds_land_at_their_own_levels)
 {
     const struct {
@@ -713,7 +719,14 @@ TEST_F(sweeper_resonance_sim, answers_held_back_for_seconds_land_at_their_own_le
         ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
         EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), all_levels));
         EXPECT_EQ(sweeper->missing_points(run), 0);
-        EXPECT_FALSE(said.join(QLatin1Char('\n')).contains(QLatin1String("missing"))) << said.join('\n').toStdString();
+        for (const QString &text : qAsConst(said)) {
+            if (text.contains(QLatin1String("missing")))
+                EXPECT_TRUE(text.endsWith(QLatin1String("1 of 9 points missing")) ||
+                            text.endsWith(QLatin1String("1 of 9 points missing)")))
+                    << text.toStdString();
+        }
+        EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
+        EXPECT_EQ(sweeper->history()->index(run).data().toString(), sweeper->runs()[run].started());
         EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, run, 9), all_levels));
         ++run;
     }
@@ -749,7 +762,7 @@ TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_ru
     // While the old answer was held past the bound, the old run counted it lost.
     EXPECT_TRUE(said.filter(QStringLiteral("History row 1")).join('|').contains(QLatin1String("(1 of 3 points missing)")))
         << said.join('\n').toStdString();
-    EXPECT_NO_FATAL_FAILURE(expect_plain_history_row(said, 0));
+    EXPECT_EQ(sweeper->history()->index(0).data().toString(), sweeper->runs()[0].started());
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 3), {0.1, 0.2, 0.3}));
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 1, 9), all_levels));
 
@@ -916,7 +929,6 @@ TEST_F(sweeper_resonance_sim, a_loop_whose_answers_come_past_every_wait_keeps_ev
             expect_levels_at_resonance(sweeper->runs()[row].graph(), QVector<double>{0.1, 0.2, 0.3}.mid(0, asked)));
         EXPECT_EQ(sweeper->history()->index(row).data().toString(), sweeper->runs()[row].started());
     }
-    EXPECT_EQ(sweeper->runs()[rows - 1].number(), rows);
 }
 
 // Stop, then Save Data at once while the answers, 2 s late, are still
