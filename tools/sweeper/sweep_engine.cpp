@@ -143,6 +143,15 @@ sweep_engine::tick_result sweep_engine::tick()
     return result;
 }
 
+sweep_engine::tick_result sweep_engine::step_after_answers()
+{
+    tick_result result;
+    if (engine_state == state::stepping && unwritten.isEmpty() && settle_ticks == 0 && asked_at_value &&
+        !order.in_flight())
+        step_on(result);
+    return result;
+}
+
 // The value's query is done with: the next value, the next pass or the end.
 void sweep_engine::step_on(tick_result &result)
 {

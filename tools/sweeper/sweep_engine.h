@@ -90,6 +90,9 @@ public:
     };
     // One 50 ms tick of a docked window.
     tick_result tick();
+    // Answers came: where the one in flight is in, the next value goes out
+    // now rather than at the next tick.
+    tick_result step_after_answers();
     // Ids of the texts the link has just written, in order (every window's);
     // the write began `began_ago_ns` before now. A query counts from the
     // start of its write (its answer cannot be read sooner), a step from now

@@ -126,11 +126,24 @@ sweep_manager::~sweep_manager()
 void sweep_manager::sample_data_append(const app_measure_batch_ptr &batch)
 {
     incoming.add(batch);
+    take_answers_now();
 }
 
 void sweep_manager::sample_data_append(const QVector<sweep_measure_info_t> &points)
 {
     incoming.add(points);
+    take_answers_now();
+}
+
+// An answer frees the step waiting for it at once: the next value need
+// not wait for the tick.
+void sweep_manager::take_answers_now()
+{
+    incoming.take_into(incoming_points);
+    take_sweep_points();
+    incoming_points.clear();
+    if (tools::is_in_tab_widget(this))
+        apply_step(stepper.step_after_answers());
 }
 
 void sweep_manager::display_refresh_tick()
@@ -633,7 +646,11 @@ void sweep_manager::send(const sweep_engine::command &command)
 
 void sweep_manager::engine_step()
 {
-    const sweep_engine::tick_result result = stepper.tick();
+    apply_step(stepper.tick());
+}
+
+void sweep_manager::apply_step(const sweep_engine::tick_result &result)
+{
     for (const sweep_engine::asked_query &asked : result.asked)
         run_history->add_query(run_history->row_of(asked.run), asked.number, asked.value);
     for (const sweep_engine::command &command : result.commands)

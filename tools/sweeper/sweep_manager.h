@@ -147,6 +147,8 @@ private:
     int stored_step_type() const;
 
     void engine_step();
+    void apply_step(const sweep_engine::tick_result &result);
+    void take_answers_now();
     void take_sweep_points();
     void place_answers(const sweep_answer_order::outcome &placed);
     void send(const sweep_engine::command &command);
