@@ -172,8 +172,14 @@ TEST_P(sweep_window_da2011, a_start_or_stop_between_an_end_and_its_queued_follow
     // A single run finishes; Single is pressed before the finish is served.
     sweep_setup{0, 500, 500, 100, 10, 0, 0.1}.store();
     child<QPushButton>("sweeper_singal_button")->click();
-    ASSERT_TRUE(tick_until([this] { return window->engine().current_state() == sweep_engine::state::finishing; }));
-    window->display_refresh_tick();
+    // Ticks that leave the queued finish unserved, to the end of the run.
+    tick();
+    for (int t = 0; t < 5000 && window->engine().current_state() != sweep_engine::state::idle; ++t) {
+        clock_ns += 50000000;
+        window->sample_data_append(instrument.tick());
+        window->display_refresh_tick();
+    }
+    ASSERT_EQ(window->engine().current_state(), sweep_engine::state::idle);
     child<QPushButton>("sweeper_singal_button")->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(child<QPushButton>("sweeper_singal_button")->isChecked());
