@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDebug>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -456,6 +457,7 @@ protected:
                 return run_ended();
             },
             run_wait_ms));
+        qInfo().noquote() << "the window said:" << said.join(QStringLiteral(" | "));
     }
 
     // R of demodulator 1 at `frequency_hz`: the level in rms times the response.
@@ -539,6 +541,10 @@ QStringList saved_rows(sweeper_display_app *sweeper, int row, int count, const Q
         sweeper->findChild<QTextEdit *>(QStringLiteral("save_save_path_edit"))->toPlainText().section('\n', 0, 0);
     QStringList lines = file_lines_once(path, 5 + count, wait_ms);
     QFile::remove(path);
+    // In the test's log: the header and R of demodulator 1 of each row.
+    qInfo().noquote() << "run file:" << lines.value(1);
+    for (const QString &line : lines.mid(5))
+        qInfo().noquote() << "  R1" << line.section(QLatin1Char(','), 1, 1);
     EXPECT_EQ(lines.value(1), QStringLiteral("Sweep %1").arg(row + 1) + run_state);
     return lines.mid(5);
 }
@@ -910,6 +916,7 @@ TEST_F(sweeper_resonance_sim, a_loop_whose_answers_come_past_every_wait_keeps_ev
         EXPECT_EQ(sweeper->runs()[row].points().size(), asked);
         EXPECT_NO_FATAL_FAILURE(
             expect_levels_at_resonance(sweeper->runs()[row].graph(), QVector<double>{0.1, 0.2, 0.3}.mid(0, asked)));
+        qInfo().noquote() << "pass" << row << "levels" << keys << "R1" << values_of(sweeper->runs()[row].graph());
         EXPECT_EQ(sweeper->history()->index(row).data().toString(), sweeper->runs()[row].started());
     }
 }
@@ -937,6 +944,9 @@ TEST_F(sweeper_resonance_sim, save_data_while_answers_are_awaited_says_so)
     QFile::remove(box[0]);
     ASSERT_EQ(lines.size(), 5 + asked);
     EXPECT_EQ(lines[1], QStringLiteral("Sweep 2 (%1)").arg(state));
+    qInfo().noquote() << "path box:" << box.join(QStringLiteral(" / ")) << "| run file:" << lines[1];
+    for (const QString &line : lines.mid(5))
+        qInfo().noquote() << "  R1" << line.section(QLatin1Char(','), 1, 1);
     for (int i = 0; i < asked; ++i)
         EXPECT_EQ(lines[5 + i].split(QLatin1Char(',')).count(QStringLiteral("nan")), 39) << i;
     ASSERT_TRUE(QTest::qWaitFor([&] { return run_ended(); }, run_wait_ms));
