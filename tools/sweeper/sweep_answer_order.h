@@ -17,7 +17,7 @@
 // still open, can be no other's, readable or not.
 //
 // A query whose wait is over is late: counted missing, but kept open until
-// the bound, since its answer may still come. An answer that comes while a
+// late_bound_ns, since its answer may still come. An answer that comes while a
 // late query is open is placed by the instrument's time stamp, which the
 // instrument sets when it reads the query:
 // - the stamp is mapped to our clock through the pairs that were certain,

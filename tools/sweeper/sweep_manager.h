@@ -58,10 +58,11 @@ public:
     sweep_manager(QWidget *parent, double tick_period);
     ~sweep_manager() override;
 
-    // Sweep points received since the last tick.
+    // Sweep points received: each goes to its query at once, and an answer
+    // in frees its step.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<sweep_measure_info_t> &points);
-    // The intake of the received answers and one tick of their bound, docked
+    // The intake of the received answers and their waits, docked
     // or not; docked, also one engine step and, every third tick, the chart
     // tools, the input watch and a waiting export.
     void display_refresh_tick();
