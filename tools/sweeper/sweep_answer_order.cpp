@@ -161,8 +161,12 @@ int sweep_answer_order::awaited(int run) const
     return int(std::count_if(queries.cbegin(), queries.cend(), [run](const query &q) { return q.run == run; }));
 }
 
+// Until an answer has come, nothing times the stamps: a late answer could
+// not be placed, so the first queries wait as long as any.
 qint64 sweep_answer_order::wait_ns() const
 {
+    if (round_trips_ns.empty())
+        return longest_wait_ns;
     return std::clamp(qint64(wait_factor * double(longest(round_trips_ns))), shortest_wait_ns, longest_wait_ns);
 }
 

@@ -53,7 +53,8 @@ public:
     };
 
     // The wait of a query: at least a second, longer where the answers
-    // take longer, at most a few of the longest delays a loaded link shows.
+    // take longer, at most a few of the longest delays a loaded link shows;
+    // the longest until an answer has come.
     static constexpr qint64 shortest_wait_ns = 1000000000;
     static constexpr qint64 longest_wait_ns = 10000000000;
     // How long a late query stays open for its answer.

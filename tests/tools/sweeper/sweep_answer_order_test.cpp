@@ -16,6 +16,8 @@ namespace {
 // A query's wait while the answers come at once, and the bound of a late
 // one, in ticks.
 constexpr int wait = int(sweep_answer_order::shortest_wait_ns / 50000000);
+// The wait before any answer has come.
+constexpr int first_wait = int(sweep_answer_order::longest_wait_ns / 50000000);
 constexpr int bound = int(sweep_answer_order::late_bound_ns / 50000000);
 constexpr int level = -1;
 constexpr int osc1 = 0;
@@ -152,9 +154,9 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
         {"answers in order", {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), answer(2)},
          {{1, 0.1, 1}, {1, 0.2, 2}}, {0, 0}, 0},
         {"an answer within its wait", {ask(1, 0.3), write(), age(wait - 1), answer(1)}, {{1, 0.3, 1}}, {0, 0}, 0},
-        {"a query unanswered for its wait is late, counted missing", {ask(1, 0.3), write(), age(wait)}, {}, {1, 0},
+        {"a query unanswered for its wait is late, counted missing", {ask(1, 0.3), write(), age(first_wait)}, {}, {1, 0},
          1},
-        {"the wait starts when the query is written", {ask(1, 0.3), age(wait), write(), age(wait - 1)}, {}, {0, 0},
+        {"the wait starts when the query is written", {ask(1, 0.3), age(first_wait), write(), age(first_wait - 1)}, {}, {0, 0},
          1},
         {"a late query is lost for good at the bound", {ask(1, 0.3), write(), age(bound)}, {}, {1, 0}, 0},
         // The stamps are timed by an answer before.
@@ -193,21 +195,21 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
           age(wait + 2), write_told_late(wait + 3), age(1)},
          {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
         {"before any answer is placed, a late answer that could be either query's is dropped",
-         {ask(1, 0.1), write(), age(wait), ask(1, 0.2), write(), answer(1), age(wait)}, {}, {2, 0}, 2},
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(1), age(first_wait)}, {}, {2, 0}, 2},
         {"an old run's late answer is never the new run's first",
          {ask(1, 0.2), write(), answer(1), ask(1, 0.3), write(), age(wait), ask(2, 0.1), write(), answer(2),
           answer(3)},
          {{1, 0.2, 1}, {1, 0.3, 2}, {2, 0.1, 3}}, {0, 0}, 0},
         {"a frequency answer names its query",
-         {ask(1, 100, osc1), write(), age(wait), ask(1, 200, osc1), write(), answer(2, 200)}, {{1, 200, 2}}, {1, 0},
+         {ask(1, 100, osc1), write(), age(first_wait), ask(1, 200, osc1), write(), answer(2, 200)}, {{1, 200, 2}}, {1, 0},
          0},
         {"a new run at the same frequency does not take the old run's answer",
-         {ask(1, 300, osc1), write(), age(wait), ask(2, 300, osc1), write(), answer(1, 300), answer(2, 300)},
+         {ask(1, 300, osc1), write(), age(first_wait), ask(2, 300, osc1), write(), answer(1, 300), answer(2, 300)},
          {{1, 300, 1}, {2, 300, 2}}, {0, 0}, 0},
         {"an unreadable answer in time takes its query's place",
          {ask(1, 0.1), write(), unreadable(), ask(1, 0.2), write(), answer(2)}, {{1, 0.2, 2}}, {1, 0}, 0},
         {"an unreadable answer while a late query is open is dropped after a wait",
-         {ask(1, 0.1), write(), age(wait), ask(1, 0.2), write(), unreadable(), age(wait)}, {}, {2, 0}, 2},
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), unreadable(), age(first_wait)}, {}, {2, 0}, 2},
         {"an answer no query names is dropped",
          {ask(1, 100, osc1), write(), answer(1, 5000), answer(1, 100)}, {{1, 100, 1}}, {0, 0}, 0},
         {"a cleared run's answers go nowhere and keep their places",
@@ -218,7 +220,7 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), answer(1), age(4), reset_counter(), ask(1, 0.2), write(), age(1), answer(2)},
          {{1, 0.1, 1}, {1, 0.2, 2}}, {0, 0}, 0},
         {"another instrument: nothing open will come",
-         {ask(1, 0.3), write(), age(wait), ask(2, 0.1), write(), give_up(), answer(1)}, {}, {1, 1}, 0},
+         {ask(1, 0.3), write(), age(first_wait), ask(2, 0.1), write(), give_up(), answer(1)}, {}, {1, 1}, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +238,7 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
 TEST(sweep_answer_order, answers_that_could_not_be_placed_are_counted)
 {
     script_result result;
-    run_script({ask(1, 0.1), write(), age(wait), ask(2, 0.2), write(), answer(1), age(wait)}, result);
+    run_script({ask(1, 0.1), write(), age(first_wait), ask(2, 0.2), write(), answer(1), age(first_wait)}, result);
     EXPECT_EQ(result.order.unplaced(1), 1);
     EXPECT_EQ(result.order.unplaced(2), 0);
     EXPECT_EQ(result.order.awaited(1), 1);
@@ -271,11 +273,14 @@ TEST(sweep_answer_order, one_query_in_flight_with_a_wait_learnt_from_the_answers
         bool in_flight;
         qint64 wait_ns;
     } cases[] = {
-        {"nothing asked", {}, false, sweep_answer_order::shortest_wait_ns},
-        {"asked, not yet written", {ask(1, 0.3)}, true, sweep_answer_order::shortest_wait_ns},
-        {"written", {ask(1, 0.3), write()}, true, sweep_answer_order::shortest_wait_ns},
-        {"answered", {ask(1, 0.3), write(), answer(1)}, false, sweep_answer_order::shortest_wait_ns},
-        {"late", {ask(1, 0.3), write(), age(wait)}, false, sweep_answer_order::shortest_wait_ns},
+        // Nothing answered yet: nothing times the stamps, the wait is the longest.
+        {"nothing asked", {}, false, sweep_answer_order::longest_wait_ns},
+        {"asked, not yet written", {ask(1, 0.3)}, true, sweep_answer_order::longest_wait_ns},
+        {"written", {ask(1, 0.3), write()}, true, sweep_answer_order::longest_wait_ns},
+        {"late", {ask(1, 0.3), write(), age(first_wait)}, false, sweep_answer_order::longest_wait_ns},
+        {"answered at once", {ask(1, 0.3), write(), answer(1)}, false, sweep_answer_order::shortest_wait_ns},
+        {"answered at once, then late", {ask(1, 0.3), write(), answer(1), ask(1, 0.4), write(), age(wait)}, false,
+         sweep_answer_order::shortest_wait_ns},
         {"answered after 0.5 s", {ask(1, 0.3), write(), age(10), answer(1)}, false, 1500000000},
         {"answered late, after 25 s",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.3), write(), age(500), answer(2)}, false,

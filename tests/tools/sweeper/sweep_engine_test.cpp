@@ -650,7 +650,8 @@ TEST_F(sweep_engine_test, a_step_counts_from_the_write_of_its_set_command)
             EXPECT_GE(clock_ns - written_ns, settle_ns + qint64(c.step_time * 1e9) - (value == 200 ? tick_ns : 0));
             EXPECT_LT(clock_ns - written_ns, settle_ns + qint64(c.step_time * 1e9) + tick_ns);
             EXPECT_EQ(texts_of(held), QStringList{"RALL?;"});
-            // Unanswered, the query holds the next value for its wait.
+            // Unanswered, the query holds the next value for its wait: the
+            // longest, as no answer has come yet.
             engine.commands_written({held[0].id});
             held.clear();
             const qint64 asked_ns = clock_ns;
@@ -658,7 +659,7 @@ TEST_F(sweep_engine_test, a_step_counts_from_the_write_of_its_set_command)
                 tick_held();
                 ++t;
             }
-            EXPECT_EQ(clock_ns - asked_ns, sweep_answer_order::shortest_wait_ns);
+            EXPECT_EQ(clock_ns - asked_ns, sweep_answer_order::longest_wait_ns);
             EXPECT_EQ(texts_of(held), QStringList{QStringLiteral("FREQ1,%1;").arg(value)});
             // Nothing more while the engine's last line waits for the link.
             for (int u = 0; u < 100; ++u)

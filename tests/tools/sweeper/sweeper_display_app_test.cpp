@@ -117,9 +117,9 @@ TEST_F(sweeper_on_a_held_link, a_query_goes_out_a_step_time_after_the_write_of_i
     EXPECT_EQ(wire_after_a_pass(), QByteArray());
     ticks(1 + 40);
     EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;\r"));
-    // No answer comes: the next value goes out once the query's wait of a
-    // second from its write is over.
-    ticks(19);
+    // No answer comes: the next value goes out once the query's wait from
+    // its write is over, 10 s while no answer has come yet.
+    ticks(199);
     EXPECT_EQ(wire_after_a_pass(), QByteArray());
     ticks(1);
     EXPECT_EQ(wire_after_a_pass(), QByteArray("FREQ1,200;\r"));
@@ -129,8 +129,8 @@ TEST_F(sweeper_on_a_held_link, a_query_goes_out_a_step_time_after_the_write_of_i
     ticks(1);
     EXPECT_EQ(wire_after_a_pass_at(30000000), QByteArray("RALL?;\r"));
     // Written 30 ms into a tick period, the query's wait ends 30 ms into
-    // the 21st tick period: the next value goes at the tick after.
-    ticks(20);
+    // the 201st tick period: the next value goes at the tick after.
+    ticks(200);
     EXPECT_EQ(wire_after_a_pass(), QByteArray());
     ticks(1);
     EXPECT_EQ(wire_after_a_pass_at(30000000), QByteArray("FREQ1,300;\r"));
@@ -151,7 +151,7 @@ TEST_F(sweeper_on_a_held_link, a_reset_that_drops_the_next_value_stops_the_run)
     EXPECT_EQ(wire_after_a_pass(), QByteArray("RALL?;\r"));
     // Unanswered for its wait: the next value is handed over, and the reset
     // takes its place.
-    ticks(20);
+    ticks(200);
     link.communication_app_reset_instrument_slot();
     EXPECT_EQ(wire_after_a_pass(), QByteArray("*RST\r"));
     EXPECT_TRUE(button("sweeper_stop_button")->isChecked());
