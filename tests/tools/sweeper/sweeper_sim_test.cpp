@@ -798,9 +798,9 @@ TEST_F(sweeper_resonance_sim, a_lost_level_answer_is_told_and_the_run_goes_on)
 // After a healthy run, everything the instrument sends reaches the
 // application 12 s late, longer than any wait, and nothing is lost. Each
 // query's wait ends before its answer can come, so the window tells the
-// points missing while they are late (at least the first, since no wait
-// lasts 12 s); in the end every late answer is placed by its stamp at its
-// own level, in the chart, the window and the run file.
+// points missing while they are late (the first as soon as its wait ends,
+// since no wait lasts 12 s); in the end every late answer is placed by its
+// stamp at its own level, in the chart, the window and the run file.
 TEST_F(sweeper_resonance_sim, a_run_whose_answers_all_come_later_than_the_bound_has_every_level)
 {
     ASSERT_NO_FATAL_FAILURE(time_the_stamps());
@@ -815,7 +815,8 @@ TEST_F(sweeper_resonance_sim, a_run_whose_answers_all_come_later_than_the_bound_
     const QVector<double> levels{0.1, 0.2, 0.3, 0.4, 0.5};
     EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(1), levels));
     EXPECT_EQ(sweeper->missing_points(1), 0);
-    EXPECT_TRUE(said.contains(QStringLiteral("Run 2 incomplete: 1 of 5 points missing"))) << said.join('\n').toStdString();
+    // The first query's wait ended before the next was asked.
+    EXPECT_TRUE(said.contains(QStringLiteral("Run 2 incomplete: 1 of 1 points missing"))) << said.join('\n').toStdString();
     for (const QString &text : qAsConst(said))
         EXPECT_FALSE(text.contains(QLatin1String("could not be placed"))) << text.toStdString();
     EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
