@@ -60,6 +60,10 @@ public:
     // Records the instrument left out of the stream (gaps in its time
     // stamps) since the last call.
     qint64 take_instrument_dropped_records();
+    // The records that follow start the stream anew (switched on, at a rate
+    // just sent, or after stream bytes were lost here): the spacing to them
+    // is no gap of the instrument's.
+    void restart_record_spacing() { spacing.restart(); }
     // Writes the set frequency of an oscillator in external reference mode.
     void apply_reference_frequency(std::vector<rxy_measure_info_t> &records);
     void apply_reference_frequency(rxy_measure_info_t *records, size_t count);
