@@ -54,12 +54,15 @@ double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double store
         last_spacing_s = 0;
         return period_or(stored_period_s);
     }
-    if (stream_period_s <= 0)
+    const double following = next ? seconds_between(stamp, *next) : 0.0;
+    if (stream_period_s > 0)
+        judge(spacing, following, stored_period_s);
+    else if (agree(spacing, stored_period_s))
+        take_period(stored_period_s, stored_period_s);
+    else if (agree(spacing, last_spacing_s) || agree(spacing, following))
         take_period(spacing, stored_period_s);
-    else
-        judge(spacing, next ? seconds_between(stamp, *next) : 0.0, stored_period_s);
     last_spacing_s = spacing;
-    return stream_period_s;
+    return period_or(stored_period_s);
 }
 
 void record_spacing::judge(double spacing, double following, double stored_period_s)

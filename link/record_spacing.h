@@ -4,8 +4,10 @@
 // and counts the records the instrument left out of it for want of room on
 // the link.
 //
-// The period is the one the stream shows: the first spacing of a
-// connection sets it. A shorter spacing that the one before or after it
+// The period is the one the stream shows: a spacing that agrees with the
+// configured period, or two in a row that agree, set it; until then nothing
+// is judged (the configured period may be the previous instrument's). A
+// shorter spacing that the one before or after it
 // repeats is a faster rate, taken at once (it cannot hide a loss). A longer
 // one is a gap or a slower rate, and the two look alike until the stream
 // goes on: so the records it would hold are counted provisionally. They

@@ -325,7 +325,8 @@ TEST_F(app_test, an_instrument_drop_episode_is_logged_with_its_start_end_and_tot
 }
 
 // The stream switched off and on again while the instrument's counter ran
-// on, and stream bytes dropped here: neither is a gap of the instrument's.
+// on, a record damaged on the way, and stream bytes dropped here: none is a
+// gap of the instrument's.
 TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_instrument)
 {
     set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
@@ -333,6 +334,9 @@ TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_i
     pass(frames({0, 1000, 2000}));
     app.mark_stream_restart();
     pass(frames({2002000, 2003000, 2004000}));
+    EXPECT_EQ(told.count(), 0);
+    // A record cut short on the way, whose frames the parser gives up.
+    pass(frames({2005000}) + frames({2006000, 2007000}).left(60) + frames({2008000, 2009000}));
     EXPECT_EQ(told.count(), 0);
 
     const QByteArray cut = frames({3000, 4000, 5000, 6000});
