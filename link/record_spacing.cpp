@@ -88,7 +88,11 @@ void record_spacing::judge_longer(double spacing, double stored_period_s)
         provisional += std::llround(spacing / stream_period_s) - 1;
     candidate_run = agree(spacing, candidate_s) ? candidate_run + 1 : 1;
     candidate_s = spacing;
-    if (candidate_run >= slower_rate_spacings || reported(spacing, stored_period_s)) {
+    // While the configured period is the stream's, a link that passes one
+    // record per read makes equal gaps for as long as it is full: then only
+    // a configuration block tells a slower rate.
+    const bool run_tells = !agree(stored_period_s, stream_period_s) && candidate_run >= slower_rate_spacings;
+    if (run_tells || reported(spacing, stored_period_s)) {
         provisional = 0;
         take_period(spacing, stored_period_s);
     }

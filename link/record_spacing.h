@@ -12,9 +12,10 @@
 // one is a gap or a slower rate, and the two look alike until the stream
 // goes on: so the records it would hold are counted provisionally. They
 // stand once the period comes back, however many equal gaps came before;
-// they go once the stream has held one longer spacing slower_rate_spacings
-// times in a row, or a configuration block reports that period, since the
-// rate changed then and the spacings before were its transition.
+// they go once a configuration block reports the longer period, or, while
+// the configured period is not the stream's (a connect, no valid rate), the
+// stream has held one longer spacing slower_rate_spacings times in a row:
+// the rate changed then, and the spacings before were its transition.
 //
 // The first spacing after a restart (the stream switched on, a rate change
 // sent, bytes of the stream lost on the way) is not judged: the

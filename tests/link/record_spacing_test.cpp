@@ -56,9 +56,12 @@ TEST(record_spacing, counts_what_the_instrument_left_out_and_nothing_else)
          joined({steady(0, 1000, 5), {54000, 104000}, steady(154000, 1000, 5)}), 147, 1e-3, 1000},
         {"gaps of different length", joined({steady(0, 1000, 3), {5000, 6000, 12000}, steady(13000, 1000, 3)}), 7,
          1e-3, 1000},
-        {"a slower rate held", joined({steady(0, 1000, 5), steady(6000, 2000, 8)}), 0, 1e-3, 2000},
-        {"a slower rate whose first spacing is ragged (10 us -> 1 ms, 550 us first)",
-         joined({steady(0, 10, 20), steady(190 + 550, 1000, 10)}), 0, 10e-6, 1000},
+        {"a slower rate held, no rate configured", joined({steady(0, 1000, 5), steady(6000, 2000, 8)}), 0, 0, 2000},
+        {"a slower rate whose first spacing is ragged (10 us -> 1 ms, 550 us first), no rate configured",
+         joined({steady(0, 10, 20), steady(190 + 550, 1000, 10)}), 0, 0, 1000},
+        {"equal gaps in a row while the configured period holds",
+         joined({steady(0, 1000, 5), {54000, 104000, 154000, 204000, 254000}, steady(255000, 1000, 3)}), 245, 1e-3,
+         1000},
         {"a faster rate", joined({steady(0, 1000, 5), steady(4010, 10, 20)}), 0, 1e-3, 10},
         {"a gap at a faster rate", joined({steady(0, 10, 5), steady(90, 10, 5)}), 4, 1e-3, 10},
         {"switched off for 2 s while the counter ran on", joined({steady(0, 1000, 5), {restart},
@@ -117,4 +120,23 @@ TEST(record_spacing, a_reported_slower_period_is_taken_at_once)
         spacing.arrive(7000, nullptr, stored_s);
         EXPECT_EQ(spacing.take_missing(), reported ? 0 : 1) << reported;
     }
+}
+
+// The rate slows down (10 us -> 1 ms, a ragged 550 us first) and the
+// configuration block that reports it comes some spacings later: until it
+// does, nothing is told; then what was counted meanwhile goes.
+TEST(record_spacing, a_slower_rate_reported_late_withdraws_what_was_counted_meanwhile)
+{
+    record_spacing spacing;
+    spacing.reset(clock_hz);
+    for (uint64_t stamp : steady(0, 10, 20))
+        spacing.arrive(stamp, nullptr, 10e-6);
+    for (uint64_t stamp : steady(740, 1000, 6))
+        spacing.arrive(stamp, nullptr, 10e-6);
+    EXPECT_EQ(spacing.take_missing(), 0);
+    double period_s = 0;
+    for (uint64_t stamp : steady(6740, 1000, 5))
+        period_s = spacing.arrive(stamp, nullptr, 1e-3);
+    EXPECT_EQ(spacing.take_missing(), 0);
+    EXPECT_NEAR(period_s * clock_hz, 1000.0, 1e-6);
 }
