@@ -71,10 +71,11 @@ void record_spacing::judge(double spacing, double following, double stored_perio
         missing += std::exchange(provisional, 0);
         candidate_run = 0;
     } else if (spacing < stream_period_s) {
-        // Shorter and repeated: a faster rate, not a record sent early. What
-        // was counted at the old rate stands.
+        // Shorter and repeated: a faster rate, not a record sent early. The
+        // old period did not come back: what was counted since it last held
+        // was a slower rate's.
         if (agree(spacing, last_spacing_s) || agree(spacing, following)) {
-            missing += std::exchange(provisional, 0);
+            provisional = 0;
             take_period(spacing, stored_period_s);
         }
     } else {

@@ -84,6 +84,7 @@ void close_tabs_of(main_window &window, const std::function<bool(QWidget *)> &wh
 struct instrument_drop_log {
     int started = 0;
     QVector<qint64> totals;
+    QStringList lines;
 };
 
 instrument_drop_log instrument_drops_logged()
@@ -96,6 +97,8 @@ instrument_drop_log instrument_drops_logged()
         QStringLiteral("the instrument dropped (\\d+) records for want of room on the link from "));
     for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
         logged.started += line.contains(QLatin1String("the instrument began dropping records")) ? 1 : 0;
+        if (line.contains(QLatin1String("the instrument")))
+            logged.lines << line;
         const QRegularExpressionMatch match = ended.match(line);
         if (match.hasMatch())
             logged.totals.append(match.captured(1).toLongLong());
@@ -872,9 +875,18 @@ TEST(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
     QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
     handed_on_steps steps(init->packet_analysis());
     const instrument_drop_log before = instrument_drops_logged();
+    // Records at the divider, and the configuration block that reports it:
+    // a slower rate that no block reported looks like equal gaps.
     const auto more_at = [&](quint64 divider, qint64 count) {
         const qint64 from = steps.at_divider(divider);
-        return QTest::qWaitFor([&] { return steps.at_divider(divider) > from + count; }, wait_ms);
+        device_state_store store;
+        return QTest::qWaitFor(
+            [&] {
+                int32_t reported = 0;
+                store.get_lock_in_parameter(&reported, cfg_lock_in_trigger_rate_divider, 0, 0);
+                return steps.at_divider(divider) > from + count && reported == int32_t(divider);
+            },
+            wait_ms);
     };
     ASSERT_TRUE(more_at(1000, 100));
 
@@ -914,7 +926,7 @@ TEST(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
     EXPECT_EQ(losing.size(), 0);
     EXPECT_FALSE(com->styleSheet().contains(red)) << com->styleSheet().toStdString();
     const instrument_drop_log after = instrument_drops_logged();
-    EXPECT_EQ(after.started, before.started);
+    EXPECT_EQ(after.started, before.started) << after.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(after.totals, before.totals);
 }
 
