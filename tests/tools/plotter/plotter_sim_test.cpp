@@ -913,6 +913,24 @@ TEST(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
     ASSERT_TRUE(da2011.control(QStringLiteral("running-counter on")));
     close_tabs_of(*window, [plotter](QWidget *tab) { return tab == plotter; });
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+    // The records sent before the switch have all come (a loaded machine
+    // reads them late): the next one is the restarted stream's.
+    const auto handed_on = [&] {
+        qint64 total = 0;
+        for (const auto &step : steps.count)
+            total += step.second;
+        return total;
+    };
+    qint64 before_quiet = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qint64 now = handed_on();
+            const bool quiet = now == before_quiet;
+            before_quiet = now;
+            QTest::qWait(500);
+            return quiet;
+        },
+        wait_ms));
     QTest::qWait(2000);
     init->display_manager()->open_function_window(plotter_window_index);
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
