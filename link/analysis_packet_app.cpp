@@ -13,6 +13,24 @@
 #include <exception>
 #include <utility>
 
+namespace {
+
+// "HTON1" switches the demodulator records on, "HTSI" sets their rate: the
+// record after either may follow its predecessor by any time.
+bool restarts_demodulator_records(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringRef word = command.trimmed();
+            if (word == QLatin1String("HTON1") || word.startsWith(QLatin1String("HTSI")))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_bytes, int parse_bytes_per_pass)
     : QObject(parent)
     , receive_queue(receive_limit_bytes > 0 ? receive_limit_bytes : default_receive_limit_bytes)
@@ -28,6 +46,19 @@ void analysis_packet_app::attach_link(const communication_app *link)
             &analysis_packet_app::analysis_packet_app_receive_data_packet_slot, Qt::DirectConnection);
     connect(link, &communication_app::communication_app_instrument_info_signal, this,
             &analysis_packet_app::interface_build_slot);
+    connect(
+        link, &communication_app::communication_app_commands_written_signal, this,
+        [this](const QStringList &texts) {
+            if (restarts_demodulator_records(texts))
+                mark_stream_restart();
+        },
+        Qt::DirectConnection);
+}
+
+void analysis_packet_app::mark_stream_restart()
+{
+    QMutexLocker lock(&receive_lock);
+    receive_queue.mark();
 }
 
 void analysis_packet_app::analysis_packet_app_receive_data_packet_slot(QByteArray set_value)
@@ -49,6 +80,9 @@ void analysis_packet_app::interface_build_slot(QString json_string_data)
     Q_UNUSED(json_string_data)
     QMutexLocker lock(&mutex);
     manager.configure();
+    // The drops of the instrument connected before are told in full.
+    if (instrument_loss.end())
+        emit instrument_drops_signal(instrument_loss.summary());
 }
 
 void analysis_packet_app::step()
@@ -91,13 +125,15 @@ void analysis_packet_app::clear_outputs()
 void analysis_packet_app::parse()
 {
     try {
-        bool overflowed;
-        {
-            QMutexLocker lock(&receive_lock);
-            receive_queue.take_into(parse_buffer, parse_bytes_per_pass);
-            overflowed = std::exchange(receive_overflowed, false);
+        bool discarded = false;
+        qsizetype budget = parse_bytes_per_pass;
+        bool more = true;
+        while (more) {
+            bool overflowed = false;
+            budget -= take_waiting(budget, overflowed, more);
+            discarded = (manager.parse_packets(parse_buffer) != 0 || overflowed) || discarded;
+            more = more && budget > 0;
         }
-        const bool discarded = manager.parse_packets(parse_buffer) != 0 || overflowed;
         const bool started = discarded && stream_loss.note_drop(1);
         const bool ended = stream_loss.note_read();
         if (!started && !ended)
@@ -109,6 +145,25 @@ void analysis_packet_app::parse()
     } catch (const std::exception &e) {
         qDebug() << "analysis packet exception: " << e.what();
     }
+}
+
+// A pass stops at each mark, so that the records before it are cut before
+// the engine hears of the restart.
+qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, bool &more)
+{
+    bool restarted = false;
+    qsizetype taken;
+    {
+        QMutexLocker lock(&receive_lock);
+        while (receive_queue.take_mark())
+            restarted = true;
+        taken = receive_queue.take_into(parse_buffer, budget);
+        overflowed = std::exchange(receive_overflowed, false);
+        more = taken > 0 && !receive_queue.isEmpty();
+    }
+    if (restarted)
+        manager.restart_record_spacing();
+    return taken;
 }
 
 void analysis_packet_app::emit_batches()
@@ -192,12 +247,8 @@ void analysis_packet_app::emit_xy_batches()
 // Records the instrument left out are lost as surely as those dropped here.
 void analysis_packet_app::note_instrument_drops()
 {
-    const qint64 dropped = manager.take_instrument_dropped_records();
-    if (instrument_loss.note_drop(dropped))
-        log_warn(QStringLiteral("the instrument dropped records for want of room on the link: %1 in the "
-                                "first gap of its time stamps")
-                     .arg(dropped));
-    instrument_loss.note_read();
+    if (instrument_loss.note_pass(manager.take_instrument_dropped_records()))
+        emit instrument_drops_signal(instrument_loss.summary());
 }
 
 // The records are decoded, filtered and completed inside the batch block

@@ -30,6 +30,7 @@
 #include "link/app_config_signal_info_t.h"
 #include "link/app_measure_signal_info_t.h"
 #include "link/config_packet_struct_info.h"
+#include "link/instrument_drop_episodes.h"
 #include "link/measure_batch_pool.h"
 #include "link/stream_receive_queue.h"
 #include "model/loss_episode.h"
@@ -71,7 +72,9 @@ public:
                                  int parse_bytes_per_pass = default_parse_bytes_per_pass);
 
     // Takes the stream bytes `link` reads, in the thread that reads them, and
-    // the instrument descriptions it reads, queued into this app's thread.
+    // the instrument descriptions it reads, queued into this app's thread;
+    // learns in the link's own thread when it switched the demodulator
+    // records on or sent their rate.
     void attach_link(const communication_app *link);
 
     // The 50 ms tick: emit when a parse ran last, else parse when data waits.
@@ -85,6 +88,12 @@ public:
     // Stream bytes in the receive buffer, not yet taken by a parse pass.
     // Safe to call from any thread.
     qsizetype waiting_bytes() const;
+    // The demodulator records after the stream bytes received so far start
+    // anew: the link just switched them on or sent their rate. Safe to call
+    // from any thread.
+    void mark_stream_restart();
+    // The records the instrument dropped, as episodes (analysis thread).
+    const instrument_drop_episodes &instrument_drops() const { return instrument_loss; }
 
 signals:
     // Stream bytes arrived in an empty receive buffer: a sleeping step is
@@ -100,6 +109,9 @@ signals:
     // passes has discarded nothing. A pass that discards between clean
     // ones under a steady overload does not toggle it.
     void data_lose_signal(app_config_signal_info_t info);
+    // The records the instrument dropped, in one sentence for the user
+    // (instrument_drop_episodes::summary); sent whenever it changes.
+    void instrument_drops_signal(QString summary);
 
 public slots:
     // Safe to call from any thread.
@@ -130,6 +142,9 @@ private:
     void follow_hand_off();
     // Counts the gaps the time-stamp filter found in the instrument's stream.
     void note_instrument_drops();
+    // Takes up to `budget` waiting bytes into the parse buffer, up to the
+    // next restart mark, and tells the engine of the marks before them.
+    qsizetype take_waiting(qsizetype budget, bool &overflowed, bool &more);
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
@@ -145,7 +160,7 @@ private:
     int parse_bytes_per_pass;
     loss_episode stream_loss;
     // Records the instrument dropped for want of room on the link.
-    loss_episode instrument_loss;
+    instrument_drop_episodes instrument_loss;
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
     QVector<config_data_struct::config_packet_struct_info> config_packets;

@@ -137,8 +137,14 @@ size_t analysis_packet_manager::keep_new_time_stamps(rxy_measure_info_t *records
     const double stored_period = lock_in_math::reciprocal(
         lock_in_math::divider_to_rate(uint32_t(divider), description.dma_xy_clock.value));
 
+    if (pass_frame == 0)
+        pass_breaks = parser.frame_breaks(frame_variant());
     size_t kept = 0;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i, ++pass_frame) {
+        // A restart, or bytes discarded here that may have held records: no
+        // gap of the instrument's.
+        for (; next_break < pass_breaks.size() && pass_breaks[next_break] <= pass_frame; ++next_break)
+            spacing.restart();
         const uint64_t key = records[i].timestamp;
         if (seen_time_stamps.contains(key))
             continue;
@@ -167,6 +173,12 @@ qint64 analysis_packet_manager::take_instrument_dropped_records()
 // The seen set holds the time stamps of at most two consecutive passes.
 void analysis_packet_manager::end_time_stamp_pass()
 {
+    // A break after the last frame holds for the next one to come.
+    if (next_break < pass_breaks.size())
+        spacing.restart();
+    pass_frame = 0;
+    pass_breaks.clear();
+    next_break = 0;
     if (++filter_cycle >= 2) {
         seen_time_stamps.clear();
         filter_cycle = 0;
@@ -327,6 +339,9 @@ bool analysis_packet_manager::collect_config_packets(QVector<config_data_struct:
 void analysis_packet_manager::reset_time_stamps()
 {
     filter_cycle = 0;
+    pass_frame = 0;
+    pass_breaks.clear();
+    next_break = 0;
     seen_time_stamps.clear();
     previous_known = false;
     previous_time_stamp = 0;

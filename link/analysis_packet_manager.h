@@ -60,6 +60,10 @@ public:
     // Records the instrument left out of the stream (gaps in its time
     // stamps) since the last call.
     qint64 take_instrument_dropped_records();
+    // The records that follow start the stream anew (switched on, at a rate
+    // just sent, or after stream bytes were lost here): the spacing to them
+    // is no gap of the instrument's.
+    void restart_record_spacing() { parser.note_break(); }
     // Writes the set frequency of an oscillator in external reference mode.
     void apply_reference_frequency(std::vector<rxy_measure_info_t> &records);
     void apply_reference_frequency(rxy_measure_info_t *records, size_t count);
@@ -100,6 +104,11 @@ private:
     const instrument_model_t *model = &instrument_model_of(QString());
 
     quint8 filter_cycle = 0;
+    // Where the pass being filtered stands: its next frame, and the places
+    // where the parser discarded stream bytes, which restart the spacing.
+    size_t pass_frame = 0;
+    std::vector<size_t> pass_breaks;
+    size_t next_break = 0;
     time_stamp_set seen_time_stamps;
     bool previous_known = false;
     quint64 previous_time_stamp = 0;

@@ -195,11 +195,13 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
                 if (keep < rest) {
                     pos = size - keep;
                     result = 1;
+                    note_break();
                 }
                 break;
             }
             pos += header;
             result = 1;
+            note_break();
             front = data + pos;
             rest = size - pos;
         }
@@ -235,6 +237,7 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         }
         pos += next;
         result = 1;
+        note_break();
     }
     buffer.remove(0, int(pos));
     carried_bytes = buffer.size();
@@ -370,6 +373,24 @@ void chunk_response_parser::clear_frames(int frame_variant)
     std::vector<char> &frames = frame_variant == 0 ? frames_128 : frames_160;
     heap_give_back::shrink_after_backlog(frames, frames.size());
     frames.clear();
+    break_frame_bytes.clear();
+}
+
+void chunk_response_parser::note_break()
+{
+    const size_t listed = frames_128.size() + frames_160.size();
+    if (break_frame_bytes.empty() || break_frame_bytes.back() != listed)
+        break_frame_bytes.push_back(listed);
+}
+
+std::vector<size_t> chunk_response_parser::frame_breaks(int frame_variant) const
+{
+    const size_t frame_size = frame_variant == 0 ? frame_128_bytes : frame_160_bytes;
+    std::vector<size_t> breaks;
+    breaks.reserve(break_frame_bytes.size());
+    for (size_t bytes : break_frame_bytes)
+        breaks.push_back(bytes / frame_size);
+    return breaks;
 }
 
 bool chunk_response_parser::frames_empty(int frame_variant) const
@@ -411,6 +432,7 @@ void chunk_response_parser::reset_lists()
 {
     frames_128.clear();
     frames_160.clear();
+    break_frame_bytes.clear();
     adc_words.clear();
     config_packets.clear();
     frames_128.reserve(50000 * size_t(frame_128_bytes));

@@ -88,6 +88,13 @@ public:
     // Raw frame bytes of one size, back to back (variant 0: 128 bytes, any
     // other: 160 bytes); the engine reads them and then clears the list.
     const std::vector<char> &frame_bytes(int frame_variant) const;
+    // For each place where stream bytes were discarded, or that
+    // note_break() marked, in order, the number of frames listed before it:
+    // the frames after it need not follow on those before. Cleared with the
+    // frames.
+    std::vector<size_t> frame_breaks(int frame_variant) const;
+    // The frames cut from here on start the stream anew.
+    void note_break();
     void clear_frames(int frame_variant);
     bool frames_empty(int frame_variant) const;
 
@@ -151,6 +158,7 @@ private:
     std::vector<chunk_view> record_chunks; // chunks of the record being read
     std::vector<char> frames_128;
     std::vector<char> frames_160;
+    std::vector<size_t> break_frame_bytes; // bytes in the frame lists at each break
     std::vector<quint64> adc_words;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;

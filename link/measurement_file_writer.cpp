@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <iterator>
 
@@ -58,27 +59,42 @@ QString in_folder(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-// The folder goes into the name, so that every later report of the file
-// names it; a working directory that is gone leaves the name relative, and
-// nothing is created elsewhere.
-QString with_working_folder(const QString &name)
+// The working folder as the system names it for the process; a folder
+// deleted while the program works in it keeps its path, and `deleted` says
+// it is gone.
+QString working_folder_meant(bool &deleted)
 {
-    return in_folder(QDir::currentPath(), name);
-}
-
-// A name as reports give it: with the folder it was meant for. A folder
-// deleted while the program works in it has no path any more, but the
-// system still names it for the process, with a mark that it is gone.
-QString reported_path(const QString &name)
-{
+    static const QString deleted_mark = QStringLiteral(" (deleted)");
     QString folder = QDir::currentPath();
-    if (folder.isEmpty()) {
-        const QString deleted_mark = QStringLiteral(" (deleted)");
+    deleted = folder.isEmpty();
+    if (deleted) {
         folder = QFile::symLinkTarget(QStringLiteral("/proc/self/cwd"));
         if (folder.endsWith(deleted_mark))
             folder.chop(deleted_mark.size());
     }
-    return in_folder(folder, name);
+    return folder;
+}
+
+// The folder goes into the name, so that every later report of the file
+// names it. A working folder deleted and made again at its path is the
+// user's folder again: the program moves into it. One that is gone leaves
+// the name relative, and nothing is created elsewhere.
+QString with_working_folder(const QString &name)
+{
+    bool deleted = false;
+    const QString folder = working_folder_meant(deleted);
+    if (!deleted)
+        return in_folder(folder, name);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && QDir::setCurrent(folder))
+        return in_folder(folder, name);
+    return name;
+}
+
+// A name as reports give it: with the folder it was meant for.
+QString reported_path(const QString &name)
+{
+    bool deleted = false;
+    return in_folder(working_folder_meant(deleted), name);
 }
 
 // Opens the first free name of base, base_1, base_2, ... in the working

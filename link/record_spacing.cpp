@@ -41,31 +41,76 @@ double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double store
 {
     if (!std::exchange(arrived, true)) {
         last_stamp = stamp;
+        restarting = false;
         return period_or(stored_period_s);
     }
     const double spacing = seconds_between(last_stamp, stamp);
     // A stamp from before the last one (a record sent again) wraps to more
     // than half the counter's range: it says nothing of the spacing.
-    if (spacing > half_counter_range_ticks / clock_hz)
+    if (clock_hz > 0 && spacing > half_counter_range_ticks / clock_hz)
         return period_or(stored_period_s);
-    settle_gap(spacing);
-    double period = period_or(stored_period_s);
-    const double following = next ? seconds_between(stamp, *next) : 0.0;
-    if (!agree(spacing, period) && (agree(spacing, last_spacing_s) || agree(spacing, following)))
-        period = stream_period_s = spacing;
-    if (period > 0 && spacing > gap_periods * period)
-        gap_records = std::llround(spacing / period) - 1;
     last_stamp = stamp;
+    if (std::exchange(restarting, false) || spacing <= 0) {
+        last_spacing_s = 0;
+        return period_or(stored_period_s);
+    }
+    const double following = next ? seconds_between(stamp, *next) : 0.0;
+    if (stream_period_s > 0)
+        judge(spacing, following, stored_period_s);
+    else if (agree(spacing, stored_period_s))
+        take_period(stored_period_s, stored_period_s);
+    else if (agree(spacing, last_spacing_s) || agree(spacing, following))
+        take_period(spacing, stored_period_s);
     last_spacing_s = spacing;
-    return period;
+    return period_or(stored_period_s);
 }
 
-// The gap before the last record is a loss unless this spacing repeats it.
-void record_spacing::settle_gap(double spacing_s)
+void record_spacing::judge(double spacing, double following, double stored_period_s)
 {
-    if (gap_records > 0 && !agree(spacing_s, last_spacing_s))
-        missing += gap_records;
-    gap_records = 0;
+    if (agree(spacing, stream_period_s)) {
+        missing += std::exchange(provisional, 0);
+        candidate_run = 0;
+    } else if (spacing < stream_period_s) {
+        // Shorter and repeated: a faster rate, not a record sent early. The
+        // old period did not come back: what was counted since it last held
+        // was a slower rate's.
+        if (agree(spacing, last_spacing_s) || agree(spacing, following)) {
+            provisional = 0;
+            take_period(spacing, stored_period_s);
+        }
+    } else {
+        judge_longer(spacing, stored_period_s);
+    }
+}
+
+void record_spacing::judge_longer(double spacing, double stored_period_s)
+{
+    if (spacing > gap_periods * stream_period_s)
+        provisional += std::llround(spacing / stream_period_s) - 1;
+    candidate_run = agree(spacing, candidate_s) ? candidate_run + 1 : 1;
+    candidate_s = spacing;
+    // While the configured period is the stream's, a link that passes one
+    // record per read makes equal gaps for as long as it is full: then only
+    // a configuration block tells a slower rate.
+    const bool run_tells = !agree(stored_period_s, stream_period_s) && candidate_run >= slower_rate_spacings;
+    if (run_tells || reported(spacing, stored_period_s)) {
+        provisional = 0;
+        take_period(spacing, stored_period_s);
+    }
+}
+
+// A configured period the stream's was not taken under, which the spacing shows.
+bool record_spacing::reported(double spacing, double stored_period_s) const
+{
+    return stored_period_s > 0 && stored_period_s != stored_at_take_s && agree(spacing, stored_period_s);
+}
+
+void record_spacing::take_period(double period, double stored_period_s)
+{
+    stream_period_s = period;
+    stored_at_take_s = stored_period_s;
+    candidate_s = 0;
+    candidate_run = 0;
 }
 
 qint64 record_spacing::take_missing()

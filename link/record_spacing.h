@@ -1,14 +1,25 @@
 #pragma once
 
-// Follows the spacing of the demodulator record stream from its time stamps.
-// The instrument changes its record rate before the stored divider follows
-// (that waits for its next configuration block, and after a model switch
-// the store still holds the previous instrument's), so the period the
-// stream itself shows takes over from the stored one as soon as two
-// spacings in a row agree on it. A spacing of more than one and a half
-// periods is a gap: the instrument left records out, for want of room on
-// the link. It counts only once the next spacing shows that the period
-// still holds: a spacing that repeats is a slower rate, not a loss.
+// Follows the spacing of the demodulator record stream from its time stamps
+// and counts the records the instrument left out of it for want of room on
+// the link.
+//
+// The period is the one the stream shows: a spacing that agrees with the
+// configured period, or two in a row that agree, set it; until then nothing
+// is judged (the configured period may be the previous instrument's). A
+// shorter spacing that the one before or after it
+// repeats is a faster rate, taken at once (it cannot hide a loss). A longer
+// one is a gap or a slower rate, and the two look alike until the stream
+// goes on: so the records it would hold are counted provisionally. They
+// stand once the period comes back, however many equal gaps came before;
+// they go once a configuration block reports the longer period, or, while
+// the configured period is not the stream's (a connect, no valid rate), the
+// stream has held one longer spacing slower_rate_spacings times in a row:
+// the rate changed then, and the spacings before were its transition.
+//
+// The first spacing after a restart (the stream switched on, a rate change
+// sent, bytes of the stream lost on the way) is not judged: the
+// instrument's counter may have run on meanwhile.
 
 #include <QtGlobal>
 
@@ -16,27 +27,41 @@
 
 class record_spacing {
 public:
+    // Equal longer spacings in a row that make a slower rate.
+    static constexpr int slower_rate_spacings = 4;
+
     // Starts again, for a stream whose time stamps count at `clock_hz`.
     void reset(double clock_hz);
+    // The next spacing is not judged.
+    void restart() { restarting = true; }
     // One record's time stamp, in arrival order (repeats left out); `next`
     // is the one that follows it when it is known already. Returns the
     // period to judge the record by: the stream's once it has shown one,
-    // else `stored_period_s`.
+    // else `stored_period_s` (the configured one).
     double arrive(uint64_t stamp, const uint64_t *next, double stored_period_s);
-    // Records left out since the last call.
+    // Records left out since the last call, once they stand.
     qint64 take_missing();
 
 private:
     double period_or(double stored_period_s) const;
     double seconds_between(uint64_t earlier, uint64_t later) const;
     static bool agree(double a, double b);
-    void settle_gap(double spacing_s);
+    void judge(double spacing_s, double following_s, double stored_period_s);
+    void judge_longer(double spacing_s, double stored_period_s);
+    void take_period(double period_s, double stored_period_s);
+    bool reported(double spacing_s, double stored_period_s) const;
 
     double clock_hz = 0;
     bool arrived = false;
+    bool restarting = false;
     uint64_t last_stamp = 0;
     double last_spacing_s = 0;
     double stream_period_s = 0; // 0 until the stream has shown one
-    qint64 gap_records = 0;     // the last spacing's gap, not yet settled
+    // The configured period when the stream's was taken: one that differs
+    // came with a configuration block since.
+    double stored_at_take_s = 0;
+    qint64 provisional = 0;     // in gaps since the period last held
+    double candidate_s = 0;     // the longer spacing repeated so far
+    int candidate_run = 0;
     qint64 missing = 0;
 };

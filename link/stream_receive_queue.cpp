@@ -14,8 +14,26 @@ qsizetype stream_receive_queue::append(const QByteArray &piece)
     pieces.push_back(piece);
     bytes += piece.size();
     const qsizetype excess = std::max<qsizetype>(0, bytes - limit_bytes);
-    drop_front(excess);
+    if (excess > 0) {
+        drop_front(excess);
+        while (!marks.empty() && marks.front() <= front_position)
+            marks.pop_front();
+        marks.push_front(front_position);
+    }
     return excess;
+}
+
+void stream_receive_queue::mark()
+{
+    marks.push_back(front_position + bytes);
+}
+
+bool stream_receive_queue::take_mark()
+{
+    if (marks.empty() || marks.front() > front_position)
+        return false;
+    marks.pop_front();
+    return true;
 }
 
 void stream_receive_queue::drop_front(qsizetype count)
@@ -25,17 +43,21 @@ void stream_receive_queue::drop_front(qsizetype count)
         if (left > count) {
             front_offset += count;
             bytes -= count;
+            front_position += count;
             return;
         }
         pieces.pop_front();
         front_offset = 0;
         bytes -= left;
+        front_position += left;
         count -= left;
     }
 }
 
 qsizetype stream_receive_queue::take_into(QByteArray &out, qsizetype max_bytes)
 {
+    if (!marks.empty())
+        max_bytes = std::min(max_bytes, std::max<qsizetype>(0, marks.front() - front_position));
     qsizetype taken = 0;
     while (taken < max_bytes && !pieces.empty()) {
         const QByteArray &front = pieces.front();
@@ -50,6 +72,8 @@ qsizetype stream_receive_queue::take_into(QByteArray &out, qsizetype max_bytes)
 void stream_receive_queue::clear()
 {
     pieces.clear();
+    marks.clear();
     front_offset = 0;
+    front_position += bytes;
     bytes = 0;
 }

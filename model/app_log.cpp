@@ -7,6 +7,10 @@
 #include <QTime>
 
 #include <cstdio>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,11 +20,49 @@ QMutex &log_lock()
     return lock;
 }
 
-// The absolute "log" folder fixed by app_log_start; empty before it.
-QString &fixed_folder()
+// The working folder the log was started in, held open so that its path is
+// known however it is renamed; -1 before app_log_start.
+int &held_folder()
 {
-    static QString folder;
+    static int descriptor = -1;
+    return descriptor;
+}
+
+// The path of the started log's working folder now. A folder that was
+// deleted keeps the path it had, so that nothing goes elsewhere; once a
+// folder is made again at that path, it is held instead.
+QString started_folder()
+{
+    static const QString deleted_mark = QStringLiteral(" (deleted)");
+    QString folder = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(held_folder()));
+    if (!folder.endsWith(deleted_mark))
+        return folder;
+    folder.chop(deleted_mark.size());
+    const int again = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (again >= 0) {
+        ::close(held_folder());
+        held_folder() = again;
+    }
     return folder;
+}
+
+// Said once on the console when a line cannot be written, until one can
+// again: the log cannot tell of its own loss.
+void tell_unwritable(bool written, const QString &path, const QString &reason)
+{
+    static bool told = false;
+    if (written) {
+        told = false;
+        return;
+    }
+    if (std::exchange(told, true))
+        return;
+    const QByteArray text = QStringLiteral("the application log %1 cannot be written (%2): its lines are lost until "
+                                           "it can be again\n")
+                                .arg(path.isEmpty() ? QStringLiteral("log/ktx.log") : path, reason)
+                                .toLocal8Bit();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
 }
 
 // "log" under the working directory of the moment; none when that directory
@@ -29,6 +71,13 @@ QString folder_of_working_directory()
 {
     const QString working = QDir::currentPath();
     return working.isEmpty() ? QString() : QDir(working).absoluteFilePath(QStringLiteral("log"));
+}
+
+// "log" in the started log's working folder; none when the system cannot name it.
+QString started_log_folder()
+{
+    const QString working = started_folder();
+    return working.isEmpty() ? QString() : working + QStringLiteral("/log");
 }
 
 // "hh:mm:ss LEVEL : 'message'" with CR and LF spelled out, so a message never
@@ -51,10 +100,9 @@ QByteArray append_line(int level, const QString &message)
     const QString path = app_log_file_path();
     QFile file(path);
     const QByteArray line = log_line(level, message);
-    if (!path.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        file.write(line);
-        file.close();
-    }
+    const bool opened = !path.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    const bool written = opened && file.write(line) == line.size() && file.flush();
+    tell_unwritable(written, path, path.isEmpty() ? QStringLiteral("the working folder is gone") : file.errorString());
     return line;
 }
 
@@ -105,12 +153,13 @@ QString app_log_level_text(int level)
 void app_log_start()
 {
     QMutexLocker locker(&log_lock());
-    fixed_folder() = folder_of_working_directory();
+    if (held_folder() < 0)
+        held_folder() = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 QString app_log_file_path()
 {
-    const QString folder = fixed_folder().isEmpty() ? folder_of_working_directory() : fixed_folder();
+    const QString folder = held_folder() >= 0 ? started_log_folder() : folder_of_working_directory();
     if (folder.isEmpty())
         return QString();
     // Only the last level: a working folder that was deleted is not made again.

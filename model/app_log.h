@@ -18,15 +18,15 @@ void log_error(const QString &message);
 // log file with them (a full disk).
 void app_log_report(int level, const QString &message);
 
-// Fixes the log's folder for the rest of the run: "log" under the working
-// directory as it is now, as an absolute path, so that a working directory
-// deleted later never aims the log elsewhere (its lines are then lost). The
-// program calls it first thing. Until then (tests) each line goes under the
-// working directory of the moment.
+// Ties the log to the working directory as it is now, for the rest of the
+// run: renamed, the log follows it; deleted, the log never goes elsewhere
+// (its lines are lost, which the console is told once) until a folder is
+// made again at its path. The program calls it first thing. Until then
+// (tests) each line goes under the working directory of the moment.
 void app_log_start();
 
 QString app_log_level_text(int level);
 // Absolute path of "ktx.log" in the log's folder; creates that folder (not
 // its parent) when it is missing. Empty when the working directory is gone
-// and no folder was fixed.
+// and the log was not started.
 QString app_log_file_path();

@@ -11,8 +11,18 @@ loss_episode::loss_episode(int clean_reads_to_end)
 
 loss_episode::~loss_episode()
 {
-    if (in_episode)
-        data_loss_watch::instance().episode_ended();
+    end_now();
+}
+
+bool loss_episode::end_now()
+{
+    if (!in_episode)
+        return false;
+    in_episode = false;
+    clean_reads = 0;
+    dropped_since_read = false;
+    data_loss_watch::instance().episode_ended();
+    return true;
 }
 
 bool loss_episode::note_drop(qint64 count)
@@ -40,8 +50,5 @@ bool loss_episode::note_read()
     if (!in_episode || ++clean_reads < clean_reads_to_end
         || since_drop.elapsed() < data_loss_watch::instance().quiet_ms())
         return false;
-    in_episode = false;
-    clean_reads = 0;
-    data_loss_watch::instance().episode_ended();
-    return true;
+    return end_now();
 }

@@ -32,6 +32,9 @@ public:
     // something was dropped since the read before. True when this read ends
     // the episode (enough clean reads, and the quiet span since the last drop).
     bool note_read();
+    // Ends an episode that is on (the place stops losing for good: its
+    // source went away); true when one was.
+    bool end_now();
 
     bool active() const { return in_episode; }
     qint64 dropped_total() const { return total; }

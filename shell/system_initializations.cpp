@@ -222,6 +222,8 @@ void system_initializations::connect_data_loss()
     connect(&watch, &data_loss_watch::losing_changed, monitor, to_status_bar);
     if (watch.losing())
         to_status_bar(true);
+    connect(analysis_app, &analysis_packet_app::instrument_drops_signal, monitor,
+            &monitor_manager::com_light_loss_slot);
 }
 
 // Sample batches of the recording windows to the file-saving thread, and

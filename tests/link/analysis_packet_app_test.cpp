@@ -2,6 +2,7 @@
 #include "link/analysis_packet_manager.h"
 #include "link/analysis_packet_thread.h"
 #include "link/communication_app.h"
+#include "model/app_log.h"
 #include "model/data_loss_watch.h"
 
 #include "fake_link_operations.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -283,6 +285,74 @@ TEST_F(app_test, records_the_instrument_left_out_raise_the_data_loss_state_once_
     ASSERT_EQ(losing.count(), 2);
     EXPECT_FALSE(losing.at(1).at(0).toBool());
     EXPECT_EQ(records_sent(), 16u + loss_episode::default_clean_reads_to_end);
+}
+
+// An episode of the instrument's drops is logged when it starts and, with
+// its total, when it ends; the sentence for the COM light follows it.
+TEST_F(app_test, an_instrument_drop_episode_is_logged_with_its_start_end_and_total)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
+    const auto log_lines = [] {
+        QFile log(app_log_file_path());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)
+                                             : QStringList();
+    };
+    pass(frames({0, 1000, 2000}));
+    pass(frames({3000, 53000, 103000, 104000})); // equal gaps around one record: 98
+    ASSERT_EQ(log_lines().size(), 1);
+    EXPECT_TRUE(log_lines().at(0).contains(QRegularExpression(
+        "WARN  : 'the instrument began dropping records for want of room on the link at "
+        "\\d\\d:\\d\\d:\\d\\d: 98 in the first gaps'")))
+        << log_lines().at(0).toStdString();
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_TRUE(told.at(0).at(0).toString().startsWith("The instrument is dropping records for want of room on the "
+                                                       "link: 98 since "));
+    pass(frames({105000, 107000, 108000})); // one more
+    EXPECT_EQ(log_lines().size(), 1);
+    uint64_t stamp = 108000;
+    for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean)
+        pass(frames({stamp += 1000}));
+    const QStringList lines = log_lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.at(1).contains(QRegularExpression(
+        "WARN  : 'the instrument dropped 99 records for want of room on the link from "
+        "\\d\\d:\\d\\d:\\d\\d to \\d\\d:\\d\\d:\\d\\d'$")))
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(told.last().at(0).toString().startsWith("The instrument dropped 99 records for want of room on the "
+                                                        "link from "));
+    EXPECT_EQ(app.instrument_drops().episode_total(), 99);
+}
+
+// The stream switched off and on again while the instrument's counter ran
+// on, a record damaged on the way, and stream bytes dropped here: none is a
+// gap of the instrument's.
+TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_instrument)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
+    pass(frames({0, 1000, 2000}));
+    app.mark_stream_restart();
+    pass(frames({2002000, 2003000, 2004000}));
+    EXPECT_EQ(told.count(), 0);
+    // A record cut short on the way, whose frames the parser gives up.
+    pass(frames({2005000}) + frames({2006000, 2007000}).left(60) + frames({2008000, 2009000}));
+    EXPECT_EQ(told.count(), 0);
+
+    const QByteArray cut = frames({3000, 4000, 5000, 6000});
+    analysis_packet_app small(nullptr, cut.size() + 8);
+    small.interface_build_slot(QString());
+    QSignalSpy small_told(&small, &analysis_packet_app::instrument_drops_signal);
+    QSignalSpy lose(&small, &analysis_packet_app::data_lose_signal);
+    for (const QByteArray &bytes : {frames({0, 1000, 2000}), cut, frames({20000, 21000}), frames({22000})}) {
+        small.analysis_packet_app_receive_data_packet_slot(bytes);
+        if (bytes != cut) {
+            small.step();
+            small.step();
+        }
+    }
+    EXPECT_EQ(lose.count(), 1);
+    EXPECT_EQ(small_told.count(), 0);
 }
 
 TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)

@@ -189,6 +189,28 @@ TEST_F(measurement_file_test, a_file_meant_for_a_deleted_working_folder_is_repor
     EXPECT_FALSE(QFileInfo::exists(gone));
 }
 
+// The working folder deleted and made again at its path: the next file is
+// created in the folder made again, as the user who made it expects.
+TEST_F(measurement_file_test, a_working_folder_made_again_takes_the_next_file)
+{
+    const QString working = QDir::currentPath();
+    const QString remade = QDir(working).absoluteFilePath(QStringLiteral("remade"));
+    ASSERT_TRUE(QDir().mkdir(remade));
+    ASSERT_TRUE(QDir::setCurrent(remade));
+    ASSERT_TRUE(QDir().rmdir(remade));
+    ASSERT_TRUE(QDir().mkdir(remade));
+    measurement_file_writer::creation_failure failure;
+    file_ptr file(measurement_file_writer::create_measurement_file("DA2011", "1", "X,Y", 2, created, &failure));
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->isOpen()) << failure.reason.toStdString();
+    EXPECT_EQ(file->fileName().toStdString(), (remade + "/data_oscilloscope_20240302_140509.csv").toStdString());
+    EXPECT_EQ(current.toStdString(), remade.toStdString());
+    file->close();
+    EXPECT_EQ(file_bytes(remade + "/data_oscilloscope_20240302_140509.csv").left(20), QByteArray("Module: Oscilloscope"));
+}
+
 TEST_F(measurement_file_test, open_measurement_file_adds_the_extension_of_its_type)
 {
     struct name_case {

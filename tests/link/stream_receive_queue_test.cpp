@@ -6,10 +6,12 @@
 
 namespace {
 
+// Every byte, past the marks between them.
 QByteArray take_all(stream_receive_queue &queue)
 {
     QByteArray out;
-    queue.take_into(out, queue.size() + 1);
+    while (queue.take_mark() || queue.take_into(out, queue.size() + 1) > 0) {
+    }
     return out;
 }
 
@@ -55,6 +57,42 @@ TEST(stream_receive_queue_test, takes_across_pieces_up_to_the_asked_size)
     EXPECT_EQ(queue.take_into(out, 100), 6);
     EXPECT_EQ(out, QByteArray("<abcdefghijk"));
     EXPECT_EQ(queue.take_into(out, 100), 0);
+}
+
+// A take stops at a mark; the reader takes the mark and then the bytes
+// after it. Bytes dropped at the bound leave a mark where they were, and a
+// mark among them goes with them.
+TEST(stream_receive_queue_test, a_take_stops_at_each_mark_between_the_bytes)
+{
+    stream_receive_queue queue(100);
+    queue.append("abc");
+    queue.mark();
+    queue.append("de");
+    queue.mark();
+    queue.mark();
+    QByteArray out;
+    EXPECT_FALSE(queue.take_mark());
+    EXPECT_EQ(queue.take_into(out, 100), 3);
+    EXPECT_EQ(queue.take_into(out, 100), 0);
+    EXPECT_TRUE(queue.take_mark());
+    EXPECT_FALSE(queue.take_mark());
+    EXPECT_EQ(queue.take_into(out, 1), 1);
+    EXPECT_FALSE(queue.take_mark());
+    EXPECT_EQ(queue.take_into(out, 100), 1);
+    EXPECT_EQ(out, QByteArray("abcde"));
+    queue.append("f");
+    EXPECT_EQ(queue.take_into(out, 100), 0);
+    EXPECT_TRUE(queue.take_mark());
+    EXPECT_TRUE(queue.take_mark());
+    EXPECT_EQ(queue.take_into(out, 100), 1);
+
+    stream_receive_queue bounded(4);
+    bounded.append("ab");
+    bounded.mark();
+    bounded.append("cdef");
+    EXPECT_TRUE(bounded.take_mark());
+    EXPECT_FALSE(bounded.take_mark());
+    EXPECT_EQ(take_all(bounded), QByteArray("cdef"));
 }
 
 } // namespace

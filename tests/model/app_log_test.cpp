@@ -130,7 +130,7 @@ TEST_F(app_log_test, later_lines_follow_a_changed_working_directory)
     EXPECT_TRUE(new_lines[0].endsWith(QLatin1String("'after'")));
 }
 
-TEST_F(app_log_test, unwritable_log_location_loses_the_line_quietly)
+TEST_F(app_log_test, unwritable_log_location_loses_the_line)
 {
     // A plain file named "log" keeps the directory from being created.
     QFile blocker(dir.filePath(QStringLiteral("log")));
@@ -193,4 +193,42 @@ TEST_F(app_log_test, a_started_log_never_leaves_its_folder_when_the_working_fold
     EXPECT_GE(paths.size(), 4);
     for (const QString &path : paths)
         EXPECT_TRUE(path == working + QStringLiteral("/log") || path == log_path) << path.toStdString();
+}
+
+// Where the lines of a started log go once its working folder is renamed,
+// removed, or removed and made again; what the console says meanwhile.
+TEST_F(app_log_test, a_started_log_follows_its_folder_and_says_once_when_it_cannot_write)
+{
+    struct folder_case {
+        const char *how;
+        const char *log_folder; // under the test's folder, where the lines are found
+        int lines;              // lines found there
+        int told;               // console lines saying the log cannot be written
+    };
+    const folder_case cases[] = {
+        {"rename", "working-renamed", 4, 0},
+        {"remove", nullptr, 0, 1},
+        {"remake", "working", 1, 1},
+    };
+    for (const folder_case &c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString working = dir.filePath(QStringLiteral("working"));
+        QDir(working).removeRecursively();
+        QDir(working + QStringLiteral("-renamed")).removeRecursively();
+        ASSERT_TRUE(QDir().mkdir(working));
+        QProcess program;
+        program.setWorkingDirectory(working);
+        program.start(QStringLiteral(LOCKIN_LOG_UNDER_REMOVED_FOLDER), {QString::fromLatin1(c.how)});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        ASSERT_EQ(program.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(errors.count(QStringLiteral("cannot be written")), c.told) << errors.toStdString();
+        if (c.log_folder) {
+            const QStringList lines = lines_in(dir.filePath(QString::fromLatin1(c.log_folder)));
+            ASSERT_EQ(lines.size(), c.lines);
+            EXPECT_TRUE(lines.last().endsWith(QLatin1String("'last'"))) << lines.last().toStdString();
+            EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()).trimmed().toStdString(),
+                      dir.filePath(QString::fromLatin1(c.log_folder) + QStringLiteral("/log/ktx.log")).toStdString());
+        }
+    }
 }

@@ -35,7 +35,9 @@ int main(int argc, char** argv)
         "nothing), hold-identity on|off (the next *IDN? is answered only at \"hold-identity off\", "
         "after its asker stopped waiting; later ones at once); apply COMMAND changes a setting at "
         "the instrument itself; drops answers with the demodulator records dropped for want of "
-        "room on the links.");
+        "room on the links; drop N [N ...] drops the next records in gaps of N, one kept between "
+        "two gaps; running-counter on|off (the time-stamp counter runs on while the records are "
+        "off); switch-spacing P (the first spacing after a rate change is P % of the new period).");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {"profile", "Model: DA2011, ZI2012 (two inputs and outputs, commands with channel numbers) or VA2041.",

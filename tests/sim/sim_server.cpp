@@ -273,8 +273,28 @@ bool sim_server::control(const QString& line)
         return applied;
     } else if (what == "drops")
         announce(QStringLiteral("drops %1").arg(dropped_records()));
+    else if (what == "running-counter")
+        for_each_session([on](sim_session& s) { s.set_running_counter(on); });
+    else if (what == "switch-spacing" && ok && number >= 0 && number <= 100)
+        for_each_session([number](sim_session& s) { s.set_switch_spacing(int(number)); });
+    else if (what == "drop" && words.size() >= 2)
+        return drop_pattern(words.mid(1));
     else
         return false;
+    return true;
+}
+
+bool sim_server::drop_pattern(const QStringList& gap_words)
+{
+    std::deque<qint64> gaps;
+    for (const QString& word : gap_words) {
+        bool ok = false;
+        const qint64 gap = word.toLongLong(&ok);
+        if (!ok || gap <= 0)
+            return false;
+        gaps.push_back(gap);
+    }
+    for_each_session([&gaps](sim_session& s) { s.drop_pattern(gaps); });
     return true;
 }
 

@@ -55,6 +55,8 @@ private:
     void tick();
     // Demodulator records the open links have dropped so far.
     qint64 dropped_records();
+    // "drop 49 49": the gaps of the records each open link drops next.
+    bool drop_pattern(const QStringList& gap_words);
     template <typename F>
     void for_each_session(F f);
     // The session's report of received lines, empty unless they are echoed.

@@ -248,6 +248,8 @@ void sim_session::tick(qint64 elapsed_ms)
     }
     if (xy_on_)
         stream_demod(elapsed_ms);
+    else if (running_counter_)
+        run_counter(elapsed_ms);
     if (adc_on_ && !closed_)
         stream_adc(elapsed_ms);
     if ((xy_on_ || adc_on_) && !closed_)
@@ -274,13 +276,42 @@ sim_session::due_records sim_session::records_due(double rate_per_s, double cap_
 
 uint64_t sim_session::next_timestamp()
 {
-    const uint64_t now = timestamp_ticks_;
+    if (state_.xy_divider != stamp_divider_) {
+        if (stamp_divider_ != 0 && switch_spacing_percent_ > 0) {
+            const double new_ticks = double(state_.xy_divider) * profile_.dds_clock_hz / profile_.xy_clock_hz;
+            timestamp_ticks_ = (last_stamp_ + uint64_t(new_ticks * switch_spacing_percent_ / 100.0)) & mask_40;
+            timestamp_fraction_ = 0;
+        }
+        stamp_divider_ = state_.xy_divider;
+    }
+    const uint64_t now = last_stamp_ = timestamp_ticks_;
     const double ticks = double(state_.xy_divider) * profile_.dds_clock_hz / profile_.xy_clock_hz
                          + timestamp_fraction_;
     const double whole = std::floor(ticks);
     timestamp_fraction_ = ticks - whole;
     timestamp_ticks_ = (timestamp_ticks_ + uint64_t(whole)) & mask_40;
     return now;
+}
+
+bool sim_session::dropped_by_pattern()
+{
+    if (drop_gaps_.empty())
+        return false;
+    if (drop_gaps_.front() > 0) {
+        --drop_gaps_.front();
+        return true;
+    }
+    drop_gaps_.pop_front(); // the record kept between two gaps
+    return false;
+}
+
+void sim_session::run_counter(qint64 elapsed_ms)
+{
+    idle_credit_ += profile_.xy_clock_hz / std::max<uint32_t>(1, state_.xy_divider) * double(elapsed_ms) / 1000.0;
+    const auto due = qint64(std::floor(idle_credit_));
+    idle_credit_ -= double(due);
+    for (qint64 i = 0; i < due; ++i)
+        next_timestamp();
 }
 
 void sim_session::stream_demod(qint64 elapsed_ms)
@@ -302,17 +333,23 @@ void sim_session::stream_demod(qint64 elapsed_ms)
         QByteArray frames;
         frames.reserve(n * profile_.frame_bytes());
         for (int i = 0; i < n; ++i) {
+            const uint64_t stamp = next_timestamp();
+            if (dropped_by_pattern()) {
+                ++dropped_records_;
+                continue;
+            }
             if (reused.isEmpty()) {
-                frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, next_timestamp(), lines),
+                frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, stamp, lines),
                                                          profile_.demods(), profile_.dds_clock_hz);
                 continue;
             }
             const int at = frames.size();
             frames += reused;
-            const uint64_t status = sim_frame_encoder::status_word(next_timestamp(), false);
+            const uint64_t status = sim_frame_encoder::status_word(stamp, false);
             std::memcpy(frames.data() + at + status_offset, &status, sizeof status);
         }
-        send_record(sim_chunk_encoder::frames_record(frames));
+        if (!frames.isEmpty())
+            send_record(sim_chunk_encoder::frames_record(frames));
         due -= n;
     }
     for (int i = 0; i < records.dropped; ++i)

@@ -89,6 +89,16 @@ public:
     bool apply_locally(const QString& command) { return state_.apply_command(command); }
     // Demodulator records dropped for want of room on the link.
     qint64 dropped_records() const { return dropped_records_; }
+    // The time-stamp counter runs on while the demodulator records are off,
+    // as an instrument's free-running counter does (off: it stops with them).
+    void set_running_counter(bool on) { running_counter_ = on; }
+    // The next records the instrument makes are dropped in gaps of these
+    // lengths, one record kept between two gaps ("drop 49 49": two equal
+    // gaps around one record); counted as dropped.
+    void drop_pattern(std::deque<qint64> gaps) { drop_gaps_ = std::move(gaps); }
+    // The first spacing after a change of the record rate is this many
+    // percent of the new period (0: the old period, then the new one).
+    void set_switch_spacing(int percent) { switch_spacing_percent_ = percent; }
 
 
 private:
@@ -105,6 +115,10 @@ private:
     void stream_config(qint64 elapsed_ms);
     QByteArray adc_words(int count);
     uint64_t next_timestamp();
+    // Whether the drop pattern takes the record about to be made.
+    bool dropped_by_pattern();
+    // The counter's run while the records are off.
+    void run_counter(qint64 elapsed_ms);
     // Records of this tick: those the link takes now and those it has no room for.
     struct due_records {
         int sent;
@@ -136,6 +150,12 @@ private:
     uint64_t adc_sample_index_ = 0;
     qint64 dropped_records_ = 0;
     int config_number_ = 0, rall_number_ = 0;
+    bool running_counter_ = false;
+    double idle_credit_ = 0;
+    std::deque<qint64> drop_gaps_;
+    int switch_spacing_percent_ = 0;
+    uint32_t stamp_divider_ = 0; // of the last record's spacing
+    uint64_t last_stamp_ = 0;
 
     qint64 written_ = 0;
     bool closed_ = false;

@@ -633,7 +633,9 @@ void plotter_hs_manager::sample_save_process()
 }
 
 // Graphs whose oldest points went for the memory cap hold less than the
-// span: the file and the save page say so, with the time each one holds.
+// chart shows: the file and the save page say so, with the time the chart
+// shows (the span, or less while it is still filling) and the time each one
+// holds.
 QString plotter_hs_manager::export_cut_note() const
 {
     QStringList held;
@@ -646,10 +648,22 @@ QString plotter_hs_manager::export_cut_note() const
     }
     if (held.isEmpty())
         return QString();
-    return QStringLiteral("Note: the memory limit of %1 points per graph cut this file short of the %2 s span: %3")
+    return QStringLiteral("Note: the memory limit of %1 points per graph cut this file short of the %2 s the "
+                          "chart shows: %3")
         .arg(plotter_series_buffer::max_point_limit)
-        .arg(time_span)
+        .arg(shown_seconds(), 0, 'f', 3)
         .arg(held.join(QStringLiteral("; ")));
+}
+
+// The longest time any graph of the chart spans now.
+double plotter_hs_manager::shown_seconds() const
+{
+    double shown = 0;
+    for (const chart_series *series : qAsConst(chart_ctx->series)) {
+        if (!series->keys.isEmpty())
+            shown = std::max(shown, series->keys.last() - series->keys.first());
+    }
+    return shown;
 }
 
 void plotter_hs_manager::save_path_show(const QString &path)

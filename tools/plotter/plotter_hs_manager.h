@@ -141,6 +141,7 @@ private:
     void series_buffer_update();
     void sample_save_process();
     QString export_cut_note() const;
+    double shown_seconds() const;
     void save_path_show(const QString &path);
 
     std::unique_ptr<plotter_hs_manager_form> form;

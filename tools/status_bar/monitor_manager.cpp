@@ -75,6 +75,7 @@ void monitor_manager::load_help_notes()
         help_note_store::set_note_tooltip(
             help_note_store::note(notes, QStringLiteral("Status"), QString::fromLatin1(entry.key)),
             QString::fromLatin1(entry.widget), this);
+    communication_note = help_note_store::note(notes, QStringLiteral("Status"), QStringLiteral("Communication"));
 }
 
 void monitor_manager::status_poll()
@@ -231,6 +232,16 @@ void monitor_manager::status_bar_status_display_slot(bool set_value, indicator d
 void monitor_manager::record_state_slot(bool recording)
 {
     status_bar_status_display_slot(recording, monitor_ui_manager::record_status);
+}
+
+void monitor_manager::com_light_loss_slot(QString summary)
+{
+    QStringList parts;
+    if (!communication_note.isEmpty())
+        parts << communication_note;
+    if (!summary.isEmpty())
+        parts << summary.toHtmlEscaped();
+    form->com_status_widget->setToolTip(tools::note_tooltip_html(parts.join(QStringLiteral("<br/><br/>"))));
 }
 
 // Grey while the oscillator runs on its internal reference, else green when

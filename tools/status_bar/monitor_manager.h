@@ -59,6 +59,9 @@ public slots:
                                             monitor_ui_manager::status_display_type display_type);
     // The recorder has a recording going (true) or none.
     void record_state_slot(bool recording);
+    // The last loss the instrument reported, in one sentence; the COM light's
+    // tool tip tells it below its help note.
+    void com_light_loss_slot(QString summary);
 
 private:
     struct oscillator_state {
@@ -77,6 +80,8 @@ private:
     monitor_ui_manager model;
     device_state_store store;
     QStringList api_lines;
+    // The COM light's help note, without the loss told below it.
+    QString communication_note;
     std::array<bool, 4> overloads{};
     std::array<oscillator_state, 2> oscillators{};
     // Runs while a loss that ended within one tick is still shown, for one

@@ -565,7 +565,12 @@ TEST_F(plotter_window_test, save_data_holds_what_the_chart_shows_or_says_what_th
         EXPECT_EQ(saved.rows, plotter_series_buffer::max_point_limit);
         const QString held = QStringLiteral("graph 1 holds its last %1 s").arg(file_span_s, 0, 'f', 3);
         EXPECT_TRUE(saved.note.contains(held)) << saved.note.toStdString() << " / " << held.toStdString();
-        EXPECT_TRUE(saved.note.contains(QStringLiteral("60 s span"))) << saved.note.toStdString();
+        // The chart shows 22 s of the 1 min span; the note names what it shows.
+        const chart_series &drawn = *window->context()->series.at(0);
+        const double shown_s = drawn.keys.last() - drawn.keys.first();
+        EXPECT_LT(shown_s, 23.0);
+        const QString shown = QStringLiteral("short of the %1 s the chart shows").arg(shown_s, 0, 'f', 3);
+        EXPECT_TRUE(saved.note.contains(shown)) << saved.note.toStdString() << " / " << shown.toStdString();
         EXPECT_TRUE(saved.box.endsWith(saved.note)) << saved.box.toStdString();
     }
 }

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -76,6 +77,41 @@ void close_tabs_of(main_window &window, const std::function<bool(QWidget *)> &wh
                 emit pane->tabCloseRequested(tab);
         }
     }
+}
+
+// The log's lines for episodes of the instrument's drops: their starts, and
+// the totals of those that ended, in order.
+struct instrument_drop_log {
+    int started = 0;
+    QVector<qint64> totals;
+    QStringList lines;
+};
+
+instrument_drop_log instrument_drops_logged()
+{
+    instrument_drop_log logged;
+    QFile log(app_log_file_path());
+    if (!log.open(QIODevice::ReadOnly))
+        return logged;
+    static const QRegularExpression ended(
+        QStringLiteral("the instrument dropped (\\d+) records for want of room on the link from "));
+    for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        logged.started += line.contains(QLatin1String("the instrument began dropping records")) ? 1 : 0;
+        if (line.contains(QLatin1String("the instrument")))
+            logged.lines << line;
+        const QRegularExpressionMatch match = ended.match(line);
+        if (match.hasMatch())
+            logged.totals.append(match.captured(1).toLongLong());
+    }
+    return logged;
+}
+
+// Sends a command text through the link controller, as a window does.
+void send_command(system_initializations *init, const QString &text)
+{
+    app_config_signal_info_t info;
+    info.events.append({app_event_command, text});
+    init->link_controller()->communication_app_tranfser_write_slot(info);
 }
 
 // Connects, and closes the windows the connect opened again, so that the
@@ -183,6 +219,8 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
         return untold_stretches == 0;
     };
     ASSERT_TRUE(da2011.control(QStringLiteral("flood on")));
+    // One stretch is lost for sure: the instrument drops 1.5 s of records.
+    ASSERT_TRUE(da2011.control(QStringLiteral("drop 1500")));
     const bool minute_passed = QTest::qWaitFor(
         [&] {
             all_told();
@@ -195,6 +233,8 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     // each stretch, not once for all of them.
     EXPECT_TRUE(QTest::qWaitFor(all_told, wait_ms))
         << untold_stretches << " of " << lost_stretches << " lost stretches came after the COM light was last red";
+    EXPECT_GE(lost_stretches, 1);
+    EXPECT_GE(instrument_drops_logged().started, 1);
     RecordProperty("lost_stretches", lost_stretches);
     QTest::qWait(500);
     for (int g = 0; g < chart->graphs.size(); ++g) {
@@ -733,6 +773,10 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
     ASSERT_FALSE(data_loss_watch::instance().losing());
     QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
     handed_on_steps steps(init->packet_analysis());
+    std::atomic<int> analysis_losses{0};
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal,
+                     [&](const app_config_signal_info_t &) { ++analysis_losses; });
+    const instrument_drop_log logged_before = instrument_drops_logged();
 
     // 1 kHz, then 2.94 kHz and 500 Hz, each reported by the next
     // configuration block only: every step is a period of one of them.
@@ -754,6 +798,9 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
         ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.dropped_records() > dropped; }, wait_ms));
         EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
             << com->styleSheet().toStdString();
+        // The instrument's drops lit it: their episode began.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return instrument_drops_logged().started == logged_before.started + 1; }, wait_ms));
         QTest::qWait(between_chokes_ms);
     }
     EXPECT_FALSE(steps.others({1000, 340, 2000, 10}).isEmpty()); // the gaps reached the console
@@ -791,6 +838,168 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
     ASSERT_EQ(losing.size(), 2);
     EXPECT_TRUE(losing.at(0).at(0).toBool());
     EXPECT_FALSE(losing.at(1).at(0).toBool());
+    // Its end is logged with its total. The link is full at 100 kHz, so the
+    // spacing across the switch to 1 kHz holds records dropped at either
+    // rate; no spacing can tell how many, and they are not put down as lost
+    // (nor are the gaps of stream bytes the console lost itself). Every
+    // other record the instrument dropped is counted.
+    const instrument_drop_log logged = instrument_drops_logged();
+    ASSERT_EQ(logged.totals.size(), logged_before.totals.size() + 1);
+    EXPECT_LE(logged.totals.last(), da2011.dropped_records());
+    if (analysis_losses.load() == 0)
+        EXPECT_GE(logged.totals.last(), da2011.dropped_records() * 95 / 100);
+    RecordProperty("logged_total", int(logged.totals.last()));
+    RecordProperty("instrument_dropped_at_the_end", int(da2011.dropped_records()));
+    RecordProperty("analysis_losses", analysis_losses.load());
+}
+
+
+// Nothing is lost when the instrument's rate slows down with a ragged first
+// spacing (sent by the console or changed at the instrument), nor when the
+// stream is switched off for two seconds while the instrument's counter
+// runs on: every spacing reaches the console, and the COM light stays grey.
+TEST(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
+    auto window = shown_main_window_listing(da2011);
+    system_initializations *init = window->initializations();
+    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
+    ASSERT_NE(plotter, nullptr);
+    init->display_manager()->open_function_window(plotter_window_index);
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+    handed_on_steps steps(init->packet_analysis());
+    const instrument_drop_log before = instrument_drops_logged();
+    // Records at the divider, and the configuration block that reports it:
+    // a slower rate that no block reported looks like equal gaps.
+    const auto more_at = [&](quint64 divider, qint64 count) {
+        const qint64 from = steps.at_divider(divider);
+        device_state_store store;
+        return QTest::qWaitFor(
+            [&] {
+                int32_t reported = 0;
+                store.get_lock_in_parameter(&reported, cfg_lock_in_trigger_rate_divider, 0, 0);
+                return steps.at_divider(divider) > from + count && reported == int32_t(divider);
+            },
+            wait_ms);
+    };
+    ASSERT_TRUE(more_at(1000, 100));
+
+    // Sent by the console: 10 kHz, then 1 kHz again, whose first spacing is
+    // 55 % of its period.
+    send_command(init, QStringLiteral("HTSI100"));
+    ASSERT_TRUE(more_at(100, 1000));
+    ASSERT_TRUE(da2011.control(QStringLiteral("switch-spacing 55")));
+    send_command(init, QStringLiteral("HTSI1000"));
+    ASSERT_TRUE(more_at(1000, 300));
+    // Changed at the instrument, told by a later configuration block only:
+    // 100 Hz, whose first spacing is 5.5 ms.
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10000")));
+    ASSERT_TRUE(more_at(10000, 20));
+    ASSERT_TRUE(da2011.control(QStringLiteral("switch-spacing 0")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+    ASSERT_TRUE(more_at(1000, 300));
+    const quint64 ragged_to_1_khz = 55 * 1000 * ticks_per_divider_step / 100;
+    const quint64 ragged_to_100_hz = 55 * 10000 * ticks_per_divider_step / 100;
+    EXPECT_EQ(steps.count[ragged_to_1_khz], 1);
+    EXPECT_EQ(steps.count[ragged_to_100_hz], 1);
+
+    // Off for two seconds, the counter running on.
+    ASSERT_TRUE(da2011.control(QStringLiteral("running-counter on")));
+    close_tabs_of(*window, [plotter](QWidget *tab) { return tab == plotter; });
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+    // The records sent before the switch have all come (a loaded machine
+    // reads them late): the next one is the restarted stream's.
+    const auto handed_on = [&] {
+        qint64 total = 0;
+        for (const auto &step : steps.count)
+            total += step.second;
+        return total;
+    };
+    qint64 before_quiet = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qint64 now = handed_on();
+            const bool quiet = now == before_quiet;
+            before_quiet = now;
+            QTest::qWait(500);
+            return quiet;
+        },
+        wait_ms));
+    QTest::qWait(2000);
+    init->display_manager()->open_function_window(plotter_window_index);
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    ASSERT_TRUE(more_at(1000, 1000));
+    const quint64 two_seconds_ticks = quint64(2 * dds_clock_hz);
+    EXPECT_TRUE(std::any_of(steps.count.begin(), steps.count.end(),
+                            [&](const auto &step) { return step.first > two_seconds_ticks; }))
+        << "the time the stream was off never reached the console";
+
+    EXPECT_EQ(da2011.dropped_records(), 0);
+    EXPECT_EQ(losing.size(), 0);
+    EXPECT_FALSE(com->styleSheet().contains(red)) << com->styleSheet().toStdString();
+    const instrument_drop_log after = instrument_drops_logged();
+    EXPECT_EQ(after.started, before.started) << after.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(after.totals, before.totals);
+}
+
+// The instrument drops records in a chosen pattern: one record; two equal
+// gaps around one record; three equal gaps in a row. Each is one red
+// episode of the COM light, lit by the instrument's drops (its log line
+// and the light's tool tip say so), whose logged total is what the
+// instrument dropped.
+TEST(plotter_sim, records_the_instrument_drops_in_a_pattern_are_counted_exactly_in_one_episode_each)
+{
+    keep_link_on_loopback();
+    loss_quiet_span short_quiet(end_quiet_ms);
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
+    auto window = shown_main_window_listing(da2011);
+    system_initializations *init = window->initializations();
+    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
+    ASSERT_NE(plotter, nullptr);
+    init->display_manager()->open_function_window(plotter_window_index);
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
+
+    const struct {
+        const char *control;
+        qint64 lost;
+    } patterns[] = {{"drop 1", 1}, {"drop 49 49", 98}, {"drop 49 49 49", 147}};
+    for (const auto &pattern : patterns) {
+        SCOPED_TRACE(pattern.control);
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+        const instrument_drop_log before = instrument_drops_logged();
+        const int fell_behind_before = log_lines_with(fell_behind);
+        const qint64 dropped_before = da2011.dropped_records();
+        ASSERT_TRUE(da2011.control(QString::fromLatin1(pattern.control)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
+            << com->styleSheet().toStdString();
+        EXPECT_EQ(instrument_drops_logged().started, before.started + 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, wait_ms))
+            << com->styleSheet().toStdString();
+        const qint64 dropped = da2011.dropped_records() - dropped_before;
+        const instrument_drop_log after = instrument_drops_logged();
+        ASSERT_EQ(after.totals.size(), before.totals.size() + 1);
+        EXPECT_EQ(dropped, pattern.lost);
+        EXPECT_EQ(after.totals.last(), pattern.lost);
+        EXPECT_EQ(losing.size(), 2);
+        EXPECT_EQ(log_lines_with(fell_behind), fell_behind_before);
+        EXPECT_TRUE(com->toolTip().contains(
+            QStringLiteral("The instrument dropped %1 records for want of room on the link").arg(pattern.lost)))
+            << com->toolTip().toStdString();
+        RecordProperty(std::string(pattern.control) + " simulator dropped", int(dropped));
+        RecordProperty(std::string(pattern.control) + " logged", int(after.totals.last()));
+    }
 }
 
 } // namespace

@@ -261,6 +261,21 @@ TEST_F(status_bar, link_status_events_drive_the_com_light_and_c_leaves_it)
     EXPECT_TRUE(sheet("com_status_widget").contains(red));
 }
 
+// The COM light's tool tip tells the instrument's last loss below its help
+// note, as text even where it looks like markup.
+TEST_F(status_bar, the_com_light_tool_tip_tells_the_last_loss_below_its_note)
+{
+    bar->com_light_loss_slot(QStringLiteral("The instrument dropped 98 records for want of room on the link from "
+                                            "10:01:02 to 10:01:05. <b>"));
+    const QString tip = widget("com_status_widget")->toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("通信状态。红色表示通讯异常"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("<br/><br/>The instrument dropped 98 records for want of room on the "
+                                            "link from 10:01:02 to 10:01:05. &lt;b&gt;")))
+        << tip.toStdString();
+    bar->com_light_loss_slot(QString());
+    EXPECT_FALSE(widget("com_status_widget")->toolTip().contains(QStringLiteral("dropped")));
+}
+
 // The parser reported a loss and its end between two ticks: the light shows
 // the loss for a moment before it goes grey. A loss reported again while it
 // shows keeps it red, and an end reported in a later run ends it at once.

@@ -1,0 +1,66 @@
+#include "link/instrument_drop_episodes.h"
+
+#include "model/app_log.h"
+
+namespace {
+
+QString clock_text(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("hh:mm:ss"));
+}
+
+} // namespace
+
+instrument_drop_episodes::~instrument_drop_episodes()
+{
+    end();
+}
+
+bool instrument_drop_episodes::note_pass(qint64 dropped)
+{
+    if (dropped > 0) {
+        const QDateTime now = QDateTime::currentDateTime();
+        if (episode.note_drop(dropped)) {
+            total = 0;
+            first_drop = now;
+            log_warn(QStringLiteral("the instrument began dropping records for want of room on the link at %1: "
+                                    "%2 in the first gaps")
+                         .arg(clock_text(now))
+                         .arg(dropped));
+        }
+        total += dropped;
+        last_drop = now;
+    }
+    if (!episode.note_read())
+        return dropped > 0;
+    log_end();
+    return true;
+}
+
+bool instrument_drop_episodes::end()
+{
+    if (!episode.end_now())
+        return false;
+    log_end();
+    return true;
+}
+
+void instrument_drop_episodes::log_end()
+{
+    log_warn(QStringLiteral("the instrument dropped %1 records for want of room on the link from %2 to %3")
+                 .arg(total)
+                 .arg(clock_text(first_drop), clock_text(last_drop)));
+}
+
+QString instrument_drop_episodes::summary() const
+{
+    if (total == 0)
+        return QString();
+    if (episode.active())
+        return QStringLiteral("The instrument is dropping records for want of room on the link: %1 since %2.")
+            .arg(total)
+            .arg(clock_text(first_drop));
+    return QStringLiteral("The instrument dropped %1 records for want of room on the link from %2 to %3.")
+        .arg(total)
+        .arg(clock_text(first_drop), clock_text(last_drop));
+}

@@ -1,0 +1,145 @@
+// What the record spacing counts as left out by the instrument, for the
+// shapes a record stream takes: losses of one record and of many, equal
+// gaps that look like a slower rate, rate changes with a ragged first
+// spacing, a stream switched off and on while the counter ran on, and a
+// configured period that is stale after a connect or confirms a new one.
+
+#include "link/record_spacing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr double clock_hz = 1e6; // one tick per microsecond
+constexpr uint64_t restart = ~uint64_t(0);
+
+struct spacing_case {
+    const char *name;
+    std::vector<uint64_t> stamps; // `restart` marks a restart before the next stamp
+    qint64 left_out;
+    double stored_period_s = 1e-3;
+    // The period the last record is judged by, in ticks.
+    double last_period_ticks = 0;
+};
+
+// Steady stretches at a period of `period` ticks from `from`, `count` records.
+std::vector<uint64_t> steady(uint64_t from, uint64_t period, int count)
+{
+    std::vector<uint64_t> stamps;
+    for (int i = 0; i < count; ++i)
+        stamps.push_back(from + uint64_t(i) * period);
+    return stamps;
+}
+
+std::vector<uint64_t> joined(std::initializer_list<std::vector<uint64_t>> parts)
+{
+    std::vector<uint64_t> all;
+    for (const auto &part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+} // namespace
+
+TEST(record_spacing, counts_what_the_instrument_left_out_and_nothing_else)
+{
+    const spacing_case cases[] = {
+        {"steady", steady(0, 1000, 10), 0, 1e-3, 1000},
+        {"one record left out", joined({steady(0, 1000, 5), steady(6000, 1000, 5)}), 1, 1e-3, 1000},
+        {"49 left out", joined({steady(0, 1000, 5), steady(54000, 1000, 5)}), 49, 1e-3, 1000},
+        {"equal gaps around one record", joined({steady(0, 1000, 5), {54000}, steady(104000, 1000, 5)}), 98,
+         1e-3, 1000},
+        {"three equal gaps in a row",
+         joined({steady(0, 1000, 5), {54000, 104000}, steady(154000, 1000, 5)}), 147, 1e-3, 1000},
+        {"gaps of different length", joined({steady(0, 1000, 3), {5000, 6000, 12000}, steady(13000, 1000, 3)}), 7,
+         1e-3, 1000},
+        {"a slower rate held, no rate configured", joined({steady(0, 1000, 5), steady(6000, 2000, 8)}), 0, 0, 2000},
+        {"a slower rate whose first spacing is ragged (10 us -> 1 ms, 550 us first), no rate configured",
+         joined({steady(0, 10, 20), steady(190 + 550, 1000, 10)}), 0, 0, 1000},
+        {"equal gaps in a row while the configured period holds",
+         joined({steady(0, 1000, 5), {54000, 104000, 154000, 204000, 254000}, steady(255000, 1000, 3)}), 245, 1e-3,
+         1000},
+        {"a faster rate", joined({steady(0, 1000, 5), steady(4010, 10, 20)}), 0, 1e-3, 10},
+        {"a faster rate after an unreported slower one", joined({steady(0, 1000, 5), steady(6000, 2000, 3),
+                                                                  steady(10010, 10, 20)}),
+         0, 1e-3, 10},
+        {"a gap at a faster rate", joined({steady(0, 10, 5), steady(90, 10, 5)}), 4, 1e-3, 10},
+        {"switched off for 2 s while the counter ran on", joined({steady(0, 1000, 5), {restart},
+                                                                    steady(2004000, 1000, 5)}), 0, 1e-3, 1000},
+        {"a gap after the restart's spacing", joined({steady(0, 1000, 5), {restart}, steady(2004000, 1000, 3),
+                                                      steady(2010000, 1000, 3)}), 3, 1e-3, 1000},
+        {"a gap just after a connect, the stored period stale (1 ms, stream 100 us)",
+         joined({steady(0, 100, 3), steady(5200, 100, 5)}), 49, 1e-3, 100},
+        {"gaps told only once the period holds: none yet", joined({steady(0, 1000, 5), {54000, 104000}}), 0, 1e-3,
+         1000},
+    };
+    for (const spacing_case &c : cases) {
+        record_spacing spacing;
+        spacing.reset(clock_hz);
+        double period_s = 0;
+        for (std::size_t i = 0; i < c.stamps.size(); ++i) {
+            if (c.stamps[i] == restart) {
+                spacing.restart();
+                continue;
+            }
+            const bool next_known = i + 1 < c.stamps.size() && c.stamps[i + 1] != restart;
+            period_s = spacing.arrive(c.stamps[i], next_known ? &c.stamps[i + 1] : nullptr, c.stored_period_s);
+        }
+        EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
+        EXPECT_EQ(spacing.take_missing(), 0) << c.name;
+        EXPECT_NEAR(period_s * clock_hz, c.last_period_ticks, 1e-6) << c.name;
+    }
+}
+
+// The records of a stream come in passes, each record seen once: a stamp
+// whose follower is not yet known is judged by what comes before it only.
+TEST(record_spacing, equal_gaps_split_across_passes_count_once_the_period_holds)
+{
+    record_spacing spacing;
+    spacing.reset(clock_hz);
+    for (uint64_t stamp : steady(0, 1000, 5))
+        spacing.arrive(stamp, nullptr, 1e-3);
+    spacing.arrive(54000, nullptr, 1e-3);
+    spacing.arrive(104000, nullptr, 1e-3);
+    EXPECT_EQ(spacing.take_missing(), 0);
+    spacing.arrive(105000, nullptr, 1e-3);
+    EXPECT_EQ(spacing.take_missing(), 98);
+}
+
+// A configuration block that reports the longer spacing's period makes it
+// the rate at once; one that still reports the period in force does not.
+TEST(record_spacing, a_reported_slower_period_is_taken_at_once)
+{
+    for (const bool reported : {false, true}) {
+        record_spacing spacing;
+        spacing.reset(clock_hz);
+        for (uint64_t stamp : steady(0, 1000, 5))
+            spacing.arrive(stamp, nullptr, 1e-3);
+        const double stored_s = reported ? 2e-3 : 1e-3;
+        EXPECT_NEAR(spacing.arrive(6000, nullptr, stored_s) * clock_hz, reported ? 2000.0 : 1000.0, 1e-6) << reported;
+        spacing.arrive(7000, nullptr, stored_s);
+        EXPECT_EQ(spacing.take_missing(), reported ? 0 : 1) << reported;
+    }
+}
+
+// The rate slows down (10 us -> 1 ms, a ragged 550 us first) and the
+// configuration block that reports it comes some spacings later: until it
+// does, nothing is told; then what was counted meanwhile goes.
+TEST(record_spacing, a_slower_rate_reported_late_withdraws_what_was_counted_meanwhile)
+{
+    record_spacing spacing;
+    spacing.reset(clock_hz);
+    for (uint64_t stamp : steady(0, 10, 20))
+        spacing.arrive(stamp, nullptr, 10e-6);
+    for (uint64_t stamp : steady(740, 1000, 6))
+        spacing.arrive(stamp, nullptr, 10e-6);
+    EXPECT_EQ(spacing.take_missing(), 0);
+    double period_s = 0;
+    for (uint64_t stamp : steady(6740, 1000, 5))
+        period_s = spacing.arrive(stamp, nullptr, 1e-3);
+    EXPECT_EQ(spacing.take_missing(), 0);
+    EXPECT_NEAR(period_s * clock_hz, 1000.0, 1e-6);
+}
