@@ -440,7 +440,9 @@ TEST_F(raw_sample_boxes_sim, a_stopped_fft_that_the_scope_clears_says_why)
 // the pick. What the box showed over time is printed.
 TEST_F(raw_sample_boxes_sim, a_rate_chosen_while_reports_come_late_stays_shown)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011")));
+    // A block every 200 ms: more blocks of before the command are on their
+    // way at any time than the 500 ms the instrument's default gives.
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "200"}));
     ASSERT_NO_FATAL_FAILURE(open({7}));
     QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
     const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
