@@ -520,6 +520,22 @@ TEST_F(fft_window_test, a_source_and_divider_reported_together_keep_the_divider_
     EXPECT_EQ(commands.at(0).at(0).toString(), "OSRC0;OSSI8");
 }
 
+// A tick's spectrum is drawn after the tick. A rate picked before that
+// clears the chart for the rate to come: the spectrum of the rate before
+// is never drawn under the new box.
+TEST_F(fft_window_test, a_spectrum_queued_before_another_rate_is_picked_is_never_drawn)
+{
+    panel_follows_store();
+    window->sample_data_append(sine(N, 64 * bin_hz));
+    window->display_refresh_tick();
+    ASSERT_EQ(graph()->dataCount(), 0); // the spectrum waits in the event queue
+    panel_child<QComboBox>("sample_rate_value_tab_combobox")->setCurrentText("500 kHz");
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graph()->dataCount(), 0);
+    EXPECT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "500 kHz");
+}
+
 TEST_F(fft_window_test, the_stored_window_is_the_one_shown_and_computed_from_the_rebuild_on)
 {
     delete window;
