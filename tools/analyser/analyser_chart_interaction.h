@@ -86,9 +86,9 @@ public:
     // shows the span the next data set takes.
     // Drawings queued before it are of those settings too: they are dropped.
     void clear_drawn(double key_lower, double key_upper);
-    // A drawing goes out as a queued event after the tick: one was queued,
-    // and one is about to be drawn, which is false for one queued before
-    // the graph was last cleared.
+    // Drawings go out as queued events, drawn after the tick: each one sent
+    // is counted, and each one arriving asks whether it is current, which
+    // it is not when it was sent before the graph was last cleared.
     void drawing_queued() { ++drawings_queued; }
     bool drawing_current();
     // Cursor values re-read from their pixels, then the read-out.
