@@ -83,6 +83,19 @@ void analyser_chart_interaction::clear_drawn(double key_lower, double key_upper)
         shown->keyAxis()->setRange(key_lower, key_upper);
     form.chart->replot();
     cursors_follow_axes();
+    stale_drawings = drawings_queued;
+}
+
+// Queued events run in the order they were posted, so the first drawings
+// to come are the stale ones.
+bool analyser_chart_interaction::drawing_current()
+{
+    if (drawings_queued > 0)
+        --drawings_queued;
+    if (stale_drawings == 0)
+        return true;
+    --stale_drawings;
+    return false;
 }
 
 void analyser_chart_interaction::cursors_follow_axes()

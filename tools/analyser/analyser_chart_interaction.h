@@ -84,7 +84,13 @@ public:
     // The data set drawn belongs to settings that changed: graph 0 is emptied
     // at once and, when the span is known (lower below upper), the key axis
     // shows the span the next data set takes.
+    // Drawings queued before it are of those settings too: they are dropped.
     void clear_drawn(double key_lower, double key_upper);
+    // Drawings go out as queued events, drawn after the tick: each one sent
+    // is counted, and each one arriving asks whether it is current, which
+    // it is not when it was sent before the graph was last cleared.
+    void drawing_queued() { ++drawings_queued; }
+    bool drawing_current();
     // Cursor values re-read from their pixels, then the read-out.
     void cursors_follow_axes();
     // Shows the cursors and read-out rows of a cursor type, then the read-out.
@@ -137,4 +143,7 @@ private:
     point_marker trace_marker;
     bool peak_markers_on = false;
     peak_markers peaks;
+    int drawings_queued = 0;
+    // Of those, the ones queued before the last clear.
+    int stale_drawings = 0;
 };

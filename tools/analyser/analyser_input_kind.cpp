@@ -1,6 +1,7 @@
 #include "tools/analyser/analyser_input_kind.h"
 
 #include "model/device_state_store.h"
+#include "model/instrument_description.h"
 #include "model/sys_config_types.h"
 
 #include <QRegularExpression>
@@ -47,6 +48,19 @@ std::optional<int> analyser_input_kind::input_source_setting(const QStringList &
     if (source_index < 0 || source_index >= sources.size() || !sources.at(source_index).contains(signal_input))
         return std::nullopt;
     return stored_source_setting(source_index, input_count, store);
+}
+
+int analyser_input_kind::raw_source_setting(const instrument_description &description, const QString &source_text,
+                                            const device_state_store &store)
+{
+    return source_input_setting(source_text, description.instrument_channels, store);
+}
+
+int analyser_input_kind::raw_source_setting(const instrument_description &description, int source_index,
+                                            const device_state_store &store)
+{
+    return input_source_setting(description.scope.trigger_source, source_index, description.instrument_channels, store)
+        .value_or(-1);
 }
 
 std::optional<int> analyser_input_kind::stored_source_setting(int channel, int input_count,

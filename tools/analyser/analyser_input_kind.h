@@ -6,6 +6,7 @@
 #include <optional>
 
 class device_state_store;
+struct instrument_description;
 
 // Whether a raw-sample source is a current input, as the oscilloscope and
 // FFT decide it: the signal input's source setting (lock-in code 5 of its
@@ -31,6 +32,15 @@ public:
     // other source, an index outside the list or an input beyond the inputs.
     static std::optional<int> input_source_setting(const QStringList &sources, int source_index, int input_count,
                                                    const device_state_store &store);
+
+    // What the oscilloscope and FFT take as the kind of a raw-sample source:
+    // the source setting of the signal input that the source's option text
+    // names, or that the source at an index of the description's list is;
+    // -1 for a source that is no signal input.
+    static int raw_source_setting(const instrument_description &description, const QString &source_text,
+                                  const device_state_store &store);
+    static int raw_source_setting(const instrument_description &description, int source_index,
+                                  const device_state_store &store);
 
 private:
     static constexpr int current_above = 1;

@@ -1,6 +1,7 @@
 #include "tools/analyser/raw_sample_capture.h"
 
 #include <QLabel>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ raw_sample_capture::tick_result raw_sample_capture::tick(const setting &reported
                                                          const QVector<scope_measure_info_t> &received)
 {
     tick_result result;
+    cleared_because.clear();
     if (!chosen || shown != shown_setting || reported != reported_setting) {
         result.new_setting = true;
         chosen = true;
@@ -41,6 +43,8 @@ bool raw_sample_capture::hold(const setting &shown)
     samples.clear();
     if (chosen && shown == shown_setting)
         return false;
+    if (chosen && taken)
+        cleared_because = cleared_text(shown_setting, shown);
     chosen = true;
     shown_setting = shown;
     taken = false;
@@ -52,22 +56,44 @@ void raw_sample_capture::forget()
     chosen = false;
     samples.clear();
     taken = false;
+    cleared_because.clear();
 }
 
 void raw_sample_capture::show_progress(QLabel *label, bool running) const
 {
     const int needed = shown_setting.length;
     const bool gathering = running && needed > 0 && !taken;
-    if (gathering) {
+    const bool told_cleared = !running && !cleared_because.isEmpty();
+    if (gathering || told_cleared) {
         // Wide enough for the capture's last count before the text grows a
         // digit: the label never waits for its layout to show a count whole.
+        const QString widest = gathering ? progress_text(needed, needed) : cleared_because;
         label->ensurePolished();
         const QMargins margins = label->contentsMargins();
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(progress_text(needed, needed)) +
-                               margins.left() + margins.right() + 2 * label->margin());
-        label->setText(progress_text(samples.size(), needed));
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + margins.left() + margins.right() +
+                               2 * label->margin());
+        label->setText(gathering ? progress_text(samples.size(), needed) : cleared_because);
     }
-    label->setVisible(gathering);
+    label->setVisible(gathering || told_cleared);
+}
+
+QString raw_sample_capture::cleared_text(const setting &before, const setting &now)
+{
+    QStringList changed;
+    if (now.rate_divider != before.rate_divider)
+        changed << QStringLiteral("rate");
+    if (now.length != before.length)
+        changed << QStringLiteral("length");
+    if (now.source != before.source)
+        changed << QStringLiteral("source");
+    else if (now.input_kind != before.input_kind)
+        changed << QStringLiteral("input's kind (voltage or current)");
+    QString what = changed.join(QStringLiteral(", "));
+    const int last_comma = what.lastIndexOf(QStringLiteral(", "));
+    if (last_comma >= 0)
+        what.replace(last_comma, 2, QStringLiteral(" and "));
+    return QStringLiteral("Stopped: the %1 changed, so the capture shown was cleared. Run to capture again.")
+        .arg(what);
 }
 
 // The counts are points of the Length box, which shows half the samples

@@ -51,7 +51,8 @@ public:
     tick_result tick(const setting &reported, const setting &shown, const QVector<scope_measure_info_t> &samples);
     // A stopped tick: the gathering starts afresh, and the capture shown is
     // kept only while the panel shows the setting it was taken at. True when
-    // the shown setting is new: what the chart shows belongs to none.
+    // the shown setting is new: what the chart shows belongs to none. A
+    // capture cleared so is told in the caption until the chart runs again.
     bool hold(const setting &shown);
     // The window was undocked or rebuilt: the next tick takes its setting as
     // new, whatever the last one was.
@@ -63,11 +64,15 @@ public:
     // The caption over the chart: shown with the count gathered and the
     // count needed while the first capture of the setting gathers; hidden
     // once one is drawn (the next gathers behind it, where a caption coming
-    // and going with every tick's count would only flicker) and while the
-    // chart is stopped.
+    // and going with every tick's count would only flicker). On a stopped
+    // chart it is hidden, unless a setting changed under a capture shown,
+    // which went: then it tells which.
     void show_progress(QLabel *label, bool running) const;
     // The caption text for a count of samples gathered of a count needed.
     static QString progress_text(int gathered, int needed);
+    // The caption of a stopped chart whose capture went when the setting
+    // changed from `before` to `now`.
+    static QString cleared_text(const setting &before, const setting &now);
 
 private:
     bool chosen = false;
@@ -76,4 +81,6 @@ private:
     QVector<double> samples;
     // A capture of this setting was taken since it was chosen.
     bool taken = false;
+    // Why a stopped chart lost its capture; empty when it did not.
+    QString cleared_because;
 };

@@ -8,12 +8,19 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 using tools = lock_in_component_tools;
+
+qint64 steady_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Commands of make_scope_command.
 constexpr int rate_code = 0;
@@ -39,13 +46,14 @@ QString rate_text(double hz)
 } // namespace
 
 raw_sample_controls::raw_sample_controls(QComboBox *rate_box, QComboBox *length_box, QComboBox *source_box,
-                                         const lists &options, double clock_hz)
+                                         const lists &options, double clock_hz, double stamp_clock_hz)
     : rate_box(rate_box),
       length_box(length_box),
       source_box(source_box),
       options(options),
       source_map(options.sources),
-      clock_hz(clock_hz)
+      clock_hz(clock_hz),
+      departures(stamp_clock_hz)
 {
 }
 
@@ -234,19 +242,30 @@ raw_sample_controls::rate_list raw_sample_controls::list_of(int source_index) co
 QString raw_sample_controls::chosen(const QString &command)
 {
     if (!command.isEmpty()) {
-        blocks_at_choice = store.config_block_count();
+        departures.look(store, steady_ns());
+        choice = choice_mark{steady_ns(), 0};
         filter.reset();
     }
     return command;
 }
 
-// The first block to come after the command may have left the instrument
+// The first block written after the command may have left the instrument
 // before the command reached it: the reports count from the second.
 bool raw_sample_controls::reports_count()
 {
-    if (blocks_at_choice && store.config_block_count() - *blocks_at_choice < 2)
+    const quint64 came = departures.look(store, steady_ns());
+    if (!choice)
+        return true;
+    if (came > 0) {
+        const std::optional<qint64> left_ns = departures.newest_departure_ns();
+        if (!left_ns)
+            choice->blocks_after += int(std::min<quint64>(came, 2));
+        else if (*left_ns > choice->sent_ns)
+            ++choice->blocks_after;
+    }
+    if (choice->blocks_after < 2)
         return false;
-    blocks_at_choice.reset();
+    choice.reset();
     return true;
 }
 

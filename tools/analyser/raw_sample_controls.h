@@ -4,6 +4,7 @@
 #include "model/option_index_map.h"
 #include "model/page_value_rule.h"
 #include "toolkit/read_back_filter.h"
+#include "tools/analyser/config_block_departures.h"
 #include "tools/analyser/raw_sample_capture.h"
 
 #include <QMap>
@@ -30,8 +31,10 @@ public:
         QStringList sources;
     };
 
+    // The configuration blocks' time stamps count at stamp_clock_hz (0:
+    // they tell nothing).
     raw_sample_controls(QComboBox *rate_box, QComboBox *length_box, QComboBox *source_box, const lists &options,
-                        double clock_hz);
+                        double clock_hz, double stamp_clock_hz = 0);
 
     // The boxes get their items (the rate box the signal-input rates) with
     // their signals blocked.
@@ -83,13 +86,14 @@ public:
     // true (or the source's text) when the report is now shown. A report is
     // compared with what the boxes show, the user's choice included, so a
     // choice the instrument did not take gives way to what it runs. After a
-    // choice, rate, length and source reports count only once a
-    // configuration block has come in that the instrument wrote after the
-    // command: until then the store holds what it wrote before, however
-    // late that comes. The
-    // length is reported as the instrument counts it; a divider without a
-    // valid rate is no report; the input kind (the selected signal input's
-    // source setting) is only remembered.
+    // choice, rate, length and source reports count only from the second
+    // configuration block that the instrument wrote after the command: the
+    // store holds what it wrote before until then, however late that comes.
+    // When a block was written tells its time stamp (config_block_departures);
+    // where stamps tell nothing, every block that came after the command
+    // counts. The length is reported as the instrument counts it; a divider
+    // without a valid rate is no report; the input kind (the selected signal
+    // input's source setting) is only remembered.
     bool offer_rate_divider(int reported);
     bool offer_reported_length(int reported);
     std::optional<QString> offer_trigger_source(int reported);
@@ -109,7 +113,7 @@ private:
 
     const QStringList &rates_for(const QString &source_text) const;
     rate_list list_of(int source_index) const;
-    // The command of a choice was sent: reports count again after the next block.
+    // The command of a choice was sent: the reports wait for blocks written after it.
     QString chosen(const QString &command);
     bool reports_count();
     // The row of a divider the rate box lists itself; -1 for none.
@@ -141,7 +145,12 @@ private:
     rate_list list_before_source = signal_list;
     int list_dividers[rate_list_count] = {};
     device_state_store store;
-    // The store's block count when a choice was sent; none once the blocks
-    // after it count.
-    std::optional<quint64> blocks_at_choice;
+    config_block_departures departures;
+    // The moment a choice's command was sent, and the blocks written after
+    // it so far; none once the reports count again.
+    struct choice_mark {
+        qint64 sent_ns = 0;
+        int blocks_after = 0;
+    };
+    std::optional<choice_mark> choice;
 };

@@ -69,8 +69,6 @@ public:
 
     bool running() const { return chart_running; }
     void set_running(bool running) { chart_running = running; }
-    // The setting of what the chart shows, or of the capture it waits for.
-    const setting &chart_setting() const { return capture.current(); }
 
 private:
     bool in_view() const;

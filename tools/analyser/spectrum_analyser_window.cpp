@@ -28,6 +28,8 @@ spectrum_analyser_window::~spectrum_analyser_window() = default;
 
 void spectrum_analyser_window::chart_data_display_flush_slot(QSharedPointer<spectrum_points> data)
 {
+    if (!interaction->drawing_current())
+        return;
     chart_context *context = interaction->context();
     graph_units_refresh();
     if (!data || data->first.isEmpty()) {
@@ -37,6 +39,12 @@ void spectrum_analyser_window::chart_data_display_flush_slot(QSharedPointer<spec
     chart_tools::set_graph_data(data->first, data->second, interaction->graph());
     chart_tools::auto_range(context);
     interaction->data_drawn();
+}
+
+void spectrum_analyser_window::draw_later(const lock_in_math::spectrum_result &spectrum)
+{
+    interaction->drawing_queued();
+    emit chart_data_display_flush_signal_send(QSharedPointer<spectrum_points>::create(spectrum.first, spectrum.second));
 }
 
 void spectrum_analyser_window::chart_interaction_create(const QStringList &graph_units,

@@ -2,6 +2,8 @@
 
 #include "tools/analyser/analyser_window.h"
 
+#include "model/lock_in_math.h"
+
 #include <QSharedPointer>
 #include <QStringList>
 
@@ -33,6 +35,9 @@ protected:
     // Drawing, markers and the overload label then run after the tick, each
     // as an event of its own, in this order.
     void chart_interaction_create(const QStringList &graph_units, analyser_chart_interaction::hooks hooks);
+
+    // The spectrum is drawn after the tick, unless the graph is cleared first.
+    void draw_later(const lock_in_math::spectrum_result &spectrum);
 
     // Graph 0's units just before a spectrum is drawn; by default they stay.
     virtual void graph_units_refresh() {}

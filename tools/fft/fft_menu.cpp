@@ -22,7 +22,8 @@ const spectrum_panel_form::options form_options{
 fft_menu::fft_menu(QWidget *parent, const panel_description &description)
     : spectrum_panel(parent, form_options),
       controls(form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox,
-               form->trigger_source_value_tab_combobox, description.options, description.adc_clock_hz)
+               form->trigger_source_value_tab_combobox, description.options, description.adc_clock_hz,
+               description.stamp_clock_hz)
 {
     init_from_description();
     connect_controls();

@@ -22,6 +22,7 @@ class fft_menu : public spectrum_panel
 public:
     struct panel_description {
         double adc_clock_hz = 0;
+        double stamp_clock_hz = 0; // of the configuration blocks' time stamps
         raw_sample_controls::lists options;
     };
 

@@ -1,6 +1,7 @@
 #include "tools/fft/frequency_spectrum_hs_manager.h"
 
 #include "tools/analyser/spectrum_window_form.h"
+#include "tools/analyser/analyser_input_kind.h"
 #include "tools/analyser/raw_sample_rate.h"
 #include "tools/fft/fft_menu.h"
 
@@ -125,7 +126,7 @@ void frequency_spectrum_hs_manager::chart_wave_run_stop_button_clicked_slot(bool
 // never over the spectrum before.
 void frequency_spectrum_hs_manager::chart_trigger_source_slot(QString source)
 {
-    raw_samples.show_input_kind(model->source_input_kind(source));
+    raw_samples.show_input_kind(analyser_input_kind::raw_source_setting(model->description(), source, store));
 }
 
 void frequency_spectrum_hs_manager::chart_cursor_type_slot(int set_value)
@@ -176,7 +177,7 @@ raw_sample_capture::setting frequency_spectrum_hs_manager::reported_setting() co
 {
     const int source = model->fft_value(cfg_fft_source);
     return {model->fft_value(cfg_fft_rate_divider), model->fft_value(cfg_fft_length), source,
-            model->source_input_kind(source)};
+            analyser_input_kind::raw_source_setting(model->description(), source, store)};
 }
 
 double frequency_spectrum_hs_manager::adc_clock_hz() const
@@ -205,8 +206,7 @@ void frequency_spectrum_hs_manager::capture_taken(const QVector<double> &capture
     const std::optional<lock_in_math::spectrum_result> spectrum = model->fft_compute(
         capture, capture.size(), model->fft_value(cfg_fft_rate_divider), model->fft_value(cfg_fft_window));
     if (spectrum)
-        emit chart_data_display_flush_signal_send(
-            QSharedPointer<spectrum_points>::create(spectrum->first, spectrum->second));
+        draw_later(*spectrum);
 }
 
 // Only a built window whose panel was refreshed during this connection

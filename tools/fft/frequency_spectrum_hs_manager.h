@@ -6,6 +6,7 @@
 #include "tools/fft/frequency_spectrum_ui_manager.h"
 
 #include "link/app_config_signal_info_t.h"
+#include "model/device_state_store.h"
 #include "model/measurement_records.h"
 
 #include <QList>
@@ -71,6 +72,7 @@ private:
 
     QPointer<frequency_spectrum_ui_manager> model;
     bool current_input = false;
+    device_state_store store;
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;

@@ -35,6 +35,7 @@ void frequency_spectrum_ui_manager::fft_menu_create(QWidget *container)
 {
     fft_menu::panel_description record;
     record.adc_clock_hz = description_copy.dma_adc_clock.value;
+    record.stamp_clock_hz = description_copy.dds_clock;
     record.options = {description_copy.scope.sample_rate_h, description_copy.scope.sample_rate_l,
                       description_copy.scope.sample_length, description_copy.scope.trigger_source};
     panel = new fft_menu(container, record);
@@ -65,10 +66,13 @@ void frequency_spectrum_ui_manager::fft_menu_status_flush()
 {
     if (!panel)
         return;
+    // The source before its divider, as the Scope offers them: a source and
+    // a divider reported together are shown in the source's rate list, and
+    // the divider is remembered as that list's.
     const int source = fft_value(cfg_fft_source);
+    panel->readback_parameter_value(source, fft_menu::readback_source);
     panel->readback_parameter_value(fft_value(cfg_fft_rate_divider), fft_menu::readback_rate_divider);
     panel->readback_parameter_value(fft_value(cfg_fft_length), fft_menu::readback_length);
-    panel->readback_parameter_value(source, fft_menu::readback_source);
     panel->readback_parameter_value(fft_value(cfg_fft_window), fft_menu::readback_window);
     const std::optional<int> input_kind = analyser_input_kind::input_source_setting(
         description_copy.scope.trigger_source, source, description_copy.instrument_channels, store);
@@ -93,18 +97,6 @@ void frequency_spectrum_ui_manager::set_fft_value(int code, int value)
 {
     const int32_t stored = value;
     store.set_fft_parameter(&stored, code);
-}
-
-int frequency_spectrum_ui_manager::source_input_kind(const QString &source) const
-{
-    return analyser_input_kind::source_input_setting(source, description_copy.instrument_channels, store);
-}
-
-int frequency_spectrum_ui_manager::source_input_kind(int source_index) const
-{
-    return analyser_input_kind::input_source_setting(description_copy.scope.trigger_source, source_index,
-                                                     description_copy.instrument_channels, store)
-        .value_or(-1);
 }
 
 void frequency_spectrum_ui_manager::graph_units_update(bool current, QCPGraph *graph)

@@ -46,10 +46,6 @@ public:
     int fft_value(int code) const;
     void set_fft_value(int code, int value);
 
-    // The source setting of the signal input a source's text names, or of
-    // the input at a source index; -1 for a source that is no signal input.
-    int source_input_kind(const QString &source) const;
-    int source_input_kind(int source_index) const;
     // dBA for a current input, else dBV, against Hz.
     static void graph_units_update(bool current, QCPGraph *graph);
 

@@ -60,7 +60,8 @@ osci_menu::osci_menu(QWidget *parent, const description_record &panel_descriptio
     : QWidget(parent),
       form(built_form(this)),
       controls(form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox,
-               form->trigger_source_value_tab_combobox, panel_description.options, panel_description.adc_clock_hz),
+               form->trigger_source_value_tab_combobox, panel_description.options, panel_description.adc_clock_hz,
+               panel_description.stamp_clock_hz),
       measure_head(std::make_unique<measure_unit_t>()),
       level_range(panel_description.level_range)
 {

@@ -32,6 +32,7 @@ class osci_menu : public QWidget
 public:
     struct description_record {
         double adc_clock_hz = 0;
+        double stamp_clock_hz = 0; // of the configuration blocks' time stamps
         raw_sample_controls::lists options;
         // What a typed trigger level, in volts, is clamped to.
         component_description level_range{{}, {}, -std::numeric_limits<double>::infinity(),

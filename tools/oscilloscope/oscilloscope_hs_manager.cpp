@@ -1,6 +1,7 @@
 #include "tools/oscilloscope/oscilloscope_hs_manager.h"
 
 #include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/analyser/analyser_input_kind.h"
 #include "tools/oscilloscope/osci_menu.h"
 #include "tools/oscilloscope/oscilloscope_hs_manager_form.h"
 #include "tools/oscilloscope/oscilloscope_trigger.h"
@@ -111,6 +112,8 @@ void oscilloscope_hs_manager::interface_event_run_slot(QList<QPair<app_event_typ
 
 void oscilloscope_hs_manager::chart_data_display_flush_slot(QSharedPointer<QVector<qreal>> data)
 {
+    if (!interaction->drawing_current())
+        return;
     chart_context *context = interaction->context();
     const std::optional<double> dt = model->sample_interval(model->scope_value(cfg_scope_rate_divider));
     if (!data || data->isEmpty() || !dt) {
@@ -140,7 +143,7 @@ void oscilloscope_hs_manager::chart_wave_run_stop_button_clicked_slot(bool statu
 // never over the capture before.
 void oscilloscope_hs_manager::chart_trigger_source_slot(QString source)
 {
-    raw_samples.show_input_kind(model->source_input_kind(source));
+    raw_samples.show_input_kind(analyser_input_kind::raw_source_setting(model->description(), source, store));
 }
 
 void oscilloscope_hs_manager::chart_trigger_edge_slot(int index)
@@ -208,7 +211,7 @@ raw_sample_capture::setting oscilloscope_hs_manager::reported_setting() const
 {
     const int source = model->scope_value(cfg_scope_source);
     return {model->scope_value(cfg_scope_rate_divider), model->scope_value(cfg_scope_length), source,
-            model->source_input_kind(source)};
+            analyser_input_kind::raw_source_setting(model->description(), source, store)};
 }
 
 double oscilloscope_hs_manager::adc_clock_hz() const
@@ -237,6 +240,7 @@ void oscilloscope_hs_manager::capture_restarted(const raw_sample_capture::settin
 // The capture goes to the chart once whole; an empty one only auto-ranges.
 void oscilloscope_hs_manager::capture_taken(const QVector<double> &capture)
 {
+    interaction->drawing_queued();
     emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(capture));
     measure_data_process(capture);
 }

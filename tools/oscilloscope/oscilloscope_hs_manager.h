@@ -7,6 +7,7 @@
 
 #include "link/app_config_signal_info_t.h"
 #include "link/app_save_signal_info_t.h"
+#include "model/device_state_store.h"
 #include "model/measurement_records.h"
 
 #include <QList>
@@ -92,6 +93,7 @@ private:
     QWidget *const owner_widget;
     QPointer<oscilloscope_ui_manager> model;
     bool current_input = false;
+    device_state_store store;
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;

@@ -66,6 +66,7 @@ void oscilloscope_ui_manager::osci_menu_create(QWidget *container)
 {
     osci_menu::description_record record;
     record.adc_clock_hz = description_copy.dma_adc_clock.value;
+    record.stamp_clock_hz = description_copy.dds_clock;
     record.level_range = trigger_level_range(description_copy);
     record.options = {description_copy.scope.sample_rate_h, description_copy.scope.sample_rate_l,
                       description_copy.scope.sample_length, description_copy.scope.trigger_source};
@@ -97,6 +98,7 @@ void oscilloscope_ui_manager::osci_menu_status_flush()
 {
     if (!panel)
         return;
+    // The source before its divider: see frequency_spectrum_ui_manager.
     const int source = scope_value(cfg_scope_source);
     panel->readback_parameter_value(source, osci_menu::readback_source);
     panel->readback_parameter_value(scope_value(cfg_scope_rate_divider), osci_menu::readback_rate_divider);
@@ -160,18 +162,6 @@ bool oscilloscope_ui_manager::measurements_in_amperes() const
 {
     return analyser_input_kind::index_is_current_input(scope_value(cfg_scope_source),
                                                        description_copy.instrument_channels, store);
-}
-
-int oscilloscope_ui_manager::source_input_kind(const QString &source) const
-{
-    return analyser_input_kind::source_input_setting(source, description_copy.instrument_channels, store);
-}
-
-int oscilloscope_ui_manager::source_input_kind(int source_index) const
-{
-    return analyser_input_kind::input_source_setting(description_copy.scope.trigger_source, source_index,
-                                                     description_copy.instrument_channels, store)
-        .value_or(-1);
 }
 
 void oscilloscope_ui_manager::graph_units_update(bool current, QCPGraph *graph)

@@ -57,10 +57,6 @@ public:
     // Whether measurements are in amperes: the stored source is signal input
     // 1 (or 2 on instruments with two) set to a current input.
     bool measurements_in_amperes() const;
-    // The source setting of the signal input a source's text names, or of
-    // the input at a source index; -1 for a source that is no signal input.
-    int source_input_kind(const QString &source) const;
-    int source_input_kind(int source_index) const;
     static void graph_units_update(bool current, QCPGraph *graph);
 
     // The sample interval and rate of a rate divider; nothing without a valid rate.

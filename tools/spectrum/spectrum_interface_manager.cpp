@@ -57,6 +57,8 @@ void spectrum_interface_manager::display_refresh_tick()
         emit chart_tools_display_flush_signal_send();
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         sample_save_process();
+    } else {
+        model->restart_block();
     }
     sample_buffer.clear();
     incoming.discard();
@@ -111,8 +113,11 @@ void spectrum_interface_manager::interface_event_run_slot(QList<QPair<app_event_
 
 void spectrum_interface_manager::control_status_parameter_flush_slot() {}
 
+// What came while the chart was stopped is no part of what it gathers after Run.
 void spectrum_interface_manager::chart_wave_run_stop_button_clicked_slot(bool status)
 {
+    if (status && !model->is_running())
+        incoming.discard();
     model->set_running(status);
 }
 
@@ -148,8 +153,7 @@ void spectrum_interface_manager::spectrum_data_process()
         return;
     const std::optional<lock_in_math::spectrum_result> spectrum = model->spectrum_compute(sample_buffer);
     if (spectrum)
-        emit chart_data_display_flush_signal_send(
-            QSharedPointer<spectrum_points>::create(spectrum->first, spectrum->second));
+        draw_later(*spectrum);
 }
 
 // Only the settings of a panel that took the user's page during this

@@ -32,8 +32,8 @@ public:
     void sample_data_append(const QVector<rxy_measure_info_t> &records);
     // The 100 ms step. Built and docked: a running window gathers the
     // records received and draws a completed block's spectrum; markers,
-    // overload label and a waiting snapshot are served. Always: the
-    // received records are dropped.
+    // overload label and a waiting snapshot are served. Out of sight, the
+    // block gathered so far goes. Always: the received records are dropped.
     void display_refresh_tick();
 
     spectrum_ui_manager *ui_manager() const { return model; }

@@ -83,6 +83,13 @@ void spectrum_ui_manager::save_path_show(const QString &path)
         panel->set_parameter_value(path, spectrum_menu::save_path_kind);
 }
 
+void spectrum_ui_manager::set_running(bool running)
+{
+    if (running != chart_running)
+        block.restart();
+    chart_running = running;
+}
+
 std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compute(
     const QVector<rxy_measure_info_t> &records)
 {
@@ -90,17 +97,15 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
     const int N = records_per_spectrum;
     if (named.kind == no_component || N < 1)
         return std::nullopt;
-    // The block holds N records at most: later ones of the tick are dropped.
-    const int room = std::max(0, N - sample_accumulator.size());
-    sample_accumulator += records.mid(0, room);
-    if (sample_accumulator.size() < N)
+    if (!block.gather(records, reported_setting(named), N))
         return std::nullopt;
 
     QVector<double> values(N);
     QVector<double> quadrature(named.kind == xy_component ? N : 0);
     const int d = named.demodulator;
+    const QVector<rxy_measure_info_t> &held = block.records();
     for (int n = 0; n < N; ++n) {
-        const rxy_measure_info_t &record = sample_accumulator.at(n);
+        const rxy_measure_info_t &record = held.at(n);
         switch (named.kind) {
         case r_component:
             values[n] = record.r[d];
@@ -122,8 +127,8 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
             break;
         }
     }
-    sample_accumulator.clear();
-    const std::optional<double> rate = record_rate_hz();
+    const std::optional<double> rate = record_rate_hz(block.block_setting().rate_divider);
+    block.restart();
     if (!rate)
         return std::nullopt;
     const int window = lock_in_math::window_of_panel_position(window_index);
@@ -165,9 +170,8 @@ QString spectrum_ui_manager::value_unit() const
         return degrees;
     if (named.kind == no_component)
         return volts;
-    const int input = description_copy.instrument_channels == 1 || named.demodulator <= last_demodulator_of_input_1 ? 0 : 1;
     int32_t setting = 0;
-    store.get_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, input);
+    store.get_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, owning_input(named.demodulator));
     return setting >= current_input_from ? amperes : volts;
 }
 
@@ -205,15 +209,27 @@ void spectrum_ui_manager::spectrum_page_load(const QString &user)
         sqlite_instance()->page_load(normalize_model(description_copy.model), page_channel, page_app, page_app, user));
 }
 
-// Records per second; nothing while the instrument reports no valid rate.
-std::optional<double> spectrum_ui_manager::record_rate_hz() const
+// Records per second; nothing for a divider that gives no valid rate.
+std::optional<double> spectrum_ui_manager::record_rate_hz(int divider) const
 {
-    int32_t divider = 0;
-    store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
     if (divider == 0)
         return std::nullopt;
     const double rate = lock_in_math::divider_to_rate(uint32_t(divider), description_copy.dma_xy_clock.value);
     if (!std::isfinite(rate) || !(rate > 0))
         return std::nullopt;
     return rate;
+}
+
+spectrum_block::setting spectrum_ui_manager::reported_setting(const source &named) const
+{
+    spectrum_block::setting now;
+    store.get_lock_in_parameter(&now.rate_divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+    if (named.kind != theta_component && named.kind != no_component)
+        store.get_lock_in_parameter(&now.input_kind, cfg_lock_in_input_source, 0, owning_input(named.demodulator));
+    return now;
+}
+
+int spectrum_ui_manager::owning_input(int demodulator) const
+{
+    return description_copy.instrument_channels == 1 || demodulator <= last_demodulator_of_input_1 ? 0 : 1;
 }

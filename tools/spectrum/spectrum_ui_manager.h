@@ -5,6 +5,7 @@
 #include "model/lock_in_math.h"
 #include "model/measurement_records.h"
 #include "toolkit/chart_cursors.h"
+#include "tools/spectrum/spectrum_block.h"
 
 #include <QObject>
 #include <QPointer>
@@ -54,8 +55,12 @@ public:
     QString source_text() const { return source_name; }
     int cursor_type() const { return cursor_type_index; }
     int window_position() const { return window_index; }
-    int gathered() const { return sample_accumulator.size(); }
-    void set_running(bool running) { chart_running = running; }
+    int gathered() const { return block.size(); }
+    // Stop and Run each start the block again: records of before a stop
+    // never join those of after it.
+    void set_running(bool running);
+    // Records were left out (the window out of sight): the block starts again.
+    void restart_block() { block.restart(); }
     void set_length(int records) { records_per_spectrum = records; }
     void set_source(const QString &text) { source_name = text; }
     void set_cursor_type(int type) { cursor_type_index = type; }
@@ -64,9 +69,11 @@ public:
 
     // Gathers the records of the current source toward a block of N and,
     // once the block is complete, gives its spectrum and starts a new block.
-    // X+iY: N points centred on 0 Hz; the other components N/2 points from
-    // 0 Hz. Records of a source that names no demodulator component are not
-    // gathered; a block without a valid record rate is dropped.
+    // A block holds one stretch at one record rate and one kind of the
+    // source's signal input (spectrum_block). X+iY: N points centred on
+    // 0 Hz; the other components N/2 points from 0 Hz. Records of a source
+    // that names no demodulator component are not gathered; a block without
+    // a valid record rate is dropped.
     std::optional<lock_in_math::spectrum_result> spectrum_compute(const QVector<rxy_measure_info_t> &records);
 
     // The component and demodulator a source text names ("X+iY Demod2").
@@ -83,7 +90,11 @@ public:
     void spectrum_page_load(const QString &user);
 
 private:
-    std::optional<double> record_rate_hz() const;
+    std::optional<double> record_rate_hz(int divider) const;
+    // The record rate and the source's input kind the store reports now.
+    spectrum_block::setting reported_setting(const source &named) const;
+    // The signal input (0 or 1) whose records a demodulator's are.
+    int owning_input(int demodulator) const;
 
     device_state_store store;
     QPointer<spectrum_menu> panel;
@@ -95,5 +106,5 @@ private:
     int window_index = 1;
     instrument_description description_copy;
     lock_in_math math{true};
-    QVector<rxy_measure_info_t> sample_accumulator;
+    spectrum_block block;
 };

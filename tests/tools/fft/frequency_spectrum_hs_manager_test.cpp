@@ -482,6 +482,9 @@ TEST_F(fft_window_test, a_stopped_spectrum_goes_when_the_source_of_another_input
     sources->setCurrentIndex(sources->findText(QStringLiteral("Sigin2")));
     EXPECT_EQ(graph()->dataCount(), 0);
     EXPECT_EQ(value_unit(), "dBA");
+    const QLabel *caption = window->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    EXPECT_TRUE(caption->isVisibleTo(window));
+    EXPECT_EQ(caption->text(), "Stopped: the source changed, so the capture shown was cleared. Run to capture again.");
     panel_child<QPushButton>("save_file_button_tab")->click();
     EXPECT_TRUE(panel_child<QTextEdit>("save_path_text_tab")->toPlainText().startsWith("Nothing is captured yet"));
 
@@ -492,6 +495,45 @@ TEST_F(fft_window_test, a_stopped_spectrum_goes_when_the_source_of_another_input
     feed(sine(N, 64 * bin_hz));
     EXPECT_EQ(graph()->dataCount(), N / 2);
     EXPECT_EQ(value_unit(), "dBA");
+}
+
+// What the Scope sets reaches the FFT as reports: Sigin1 at 500 kHz, then
+// Auxin1 at 39.0625 kHz, source and divider in the same blocks. Picking
+// Sigin1 in the FFT then comes back to 500 kHz, as the Scope does: the
+// divider is remembered as the Auxin list's, since the source is taken
+// before it.
+TEST_F(fft_window_test, a_source_and_divider_reported_together_keep_the_divider_with_the_sources_list)
+{
+    set_fft(cfg_fft_rate_divider, 8);
+    panel_follows_store();
+    ASSERT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "500 kHz");
+    set_fft(cfg_fft_source, 2);
+    set_fft(cfg_fft_rate_divider, 102);
+    panel_follows_store();
+    ASSERT_EQ(panel_child<QComboBox>("trigger_source_value_tab_combobox")->currentText(), "Auxin1");
+    ASSERT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "39.0625 kHz");
+
+    QSignalSpy commands(window, &frequency_spectrum_hs_manager::to_app_config_command_signal);
+    QComboBox *sources = panel_child<QComboBox>("trigger_source_value_tab_combobox");
+    sources->setCurrentIndex(sources->findText(QStringLiteral("Sigin1")));
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands.at(0).at(0).toString(), "OSRC0;OSSI8");
+}
+
+// A tick's spectrum is drawn after the tick. A rate picked before that
+// clears the chart for the rate to come: the spectrum of the rate before
+// is never drawn under the new box.
+TEST_F(fft_window_test, a_spectrum_queued_before_another_rate_is_picked_is_never_drawn)
+{
+    panel_follows_store();
+    window->sample_data_append(sine(N, 64 * bin_hz));
+    window->display_refresh_tick();
+    ASSERT_EQ(graph()->dataCount(), 0); // the spectrum waits in the event queue
+    panel_child<QComboBox>("sample_rate_value_tab_combobox")->setCurrentText("500 kHz");
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graph()->dataCount(), 0);
+    EXPECT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "500 kHz");
 }
 
 TEST_F(fft_window_test, the_stored_window_is_the_one_shown_and_computed_from_the_rebuild_on)

@@ -14,6 +14,7 @@
 
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
+#include "model/device_state_store.h"
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
@@ -24,6 +25,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -351,7 +354,8 @@ TEST_F(raw_sample_boxes_sim, the_fft_alone_keeps_the_aux_source_it_set_on_the_va
 // The instrument refuses every rate divider: the box shows the user's
 // choice and the chart waits for it, until the read-back has had the
 // instrument's rate reported as often as for any change; then the box shows
-// the rate that runs and its spectra are drawn again.
+// the rate that runs and its spectra are drawn again. So it goes on a quick
+// link and on one of 1.5 s ("delay 1500"); when the box gave way is printed.
 TEST_F(raw_sample_boxes_sim, a_rate_the_instrument_refuses_gives_way_to_the_one_it_runs)
 {
     ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "100000"}));
@@ -367,67 +371,147 @@ TEST_F(raw_sample_boxes_sim, a_rate_the_instrument_refuses_gives_way_to_the_one_
                std::abs(lock_in_chart_tools::graph_data_map(graph).lastKey() - (shown_points - 1) * fs_hz / N) < 1e-6;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum_at(fs) && caption->isHidden(); }, wait_ms));
-
     ASSERT_TRUE(instrument.control(QStringLiteral("refuse OSSI")));
-    QStringList while_chosen;
-    int ticks_chosen_shown = 0;
-    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
-        if (rate->currentText() != "31.25 kHz")
-            return;
-        ++ticks_chosen_shown;
-        const QString seen = QStringLiteral("%1 points, %2").arg(graph->dataCount()).arg(caption->text());
-        if (!while_chosen.contains(seen))
-            while_chosen << seen;
-    });
-    choose(rate, "31.25 kHz");
-    ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("OSSI128"), wait_ms));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rate->currentText() == "62.5 kHz"; }, wait_ms));
-    EXPECT_GE(ticks_chosen_shown, read_back_filter::reports_to_apply - 1);
-    EXPECT_EQ(while_chosen, QStringList({"0 points, Gathering: 0 of 4096 points"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spectrum_at(fs) && caption->isHidden(); }, wait_ms));
+    const device_state_store store;
+
+    for (const char *link : {"delay 0", "delay 1500"}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(instrument.control(QString::fromLatin1(link)));
+        const quint64 blocks = store.config_block_count();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.config_block_count() >= blocks + 4; }, wait_ms));
+        QStringList while_chosen;
+        QStringList boxes_shown;
+        int ticks_chosen_shown = 0;
+        QElapsedTimer since_pick;
+        const QMetaObject::Connection watch = QObject::connect(
+            fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+                if (boxes_shown.isEmpty() || boxes_shown.last() != rate->currentText())
+                    boxes_shown << rate->currentText();
+                if (rate->currentText() != "31.25 kHz")
+                    return;
+                ++ticks_chosen_shown;
+                const QString seen = QStringLiteral("%1 points, %2").arg(graph->dataCount()).arg(caption->text());
+                if (!while_chosen.contains(seen))
+                    while_chosen << seen;
+            });
+        since_pick.start();
+        choose(rate, "31.25 kHz");
+        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("OSSI128"), wait_ms));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rate->currentText() == "62.5 kHz"; }, wait_ms));
+        std::cout << link << ": 31.25 kHz gave way after " << since_pick.elapsed() / 1000.0 << " s" << std::endl;
+        EXPECT_GE(ticks_chosen_shown, read_back_filter::reports_to_apply - 1);
+        EXPECT_EQ(while_chosen, QStringList({"0 points, Gathering: 0 of 4096 points"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spectrum_at(fs) && caption->isHidden(); }, wait_ms));
+        QObject::disconnect(watch);
+        EXPECT_EQ(boxes_shown, QStringList({"31.25 kHz", "62.5 kHz"}));
+    }
 }
 
-// Reports 1.5 s late ("stall 1500" just before the pick): the blocks that
-// come in after the command were all written by the instrument after it, so
-// the box keeps the rate chosen through five seconds of ticks and the chart
-// starts its gathering once.
-TEST_F(raw_sample_boxes_sim, a_rate_chosen_while_reports_come_late_stays_shown)
+// The FFT stopped on a spectrum at 62.5 kHz; the running Scope picks
+// 31.25 kHz. Once the FFT's box shows the rate that runs, its spectrum of
+// the rate before goes, and its caption says why.
+TEST_F(raw_sample_boxes_sim, a_stopped_fft_that_the_scope_clears_says_why)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011")));
-    ASSERT_NO_FATAL_FAILURE(open({7}));
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "100000"}));
+    ASSERT_NO_FATAL_FAILURE(open({6, 7}));
     QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
     pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
-    pick(rate, "976.6 Hz", QStringLiteral("OSSI4096"));
-    // The settings page sent at the opening has run its course.
-    const int ticks_before = fft_ticks;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return fft_ticks > ticks_before + 2 * read_back_filter::reports_to_apply &&
-                   fft->ui_manager()->fft_value(cfg_fft_rate_divider) == 4096 && rate->currentText() == "976.6 Hz";
-        },
-        wait_ms));
-
+    pick(fft_box("sample_length_value_tab_combobox"), "4096", QStringLiteral("OSDL8192"));
+    pick(rate, "62.5 kHz", QStringLiteral("OSSI64"));
+    const QCPGraph *graph = fft->chart_interaction().graph();
     const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
-    QStringList boxes_shown;
-    int restarts = 0;
-    int gathered_before = 0;
-    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
-        if (!boxes_shown.contains(rate->currentText()))
-            boxes_shown << rate->currentText();
-        const int gathered = caption->text().section(' ', 1, 1).toInt();
-        if (gathered < gathered_before)
-            ++restarts;
-        gathered_before = gathered;
-    });
-    ASSERT_TRUE(instrument.control(QStringLiteral("stall 1500")));
-    choose(rate, "488.3 Hz");
-    ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("OSSI8192"), wait_ms));
-    constexpr int five_seconds_of_ticks = 25;
-    const int ticks_at_choice = fft_ticks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fft_ticks >= ticks_at_choice + five_seconds_of_ticks; }, wait_ms));
-    EXPECT_EQ(boxes_shown, QStringList({"488.3 Hz"}));
-    EXPECT_EQ(restarts, 0);
-    EXPECT_EQ(fft->chart_interaction().graph()->dataCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph->dataCount() == shown_points && caption->isHidden(); }, wait_ms));
+    fft->ui_manager()->menu()->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
+    ASSERT_FALSE(fft->is_running());
+
+    pick(scope_box("sample_rate_value_tab_combobox"), "31.25 kHz", QStringLiteral("OSSI128"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rate->currentText() == "31.25 kHz"; }, wait_ms));
+    EXPECT_EQ(graph->dataCount(), 0);
+    EXPECT_FALSE(caption->isHidden());
+    EXPECT_EQ(caption->text().toStdString(),
+              "Stopped: the rate changed, so the capture shown was cleared. Run to capture again.");
+}
+
+// Reports that come late, held ("stall 1500" just before the pick) or on a
+// slow link ("delay 1500" or "delay 3000", in force for several blocks
+// before it): reports written before the command keep coming after it, yet
+// the box keeps the rate chosen, at every tick until the instrument's report
+// of it is in and well past, and the chart starts its gathering once, at
+// the pick. What the box showed over time is printed.
+TEST_F(raw_sample_boxes_sim, a_rate_chosen_while_reports_come_late_stays_shown)
+{
+    // A block every 200 ms: more blocks of before the command are on their
+    // way at any time than the 500 ms the instrument's default gives.
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "200"}));
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
+    const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    const frequency_spectrum_ui_manager *reported = fft->ui_manager();
+    const device_state_store store;
+    pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
+
+    const char *const faults[] = {"stall 1500", "delay 1500", "delay 3000"};
+    for (const char *fault : faults) {
+        SCOPED_TRACE(fault);
+        const bool slow_link = QByteArray(fault).startsWith("delay");
+        pick(rate, "976.6 Hz", QStringLiteral("OSSI4096"));
+        // The settings page sent at the opening, or the case before, has run its course.
+        const int ticks_before = fft_ticks;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return fft_ticks > ticks_before + 2 * read_back_filter::reports_to_apply &&
+                       reported->fft_value(cfg_fft_rate_divider) == 4096 && rate->currentText() == "976.6 Hz";
+            },
+            wait_ms));
+
+        ASSERT_TRUE(instrument.control(QString::fromLatin1(fault)));
+        if (slow_link) {
+            // Blocks come again, each as late as the link makes it.
+            const quint64 blocks = store.config_block_count();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return store.config_block_count() >= blocks + 4; }, wait_ms));
+        }
+        QStringList boxes_shown;
+        QStringList sequence;
+        int restarts = 0;
+        int gathered_before = 0;
+        int ticks_since_report = -1;
+        QElapsedTimer since_pick;
+        const QMetaObject::Connection watch = QObject::connect(
+            fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+                const QString shown = rate->currentText();
+                if (boxes_shown.isEmpty() || boxes_shown.last() != shown) {
+                    boxes_shown << shown;
+                    sequence << QStringLiteral("%1 s %2").arg(since_pick.elapsed() / 1000.0, 0, 'f', 2).arg(shown);
+                }
+                if (ticks_since_report < 0 && reported->fft_value(cfg_fft_rate_divider) == 8192) {
+                    ticks_since_report = 0;
+                    sequence << QStringLiteral("%1 s report of 8192").arg(since_pick.elapsed() / 1000.0, 0, 'f', 2);
+                } else if (ticks_since_report >= 0) {
+                    ++ticks_since_report;
+                }
+                const int gathered = caption->text().section(' ', 1, 1).toInt();
+                if (gathered < gathered_before)
+                    ++restarts;
+                gathered_before = gathered;
+            });
+        since_pick.start();
+        choose(rate, "488.3 Hz");
+        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("OSSI8192"), wait_ms));
+        constexpr int five_seconds_of_ticks = 25;
+        const int ticks_at_choice = fft_ticks;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return fft_ticks >= ticks_at_choice + five_seconds_of_ticks &&
+                       ticks_since_report > 2 * read_back_filter::reports_to_apply;
+            },
+            4 * wait_ms));
+        QObject::disconnect(watch);
+        std::cout << fault << ": " << sequence.join(QStringLiteral("; ")).toStdString() << std::endl;
+        EXPECT_EQ(boxes_shown, QStringList({"488.3 Hz"}));
+        EXPECT_EQ(restarts, 0);
+        EXPECT_EQ(fft->chart_interaction().graph()->dataCount(), 0);
+        ASSERT_TRUE(instrument.control(QStringLiteral("delay 0")));
+    }
 }
 
 // At 30.52 Hz a capture takes minutes: "Save Data" in either window before
@@ -440,12 +524,13 @@ TEST_F(raw_sample_boxes_sim, save_data_before_anything_is_captured_makes_no_file
     pick(scope_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
     pick(scope_box("sample_rate_value_tab_combobox"), "30.52 Hz", QStringLiteral("OSSI131062"));
     const std::vector<QWidget *> windows{scope, fft};
-    for (QWidget *tool : windows) {
+    // Both at once: each window's ticks go on while the other is waited for.
+    const auto gathering_at_30_52_hz = [](const QWidget *tool) {
         const QLabel *caption = tool->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
         const QComboBox *rate = tool->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return rate->currentText() == "30.52 Hz" && !caption->isHidden(); }, wait_ms));
-    }
+        return rate->currentText() == "30.52 Hz" && !caption->isHidden();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gathering_at_30_52_hz(scope) && gathering_at_30_52_hz(fft); }, wait_ms));
     const QStringList kinds{"data_oscilloscope_*.csv", "data_fft_*.csv"};
     const QStringList files_before = QDir::current().entryList(kinds, QDir::Files);
     int requests = 0;

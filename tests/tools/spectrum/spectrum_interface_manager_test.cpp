@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -139,16 +140,16 @@ TEST_F(spectrum_window_test, records_gather_across_ticks_into_disjoint_blocks_of
     EXPECT_NEAR(drawn().value(100 * fs / N), 1.0, 1e-9);
     EXPECT_EQ(model()->gathered(), 0);
 
-    // Stopped: nothing is gathered; started again, the block goes on.
+    // Stopped: nothing is gathered; started again, the block starts afresh.
     feed(turning(N / 2, 0, 200 * fs / N));
     menu()->set_run_state(0);
     feed(turning(N, 0, 300 * fs / N));
-    EXPECT_EQ(model()->gathered(), N / 2);
+    EXPECT_EQ(model()->gathered(), 0);
     menu()->set_run_state(1);
-    feed(turning(N / 2, 0, 200 * fs / N, 1.0, N / 2));
+    feed(turning(N, 0, 400 * fs / N));
     ASSERT_EQ(draws.size(), 2);
     const QMap<double, double> points = drawn();
-    EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 200 * fs / N);
+    EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 400 * fs / N);
 
     // Undocked: nothing is drawn and the records are dropped.
     tabs.removeTab(0);
@@ -157,6 +158,69 @@ TEST_F(spectrum_window_test, records_gather_across_ticks_into_disjoint_blocks_of
     EXPECT_EQ(draws.size(), 2);
     EXPECT_EQ(model()->gathered(), 0);
     delete window;
+}
+
+// A block holds records of one stretch at one setting. Each case gathers
+// part of a block, then breaks the stretch or the setting: the block starts
+// again, and the spectrum drawn is of the records after the break alone.
+TEST_F(spectrum_window_test, a_block_starts_again_at_a_stop_a_rate_an_input_kind_or_a_gap_in_the_stamps)
+{
+    constexpr int N = 256;
+    constexpr quint64 spacing_ticks = 200000; // 1 kHz on the ZI2012's 200 MHz stamp clock
+    // Records of demodulator 1 turning at f, stamped at the spacing from the
+    // first tick given; the stamps continue across the calls.
+    quint64 next_stamp = 0;
+    const auto stamped = [&](int n, double f_hz) {
+        QVector<rxy_measure_info_t> records = turning(n, 0, f_hz);
+        for (rxy_measure_info_t &record : records) {
+            record.timestamp = next_stamp;
+            next_stamp += spacing_ticks;
+        }
+        return records;
+    };
+    const struct {
+        const char *name;
+        std::function<void()> interrupt;
+    } cases[] = {
+        {"Stop, records received while stopped, Run",
+         [&] {
+             menu()->set_run_state(0);
+             window->sample_data_append(stamped(N, 300 * fs / N));
+             menu()->set_run_state(1);
+         }},
+        {"another record rate", [&] { set_divider(divider_1_khz / 2); }},
+        {"signal input 1 made a current input", [&] { set_input_setting(0, 2); }},
+        {"records missing between two ticks", [&] { next_stamp += 5 * spacing_ticks; }},
+        {"out of sight for a tick",
+         [&] {
+             tabs.removeTab(0);
+             window->setParent(nullptr);
+             tick();
+             tabs.addTab(window, QStringLiteral("Spectrum"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_divider(divider_1_khz);
+        set_input_setting(0, 0);
+        menu()->set_run_state(1);
+        choose("X+iY Demod1", N);
+        feed(stamped(N / 2, 200 * fs / N));
+        ASSERT_EQ(model()->gathered(), N / 2);
+        QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+        c.interrupt();
+        feed(stamped(N / 2, 100 * fs / N));
+        EXPECT_TRUE(draws.isEmpty());
+        feed(stamped(N / 2, 100 * fs / N));
+        ASSERT_EQ(draws.size(), 1);
+        const QMap<double, double> points = drawn();
+        // One line, at 100 bins of the rate the store reports: no record of before the break.
+        int32_t divider = 0;
+        store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+        const double rate_hz = 1e6 / divider;
+        EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 100 * rate_hz / N);
+        EXPECT_LT(points.value(200 * rate_hz / N), 1e-3);
+    }
 }
 
 TEST_F(spectrum_window_test, sources_naming_no_demodulator_component_and_rates_of_no_value_compute_nothing)

@@ -1,11 +1,15 @@
 // End to end: the application connects to the simulated DA2011 and a user
 // works the demodulator spectrum: opens it, starts it on R of demodulator 1,
 // sees the spectrum of the record stream and saves it to a file; with the
-// sine output amplitude-modulated, the spectrum shows the modulation.
+// sine output amplitude-modulated, the spectrum shows the modulation; after
+// Stop and Run the first spectrum is of records that came after Run.
 
 #include "tools/spectrum/spectrum_app.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/spectrum/spectrum_menu.h"
+
+#include "link/analysis_packet_app.h"
+#include "link/app_measure_signal_info_t.h"
 
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
@@ -108,6 +112,55 @@ TEST(spectrum_sim, the_spectrum_of_an_am_output_shows_its_side_bands_at_the_modu
         },
         wait_ms))
         << strongest_hz;
+}
+
+// R of demodulator 1, length 1024, running: Stop with part of a block
+// gathered, more than a block's records while stopped, then Run. The first
+// spectrum after Run transforms records that came after Run alone, so at
+// least N of them have reached the window when it is drawn.
+TEST(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_came_after_run)
+{
+    keep_link_on_loopback();
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
+    auto window = shown_main_window_listing(da2011);
+    system_initializations *init = window->initializations();
+    auto *spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
+    ASSERT_NE(spectrum, nullptr);
+    init->display_manager()->open_function_window(8);
+    spectrum_menu *menu = spectrum->ui_manager()->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
+    menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText("1024");
+    QPushButton *run_stop = menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"));
+
+    // Records of the demodulator stream as they reach the GUI thread, where
+    // the window takes them in the same order.
+    qint64 records_since = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::xy_packet_anaylysis_finish_send, spectrum,
+                     [&](const QSharedPointer<app_measure_signal_info_t> &batch) {
+                         if (batch)
+                             records_since += batch->count;
+                     });
+    qint64 records_at_first_spectrum = -1;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, [&] {
+        if (records_at_first_spectrum < 0)
+            records_at_first_spectrum = records_since;
+    });
+
+    run_stop->click();
+    ASSERT_TRUE(spectrum->ui_manager()->is_running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N / 3; }, wait_ms));
+    run_stop->click();
+    ASSERT_FALSE(spectrum->ui_manager()->is_running());
+    records_since = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records_since > N; }, wait_ms));
+
+    records_since = 0;
+    records_at_first_spectrum = -1;
+    run_stop->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records_at_first_spectrum >= 0; }, wait_ms));
+    EXPECT_GE(records_at_first_spectrum, N);
 }
 
 } // namespace

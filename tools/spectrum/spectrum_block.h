@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/measurement_records.h"
+
+#include <QVector>
+
+// The records of one demodulator spectrum, gathered in one stretch at one
+// setting: their time stamps follow one another at one spacing, and the
+// record rate and the kind of the source's signal input (the unit of its
+// values) stay as they were when the block began. A gap in the stamps
+// (records the window or the instrument left out), another spacing, or
+// another rate or kind starts the block again, so a spectrum never
+// transforms records from both sides of a change.
+class spectrum_block
+{
+public:
+    struct setting {
+        int rate_divider = 0;
+        int input_kind = -1; // the source setting of the owning signal input; -1 for none
+        bool operator==(const setting &other) const
+        {
+            return rate_divider == other.rate_divider && input_kind == other.input_kind;
+        }
+        bool operator!=(const setting &other) const { return !(*this == other); }
+    };
+
+    // Adds the records, taken at the setting the store reports now, up to
+    // `length` in all; later ones are dropped. True once `length` are held.
+    bool gather(const QVector<rxy_measure_info_t> &records, const setting &now, int length);
+    void restart();
+
+    int size() const { return records_held.size(); }
+    const QVector<rxy_measure_info_t> &records() const { return records_held; }
+    const setting &block_setting() const { return at; }
+
+private:
+    void add(const rxy_measure_info_t &record);
+
+    QVector<rxy_measure_info_t> records_held;
+    setting at;
+    // The stamp spacing of the block's first two records, in clock ticks.
+    quint64 spacing_ticks = 0;
+};
