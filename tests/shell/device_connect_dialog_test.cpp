@@ -142,7 +142,7 @@ TEST_F(connect_dialog, failed_final_results_show_the_failure_box)
         EXPECT_TRUE(fail_box()->isVisible());
         EXPECT_EQ(fail_box()->windowTitle(), "Connection failed!");
         EXPECT_EQ(fail_box()->text(),
-                  "Couldn't find a device at the commucation port or is occupied by another program.");
+                  "Couldn't find a device at the communication port or is occupied by another program.");
         EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
         EXPECT_TRUE(inputs_enabled());
         EXPECT_TRUE(rings_reach(0));
