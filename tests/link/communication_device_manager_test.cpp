@@ -285,7 +285,7 @@ public:
                 const QNetworkDatagram find = socket.receiveDatagram();
                 ++finds;
                 const quint16 port = static_cast<quint16>(find.senderPort());
-                const QByteArray sent = numbered ? answer + QByteArray::number(finds) : answer;
+                const QByteArray sent = numbered ? answer.trimmed() + " #" + QByteArray::number(finds) + '\r' : answer;
                 socket.writeDatagram(sent, find.senderAddress(), port);
                 if (second_answers)
                     second.writeDatagram(sent, find.senderAddress(), port);
