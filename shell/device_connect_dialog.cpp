@@ -106,10 +106,15 @@ void device_connect_dialog::build_held_port_box()
     held_port_box->setDefaultButton(cancel);
     held_port_box->setEscapeButton(cancel);
     connect(go_on, &QPushButton::clicked, this, [this]() { usb_port_connect(std::exchange(held_port, QString())); });
-    connect(cancel, &QPushButton::clicked, this, [this]() {
-        held_port.clear();
-        emit device_window_connect_declined_send();
-    });
+    // Every other way out (Cancel, Escape, the window's close button) is a
+    // no. Queued: the box finishes before the clicked button is handled.
+    connect(
+        held_port_box, &QDialog::finished, this,
+        [this]() {
+            if (!std::exchange(held_port, QString()).isEmpty())
+                emit device_window_connect_declined_send();
+        },
+        Qt::QueuedConnection);
     held_port_box->hide();
 }
 
