@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <algorithm>
 
@@ -292,15 +293,19 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
         report();
     }
     // The list is read again after every probe: a failed probe makes room
-    // in it for an answerer that found none so far.
+    // in it for an answerer that found none so far. Each address is probed
+    // once a run at most, so a run ends however the list and the answers
+    // change under it.
     QList<ethernet_driver::discovery_answer> answers;
+    QSet<QString> probed_addresses;
     for (;;) {
         answers = link.discovery_answers();
-        const auto next = std::find_if(answers.cbegin(), answers.cend(), [this](const auto &answer) {
-            return address_probes.due(answer.address, answer.answer);
+        const auto next = std::find_if(answers.cbegin(), answers.cend(), [&](const auto &answer) {
+            return !probed_addresses.contains(answer.address) && address_probes.due(answer.address, answer.answer);
         });
         if (next == answers.cend())
             break;
+        probed_addresses.insert(next->address);
         const QString reply = probe_ethernet(next->address);
         if (enumeration_ends())
             return std::nullopt;
@@ -309,11 +314,6 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
         link.note_discovery_probe(*next, !reply.isEmpty());
         report();
     }
-    serial_probes.keep_only(ports);
-    QStringList addresses;
-    for (const ethernet_driver::discovery_answer &answer : qAsConst(answers))
-        addresses.append(answer.address);
-    address_probes.keep_only(addresses);
     listed = listed_entries(ports, answers);
     if (listed == listed_before)
         return std::nullopt;

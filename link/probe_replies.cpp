@@ -1,18 +1,25 @@
 #include "link/probe_replies.h"
 
-#include <algorithm>
+#include <QSet>
 
 void probe_replies::begin_enumeration(const QStringList &listed)
 {
-    QStringList names = listed;
-    std::sort(names.begin(), names.end());
-    const bool set_changed = names != last_listed;
-    last_listed = names;
-    for (probed &entry : known) {
-        if (set_changed)
-            entry.misses = entry.wait = 0;
-        else if (entry.wait > 0)
-            --entry.wait;
+    const QSet<QString> names(listed.cbegin(), listed.cend());
+    for (auto entry = known.begin(); entry != known.end();) {
+        if (!names.contains(entry.key())) {
+            if (++entry->away > away_limit) {
+                entry = known.erase(entry);
+                continue;
+            }
+        } else if (entry->away > 0) {
+            // Back again: what answered may be another instrument now, so its
+            // reply is asked for once more; the probes used stay used.
+            entry->away = 0;
+            entry->reply.clear();
+        }
+        if (entry->wait > 0)
+            --entry->wait;
+        ++entry;
     }
 }
 
@@ -30,13 +37,13 @@ void probe_replies::note(const QString &name, const QByteArray &answer, const QS
     const int misses_before = found != known.constEnd() && found->answer == answer ? found->misses : 0;
     const int misses = reply.isEmpty() ? misses_before + 1 : 0;
     // Waits of 1, 2, 4 and 8 enumerations: the next one, then 1, 3 and 7 skipped.
-    known.insert(name, {answer, reply, misses, misses > 0 ? 1 << (misses - 1) : 0});
+    known.insert(name, {answer, reply, misses, misses > 0 ? 1 << (misses - 1) : 0, 0});
 }
 
 void probe_replies::note_passed_over(const QString &name)
 {
     const probed entry = known.value(name);
-    known.insert(name, {QByteArray(), QString(), entry.misses, 1});
+    known.insert(name, {QByteArray(), QString(), entry.misses, 1, 0});
 }
 
 std::optional<QString> probe_replies::reply(const QString &name, const QByteArray &answer) const
@@ -45,15 +52,4 @@ std::optional<QString> probe_replies::reply(const QString &name, const QByteArra
     if (found == known.constEnd() || found->answer != answer)
         return std::nullopt;
     return found->reply;
-}
-
-void probe_replies::keep_only(const QStringList &listed)
-{
-    QHash<QString, probed> kept;
-    for (const QString &name : listed) {
-        const auto found = known.constFind(name);
-        if (found != known.constEnd())
-            kept.insert(name, *found);
-    }
-    known = kept;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
-// What the identity probes of one link found: for each listed port or
-// address, its reply and the discovery answer it was probed under (none for
-// a serial port). A reply stands until that answer changes or the name
-// leaves the list. A name that gave no reply is probed again a few times,
-// at the next enumeration and then after growing waits: an instrument that
+// What the identity probes of one link found: for each port or address, its
+// reply and the discovery answer it was probed under (none for a serial
+// port). A reply stands while the name stays listed and its answer stays
+// the same. A name that gave no reply is probed again a few times, at the
+// next enumeration and then after growing waits: an instrument that
 // answered too late (a loaded machine, a busy instrument) is still listed
 // within seconds, while a device that is no instrument is left alone once
-// its probes are spent. A change of the set of listed names, or of the
-// name's discovery answer, gives the probes back.
+// its probes are spent. The count belongs to the device, not to the list:
+// a name that leaves and comes back within about a minute keeps what it had
+// used (a board that resets when a probe drops its DTR and enumerates
+// again would otherwise be probed at every return), and a change of the
+// list gives probes only to the names that are new. A changed discovery
+// answer is another instrument at that address: its probes start anew.
 
 #include <QByteArray>
 #include <QHash>
@@ -22,6 +26,9 @@ public:
     // Probes of a name that never answered: the first, then one at the next
     // enumeration and the rest after 1, 3 and 7 skipped enumerations.
     static constexpr int unanswered_probe_limit = 5;
+    // A name unlisted for this many enumerations in a row (about a minute
+    // on an idle link) is forgotten: when it comes back it is new.
+    static constexpr int away_limit = 60;
 
     // An enumeration starts with `listed` names.
     void begin_enumeration(const QStringList &listed);
@@ -35,8 +42,6 @@ public:
     void note_passed_over(const QString &name);
     // The reply of the probe of `name` under `answer`, if one was made.
     std::optional<QString> reply(const QString &name, const QByteArray &answer = QByteArray()) const;
-    // Forgets every name that is not listed.
-    void keep_only(const QStringList &listed);
 
 private:
     struct probed {
@@ -45,8 +50,9 @@ private:
         // Probes made without a reply, and enumerations to wait before the next.
         int misses = 0;
         int wait = 0;
+        // Enumerations in a row that did not list it.
+        int away = 0;
     };
 
     QHash<QString, probed> known;
-    QStringList last_listed;
 };

@@ -81,21 +81,29 @@ int usb_driver::port_open(const QString &name)
     }
     reported_ports.remove(name);
     ioctl(fd, TIOCEXCL);
-
-    termios settings{};
-    if (tcgetattr(fd, &settings) == 0) {
-        // Raw 8N1. The line rate stays as read: a USB CDC port ignores it.
-        cfmakeraw(&settings);
-        settings.c_cflag |= CLOCAL | CREAD | CS8;
-        settings.c_cflag &= ~(PARENB | CSTOPB | CRTSCTS);
-        settings.c_cc[VMIN] = 0;
-        settings.c_cc[VTIME] = 0;
-        tcsetattr(fd, TCSANOW, &settings);
-        // Pseudo-terminals have no modem lines; a failure here is expected there.
-        int lines = TIOCM_DTR | TIOCM_RTS;
-        ioctl(fd, TIOCMBIS, &lines);
-    }
+    take_line(fd);
     return fd;
+}
+
+// Raw 8N1 with DTR and RTS raised, after noting what the port had. The line
+// rate stays as read: a USB CDC port ignores it.
+void usb_driver::take_line(int fd)
+{
+    found_line = found_line_state();
+    found_line.settings_read = tcgetattr(fd, &found_line.settings) == 0;
+    // Pseudo-terminals have no modem lines; a failure here is expected there.
+    found_line.modem_lines_read = ioctl(fd, TIOCMGET, &found_line.modem_lines) == 0;
+    if (!found_line.settings_read)
+        return;
+    termios settings = found_line.settings;
+    cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD | CS8;
+    settings.c_cflag &= ~(PARENB | CSTOPB | CRTSCTS);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &settings);
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ioctl(fd, TIOCMBIS, &lines);
 }
 
 bool usb_driver::port_connect(const QString &name)
@@ -128,6 +136,16 @@ void usb_driver::close_locked()
     // while another program holds the port open it would outlast the close
     // and refuse every later open but root's, the connect after a probe too.
     ioctl(fd, TIOCNXCL);
+    // So do the line settings: the next user of the port, or the program
+    // that holds it too, finds them as they were.
+    if (found_line.settings_read)
+        tcsetattr(fd, TCSANOW, &found_line.settings);
+    if (found_line.modem_lines_read) {
+        int lowered = (TIOCM_DTR | TIOCM_RTS) & ~found_line.modem_lines;
+        if (lowered != 0)
+            ioctl(fd, TIOCMBIC, &lowered);
+    }
+    found_line = found_line_state();
     ::close(fd);
 }
 
@@ -428,12 +446,18 @@ QStringList usb_driver::port_list() const
                 instrument_ports.append(name);
         }
     }
+    QMutexLocker locker(&listed_test_ports_lock);
     return instrument_ports + listed_test_ports;
+}
+
+bool usb_driver::port_held_by_another_program(const QString &name)
+{
+    return port_holders::held_by_another_program(device_path(name));
 }
 
 bool usb_driver::port_held_elsewhere(const QString &name)
 {
-    if (!port_holders::held_by_another_program(device_path(name)))
+    if (!port_held_by_another_program(name))
         return false;
     report_once(name, QStringLiteral("Port %1 is held by another program: not probed").arg(name));
     return true;
@@ -451,5 +475,12 @@ void usb_driver::report_once(const QString &name, const QString &message)
 
 void usb_driver::add_listed_port_for_tests(const QString &path)
 {
+    QMutexLocker locker(&listed_test_ports_lock);
     listed_test_ports.append(path);
+}
+
+void usb_driver::remove_listed_port_for_tests(const QString &path)
+{
+    QMutexLocker locker(&listed_test_ports_lock);
+    listed_test_ports.removeAll(path);
 }

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <vector>
 
+#include <termios.h>
+
 class usb_driver : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ public:
     // True when another program holds the port (see port_holders): a probe
     // leaves such a port alone. Said once in the log for each port.
     bool port_held_elsewhere(const QString &name);
+    // The same test, silent, for a user's connect to ask first.
+    static bool port_held_by_another_program(const QString &name);
     bool port_is_open() const;
     // True once the device hung up or failed under a read or a write;
     // cleared by a connect.
@@ -72,8 +76,11 @@ public:
     // Device names of the USB serial ports, then the ports added for tests.
     // Called from one thread at a time (the instrument poll).
     QStringList port_list() const;
-    // Test seam: a pseudo-terminal path listed after the USB serial ports.
+    // Test seam: a pseudo-terminal path listed after the USB serial ports,
+    // and taken out of the list again (a device that goes away), from any
+    // thread.
     void add_listed_port_for_tests(const QString &path);
+    void remove_listed_port_for_tests(const QString &path);
 
     // Wakes every read in progress and makes every later wait return at
     // once; used before the link threads are joined at shut-down.
@@ -87,8 +94,17 @@ private:
         int count = 0;
         bool hung_up = false;
     };
+    // The line settings and modem lines a port had when it was opened: they
+    // belong to whoever uses it next, or to the program that holds it too.
+    struct found_line_state {
+        termios settings{};
+        bool settings_read = false;
+        int modem_lines = 0;
+        bool modem_lines_read = false;
+    };
 
     int port_open(const QString &name);
+    void take_line(int fd);
     void close_locked();
     read_result read_burst(int first_byte_wait_ms, int burst_limit_ms);
     bool wait_readable(int fd, int timeout_ms, bool &hung_up) const;
@@ -107,10 +123,12 @@ private:
     std::atomic<int> read_interval_ms{inter_byte_timeout_ms};
     std::atomic<int> read_total_ms{sample_wait_ms};
     QString port_name;
+    found_line_state found_line;
     std::vector<char> receive_buffer;
     QMutex read_lock;
     // eventfd that wakes blocked waits.
     int wake_handle = -1;
+    mutable QMutex listed_test_ports_lock;
     QStringList listed_test_ports;
     // The last trouble logged for each port, until it opens.
     QHash<QString, QString> reported_ports;

@@ -19,7 +19,9 @@ group=nogroup
 # that connect over it or meet a folder where no file can be created (each
 # USB end-to-end test takes the same path to its connect, so a few stand for
 # all of them and CI stays short). Each part must match tests of its own: a
-# part that a renamed test left empty would pass unseen.
+# part that a renamed test left empty would pass unseen. lock_in_sim's full
+# disk is not here: it needs a file system mounted for it, which only root
+# can do, so as the user it would only ever be skipped.
 parts=(
   '^usb_driver_test\.'
   '^usb_driver_closed\.'
@@ -27,7 +29,6 @@ parts=(
   '^connect_flow\.'
   '^oscilloscope_sim\.'
   '^lock_in_sim\.a_recording_file_that_cannot_be_created'
-  '^lock_in_sim\.a_full_disk'
   '^links/.*/(usb|pty|0)( |$)'
 )
 

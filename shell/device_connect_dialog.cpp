@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "link/usb_driver.h"
 #include "model/instrument_identity.h"
 #include "model/instrument_model_table.h"
 #include "shell/device_connect_dialog_form.h"
@@ -58,6 +59,7 @@ device_connect_dialog::device_connect_dialog(QWidget *parent) : QDialog(parent),
     link_lost_box = build_message_box(QStringLiteral("link_lost_box"), QMessageBox::Critical, tr("Connection lost!"));
     link_lost_box->setText(
         tr("The link to the instrument was lost. Check the cable or the network, then connect again."));
+    build_held_port_box();
     usb_ring = build_ring(ui->Connect_Process_Bar_Widget);
     ethernet_ring = build_ring(ui->Ethernet_Connect_Process_Bar_Widget);
     on_USB_RS232_radioButton_clicked();
@@ -77,15 +79,48 @@ QMessageBox *device_connect_dialog::build_message_box(const QString &name, QMess
     box->setObjectName(name);
     box->setIcon(icon);
     box->setWindowTitle(title);
-    QPushButton *ok = box->addButton(tr("OK"), QMessageBox::NoRole);
-    ok->setStyleSheet(QString::fromLatin1(ok_button_style));
+    add_box_button(box, tr("OK"), QMessageBox::NoRole);
     box->hide();
     return box;
 }
 
+QPushButton *device_connect_dialog::add_box_button(QMessageBox *box, const QString &text,
+                                                   QMessageBox::ButtonRole role)
+{
+    QPushButton *button = box->addButton(text, role);
+    button->setStyleSheet(QString::fromLatin1(ok_button_style));
+    return button;
+}
+
+void device_connect_dialog::build_held_port_box()
+{
+    held_port_box = new QMessageBox(this);
+    held_port_box->setObjectName(QStringLiteral("held_port_box"));
+    held_port_box->setIcon(QMessageBox::Warning);
+    held_port_box->setWindowTitle(tr("Port in use"));
+    held_port_box->setWindowModality(Qt::ApplicationModal);
+    // The text names a port as the system gave it.
+    held_port_box->setTextFormat(Qt::PlainText);
+    QPushButton *go_on = add_box_button(held_port_box, tr("Connect"), QMessageBox::AcceptRole);
+    QPushButton *cancel = add_box_button(held_port_box, tr("Cancel"), QMessageBox::RejectRole);
+    held_port_box->setDefaultButton(cancel);
+    held_port_box->setEscapeButton(cancel);
+    connect(go_on, &QPushButton::clicked, this, [this]() { usb_port_connect(std::exchange(held_port, QString())); });
+    // Every other way out (Cancel, Escape, the window's close button) is a
+    // no. Queued: the box finishes before the clicked button is handled.
+    connect(
+        held_port_box, &QDialog::finished, this,
+        [this]() {
+            if (!std::exchange(held_port, QString()).isEmpty())
+                emit device_window_connect_declined_send();
+        },
+        Qt::QueuedConnection);
+    held_port_box->hide();
+}
+
 QString device_connect_dialog::no_device_text()
 {
-    return tr("Couldn't find a device at the commucation port or is occupied by another program.");
+    return tr("Couldn't find a device at the communication port or is occupied by another program.");
 }
 
 QString device_connect_dialog::description_failure_text()
@@ -207,6 +242,22 @@ void device_connect_dialog::usb_connect(const QString &text)
             match = i;
     }
     ui->USB_Device->setCurrentIndex(match);
+    // Opening it would change that program's line settings and share its
+    // data with it: nothing is opened unless the user says so.
+    if (!port.isEmpty() && usb_driver::port_held_by_another_program(port)) {
+        held_port = port;
+        held_port_box->setText(tr("Another program holds the port %1. Connecting to it takes part of what the "
+                                  "instrument sends away from that program, and that program may take part of it "
+                                  "from this one. Connect anyway?")
+                                   .arg(port));
+        held_port_box->show();
+        return;
+    }
+    usb_port_connect(port);
+}
+
+void device_connect_dialog::usb_port_connect(const QString &port)
+{
     connect_state_set(state_connecting);
     emit device_window_connect_send(port, 0);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,9 @@ public:
 
 signals:
     void device_window_connect_send(QString address, uchar link_type);
+    // The user declined to connect to a port another program holds: nothing
+    // was sent.
+    void device_window_connect_declined_send();
     void device_window_disconnet_send();
     void device_window_connect_fail_tips_display_send();
     void device_window_process_bar_send(uchar value);
@@ -65,12 +69,15 @@ protected:
 private:
     // A hidden message box over the dialog with the styled "OK" button.
     QMessageBox *build_message_box(const QString &name, QMessageBox::Icon icon, const QString &title);
+    static QPushButton *add_box_button(QMessageBox *box, const QString &text, QMessageBox::ButtonRole role);
+    void build_held_port_box();
     void show_connect_failure(const QString &text);
     static QString no_device_text();
     static QString description_failure_text();
     circle_procees_bar *build_ring(QWidget *holder);
     void connect_state_set(int state);
     void usb_connect(const QString &text);
+    void usb_port_connect(const QString &port);
     bool ethernet_connect(const QString &address);
     void disconnect_and_close();
 
@@ -80,6 +87,9 @@ private:
     // Shown instead of a connect when the typed address is no IPv4 literal.
     QMessageBox *address_box = nullptr;
     QMessageBox *link_lost_box = nullptr;
+    // Asks before a connect opens a port that another program holds.
+    QMessageBox *held_port_box = nullptr;
+    QString held_port;
     bool description_failed = false;
     circle_procees_bar *usb_ring = nullptr;
     circle_procees_bar *ethernet_ring = nullptr;

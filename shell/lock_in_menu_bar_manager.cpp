@@ -69,6 +69,8 @@ device_connect_dialog *lock_in_menu_bar_manager::connect_dialog_window()
     connect_dialog = new device_connect_dialog(window());
     connect(connect_dialog, &device_connect_dialog::device_window_connect_send, this,
             [this](QString address, uchar link_type) { emit comm_connect_signal(address, link_type); });
+    connect(connect_dialog, &device_connect_dialog::device_window_connect_declined_send, this,
+            &lock_in_menu_bar_manager::comm_connect_refused_signal);
     // The instrument is gone: no window may show its identity any more.
     connect(connect_dialog, &device_connect_dialog::device_window_disconnet_send, this, [this]() {
         device_connect_fail_slot();

@@ -26,6 +26,10 @@
 #include <mutex>
 #include <optional>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray identity = "Lockin DA2011 Ver:1.2.3 SN:DA20110042\r";
@@ -281,15 +285,18 @@ public:
                 const QNetworkDatagram find = socket.receiveDatagram();
                 ++finds;
                 const quint16 port = static_cast<quint16>(find.senderPort());
-                socket.writeDatagram(answer, find.senderAddress(), port);
+                const QByteArray sent = numbered ? answer.trimmed() + " #" + QByteArray::number(finds) + '\r' : answer;
+                socket.writeDatagram(sent, find.senderAddress(), port);
                 if (second_answers)
-                    second.writeDatagram(answer, find.senderAddress(), port);
+                    second.writeDatagram(sent, find.senderAddress(), port);
             }
         });
     }
     quint16 port() const { return socket.localPort(); }
     int finds = 0;
     QByteArray answer = identity;
+    // Each answer carries the count of "FIND"s so far: it differs every time.
+    bool numbered = false;
 
 private:
     QUdpSocket socket;
@@ -422,8 +429,8 @@ INSTANTIATE_TEST_SUITE_P(links, device_manager_retry_test,
 // A port and an address that never answer, enumerated run after run as the
 // idle link does about once a second: 60 runs stand for a minute. Each gets
 // its first probe, one at the next run and three more after growing waits,
-// and is then left alone; a new port in the list gives the silent one its
-// probes back.
+// and is then left alone; a new port in the list is probed, the silent one
+// is not.
 TEST(device_manager_enumeration, a_port_and_an_address_that_never_answer_are_probed_a_few_times_then_left_alone)
 {
     const peer_handler silent = [](const QByteArray &) { return std::vector<peer_action>{}; };
@@ -454,7 +461,150 @@ TEST(device_manager_enumeration, a_port_and_an_address_that_never_answer_are_pro
     manager.transport().serial_driver().add_listed_port_for_tests(newcomer->slave_path());
     enumerate();
     EXPECT_EQ(queries(*newcomer), 1);
-    EXPECT_EQ(queries(*silent_port), probe_replies::unanswered_probe_limit + 1);
+    EXPECT_EQ(queries(*silent_port), probe_replies::unanswered_probe_limit);
+}
+
+// A board that is no instrument resets when a probe closes its port (the
+// DTR drop): it leaves the list and enumerates again three runs later.
+// Beside it a port that never answers stays listed. Each gets its probes
+// once, at the same growing waits, however often the list changes; a board
+// that was away for longer than a minute comes back as a new one.
+TEST(device_manager_enumeration, a_board_that_leaves_after_each_probe_keeps_the_probes_it_used)
+{
+    const peer_handler silent = [](const QByteArray &) { return std::vector<peer_action>{}; };
+    auto board = scripted_peer::on_pty(silent);
+    auto steady = scripted_peer::on_pty(silent);
+    ASSERT_TRUE(board && steady);
+    endpoints_scope scope(loopback_endpoints(9));
+    communication_device_manager manager;
+    usb_driver &ports = manager.transport().serial_driver();
+    ports.add_listed_port_for_tests(steady->slave_path());
+    ports.add_listed_port_for_tests(board->slave_path());
+    const auto queries = [](const scripted_peer &peer) { return int(peer.received().count("*IDN?\r")); };
+    const auto enumerate = [&manager] { run_in_link_thread([&] { return manager.enumerate_devices(); }); };
+
+    std::vector<int> board_probed, steady_probed;
+    int back_at = -1;
+    for (int run = 0; run < 60; ++run) {
+        if (run == back_at)
+            ports.add_listed_port_for_tests(board->slave_path());
+        const int board_before = queries(*board);
+        const int steady_before = queries(*steady);
+        enumerate();
+        if (queries(*steady) > steady_before)
+            steady_probed.push_back(run);
+        if (queries(*board) > board_before) {
+            board_probed.push_back(run);
+            ports.remove_listed_port_for_tests(board->slave_path());
+            back_at = run + 4;
+        }
+    }
+    EXPECT_EQ(board_probed, (std::vector<int>{0, 4, 8, 12, 20}));
+    EXPECT_EQ(steady_probed, (std::vector<int>{0, 1, 3, 7, 15}));
+
+    ports.remove_listed_port_for_tests(board->slave_path());
+    for (int run = 0; run <= probe_replies::away_limit; ++run)
+        enumerate();
+    ports.add_listed_port_for_tests(board->slave_path());
+    enumerate();
+    EXPECT_EQ(queries(*board), probe_replies::unanswered_probe_limit + 1);
+    EXPECT_EQ(queries(*steady), probe_replies::unanswered_probe_limit);
+}
+
+// Opens a pseudo-terminal's slave side as another program would, for its
+// line settings.
+class terminal_settings {
+public:
+    explicit terminal_settings(const QString &path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~terminal_settings()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::optional<termios> read() const
+    {
+        termios settings{};
+        if (fd < 0 || tcgetattr(fd, &settings) != 0)
+            return std::nullopt;
+        return settings;
+    }
+    bool write(const termios &settings) const { return fd >= 0 && tcsetattr(fd, TCSANOW, &settings) == 0; }
+
+private:
+    int fd;
+};
+
+// What a terminal program leaves on a port: line-at-a-time input, output
+// processing, two stop bits and RTS/CTS flow control.
+termios cooked_settings(termios settings)
+{
+    settings.c_lflag |= ICANON | ISIG | IEXTEN;
+    settings.c_lflag &= ~tcflag_t(ECHO);
+    settings.c_oflag |= OPOST | ONLCR;
+    settings.c_iflag |= ICRNL | IXON;
+    settings.c_cflag |= CSTOPB | CRTSCTS;
+    return settings;
+}
+
+std::string flags_of(const termios &settings)
+{
+    return QStringLiteral("i %1 o %2 c %3 l %4")
+        .arg(settings.c_iflag, 0, 16)
+        .arg(settings.c_oflag, 0, 16)
+        .arg(settings.c_cflag, 0, 16)
+        .arg(settings.c_lflag, 0, 16)
+        .toStdString();
+}
+
+// A probe puts a free port into raw mode for its question; the next program
+// that opens the port (a terminal on a board that is no instrument) finds
+// it as it was before.
+TEST(device_manager_usb, a_probe_leaves_a_free_port_as_it_found_it)
+{
+    auto board = scripted_peer::on_pty([](const QByteArray &) { return std::vector<peer_action>{}; });
+    ASSERT_NE(board, nullptr);
+    std::optional<termios> before;
+    {
+        const terminal_settings terminal(board->slave_path());
+        const std::optional<termios> found = terminal.read();
+        ASSERT_TRUE(found);
+        ASSERT_TRUE(terminal.write(cooked_settings(*found)));
+        before = terminal.read();
+        ASSERT_TRUE(before);
+    }
+    endpoints_scope scope(loopback_endpoints(9));
+    communication_device_manager manager;
+    manager.transport().serial_driver().add_listed_port_for_tests(board->slave_path());
+    run_in_link_thread([&] { return manager.enumerate_devices(); });
+    ASSERT_EQ(board->received(), QByteArray("*IDN?\r"));
+
+    const std::optional<termios> after = terminal_settings(board->slave_path()).read();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(flags_of(*after), flags_of(*before));
+    EXPECT_EQ(after->c_cc[VMIN], before->c_cc[VMIN]);
+    EXPECT_EQ(after->c_cc[VTIME], before->c_cc[VTIME]);
+}
+
+// An address whose discovery answer differs every time (a counter in it)
+// looks like another instrument at each batch; a run still ends, having
+// probed it once.
+TEST(device_manager_enumeration, a_run_probes_an_address_once_however_its_answer_changes)
+{
+    auto silent = scripted_peer::on_tcp("127.0.0.1", 0, [](const QByteArray &) { return std::vector<peer_action>{}; });
+    ASSERT_NE(silent, nullptr);
+    discovery_counter discovery;
+    discovery.numbered = true;
+    endpoints_scope scope(loopback_endpoints(silent->port(), discovery.port()));
+    communication_device_manager manager;
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 1; }, watchdog_ms));
+
+    hang_watchdog watchdog("a run of probes");
+    run_in_link_thread([&] { return manager.enumerate_devices(); });
+    EXPECT_EQ(silent->connection_count(), 1);
+    EXPECT_GT(discovery.finds, 1);
 }
 
 // Another program holds the port: one that has it open (a terminal program
@@ -474,6 +624,12 @@ TEST_P(device_manager_held_port_test, a_port_another_program_holds_is_listed_unp
     ASSERT_NE(instrument, nullptr);
     const QString path = instrument->slave_path();
     const QString lock_path = QStringLiteral("/run/lock/LCK..") + QFileInfo(path).fileName();
+    // Whatever the outcome, no lock file is left to hold the number for the
+    // next pseudo-terminal that gets it.
+    struct removed_at_end {
+        const QString &path;
+        ~removed_at_end() { QFile::remove(path); }
+    } const lock_removal{lock_path};
     QProcess holder;
     if (GetParam().lock_file) {
         holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});

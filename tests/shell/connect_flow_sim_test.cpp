@@ -11,6 +11,8 @@
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
+#include "link/probe_replies.h"
+#include "link/usb_driver.h"
 #include "model/app_log.h"
 #include "model/device_state_store.h"
 #include "tests/common/hang_watchdog.h"
@@ -20,12 +22,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -36,7 +41,13 @@
 #include <QUdpSocket>
 
 #include <memory>
+#include <optional>
 #include <ostream>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -435,7 +446,7 @@ TEST_F(connect_flow, a_description_cut_short_is_reported_as_unreadable)
     fail_box()->hide();
     connect_over_ethernet(QStringLiteral("127.0.0.3"));
     ASSERT_TRUE(QTest::qWaitFor([&]() { return fail_box()->isVisible(); }, connect_wait_ms));
-    EXPECT_EQ(fail_box()->text(), "Couldn't find a device at the commucation port or is occupied by another program.");
+    EXPECT_EQ(fail_box()->text(), "Couldn't find a device at the communication port or is occupied by another program.");
 }
 
 // Answers the connect like an instrument whose model this program does not know.
@@ -498,6 +509,184 @@ TEST_F(connect_flow, unknown_model_is_refused_and_the_link_dropped)
     EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("Ethernet_Connect_Button"))->text(), "Connect");
     EXPECT_EQ(store.get_device_string(0), "No Instrument");
     EXPECT_FALSE(bar()->findChild<QWidget *>(QStringLiteral("new_function_tool_bar"))->isVisible());
+}
+
+// A board that is no instrument, on a pseudo-terminal whose master this
+// test holds: it never answers, and counts the identity questions it got.
+class silent_board
+{
+public:
+    silent_board() : master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            path = QString::fromLocal8Bit(ptsname(master));
+    }
+    ~silent_board()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    silent_board(const silent_board &) = delete;
+    silent_board &operator=(const silent_board &) = delete;
+
+    int questions()
+    {
+        char bytes[256];
+        ssize_t n;
+        while ((n = ::read(master, bytes, sizeof bytes)) > 0)
+            received.append(bytes, int(n));
+        return int(received.count("*IDN?\r"));
+    }
+
+    QString path;
+
+private:
+    int master;
+    QByteArray received;
+};
+
+// A board that is no instrument resets when a probe drops its DTR and
+// enumerates again: here its port leaves the list after each enumeration
+// that listed it and comes back at the next. Beside it a port that never
+// answers stays listed. However often the list changes, each of them gets
+// its few probes and no more.
+TEST_F(connect_flow, a_port_that_keeps_leaving_and_the_port_beside_it_are_probed_a_few_times_only)
+{
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
+    QUdpSocket discovery_sink;
+    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    point_ethernet_at(discovery_sink.localPort(), da2011.tcp_port);
+    silent_board board;
+    silent_board steady;
+    ASSERT_FALSE(board.path.isEmpty() || steady.path.isEmpty());
+    open_window(da2011.pty_path);
+    usb_driver &ports = link()->device_manager()->transport().serial_driver();
+    ports.add_listed_port_for_tests(steady.path);
+    ports.add_listed_port_for_tests(board.path);
+    auto *listed = bar()->connect_dialog_window()->findChild<QComboBox *>(QStringLiteral("USB_Device"));
+    ASSERT_NE(listed, nullptr);
+    const auto board_listed = [&]() { return listed->findText(board.path) >= 0; };
+    ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
+
+    for (int comeback = 0; comeback < 8; ++comeback) {
+        SCOPED_TRACE(comeback);
+        ASSERT_TRUE(QTest::qWaitFor(board_listed, discovery_wait_ms));
+        ports.remove_listed_port_for_tests(board.path);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !board_listed(); }, discovery_wait_ms));
+        ports.add_listed_port_for_tests(board.path);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(board_listed, discovery_wait_ms));
+    EXPECT_GE(board.questions(), 1);
+    EXPECT_LE(board.questions(), probe_replies::unanswered_probe_limit);
+    EXPECT_GE(steady.questions(), 1);
+    EXPECT_LE(steady.questions(), probe_replies::unanswered_probe_limit);
+    ASSERT_NE(card_of(QStringLiteral("usb")), nullptr);
+    EXPECT_EQ(serial_of(card_of(QStringLiteral("usb"))), "DA20110001");
+}
+
+// The line settings of a pseudo-terminal, read and written through its slave
+// side as any program that opens it would.
+std::optional<termios> line_settings(const QString &path, const std::optional<termios> &wanted = std::nullopt)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    termios settings{};
+    const bool done = (!wanted || tcsetattr(fd, TCSANOW, &*wanted) == 0) && tcgetattr(fd, &settings) == 0;
+    ::close(fd);
+    return done ? std::optional<termios>(settings) : std::nullopt;
+}
+
+std::string flags_of(const termios &settings)
+{
+    return QStringLiteral("i %1 o %2 c %3 l %4")
+        .arg(settings.c_iflag, 0, 16)
+        .arg(settings.c_oflag, 0, 16)
+        .arg(settings.c_cflag, 0, 16)
+        .arg(settings.c_lflag, 0, 16)
+        .toStdString();
+}
+
+QPushButton *button_of(const QMessageBox *box, const QString &text)
+{
+    for (QPushButton *button : box->findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// Another program holds the instrument's port, which the console therefore
+// lists unprobed. A connect by hand names the port and that another program
+// holds it, and opens nothing until the user says so; once the user has,
+// it connects, and after the disconnect the port has the line settings that
+// program had given it (line input, two stop bits, RTS/CTS).
+TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_leaves_its_settings)
+{
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
+    QUdpSocket discovery_sink;
+    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    point_ethernet_at(discovery_sink.localPort(), da2011.tcp_port);
+    const QString pty = da2011.pty_path;
+    std::optional<termios> held_settings = line_settings(pty);
+    ASSERT_TRUE(held_settings);
+    held_settings->c_lflag |= ICANON;
+    held_settings->c_oflag |= OPOST;
+    held_settings->c_cflag |= CSTOPB | CRTSCTS;
+    held_settings = line_settings(pty, held_settings);
+    ASSERT_TRUE(held_settings);
+    QProcess holder;
+    holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 600 < \"$0\""), pty});
+    ASSERT_TRUE(holder.waitForStarted());
+    const QString held = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::symLinkTarget(held) == pty; }, watchdog_ms));
+
+    open_window(pty);
+    device_connect_dialog *dialog = bar()->connect_dialog_window();
+    QSignalSpy requests(dialog, &device_connect_dialog::device_window_connect_send);
+    bar()->findChild<QToolButton *>(QStringLiteral("config_tool_Button"))->click();
+    auto *ports = dialog->findChild<QComboBox *>(QStringLiteral("USB_Device"));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return ports->findText(pty) >= 0; }, discovery_wait_ms));
+    auto *connect_button = dialog->findChild<QPushButton *>(QStringLiteral("USB_Connect_Button"));
+    auto *asked = dialog->findChild<QMessageBox *>(QStringLiteral("held_port_box"));
+    ASSERT_NE(asked, nullptr);
+
+    const struct {
+        const char *answer;
+        int requests;
+    } answers[] = {{"Cancel", 0}, {"Connect", 1}};
+    for (const auto &answer : answers) {
+        SCOPED_TRACE(answer.answer);
+        ports->setCurrentIndex(ports->findText(pty));
+        QTest::mouseClick(connect_button, Qt::LeftButton);
+        ASSERT_TRUE(asked->isVisible());
+        EXPECT_EQ(asked->text(), QStringLiteral("Another program holds the port %1. Connecting to it takes part of "
+                                                "what the instrument sends away from that program, and that program "
+                                                "may take part of it from this one. Connect anyway?")
+                                     .arg(pty));
+        EXPECT_EQ(requests.count(), 0);
+        EXPECT_EQ(link()->current_link_state(), communication_app::link_idle_poll);
+        EXPECT_EQ(connect_button->text(), "Connect");
+        QPushButton *button = button_of(asked, QString::fromLatin1(answer.answer));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_FALSE(asked->isVisible());
+        EXPECT_EQ(requests.count(), answer.requests);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    EXPECT_EQ(store.get_device_string(0), "DA2011");
+
+    bar()->findChild<QToolButton *>(QStringLiteral("config_tool_Button"))->click();
+    ASSERT_EQ(connect_button->text(), "Disconnect");
+    QTest::mouseClick(connect_button, Qt::LeftButton);
+    ASSERT_TRUE(back_on_instrument_page());
+    const std::optional<termios> after = line_settings(pty);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(flags_of(*after), flags_of(*held_settings));
+    holder.kill();
+    holder.waitForFinished();
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -13,6 +17,10 @@
 
 #include "tests/common/hang_watchdog.h"
 #include "toolkit/circle_procees_bar.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -142,7 +150,7 @@ TEST_F(connect_dialog, failed_final_results_show_the_failure_box)
         EXPECT_TRUE(fail_box()->isVisible());
         EXPECT_EQ(fail_box()->windowTitle(), "Connection failed!");
         EXPECT_EQ(fail_box()->text(),
-                  "Couldn't find a device at the commucation port or is occupied by another program.");
+                  "Couldn't find a device at the communication port or is occupied by another program.");
         EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
         EXPECT_TRUE(inputs_enabled());
         EXPECT_TRUE(rings_reach(0));
@@ -244,6 +252,84 @@ TEST_F(connect_dialog, device_list_labels_usb_ports_with_their_model)
     dialog.device_list_update({{"usb", "ttyACM0", da2011_reply}, {"usb", "ttyACM1", da2011_reply}});
     EXPECT_EQ(devices->currentIndex(), 0);
     EXPECT_EQ(devices->currentText(), "ttyACM0 -> DA2011");
+}
+
+// A pseudo-terminal that another program (a shell's sleep) has open.
+class held_terminal
+{
+public:
+    held_terminal() : master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return;
+        path = QString::fromLocal8Bit(ptsname(master));
+        holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 60 < \"$0\""), path});
+        const QString held = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());
+        if (!holder.waitForStarted() ||
+            !QTest::qWaitFor([&]() { return QFile::symLinkTarget(held) == path; }, watchdog_ms))
+            path.clear();
+    }
+    ~held_terminal()
+    {
+        holder.kill();
+        holder.waitForFinished();
+        if (master >= 0)
+            ::close(master);
+    }
+
+    QString path;
+
+private:
+    int master;
+    QProcess holder;
+};
+
+// A connect to a port another program holds sends nothing until the user
+// says Connect in the box; every other way out of the box is a no, told
+// once, and leaves the dialog as it was.
+TEST_F(connect_dialog, a_port_another_program_holds_is_connected_only_when_the_user_says_so)
+{
+    held_terminal port;
+    ASSERT_FALSE(port.path.isEmpty());
+    auto *asked = dialog.findChild<QMessageBox *>(QStringLiteral("held_port_box"));
+    ASSERT_NE(asked, nullptr);
+    QSignalSpy declined(&dialog, &device_connect_dialog::device_window_connect_declined_send);
+    const auto button = [asked](const char *text) {
+        for (QPushButton *b : asked->findChildren<QPushButton *>()) {
+            if (b->text() == QLatin1String(text))
+                return b;
+        }
+        return static_cast<QPushButton *>(nullptr);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> answer;
+        int requests;
+    } ways_out[] = {
+        {"Cancel", [&]() { button("Cancel")->click(); }, 0},
+        {"Escape", [&]() { QTest::keyClick(asked, Qt::Key_Escape); }, 0},
+        {"closed", [&]() { asked->close(); }, 0},
+        {"Connect", [&]() { button("Connect")->click(); }, 1},
+    };
+    int declines = 0;
+    for (const auto &way : ways_out) {
+        SCOPED_TRACE(way.name);
+        EXPECT_TRUE(dialog.connect_request(0, port.path));
+        ASSERT_TRUE(asked->isVisible());
+        EXPECT_TRUE(asked->text().startsWith(QStringLiteral("Another program holds the port %1.").arg(port.path)));
+        EXPECT_TRUE(requests.isEmpty());
+        EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
+        EXPECT_TRUE(inputs_enabled());
+        way.answer();
+        EXPECT_FALSE(asked->isVisible());
+        declines += 1 - way.requests;
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return declined.size() == declines; }, watchdog_ms));
+        ASSERT_EQ(requests.size(), way.requests);
+    }
+    EXPECT_EQ(requests.at(0).at(0).toString(), port.path);
+    EXPECT_EQ(state_texts(), QStringList({"Connecting...", "Connecting..."}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(declined.size(), 3);
 }
 
 } // namespace
