@@ -97,6 +97,12 @@ void analysis_packet_app::step()
         clear_outputs();
         parse();
         phase = 1;
+        // The sweeper sends its next value only once it has the answer to its
+        // query, so an answer goes out in the step that parsed it.
+        if (manager.sweep_answer_waiting() && !gui_thread_behind()) {
+            emit_batches();
+            phase = 0;
+        }
     }
 }
 

@@ -77,6 +77,7 @@ public:
     // One point per "RALL" answer, in arrival order; a line that cannot be
     // read gives unreadable_sweep_point(). True when an answer arrived.
     bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out);
+    bool sweep_answer_waiting() const { return !parser.rall_packets_empty(); }
     bool parse_sweep_line(const QString &text, sweep_measure_info_t &point) const;
 
     bool collect_config_packets(QVector<config_data_struct::config_packet_struct_info> &out);

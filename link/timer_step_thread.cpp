@@ -23,7 +23,9 @@ void timer_step_thread::watch_app()
 
 void timer_step_thread::run_timer_loop(QTimer &timer, const std::function<bool()> &step)
 {
-    connect(&timer, &QTimer::timeout, &timer, [&timer, step] {
+    connect(&timer, &QTimer::timeout, &timer, [this, &timer, step] {
+        if (timer.interval() != timer_interval_ms)
+            timer.setInterval(timer_interval_ms);
         if (step())
             timer.stop();
     }, Qt::DirectConnection);
@@ -32,9 +34,11 @@ void timer_step_thread::run_timer_loop(QTimer &timer, const std::function<bool()
     exec();
 }
 
-// A running timer keeps its phase, so a steady stream is stepped as before.
+// A running timer keeps its phase, so a steady stream is stepped as before;
+// work after a quiet spell (a query's answer, say) is taken up at once, and
+// the steps after it keep the period.
 void timer_step_thread::wake(QTimer &timer) const
 {
     if (!timer.isActive())
-        timer.start(timer_interval_ms);
+        timer.start(0);
 }

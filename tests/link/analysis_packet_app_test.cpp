@@ -217,6 +217,27 @@ TEST_F(app_test, sweep_line_of_wrong_field_count_still_arrives_as_an_unreadable_
     EXPECT_EQ(packets[0].payload, QByteArray("abc"));
 }
 
+// The sweeper's next value waits for its query's answer, so an answer goes
+// out in the step that parses it; the stream's records keep their own step.
+TEST_F(app_test, a_query_answer_goes_out_in_the_step_that_parses_it)
+{
+    QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    QSignalSpy sweep(&app, &analysis_packet_app::sweep_packet_anaylysis_finish_send);
+    app.analysis_packet_app_receive_data_packet_slot(frames({1000}));
+    app.step();
+    EXPECT_EQ(xy.count(), 0);
+    app.step();
+    EXPECT_EQ(xy.count(), 1);
+
+    app.analysis_packet_app_receive_data_packet_slot(named_record("RALL", "1", "1,2,3"));
+    app.step();
+    ASSERT_EQ(sweep.count(), 1);
+    app.step();
+    app.step();
+    EXPECT_EQ(sweep.count(), 1);
+    EXPECT_TRUE(app.idle());
+}
+
 // A steady overload discards in most passes, with clean ones between: the
 // state is raised once and lowered only after a run of clean passes.
 TEST_F(app_test, data_loss_is_raised_and_lowered_once_per_episode)
