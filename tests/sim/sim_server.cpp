@@ -249,8 +249,10 @@ bool sim_server::control(const QString& line)
         for_each_session([on](sim_session& s) { s.set_flood(on); });
     else if (what == "burn-fail")
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
-    else if (what == "lose-answer")
-        for_each_session([](sim_session& s) { s.lose_next_answer(); });
+    else if (what == "lose-answer") {
+        const int nth = ok && number > 0 ? int(number) : 1;
+        for_each_session([nth](sim_session& s) { s.lose_answer(nth); });
+    }
     else if (what == "hold-input" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.hold_input(number); });
     else if (what == "damage-answer" && ok && number > 0)

@@ -156,10 +156,8 @@ int sim_session::handle_command(const QString& command)
         return -1;
     }
     if (command == "RALL?") {
-        if (lose_next_answer_) {
-            lose_next_answer_ = false;
+        if (lose_countdown_ > 0 && --lose_countdown_ == 0)
             return -1;
-        }
         sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);
         // Stamped when the query is read, on the instrument's real-time clock.
         const auto elapsed_ticks = uint64_t(double(clock_.nsecsElapsed()) * profile_.dds_clock_hz / 1e9);

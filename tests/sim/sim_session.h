@@ -72,8 +72,9 @@ public:
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
     void refuse(const QString& mnemonic) { faults_.refused_mnemonic = mnemonic; }
-    // The next "RALL?" is read and not answered, as if its answer were lost.
-    void lose_next_answer() { lose_next_answer_ = true; }
+    // The `nth` "RALL?" from now (1: the next) is read and not answered, as
+    // if its answer were lost.
+    void lose_answer(int nth) { lose_countdown_ = std::max(nth, 0); }
     // What the link brings in the next `ms` is read only then, all at once,
     // as a terminal that keeps writes back and lets them go together does.
     void hold_input(qint64 ms) { input_hold_ms_ = std::max<qint64>(ms, 0); }
@@ -159,7 +160,7 @@ private:
 
     qint64 written_ = 0;
     bool closed_ = false;
-    bool lose_next_answer_ = false;
+    int lose_countdown_ = 0;
     qint64 input_hold_ms_ = 0;
     QByteArray held_input_;
     int damage_countdown_ = 0;

@@ -448,6 +448,15 @@ protected:
         ASSERT_TRUE(da2011.control(fault));
     }
 
+    // Single, with the answer to the third query (0.3 V) lost. Armed before
+    // the start: a loaded test that looks at the wire late would otherwise
+    // lose a later level's answer.
+    void start_losing_the_answer_at_0_3()
+    {
+        ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 3")));
+        child<QPushButton>("sweeper_singal_button")->click();
+    }
+
     // Waits for the runs to end, noting what the window says meanwhile.
     void note_texts_until_run_ended(QStringList &said)
     {
@@ -779,7 +788,7 @@ TEST_F(sweeper_resonance_sim, an_answer_held_past_a_new_start_goes_to_its_own_ru
 TEST_F(sweeper_resonance_sim, a_lost_level_answer_is_told_and_the_run_goes_on)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("1 s")));
-    ASSERT_NO_FATAL_FAILURE(start_with_fault_at_0_3(QStringLiteral("lose-answer")));
+    ASSERT_NO_FATAL_FAILURE(start_losing_the_answer_at_0_3());
     QStringList said;
     ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
     const double nan = std::nan("");
@@ -877,7 +886,7 @@ TEST_F(sweeper_resonance_sim, one_answer_lost_on_a_slow_link_after_a_pause_is_on
     ASSERT_NO_FATAL_FAILURE(time_the_stamps());
     QTest::qWait(12000);
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 300")));
-    ASSERT_NO_FATAL_FAILURE(start_with_fault_at_0_3(QStringLiteral("lose-answer")));
+    ASSERT_NO_FATAL_FAILURE(start_losing_the_answer_at_0_3());
     QStringList said;
     ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
