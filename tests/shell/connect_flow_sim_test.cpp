@@ -682,8 +682,10 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
     ASSERT_EQ(connect_button->text(), "Disconnect");
     QTest::mouseClick(connect_button, Qt::LeftButton);
     ASSERT_TRUE(back_on_instrument_page());
-    const std::optional<termios> after = line_settings(pty);
-    ASSERT_TRUE(after);
+    // The link closes the port after the page has gone back, and until then
+    // its exclusive hold turns away any other opener but root.
+    std::optional<termios> after;
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return bool(after = line_settings(pty)); }, watchdog_ms));
     EXPECT_EQ(flags_of(*after), flags_of(*held_settings));
     holder.kill();
     holder.waitForFinished();
