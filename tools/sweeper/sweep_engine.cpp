@@ -127,12 +127,7 @@ sweep_engine::tick_result sweep_engine::tick()
                 value_written_ns = now();
             break;
         }
-        if (order.in_flight())
-            break;
-        if (asked_at_value)
-            step_on(result);
-        else if (step_time_elapsed())
-            result.commands << query(result);
+        result = step_when_ready();
         break;
     case state::finishing:
         stop();
@@ -143,13 +138,30 @@ sweep_engine::tick_result sweep_engine::tick()
     return result;
 }
 
-sweep_engine::tick_result sweep_engine::step_after_answers()
+sweep_engine::tick_result sweep_engine::step_when_ready()
 {
     tick_result result;
-    if (engine_state == state::stepping && unwritten.isEmpty() && settle_ticks == 0 && asked_at_value &&
-        !order.in_flight())
+    if (!free_to_step())
+        return result;
+    if (asked_at_value)
         step_on(result);
+    else if (step_time_elapsed())
+        result.commands << query(result);
     return result;
+}
+
+qint64 sweep_engine::ns_until_query() const
+{
+    if (!free_to_step() || asked_at_value || run_mode() == mode_stopped)
+        return -1;
+    return std::max<qint64>(0, step_time_ns() - (now() - value_written_ns));
+}
+
+// The value stands from the moment its command is on the link, and its
+// step time from the end of the settle.
+bool sweep_engine::free_to_step() const
+{
+    return engine_state == state::stepping && unwritten.isEmpty() && settle_ticks == 0 && !order.in_flight();
 }
 
 // The value's query is done with: the next value, the next pass or the end.
@@ -263,13 +275,15 @@ double sweep_engine::step_time_in_use(double stored_s) const
     return std::max(1.0, ticks) * tick_period;
 }
 
-// From the write of the value's set command: the ticks only look.
-bool sweep_engine::step_time_elapsed()
+// From the write of the value's set command.
+bool sweep_engine::step_time_elapsed() const
 {
-    if (run_mode() == mode_stopped)
-        return false;
-    const double stood_s = 1e-9 * double(now() - value_written_ns);
-    return stood_s >= step_time_in_use(run.step_time) - 1e-9;
+    return run_mode() != mode_stopped && now() - value_written_ns >= step_time_ns();
+}
+
+qint64 sweep_engine::step_time_ns() const
+{
+    return qint64(std::llround(1e9 * step_time_in_use(run.step_time)));
 }
 
 // The size of the step from a value.

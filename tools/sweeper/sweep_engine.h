@@ -90,9 +90,14 @@ public:
     };
     // One 50 ms tick of a docked window.
     tick_result tick();
-    // Answers came: where the one in flight is in, the next value goes out
-    // now rather than at the next tick.
-    tick_result step_after_answers();
+    // Answers came or the step time is over: where the one in flight is in,
+    // the next value goes out now, and where the value has stood its step
+    // time, its query; neither waits for the next tick.
+    tick_result step_when_ready();
+    // Nanoseconds until the standing value has stood its step time and its
+    // query may go out; -1 while the query waits on something else (the
+    // settle, a write, the answer in flight) or has gone out.
+    qint64 ns_until_query() const;
     // Ids of the texts the link has just written, in order (every window's);
     // the write began `began_ago_ns` before now. A query counts from the
     // start of its write (its answer cannot be read sooner), a step from now
@@ -160,7 +165,9 @@ private:
     command begin_pass();
     command sent(const QString &text);
     double step_from(double at) const;
-    bool step_time_elapsed();
+    bool step_time_elapsed() const;
+    bool free_to_step() const;
+    qint64 step_time_ns() const;
     bool end_reached() const;
     command advance();
     command query(tick_result &result);

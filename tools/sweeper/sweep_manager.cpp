@@ -107,6 +107,9 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
                 next_loop_pass();
         },
         Qt::QueuedConnection);
+    query_timer.setSingleShot(true);
+    query_timer.setTimerType(Qt::PreciseTimer);
+    connect(&query_timer, &QTimer::timeout, this, &self::step_when_ready);
     connect(this, &self::update_parameters_display_signal, this,
             &self::on_sweeper_parameters_combox_currentIndexChanged, Qt::QueuedConnection);
     connect_form();
@@ -142,8 +145,25 @@ void sweep_manager::take_answers_now()
     incoming.take_into(incoming_points);
     take_sweep_points();
     incoming_points.clear();
+    step_when_ready();
+}
+
+void sweep_manager::step_when_ready()
+{
     if (tools::is_in_tab_widget(this))
-        apply_step(stepper.step_after_answers());
+        apply_step(stepper.step_when_ready());
+    time_the_query();
+}
+
+// A step time counts from the write of the value's set command, or from
+// the end of the settle on a tick.
+void sweep_manager::time_the_query()
+{
+    const qint64 ns = tools::is_in_tab_widget(this) ? stepper.ns_until_query() : -1;
+    if (ns < 0)
+        query_timer.stop();
+    else
+        query_timer.start(int(std::min<qint64>((ns + 999999) / 1000000, std::numeric_limits<int>::max())));
 }
 
 void sweep_manager::display_refresh_tick()
@@ -187,6 +207,7 @@ bool sweep_manager::save_file_write_failed(const QIODevice *file)
 void sweep_manager::commands_written_slot(QStringList, QVector<quint64> ids, qint64 began_ns)
 {
     stepper.commands_written(ids, sweep_engine::steady_now_ns() - began_ns);
+    time_the_query();
 }
 
 void sweep_manager::commands_dropped_slot(QStringList, QVector<quint64> ids)
@@ -647,6 +668,7 @@ void sweep_manager::send(const sweep_engine::command &command)
 void sweep_manager::engine_step()
 {
     apply_step(stepper.tick());
+    time_the_query();
 }
 
 void sweep_manager::apply_step(const sweep_engine::tick_result &result)

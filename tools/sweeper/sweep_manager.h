@@ -20,6 +20,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -49,7 +50,8 @@ struct sweep_manager_form;
 //
 // Its display app (sweeper_display_app) calls display_refresh_tick every
 // 50 ms and hands it sweep points; the window steps and charts only while
-// docked in a tab.
+// docked in a tab. A step's query and the next value go out as soon as they
+// may (the step time over, the answer in), not on the tick.
 class sweep_manager : public QWidget
 {
     Q_OBJECT
@@ -148,6 +150,8 @@ private:
     int stored_step_type() const;
 
     void engine_step();
+    void step_when_ready();
+    void time_the_query();
     void apply_step(const sweep_engine::tick_result &result);
     void take_answers_now();
     void take_sweep_points();
@@ -169,6 +173,9 @@ private:
     sweep_ui_manager model;
     sweep_engine::clock test_clock;
     sweep_engine stepper;
+    // Fires when the standing value has stood its step time: its query goes
+    // out then, not at the next tick.
+    QTimer query_timer;
     device_state_store store;
     bool built = false;
     // The store holds the set-up the user sees: a page was loaded or an edit

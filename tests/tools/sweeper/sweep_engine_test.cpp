@@ -670,6 +670,57 @@ TEST_F(sweep_engine_test, a_step_counts_from_the_write_of_its_set_command)
     }
 }
 
+// Between ticks, the engine says when the standing value will have stood
+// its step time, and its query goes out exactly then: not a nanosecond
+// sooner, and not at the next tick. While the query waits on anything else
+// (the settle, the set command's write, the answer in flight) or has gone
+// out, there is no time to wait for.
+TEST_F(sweep_engine_test, a_query_is_due_when_its_step_time_is_over_between_ticks)
+{
+    const struct {
+        double step_time;
+        qint64 write_after_ns;
+    } cases[] = {{0.1, 0}, {0.1, 30000000}, {0.25, 49000000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step_time << " s, written " << c.write_after_ns << " ns into a tick");
+        sweep_setup{0, 100, 300, 100, 10, 0, c.step_time}.store();
+        new_instrument();
+        const qint64 step_ns = qint64(c.step_time * 1e9);
+        const sweep_engine::command first = engine.start(single_mode);
+        EXPECT_EQ(engine.ns_until_query(), -1);
+        send(first);
+        for (int t = 0; t < sweep_engine::settle_ticks_per_start; ++t) {
+            EXPECT_EQ(engine.ns_until_query(), -1);
+            clock_ns += tick_ns;
+            ASSERT_TRUE(engine.tick().commands.isEmpty());
+        }
+        EXPECT_EQ(engine.ns_until_query(), step_ns);
+        for (int value = 200; value <= 300; value += 100) {
+            SCOPED_TRACE(value);
+            clock_ns += step_ns - 1;
+            EXPECT_EQ(engine.ns_until_query(), 1);
+            EXPECT_TRUE(engine.step_when_ready().commands.isEmpty());
+            clock_ns += 1;
+            EXPECT_EQ(engine.ns_until_query(), 0);
+            const sweep_engine::tick_result asked = engine.step_when_ready();
+            ASSERT_EQ(texts_of(asked.commands), QStringList{"RALL?;"});
+            EXPECT_EQ(engine.ns_until_query(), -1);
+            send(asked.commands[0]);
+            // The answer frees the next value, whose step counts from its write.
+            clock_ns += tick_ns;
+            engine.take_answers(instrument.tick());
+            const sweep_engine::tick_result next = engine.step_when_ready();
+            ASSERT_EQ(texts_of(next.commands), QStringList{QStringLiteral("FREQ1,%1;").arg(value)});
+            EXPECT_EQ(engine.ns_until_query(), -1);
+            clock_ns += c.write_after_ns;
+            send(next.commands[0]);
+            EXPECT_EQ(engine.ns_until_query(), step_ns);
+        }
+        engine.stop();
+        EXPECT_EQ(engine.ns_until_query(), -1);
+    }
+}
+
 // A busy window hears of a write late, even after the answer came; the
 // write began earlier, and the instrument read the query at once. Each
 // answer is its own query's.

@@ -167,6 +167,30 @@ TEST_P(sweep_window_da2011, a_single_run_charts_each_answer_at_the_value_it_was_
     EXPECT_EQ(value_unit(graph(0)), "Hz");
 }
 
+// Past the settle, no tick is needed: each query goes out once its value
+// has stood its step time on the window's clock, and never before, and an
+// answer sets the next value at once.
+TEST_P(sweep_window_da2011, queries_go_out_when_their_step_time_is_over_without_a_tick)
+{
+    sweep_setup{0, 100, 200, 100, 10, 0, 0.1}.store();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(tick_until([this] { return window->engine().ns_until_query() >= 0; }));
+    for (int value : {100, 200}) {
+        SCOPED_TRACE(value);
+        const int queries = instrument.received.count(QStringLiteral("RALL?;"));
+        // Real time passes, the window's clock stands: too soon.
+        QTest::qWait(250);
+        EXPECT_EQ(instrument.received.count(QStringLiteral("RALL?;")), queries);
+        clock_ns += 100000000;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return instrument.received.count(QStringLiteral("RALL?;")) == queries + 1; }, 5000));
+        window->sample_data_append(instrument.tick());
+    }
+    EXPECT_EQ(instrument.received, (QStringList{"FREQ1,100;", "RALL?;", "FREQ1,200;", "RALL?;"}));
+    ASSERT_EQ(window->runs().size(), 1);
+    EXPECT_EQ(keys_of(graph(0)), (QVector<double>{100, 200}));
+}
+
 TEST_P(sweep_window_da2011, a_start_or_stop_between_an_end_and_its_queued_follow_up_stands)
 {
     // A single run finishes; Single is pressed before the finish is served.
