@@ -29,6 +29,18 @@ bool restarts_demodulator_records(const QStringList &texts)
     return false;
 }
 
+// The answer to "RALL?" comes back among the stream's records.
+bool asks_for_an_answer(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (command.trimmed() == QLatin1String("RALL?"))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_bytes, int parse_bytes_per_pass)
@@ -48,11 +60,15 @@ void analysis_packet_app::attach_link(const communication_app *link)
             &analysis_packet_app::interface_build_slot);
     connect(
         link, &communication_app::communication_app_commands_written_signal, this,
-        [this](const QStringList &texts) {
-            if (restarts_demodulator_records(texts))
-                mark_stream_restart();
-        },
-        Qt::DirectConnection);
+        [this](const QStringList &texts) { texts_written(texts); }, Qt::DirectConnection);
+}
+
+void analysis_packet_app::texts_written(const QStringList &texts)
+{
+    if (restarts_demodulator_records(texts))
+        mark_stream_restart();
+    if (asks_for_an_answer(texts))
+        answer_awaited = true;
 }
 
 void analysis_packet_app::mark_stream_restart()
@@ -71,7 +87,9 @@ void analysis_packet_app::analysis_packet_app_receive_data_packet_slot(QByteArra
             receive_overflowed = true;
         wake = wake && !receive_queue.isEmpty();
     }
-    if (wake)
+    if (answer_awaited)
+        emit answer_may_have_come();
+    else if (wake)
         emit work_queued();
 }
 
@@ -93,16 +111,18 @@ void analysis_packet_app::step()
             return;
         emit_batches();
         phase = 0;
-    } else if (!parse_buffer.isEmpty() || waiting_bytes() > 0) {
-        clear_outputs();
-        parse();
-        phase = 1;
-        // The sweeper sends its next value only once it has the answer to its
-        // query, so an answer goes out in the step that parsed it.
-        if (manager.sweep_answer_waiting() && !gui_thread_behind()) {
-            emit_batches();
-            phase = 0;
-        }
+        if (!answer_awaited)
+            return;
+    }
+    if (parse_buffer.isEmpty() && waiting_bytes() == 0)
+        return;
+    clear_outputs();
+    parse();
+    phase = 1;
+    if (manager.sweep_answer_waiting() && !gui_thread_behind()) {
+        answer_awaited = false;
+        emit_batches();
+        phase = 0;
     }
 }
 
@@ -280,6 +300,7 @@ void analysis_packet_app::reset()
 {
     QMutexLocker lock(&mutex);
     phase = 0;
+    answer_awaited = false;
     {
         QMutexLocker receive(&receive_lock);
         receive_queue.clear();

@@ -4,7 +4,10 @@
 // response stream, lets the packet analysis cut and decode it on the analysis
 // thread, and hands the results of a pass on per kind, in batches of at most
 // batch_bound_bytes. Parse and emit alternate on consecutive ticks, so each
-// kind goes out at most every 100 ms.
+// kind goes out at most every 100 ms. A query's answer is the exception:
+// the sweeper sets its next value only once it has it, so while one is
+// awaited, arriving bytes are stepped at once and parsed in any phase, and
+// a pass that holds an answer goes out in the step that parsed it.
 //
 // The stream bytes enter the receive buffer in the sample thread itself,
 // under a lock of their own, and a sleeping analysis thread is woken to take
@@ -41,6 +44,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -92,6 +96,9 @@ public:
     // anew: the link just switched them on or sent their rate. Safe to call
     // from any thread.
     void mark_stream_restart();
+    // The link wrote these texts: a restart of the demodulator records is
+    // marked, and a query's answer is awaited. Safe to call from any thread.
+    void texts_written(const QStringList &texts);
     // The records the instrument dropped, as episodes (analysis thread).
     const instrument_drop_episodes &instrument_drops() const { return instrument_loss; }
 
@@ -100,6 +107,9 @@ signals:
     // woken. Once per arrival into an empty buffer, so that a stalled thread
     // gathers no queue of wake-ups either.
     void work_queued();
+    // Stream bytes arrived while a query's answer is awaited: the next step
+    // comes at once, whatever the period.
+    void answer_may_have_come();
     void xy_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
@@ -156,6 +166,8 @@ private:
     mutable QMutex receive_lock;
     stream_receive_queue receive_queue;
     bool receive_overflowed = false;
+    // A query was written and its answer not yet handed on.
+    std::atomic<bool> answer_awaited{false};
     QByteArray parse_buffer;
     int parse_bytes_per_pass;
     loss_episode stream_loss;

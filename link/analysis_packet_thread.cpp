@@ -18,5 +18,6 @@ analysis_packet_thread::~analysis_packet_thread()
 
 void analysis_packet_thread::run()
 {
-    run_steps(&analysis_packet_app::step, &analysis_packet_app::idle, &analysis_packet_app::work_queued);
+    run_steps(&analysis_packet_app::step, &analysis_packet_app::idle, &analysis_packet_app::work_queued,
+              &analysis_packet_app::answer_may_have_come);
 }

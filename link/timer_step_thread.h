@@ -29,13 +29,19 @@ protected:
     // Runs the event loop until it quits, calling `step` on the attached app
     // every period while the app is busy; once `idle` holds after a step the
     // timer stops until the app emits `work_queued`. A detached app is idle.
+    // After the app's `step_now`, if given, the next step comes at once,
+    // whatever the period's phase.
     template <typename App>
-    void run_steps(void (App::*step)(), bool (App::*idle)() const, void (App::*work_queued)())
+    void run_steps(void (App::*step)(), bool (App::*idle)() const, void (App::*work_queued)(),
+                   void (App::*step_now)() = nullptr)
     {
         // Created here so that it lives, and fires, in this thread.
         QTimer timer;
-        if (App *target = attached_app<App>())
+        if (App *target = attached_app<App>()) {
             connect(target, work_queued, &timer, [this, &timer] { wake(timer); });
+            if (step_now)
+                connect(target, step_now, &timer, [&timer] { timer.start(0); });
+        }
         run_timer_loop(timer, [this, step, idle] {
             App *target = attached_app<App>();
             if (target == nullptr)

@@ -238,6 +238,37 @@ TEST_F(app_test, a_query_answer_goes_out_in_the_step_that_parses_it)
     EXPECT_TRUE(app.idle());
 }
 
+// Once the link has written a query, the bytes that come are stepped at
+// once and parsed whatever the phase, so the answer goes out in the very
+// next step; texts that ask nothing change nothing, and once the answer has
+// gone the stream's records keep their alternate steps.
+TEST_F(app_test, bytes_after_a_query_are_stepped_at_once_and_its_answer_sent_in_that_step)
+{
+    QSignalSpy xy(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send);
+    QSignalSpy sweep(&app, &analysis_packet_app::sweep_packet_anaylysis_finish_send);
+    QSignalSpy woken(&app, &analysis_packet_app::answer_may_have_come);
+    app.texts_written({QStringLiteral("SLVL0.2;"), QStringLiteral("HTSI3;")});
+    app.analysis_packet_app_receive_data_packet_slot(frames({1000}));
+    EXPECT_EQ(woken.count(), 0);
+    app.step(); // parsed; its records go out next step
+
+    app.texts_written({QStringLiteral("RALL?;")});
+    app.analysis_packet_app_receive_data_packet_slot(frames({1001}) + named_record("RALL", "1", "1,2,3"));
+    EXPECT_EQ(woken.count(), 1);
+    app.step();
+    EXPECT_EQ(sweep.count(), 1);
+    EXPECT_TRUE(app.idle());
+
+    const int records_sent = xy.count();
+    app.analysis_packet_app_receive_data_packet_slot(frames({1002}));
+    EXPECT_EQ(woken.count(), 1);
+    app.step();
+    EXPECT_EQ(xy.count(), records_sent);
+    app.step();
+    EXPECT_GT(xy.count(), records_sent);
+    EXPECT_EQ(sweep.count(), 1);
+}
+
 // A steady overload discards in most passes, with clean ones between: the
 // state is raised once and lowered only after a run of clean passes.
 TEST_F(app_test, data_loss_is_raised_and_lowered_once_per_episode)

@@ -28,12 +28,18 @@ public:
 
 signals:
     void work_queued();
+    void step_now();
 
 public slots:
     void queue_work(int items)
     {
         pending += items;
         emit work_queued();
+    }
+    void queue_urgent_work()
+    {
+        ++pending;
+        emit step_now();
     }
 };
 
@@ -51,7 +57,10 @@ public:
     }
 
 protected:
-    void run() override { run_steps(&counting_app::step, &counting_app::idle, &counting_app::work_queued); }
+    void run() override
+    {
+        run_steps(&counting_app::step, &counting_app::idle, &counting_app::work_queued, &counting_app::step_now);
+    }
 };
 
 TEST(timer_step_thread_test, steps_sleep_without_work_and_wake_when_work_is_queued)
@@ -78,6 +87,36 @@ TEST(timer_step_thread_test, steps_sleep_without_work_and_wake_when_work_is_queu
     QMetaObject::invokeMethod(&app, "queue_work", Qt::QueuedConnection, Q_ARG(int, 1));
     ASSERT_TRUE(QTest::qWaitFor([&app] { return app.steps == 5; }, watchdog_ms));
     EXPECT_EQ(app.pending, 0);
+}
+
+// With a period far longer than the watchdog, only a step taken at once
+// can come at all: work after a quiet spell wakes the steps at once, and
+// urgent work is stepped at once even while the timer runs its period.
+TEST(timer_step_thread_test, woken_and_urgent_work_is_stepped_without_waiting_the_period)
+{
+    constexpr int interval_ms = 10 * watchdog_ms;
+    counting_app app;
+    counting_thread thread(interval_ms, &app);
+    app.moveToThread(&thread);
+    thread.start();
+
+    // The first step waits its period; urgent work does not.
+    QMetaObject::invokeMethod(&app, "queue_urgent_work", Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return app.steps == 1; }, watchdog_ms));
+    EXPECT_EQ(app.pending, 0);
+
+    // Idle, the timer sleeps; work wakes it at once, and the step after
+    // keeps the period.
+    QMetaObject::invokeMethod(&app, "queue_work", Qt::QueuedConnection, Q_ARG(int, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return app.steps == 2; }, watchdog_ms));
+    EXPECT_EQ(app.pending, 1);
+
+    // Urgent work comes in the middle of that period.
+    QMetaObject::invokeMethod(&app, "queue_urgent_work", Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&app] { return app.steps == 3; }, watchdog_ms));
+    EXPECT_EQ(app.pending, 1);
+    QTest::qWait(100);
+    EXPECT_EQ(app.steps, 3);
 }
 
 } // namespace
