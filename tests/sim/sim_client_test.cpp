@@ -785,6 +785,60 @@ TEST_F(sim_link_test, flood_lifts_the_output_cap)
     EXPECT_GE(largest_record(), 500);
 }
 
+// The records missing between frames of one rate, by their time stamps
+// (the first two a period apart), and those of them with the period seen
+// again after them.
+struct stamp_gaps {
+    qint64 missing = 0;
+    qint64 confirmed = 0;
+    bool whole_periods = true;
+};
+
+stamp_gaps gaps_between(const std::vector<decoded_frame> &frames)
+{
+    stamp_gaps gaps;
+    const uint64_t step = (frames[1].status_word - frames[0].status_word) & mask_40;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const uint64_t delta = (frames[i].status_word - frames[i - 1].status_word) & mask_40;
+        if (step == 0 || delta % step != 0) {
+            gaps.whole_periods = false;
+            return gaps;
+        }
+        gaps.missing += qint64(delta / step) - 1;
+        if (delta == step)
+            gaps.confirmed = gaps.missing;
+    }
+    return gaps;
+}
+
+// A stream switched off within a run of gaps, each after one record: the
+// drops after the last period seen are in the gaps, but no reader can tell
+// them from a slower rate, so only those before it are countable.
+TEST_F(sim_link_test, only_drops_with_the_period_seen_after_them_are_countable)
+{
+    ASSERT_TRUE(connect_to(da2011));
+    link.write("HTON1\r");
+    QByteArray buffer = link.read_for(300);
+    // 20 s of gaps of 9 at 1,000 records a second.
+    QStringList gap_words{QStringLiteral("drop")};
+    for (int i = 0; i < 2000; ++i)
+        gap_words << QStringLiteral("9");
+    ASSERT_TRUE(peer.control(gap_words.join(QLatin1Char(' '))));
+    buffer += link.read_for(1000);
+    link.write("HTON0\r");
+    buffer += link.read_for(1000);
+    const qint64 countable = peer.countable_drops();
+
+    sim_stream_decoder d;
+    d.decode(buffer);
+    const std::vector<decoded_frame> frames = d.frames(8);
+    ASSERT_GT(frames.size(), 100u);
+    const stamp_gaps gaps = gaps_between(frames);
+    ASSERT_TRUE(gaps.whole_periods);
+    EXPECT_GT(gaps.missing, gaps.confirmed + 9) << "the stream went off after the gaps";
+    EXPECT_EQ(countable, gaps.confirmed);
+}
+
 // Records that find the simulator's send FIFO full are dropped, and their
 // time stamps are spent all the same: a reader sees every drop as a gap.
 // The link runs out of room when its reader stops reading, or when the link
@@ -817,22 +871,18 @@ TEST_P(sim_link_room_test, records_dropped_on_a_full_link_leave_gaps_in_the_time
     link.write("HTON0\r");
     buffer += link.read_for(3000);
     const qint64 dropped = peer.dropped_records();
+    const qint64 countable = peer.countable_drops();
 
     sim_stream_decoder d;
     d.decode(buffer);
     const std::vector<decoded_frame> frames = d.frames(8);
     ASSERT_GT(frames.size(), 1000u);
-    const uint64_t step = (frames[1].status_word - frames[0].status_word) & mask_40;
-    ASSERT_GT(step, 0u);
-    qint64 missing = 0;
-    for (size_t i = 1; i < frames.size(); ++i) {
-        const uint64_t delta = (frames[i].status_word - frames[i - 1].status_word) & mask_40;
-        ASSERT_EQ(delta % step, 0u);
-        missing += qint64(delta / step) - 1;
-    }
+    const stamp_gaps gaps = gaps_between(frames);
+    ASSERT_TRUE(gaps.whole_periods);
     EXPECT_GT(dropped_before_the_end, 0);
-    EXPECT_GE(missing, dropped_before_the_end);
-    EXPECT_LE(missing, dropped);
+    EXPECT_GE(gaps.missing, dropped_before_the_end);
+    EXPECT_LE(gaps.missing, dropped);
+    EXPECT_EQ(countable, gaps.confirmed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,7 +35,8 @@ int main(int argc, char** argv)
         "nothing), hold-identity on|off (the next *IDN? is answered only at \"hold-identity off\", "
         "after its asker stopped waiting; later ones at once); apply COMMAND changes a setting at "
         "the instrument itself; drops answers with the demodulator records dropped for want of "
-        "room on the links; drop N [N ...] drops the next records in gaps of N, one kept between "
+        "room on the links; countable-drops with those of them a reader can count for sure (each between "
+        "records of one rate, with two records in a row at that rate after it); drop N [N ...] drops the next records in gaps of N, one kept between "
         "two gaps; running-counter on|off (the time-stamp counter runs on while the records are "
         "off); switch-spacing P (the first spacing after a rate change is P % of the new period).");
     parser.addHelpOption();

@@ -275,6 +275,8 @@ bool sim_server::control(const QString& line)
         return applied;
     } else if (what == "drops")
         announce(QStringLiteral("drops %1").arg(dropped_records()));
+    else if (what == "countable-drops")
+        announce(QStringLiteral("countable-drops %1").arg(countable_drops()));
     else if (what == "running-counter")
         for_each_session([on](sim_session& s) { s.set_running_counter(on); });
     else if (what == "switch-spacing" && ok && number >= 0 && number <= 100)
@@ -305,6 +307,13 @@ qint64 sim_server::dropped_records()
     qint64 dropped = 0;
     for_each_session([&dropped](sim_session& s) { dropped += s.dropped_records(); });
     return dropped;
+}
+
+qint64 sim_server::countable_drops()
+{
+    qint64 countable = 0;
+    for_each_session([&countable](sim_session& s) { countable += s.countable_drops(); });
+    return countable;
 }
 
 void sim_server::read_control()

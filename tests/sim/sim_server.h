@@ -55,6 +55,8 @@ private:
     void tick();
     // Demodulator records the open links have dropped so far.
     qint64 dropped_records();
+    // Of those, the ones a reader of the time stamps can count for sure.
+    qint64 countable_drops();
     // "drop 49 49": the gaps of the records each open link drops next.
     bool drop_pattern(const QStringList& gap_words);
     template <typename F>

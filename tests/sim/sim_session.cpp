@@ -191,6 +191,7 @@ int sim_session::handle_command(const QString& command)
     if (command == "HSBI" || command == "HSBI0" || command == "HSBI1")
         return 1;
     if (command == "HTON1" || command == "HTON0") {
+        drop_run_broken_ = drop_run_broken_ || (!xy_on_ && command.endsWith('1'));
         xy_on_ = command.endsWith('1');
         return 1;
     }
@@ -303,6 +304,21 @@ bool sim_session::dropped_by_pattern()
     return false;
 }
 
+// A record goes out: the drops before the one sent last stand for a reader
+// once this one follows it at the period.
+void sim_session::note_record_sent()
+{
+    if (state_.xy_divider != drop_run_divider_ || drop_run_broken_) {
+        countable_drops_ += drops_confirmed_ - drops_at_run_start_;
+        drops_at_run_start_ = drops_confirmed_ = dropped_records_;
+        drop_run_divider_ = state_.xy_divider;
+        drop_run_broken_ = false;
+    } else if (dropped_records_ == drops_at_last_sent_) {
+        drops_confirmed_ = dropped_records_;
+    }
+    drops_at_last_sent_ = dropped_records_;
+}
+
 void sim_session::run_counter(qint64 elapsed_ms)
 {
     idle_credit_ += profile_.xy_clock_hz / std::max<uint32_t>(1, state_.xy_divider) * double(elapsed_ms) / 1000.0;
@@ -336,6 +352,7 @@ void sim_session::stream_demod(qint64 elapsed_ms)
                 ++dropped_records_;
                 continue;
             }
+            note_record_sent();
             if (reused.isEmpty()) {
                 frames += sim_frame_encoder::demod_frame(model_.demodulate(state_, stamp, lines),
                                                          profile_.demods(), profile_.dds_clock_hz);

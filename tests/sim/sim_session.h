@@ -90,6 +90,10 @@ public:
     bool apply_locally(const QString& command) { return state_.apply_command(command); }
     // Demodulator records dropped for want of room on the link.
     qint64 dropped_records() const { return dropped_records_; }
+    // Of those, the ones a reader of the time stamps can count for sure:
+    // dropped between records of one rate, with the period seen again
+    // after them (two records in a row at that rate).
+    qint64 countable_drops() const { return countable_drops_ + drops_confirmed_ - drops_at_run_start_; }
     // The time-stamp counter runs on while the demodulator records are off,
     // as an instrument's free-running counter does (off: it stops with them).
     void set_running_counter(bool on) { running_counter_ = on; }
@@ -118,6 +122,7 @@ private:
     uint64_t next_timestamp();
     // Whether the drop pattern takes the record about to be made.
     bool dropped_by_pattern();
+    void note_record_sent();
     // The counter's run while the records are off.
     void run_counter(qint64 elapsed_ms);
     // Records of this tick: those the link takes now and those it has no room for.
@@ -150,6 +155,13 @@ private:
     double timestamp_fraction_ = 0;
     uint64_t adc_sample_index_ = 0;
     qint64 dropped_records_ = 0;
+    // The count of dropped records when the run of one rate began, when the
+    // period last came back in it and when its last record went; the
+    // confirmed drops of the runs before.
+    qint64 drops_at_run_start_ = 0, drops_confirmed_ = 0, drops_at_last_sent_ = 0;
+    qint64 countable_drops_ = 0;
+    uint32_t drop_run_divider_ = 0;
+    bool drop_run_broken_ = false; // the stream was switched on again
     int config_number_ = 0, rall_number_ = 0;
     bool running_counter_ = false;
     double idle_credit_ = 0;

@@ -114,12 +114,23 @@ bool sim_test_peer::take_until(const std::function<bool(const QString&)>& is_com
 
 qint64 sim_test_peer::dropped_records()
 {
-    process_.write("drops\n");
+    return asked_count(QStringLiteral("drops"));
+}
+
+qint64 sim_test_peer::countable_drops()
+{
+    return asked_count(QStringLiteral("countable-drops"));
+}
+
+qint64 sim_test_peer::asked_count(const QString& word)
+{
+    process_.write(word.toLatin1() + "\n");
     process_.waitForBytesWritten(1000);
     QString answer;
-    if (!wait_for_line("drops ", answer, 5000))
+    const QString prefix = word + QLatin1Char(' ');
+    if (!wait_for_line(prefix, answer, 5000))
         return -1;
-    return answer.mid(6).toLongLong();
+    return answer.mid(prefix.size()).toLongLong();
 }
 
 bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int timeout_ms)

@@ -39,6 +39,10 @@ public:
     // Demodulator records the simulator dropped for want of room on its
     // links so far; -1 when it does not answer.
     qint64 dropped_records();
+    // Of those, the ones a reader of the time stamps can count for sure:
+    // each between records of one rate, with two records in a row at that
+    // rate after it.
+    qint64 countable_drops();
     // The simulator's process id (0 when it is not running), for CPU readings.
     qint64 process_id() const { return process_.processId(); }
 
@@ -48,6 +52,8 @@ public:
     QString pty_path;
 
 private:
+    // The number the simulator answers to the control `word`; -1 when it does not.
+    qint64 asked_count(const QString& word);
     bool take_until(const std::function<bool(const QString&)>& is_command, int timeout_ms, QString* line,
                     QStringList* earlier);
     bool wait_for_line(const QString& prefix, QString& line, int timeout_ms);

@@ -824,6 +824,7 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
     // Back at 1 kHz the link drains and has room again: a second of records
     // comes without a drop. The quiet span past, the light goes grey: the
     // end is told once.
+    const qint64 countable_at_100k = da2011.countable_drops();
     ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
     const auto a_clean_second = [&] {
         const qint64 dropped = da2011.dropped_records();
@@ -842,14 +843,17 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
     // spacing across the switch to 1 kHz holds records dropped at either
     // rate; no spacing can tell how many, and they are not put down as lost
     // (nor are the gaps of stream bytes the console lost itself). Every
-    // other record the instrument dropped is counted.
+    // record dropped at 100 kHz with the period seen again after it is
+    // counted.
     const instrument_drop_log logged = instrument_drops_logged();
     ASSERT_EQ(logged.totals.size(), logged_before.totals.size() + 1);
     EXPECT_LE(logged.totals.last(), da2011.dropped_records());
+    ASSERT_GT(countable_at_100k, 0);
     if (analysis_losses.load() == 0)
-        EXPECT_GE(logged.totals.last(), da2011.dropped_records() * 95 / 100);
+        EXPECT_GE(logged.totals.last(), countable_at_100k);
     RecordProperty("logged_total", int(logged.totals.last()));
     RecordProperty("instrument_dropped_at_the_end", int(da2011.dropped_records()));
+    RecordProperty("countable_at_100k", int(countable_at_100k));
     RecordProperty("analysis_losses", analysis_losses.load());
 }
 
