@@ -785,18 +785,25 @@ TEST_F(sim_link_test, flood_lifts_the_output_cap)
     EXPECT_GE(largest_record(), 500);
 }
 
-// The records missing between frames of one rate, by their time stamps
-// (the first two a period apart), and those of them with the period seen
-// again after them.
+// The demodulator frames of a stream of one rate, the records missing
+// between them by their time stamps (the first two a period apart), and
+// those of them with the period seen again after them.
 struct stamp_gaps {
+    size_t frames = 0;
     qint64 missing = 0;
     qint64 confirmed = 0;
     bool whole_periods = true;
 };
 
-stamp_gaps gaps_between(const std::vector<decoded_frame> &frames)
+stamp_gaps gaps_in_stream(QByteArray bytes)
 {
+    sim_stream_decoder d;
+    d.decode(bytes);
+    const std::vector<decoded_frame> frames = d.frames(8);
     stamp_gaps gaps;
+    gaps.frames = frames.size();
+    if (frames.size() < 2)
+        return gaps;
     const uint64_t step = (frames[1].status_word - frames[0].status_word) & mask_40;
     for (size_t i = 1; i < frames.size(); ++i) {
         const uint64_t delta = (frames[i].status_word - frames[i - 1].status_word) & mask_40;
@@ -829,11 +836,8 @@ TEST_F(sim_link_test, only_drops_with_the_period_seen_after_them_are_countable)
     buffer += link.read_for(1000);
     const qint64 countable = peer.countable_drops();
 
-    sim_stream_decoder d;
-    d.decode(buffer);
-    const std::vector<decoded_frame> frames = d.frames(8);
-    ASSERT_GT(frames.size(), 100u);
-    const stamp_gaps gaps = gaps_between(frames);
+    const stamp_gaps gaps = gaps_in_stream(buffer);
+    ASSERT_GT(gaps.frames, 100u);
     ASSERT_TRUE(gaps.whole_periods);
     EXPECT_GT(gaps.missing, gaps.confirmed + 9) << "the stream went off after the gaps";
     EXPECT_EQ(countable, gaps.confirmed);
@@ -873,11 +877,8 @@ TEST_P(sim_link_room_test, records_dropped_on_a_full_link_leave_gaps_in_the_time
     const qint64 dropped = peer.dropped_records();
     const qint64 countable = peer.countable_drops();
 
-    sim_stream_decoder d;
-    d.decode(buffer);
-    const std::vector<decoded_frame> frames = d.frames(8);
-    ASSERT_GT(frames.size(), 1000u);
-    const stamp_gaps gaps = gaps_between(frames);
+    const stamp_gaps gaps = gaps_in_stream(buffer);
+    ASSERT_GT(gaps.frames, 1000u);
     ASSERT_TRUE(gaps.whole_periods);
     EXPECT_GT(dropped_before_the_end, 0);
     EXPECT_GE(gaps.missing, dropped_before_the_end);
