@@ -131,20 +131,43 @@ plotter_display_app *connected_plotter_with_no_window_open(main_window &window, 
     return instrument.wait_for_command(QStringLiteral("HTON0"), wait_ms) ? plotter : nullptr;
 }
 
-TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_a_csv_file)
+// The console against a simulated DA2011 over its terminal.
+class plotter_sim : public ::testing::Test
 {
-    keep_link_on_loopback();
+protected:
+    void SetUp() override { keep_link_on_loopback(); }
+
+    // The simulator started with `options`, the console connected to it and
+    // the plotter's window not open.
+    void connect_plotter(const QStringList &options = {"--echo-commands"})
+    {
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), options));
+        window = shown_main_window_listing(da2011);
+        init = window->initializations();
+        plotter = connected_plotter_with_no_window_open(*window, da2011);
+        ASSERT_NE(plotter, nullptr);
+    }
+
+    // The plotter's window opened, which asks for the demodulator records.
+    void open_plotter()
+    {
+        init->display_manager()->open_function_window(plotter_window_index);
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    }
+
     sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
-    ASSERT_NE(plotter, nullptr);
+    std::unique_ptr<main_window> window;
+    system_initializations *init = nullptr;
+    plotter_display_app *plotter = nullptr;
+};
+
+TEST_F(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_a_csv_file)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
 
     // Opening it asks for the demodulator records and draws the first signal
     // against a time axis that ends at 0.
-    init->display_manager()->open_function_window(plotter_window_index);
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
     chart_context *chart = plotter->context();
     QCPGraph *graph_0 = chart->graphs.at(0);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -289,7 +312,7 @@ TEST(plotter_sim, a_user_plots_signals_over_a_minute_changes_the_span_and_saves_
     }
 
     // Closing its tab ends the stream.
-    close_tabs_of(*window, [plotter](QWidget *tab) { return tab == plotter; });
+    close_tabs_of(*window, [this](QWidget *tab) { return tab == plotter; });
     EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
 }
 
@@ -495,13 +518,11 @@ TEST_F(plotter_two_instruments, save_data_holds_only_what_the_instrument_now_con
 // The instrument reports its record rate only with its first configuration
 // block, here 5 s after the connect: the plotter opened at once draws from
 // the first record, and its file begins with that record too.
-TEST(plotter_sim, a_plotter_opened_before_the_record_rate_is_known_saves_from_its_first_drawn_point)
+TEST_F(plotter_sim, a_plotter_opened_before_the_record_rate_is_known_saves_from_its_first_drawn_point)
 {
-    keep_link_on_loopback();
-    sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--device", "flat", "--config-interval-ms", "5000"}));
-    auto window = shown_main_window_listing(da2011);
-    auto *plotter = connected_tool<plotter_display_app>(*window, display_application_manager::plotter_slot, wait_ms);
+    window = shown_main_window_listing(da2011);
+    plotter = connected_tool<plotter_display_app>(*window, display_application_manager::plotter_slot, wait_ms);
     ASSERT_NE(plotter, nullptr);
     device_state_store store;
     std::optional<quint64> blocks_at_first_draw;
@@ -616,23 +637,16 @@ bool starve_until_dropped(const plotter_hs_manager &plotter, const analysis_pack
     return false;
 }
 
-TEST(plotter_sim, a_hidden_plotter_falling_behind_a_flood_lights_the_com_light_once_per_episode)
+TEST_F(plotter_sim, a_hidden_plotter_falling_behind_a_flood_lights_the_com_light_once_per_episode)
 {
-    keep_link_on_loopback();
     loss_quiet_span long_quiet(between_falls_quiet_ms);
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
-    ASSERT_NE(plotter, nullptr);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
     auto *upper = upper_pane(*window);
 
     // The plotter goes up, the device window down and the aux window up in
     // front of the plotter. Neither of those takes demodulator records: the
     // hidden plotter is the stream's only user.
-    init->display_manager()->open_function_window(plotter_window_index);
-    EXPECT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
     init->display_manager()->open_function_window(device_window_index);
     init->display_manager()->open_function_window(aux_window_index);
     ASSERT_EQ(upper->count(), 2);
@@ -755,19 +769,11 @@ constexpr int between_chokes_ms = 2000;
 // holds, and nothing is told lost. Then at 100,000 records a second the
 // instrument drops records for want of room on its link: the COM light
 // turns red, once for the episode, and grey again once the losses are over.
-TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_episode)
+TEST_F(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_episode)
 {
-    keep_link_on_loopback();
     loss_quiet_span long_quiet(between_falls_quiet_ms);
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"),
-                             {"--echo-commands", "--max-rate", "100000", "--reuse-frame-values"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
-    ASSERT_NE(plotter, nullptr);
-    init->display_manager()->open_function_window(plotter_window_index);
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--max-rate", "100000", "--reuse-frame-values"}));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
     QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
     ASSERT_NE(com, nullptr);
     ASSERT_FALSE(data_loss_watch::instance().losing());
@@ -862,17 +868,10 @@ TEST(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_epis
 // spacing (sent by the console or changed at the instrument), nor when the
 // stream is switched off for two seconds while the instrument's counter
 // runs on: every spacing reaches the console, and the COM light stays grey.
-TEST(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
+TEST_F(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
 {
-    keep_link_on_loopback();
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
-    ASSERT_NE(plotter, nullptr);
-    init->display_manager()->open_function_window(plotter_window_index);
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
     QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
     ASSERT_NE(com, nullptr);
     ASSERT_FALSE(data_loss_watch::instance().losing());
@@ -915,7 +914,7 @@ TEST(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
 
     // Off for two seconds, the counter running on.
     ASSERT_TRUE(da2011.control(QStringLiteral("running-counter on")));
-    close_tabs_of(*window, [plotter](QWidget *tab) { return tab == plotter; });
+    close_tabs_of(*window, [this](QWidget *tab) { return tab == plotter; });
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
     // The records sent before the switch have all come (a loaded machine
     // reads them late): the next one is the restarted stream's.
@@ -936,8 +935,7 @@ TEST(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
         },
         wait_ms));
     QTest::qWait(2000);
-    init->display_manager()->open_function_window(plotter_window_index);
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
     ASSERT_TRUE(more_at(1000, 1000));
     const quint64 two_seconds_ticks = quint64(2 * dds_clock_hz);
     EXPECT_TRUE(std::any_of(steps.count.begin(), steps.count.end(),
@@ -957,18 +955,11 @@ TEST(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
 // episode of the COM light, lit by the instrument's drops (its log line
 // and the light's tool tip say so), whose logged total is what the
 // instrument dropped.
-TEST(plotter_sim, records_the_instrument_drops_in_a_pattern_are_counted_exactly_in_one_episode_each)
+TEST_F(plotter_sim, records_the_instrument_drops_in_a_pattern_are_counted_exactly_in_one_episode_each)
 {
-    keep_link_on_loopback();
     loss_quiet_span short_quiet(end_quiet_ms);
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *plotter = connected_plotter_with_no_window_open(*window, da2011);
-    ASSERT_NE(plotter, nullptr);
-    init->display_manager()->open_function_window(plotter_window_index);
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
     QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
     ASSERT_NE(com, nullptr);
     handed_on_steps steps(init->packet_analysis());
