@@ -33,15 +33,31 @@ namespace {
 constexpr int wait_ms = 30000;
 constexpr int N = 2048; // the length row "1024"
 
-TEST(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
+// The console against a simulated DA2011 over its terminal.
+class spectrum_sim : public ::testing::Test
 {
-    keep_link_on_loopback();
+protected:
+    void SetUp() override { keep_link_on_loopback(); }
+
+    // The simulator started with `options` and the console connected to it.
+    void connect_spectrum(const QStringList &options = {"--echo-commands"})
+    {
+        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), options));
+        window = shown_main_window_listing(da2011);
+        init = window->initializations();
+        spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
+        ASSERT_NE(spectrum, nullptr);
+    }
+
     sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
-    ASSERT_NE(spectrum, nullptr);
+    std::unique_ptr<main_window> window;
+    system_initializations *init = nullptr;
+    spectrum_app *spectrum = nullptr;
+};
+
+TEST_F(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum());
 
     init->display_manager()->open_function_window(8);
     spectrum_menu *menu = spectrum->ui_manager()->menu();
@@ -75,15 +91,9 @@ TEST(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
 // The sine output at the simulator's resonance (5 kHz), amplitude-modulated
 // at 10 Hz from oscillator 2: R of demodulator 1, on the carrier, swings at
 // 10 Hz, and its spectrum shows the side bands there.
-TEST(spectrum_sim, the_spectrum_of_an_am_output_shows_its_side_bands_at_the_modulation_frequency)
+TEST_F(spectrum_sim, the_spectrum_of_an_am_output_shows_its_side_bands_at_the_modulation_frequency)
 {
-    keep_link_on_loopback();
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands", "--centre", "5000"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
-    ASSERT_NE(spectrum, nullptr);
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--centre", "5000"}));
     // The Lock_in window's settings page, loaded on the connect, sets the
     // oscillators and the output at that window's tick, which may come
     // after the connect's end; the sine output's part (TPHS) ends it.
@@ -118,15 +128,9 @@ TEST(spectrum_sim, the_spectrum_of_an_am_output_shows_its_side_bands_at_the_modu
 // gathered, more than a block's records while stopped, then Run. The first
 // spectrum after Run transforms records that came after Run alone, so at
 // least N of them have reached the window when it is drawn.
-TEST(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_came_after_run)
+TEST_F(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_came_after_run)
 {
-    keep_link_on_loopback();
-    sim_test_peer da2011;
-    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), {"--echo-commands"}));
-    auto window = shown_main_window_listing(da2011);
-    system_initializations *init = window->initializations();
-    auto *spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
-    ASSERT_NE(spectrum, nullptr);
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum());
     init->display_manager()->open_function_window(8);
     spectrum_menu *menu = spectrum->ui_manager()->menu();
     ASSERT_NE(menu, nullptr);
