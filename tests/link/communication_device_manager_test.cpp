@@ -11,6 +11,7 @@
 #include "link_test_support.h"
 #include "scripted_peer.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/line_flags.h"
 
 #include <gtest/gtest.h>
 
@@ -547,16 +548,6 @@ termios cooked_settings(termios settings)
     settings.c_iflag |= ICRNL | IXON;
     settings.c_cflag |= CSTOPB | CRTSCTS;
     return settings;
-}
-
-std::string flags_of(const termios &settings)
-{
-    return QStringLiteral("i %1 o %2 c %3 l %4")
-        .arg(settings.c_iflag, 0, 16)
-        .arg(settings.c_oflag, 0, 16)
-        .arg(settings.c_cflag, 0, 16)
-        .arg(settings.c_lflag, 0, 16)
-        .toStdString();
 }
 
 // A probe puts a free port into raw mode for its question; the next program

@@ -16,6 +16,7 @@
 #include "model/app_log.h"
 #include "model/device_state_store.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/line_flags.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
@@ -88,6 +89,14 @@ protected:
         ASSERT_TRUE(pages && upper && lower);
     }
 
+    // Discovery asks a socket that never answers, and an Ethernet connect
+    // goes to `link_port`: the instrument is listed on its serial port only.
+    void leave_discovery_unanswered(quint16 link_port)
+    {
+        discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
+        point_ethernet_at(discovery_sink.localPort(), link_port);
+    }
+
     communication_app *link() const { return window->initializations()->link_controller(); }
     lock_in_menu_bar_manager *bar() const { return window->menu_bar(); }
 
@@ -147,6 +156,7 @@ protected:
             connect_wait_ms);
     }
 
+    QUdpSocket discovery_sink;
     std::unique_ptr<main_window> window;
     QStackedWidget *pages = nullptr;
     QTabWidget *upper = nullptr;
@@ -279,9 +289,7 @@ TEST_F(connect_flow, failed_connect_shows_the_failure_box_and_resets_the_card)
 {
     auto peer = std::make_unique<sim_test_peer>();
     ASSERT_TRUE(peer->start(QStringLiteral("DA2011")));
-    QUdpSocket discovery_sink;
-    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    point_ethernet_at(discovery_sink.localPort(), peer->tcp_port);
+    leave_discovery_unanswered(peer->tcp_port);
     open_window(peer->pty_path);
     ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
 
@@ -388,9 +396,7 @@ TEST_F(connect_flow, an_instrument_left_streaming_is_listed_and_connects)
     // to be sent: stream bytes always come before an answer.
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"),
                              {QStringLiteral("--flood"), QStringLiteral("--backlog-bytes"), QStringLiteral("262144")}));
-    QUdpSocket discovery_sink;
-    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    point_ethernet_at(discovery_sink.localPort(), da2011.tcp_port);
+    leave_discovery_unanswered(da2011.tcp_port);
     open_window(da2011.pty_path);
     ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
     QTest::mouseClick(
@@ -419,9 +425,7 @@ TEST_F(connect_flow, a_description_cut_short_is_reported_as_unreadable)
 {
     sim_test_peer va2041;
     ASSERT_TRUE(va2041.start(QStringLiteral("VA2041"), {QStringLiteral("--close-after"), QStringLiteral("3000")}));
-    QUdpSocket discovery_sink;
-    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    point_ethernet_at(discovery_sink.localPort(), va2041.tcp_port);
+    leave_discovery_unanswered(va2041.tcp_port);
     open_window(QString());
     QFile log(app_log_file_path());
     const qint64 log_start = log.exists() ? log.size() : 0;
@@ -494,9 +498,7 @@ TEST_F(connect_flow, unknown_model_is_refused_and_the_link_dropped)
 {
     unknown_model_instrument instrument;
     ASSERT_FALSE(instrument.description.isEmpty());
-    QUdpSocket discovery_sink;
-    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    point_ethernet_at(discovery_sink.localPort(), instrument.server.serverPort());
+    leave_discovery_unanswered(instrument.server.serverPort());
     open_window(QString());
 
     device_connect_dialog *dialog = connect_over_ethernet(QStringLiteral("127.0.0.1"));
@@ -554,9 +556,7 @@ TEST_F(connect_flow, a_port_that_keeps_leaving_and_the_port_beside_it_are_probed
 {
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
-    QUdpSocket discovery_sink;
-    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    point_ethernet_at(discovery_sink.localPort(), da2011.tcp_port);
+    leave_discovery_unanswered(da2011.tcp_port);
     silent_board board;
     silent_board steady;
     ASSERT_FALSE(board.path.isEmpty() || steady.path.isEmpty());
@@ -598,16 +598,6 @@ std::optional<termios> line_settings(const QString &path, const std::optional<te
     return done ? std::optional<termios>(settings) : std::nullopt;
 }
 
-std::string flags_of(const termios &settings)
-{
-    return QStringLiteral("i %1 o %2 c %3 l %4")
-        .arg(settings.c_iflag, 0, 16)
-        .arg(settings.c_oflag, 0, 16)
-        .arg(settings.c_cflag, 0, 16)
-        .arg(settings.c_lflag, 0, 16)
-        .toStdString();
-}
-
 QPushButton *button_of(const QMessageBox *box, const QString &text)
 {
     for (QPushButton *button : box->findChildren<QPushButton *>()) {
@@ -626,9 +616,7 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
 {
     sim_test_peer da2011;
     ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
-    QUdpSocket discovery_sink;
-    discovery_sink.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    point_ethernet_at(discovery_sink.localPort(), da2011.tcp_port);
+    leave_discovery_unanswered(da2011.tcp_port);
     const QString pty = da2011.pty_path;
     std::optional<termios> held_settings = line_settings(pty);
     ASSERT_TRUE(held_settings);
