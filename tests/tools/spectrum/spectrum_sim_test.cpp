@@ -49,21 +49,28 @@ protected:
         ASSERT_NE(spectrum, nullptr);
     }
 
+    // The window opened on R of demodulator 1, length 1024.
+    void open_on_r_of_demodulator_1()
+    {
+        init->display_manager()->open_function_window(8);
+        menu = spectrum->ui_manager()->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
+        menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText("1024");
+    }
+
     sim_test_peer da2011;
     std::unique_ptr<main_window> window;
     system_initializations *init = nullptr;
     spectrum_app *spectrum = nullptr;
+    spectrum_menu *menu = nullptr;
 };
 
 TEST_F(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
 {
     ASSERT_NO_FATAL_FAILURE(connect_spectrum());
 
-    init->display_manager()->open_function_window(8);
-    spectrum_menu *menu = spectrum->ui_manager()->menu();
-    ASSERT_NE(menu, nullptr);
-    menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
-    menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText("1024");
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
     EXPECT_EQ(spectrum->ui_manager()->length(), N);
     menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
     ASSERT_TRUE(spectrum->ui_manager()->is_running());
@@ -101,11 +108,7 @@ TEST_F(spectrum_sim, the_spectrum_of_an_am_output_shows_its_side_bands_at_the_mo
     for (const char *command : {"FREQ1,5000", "FREQ2,10", "SLVL0.2", "SIGO1", "AMSR1", "AMDP0.5", "SMOD1"})
         ASSERT_TRUE(da2011.control(QStringLiteral("apply ") + QLatin1String(command))) << command;
 
-    init->display_manager()->open_function_window(8);
-    spectrum_menu *menu = spectrum->ui_manager()->menu();
-    ASSERT_NE(menu, nullptr);
-    menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
-    menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText("1024");
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
     menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
     ASSERT_TRUE(spectrum->ui_manager()->is_running());
 
@@ -131,11 +134,7 @@ TEST_F(spectrum_sim, the_spectrum_of_an_am_output_shows_its_side_bands_at_the_mo
 TEST_F(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_came_after_run)
 {
     ASSERT_NO_FATAL_FAILURE(connect_spectrum());
-    init->display_manager()->open_function_window(8);
-    spectrum_menu *menu = spectrum->ui_manager()->menu();
-    ASSERT_NE(menu, nullptr);
-    menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
-    menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText("1024");
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
     QPushButton *run_stop = menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"));
 
     // Records of the demodulator stream as they reach the GUI thread, where
