@@ -11,6 +11,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 // Unix98 pseudo-terminal slaves take majors 136 to 143; the master is
@@ -41,11 +43,17 @@ bool lock_file_is_live(const QString &path)
     return process_lives(pid);
 }
 
+QStringList &lock_folders()
+{
+    static QStringList folders{QStringLiteral("/run/lock"), QStringLiteral("/var/lock")};
+    return folders;
+}
+
 bool locked_by_file(const QString &path)
 {
-    const QString lock_name = QStringLiteral("LCK..") + QFileInfo(path).fileName();
-    for (const char *folder : {"/run/lock/", "/var/lock/"}) {
-        if (lock_file_is_live(QLatin1String(folder) + lock_name))
+    const QString lock_name = QStringLiteral("/LCK..") + QFileInfo(path).fileName();
+    for (const QString &folder : lock_folders()) {
+        if (lock_file_is_live(folder + lock_name))
             return true;
     }
     return false;
@@ -116,4 +124,9 @@ bool port_holders::held_by_another_program(const QString &path)
     if (stat(QFile::encodeName(path).constData(), &device) != 0 || !S_ISCHR(device.st_mode))
         return false;
     return locked_by_file(path) || open_in_another_process(device.st_rdev);
+}
+
+QStringList port_holders::set_lock_folders_for_tests(const QStringList &folders)
+{
+    return std::exchange(lock_folders(), folders);
 }

@@ -8,9 +8,14 @@
 // line, the instrument behind it, not a second user of the port.
 
 #include <QString>
+#include <QStringList>
 
 class port_holders {
 public:
     // path is the device's full path ("/dev/ttyACM0").
     static bool held_by_another_program(const QString &path);
+    // Test seam: the folders searched for lock files, so that a test's lock
+    // file lives in a folder of its own and goes with it however the test
+    // ends. Set before any port is asked about; returns the folders before.
+    static QStringList set_lock_folders_for_tests(const QStringList &folders);
 };

@@ -26,6 +26,7 @@ parts=(
   '^usb_driver_test\.'
   '^usb_driver_closed\.'
   '^device_manager_usb\.'
+  '^holders/device_manager_held_port_test\.'
   '^connect_flow\.'
   '^oscilloscope_sim\.'
   '^lock_in_sim\.a_recording_file_that_cannot_be_created'

@@ -5,6 +5,7 @@
 
 #include "link/ethernet_driver.h"
 #include "link/json_value_cut.h"
+#include "link/port_holders.h"
 #include "link/probe_replies.h"
 #include "model/json_document.h"
 
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -614,20 +616,22 @@ TEST_P(device_manager_held_port_test, a_port_another_program_holds_is_listed_unp
     auto instrument = scripted_peer::on_pty(instrument_handler(identity));
     ASSERT_NE(instrument, nullptr);
     const QString path = instrument->slave_path();
-    const QString lock_path = QStringLiteral("/run/lock/LCK..") + QFileInfo(path).fileName();
-    // Whatever the outcome, no lock file is left to hold the number for the
-    // next pseudo-terminal that gets it.
-    struct removed_at_end {
-        const QString &path;
-        ~removed_at_end() { QFile::remove(path); }
-    } const lock_removal{lock_path};
+    // The lock file goes with the test's own folder however the test ends,
+    // a kill included: none is left to hold the number for the next
+    // pseudo-terminal that gets it.
+    const QTemporaryDir lock_folder;
+    ASSERT_TRUE(lock_folder.isValid());
+    struct folders_restored {
+        QStringList before;
+        ~folders_restored() { port_holders::set_lock_folders_for_tests(before); }
+    } const restored{port_holders::set_lock_folders_for_tests({lock_folder.path()})};
+    const QString lock_path = lock_folder.filePath(QStringLiteral("LCK..") + QFileInfo(path).fileName());
     QProcess holder;
     if (GetParam().lock_file) {
         holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         ASSERT_TRUE(holder.waitForStarted());
         QFile lock(lock_path);
-        if (!lock.open(QIODevice::WriteOnly))
-            GTEST_SKIP() << "the lock folder cannot be written here";
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write(QByteArray::number(qint64(holder.processId())).rightJustified(10, ' ') + '\n');
     } else {
         holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 60 < \"$0\""), path});

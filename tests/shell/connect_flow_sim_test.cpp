@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -598,6 +599,17 @@ std::optional<termios> line_settings(const QString &path, const std::optional<te
     return done ? std::optional<termios>(settings) : std::nullopt;
 }
 
+// True while a descriptor of this process is open on `path`.
+bool open_here(const QString &path)
+{
+    const QString folder = QStringLiteral("/proc/self/fd/");
+    for (const QString &fd : QDir(folder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(folder + fd) == path)
+            return true;
+    }
+    return false;
+}
+
 QPushButton *button_of(const QMessageBox *box, const QString &text)
 {
     for (QPushButton *button : box->findChildren<QPushButton *>()) {
@@ -670,10 +682,12 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
     ASSERT_EQ(connect_button->text(), "Disconnect");
     QTest::mouseClick(connect_button, Qt::LeftButton);
     ASSERT_TRUE(back_on_instrument_page());
-    // The link closes the port after the page has gone back, and until then
-    // its exclusive hold turns away any other opener but root.
-    std::optional<termios> after;
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return bool(after = line_settings(pty)); }, watchdog_ms));
+    // The link closes the port after the page has gone back, and puts the
+    // settings back just before; root could read them through its
+    // exclusive hold earlier, so the check waits for the close itself.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !open_here(pty); }, watchdog_ms));
+    const std::optional<termios> after = line_settings(pty);
+    ASSERT_TRUE(after);
     EXPECT_EQ(flags_of(*after), flags_of(*held_settings));
     holder.kill();
     holder.waitForFinished();
