@@ -130,6 +130,8 @@ void communication_app::wait_for_next_pass(int pass_ms)
         state_changed.wait(&request_lock);
         return;
     }
+    if (link_state == link_idle_poll && device_list_asked)
+        return;
     if (link_state == link_idle_poll && device_poll_countdown > 1 && pass_ms > 0) {
         QElapsedTimer slept;
         slept.start();
@@ -173,6 +175,13 @@ void communication_app::communication_app_disconnect_device_set_slot()
     // The last request stands.
     connect_after_disconnect.reset();
     link_state = link_disconnect_pending;
+    wake_link_threads_locked();
+}
+
+void communication_app::communication_app_device_list_request_slot()
+{
+    QMutexLocker locker(&request_lock);
+    device_list_asked = true;
     wake_link_threads_locked();
 }
 
@@ -409,6 +418,15 @@ void communication_app::state_machine_step()
 
 void communication_app::device_list_poll()
 {
+    bool asked = false;
+    {
+        QMutexLocker locker(&request_lock);
+        asked = std::exchange(device_list_asked, false);
+    }
+    if (asked) {
+        operations->probe_silent_ports_again();
+        device_poll_countdown = 1;
+    }
     if (--device_poll_countdown != 0)
         return;
     device_poll_countdown = device_poll_passes;

@@ -148,6 +148,10 @@ public slots:
     void communication_app_burn_flash_start_slot(QByteArray set_value);
     void communication_app_burn_flash_close_slot();
     void communication_app_reset_instrument_slot();
+    // The user asked for the list of instruments (opened the connect
+    // dialog): the next pass of the idle poll lists them, and each port
+    // listed without a reply is probed once more.
+    void communication_app_device_list_request_slot();
 
 private:
     // Steps of the state machine.
@@ -237,6 +241,7 @@ private:
     int burn_reply_timeout_ms = default_burn_reply_timeout_ms;
     int stream_return_ms = stream_return_limit_ms;
     bool waits_interrupted = false;
+    bool device_list_asked = false;
     mutable QMutex request_lock;
     QWaitCondition state_changed; // with request_lock
 

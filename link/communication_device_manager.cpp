@@ -192,6 +192,11 @@ bool communication_device_manager::link_lost(int type) const
     return link.link_lost(type);
 }
 
+void communication_device_manager::probe_silent_ports_again()
+{
+    serial_probes.allow_one_more_probe();
+}
+
 bool communication_device_manager::enumeration_ends() const
 {
     return interrupted || (give_way && give_way());
@@ -271,25 +276,28 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
     give_way = give_way_to;
     const QList<QStringList> listed_before = listed;
     const QStringList ports = link.list_devices(communication::link_usb);
-    serial_probes.begin_enumeration(ports);
+    QStringList identities;
+    for (const QString &port : ports)
+        identities.append(link.serial_driver().port_identity(port));
+    serial_probes.begin_enumeration(identities);
     address_probes.begin_enumeration(link.list_devices(communication::link_ethernet));
     const auto report = [&] {
-        const QList<QStringList> entries = listed_entries(ports, link.discovery_answers());
+        const QList<QStringList> entries = listed_entries(ports, identities, link.discovery_answers());
         if (on_probed && entries != listed) {
             listed = entries;
             on_probed(entries);
         }
     };
-    for (const QString &port : ports) {
-        if (!serial_probes.due(port))
+    for (int i = 0; i < ports.size(); ++i) {
+        if (!serial_probes.due(identities.at(i)))
             continue;
-        const std::optional<QString> reply = probe_serial(port);
+        const std::optional<QString> reply = probe_serial(ports.at(i));
         if (enumeration_ends())
             return std::nullopt;
         if (reply)
-            serial_probes.note(port, QByteArray(), *reply);
+            serial_probes.note(identities.at(i), QByteArray(), *reply);
         else
-            serial_probes.note_passed_over(port);
+            serial_probes.note_passed_over(identities.at(i));
         report();
     }
     // The list is read again after every probe: a failed probe makes room
@@ -314,19 +322,20 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
         link.note_discovery_probe(*next, !reply.isEmpty());
         report();
     }
-    listed = listed_entries(ports, answers);
+    listed = listed_entries(ports, identities, answers);
     if (listed == listed_before)
         return std::nullopt;
     return listed;
 }
 
 QList<QStringList> communication_device_manager::listed_entries(
-    const QStringList &ports, const QList<ethernet_driver::discovery_answer> &answers) const
+    const QStringList &ports, const QStringList &identities,
+    const QList<ethernet_driver::discovery_answer> &answers) const
 {
     QList<QStringList> entries;
-    for (const QString &port : ports) {
-        if (const std::optional<QString> reply = serial_probes.reply(port))
-            entries.append({usb_kind, port, *reply});
+    for (int i = 0; i < ports.size(); ++i) {
+        if (const std::optional<QString> reply = serial_probes.reply(identities.at(i)))
+            entries.append({usb_kind, ports.at(i), *reply});
     }
     for (const ethernet_driver::discovery_answer &answer : answers) {
         if (const std::optional<QString> reply = address_probes.reply(answer.address, answer.answer))

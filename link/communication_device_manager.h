@@ -58,7 +58,8 @@ public:
     // reply empty when no identity came; none when the list is the same as
     // the last run's, an empty list when the last instrument has gone. A
     // port or address that answered keeps the reply of its last probe while
-    // it stays listed (an address, while its discovery answer stays the
+    // it stays listed (a port, while the device behind it stays the same;
+    // an address, while its discovery answer stays the
     // same: a changed answer is another instrument there); one that did not
     // answer is probed again a few times (probe_replies). A port that
     // another program holds is listed unprobed. An address that comes into the
@@ -71,6 +72,11 @@ public:
     std::optional<QList<QStringList>> enumerate_devices(
         const std::function<bool()> &give_way = {},
         const std::function<void(const QList<QStringList> &)> &on_probed = {});
+
+    // The user asked for the list: each serial port listed without a reply
+    // gets one probe more at the next run (probe_replies). From the thread
+    // that runs enumerate_devices.
+    void probe_silent_ports_again();
 
     // Ends every wait in progress and every later one at once (shut-down,
     // before the link threads are joined).
@@ -94,7 +100,8 @@ private:
     // link falls silent or the probe's time is up.
     QString read_probe_identity(int type);
 
-    QList<QStringList> listed_entries(const QStringList &ports,
+    // `identities` are those of `ports`, in the same order.
+    QList<QStringList> listed_entries(const QStringList &ports, const QStringList &identities,
                                       const QList<ethernet_driver::discovery_answer> &answers) const;
 
     communication link;

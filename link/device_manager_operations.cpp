@@ -68,6 +68,12 @@ std::optional<QList<QStringList>> device_manager_operations::enumerate_devices(
     return manager ? manager->enumerate_devices(give_way, on_probed) : std::nullopt;
 }
 
+void device_manager_operations::probe_silent_ports_again()
+{
+    if (manager)
+        manager->probe_silent_ports_again();
+}
+
 bool device_manager_operations::pause_ms(int ms)
 {
     QMutexLocker locker(&pause_lock);

@@ -28,6 +28,7 @@ public:
     std::optional<QList<QStringList>> enumerate_devices(
         const std::function<bool()> &give_way,
         const std::function<void(const QList<QStringList> &)> &on_probed) override;
+    void probe_silent_ports_again() override;
     bool pause_ms(int ms) override;
     void interrupt_operations() override;
 

@@ -40,6 +40,9 @@ public:
     // probe that ends hands `on_probed` the list as far as it is known.
     virtual std::optional<QList<QStringList>> enumerate_devices(
         const std::function<bool()> &give_way, const std::function<void(const QList<QStringList> &)> &on_probed) = 0;
+    // The user asked for the list: each port listed without a reply is
+    // probed once more at the next enumeration.
+    virtual void probe_silent_ports_again() = 0;
     // Sleeps ms; false (at once) when interrupted.
     virtual bool pause_ms(int ms) = 0;
     // Ends every wait in progress and every later one (shut-down).

@@ -46,6 +46,16 @@ void probe_replies::note_passed_over(const QString &name)
     known.insert(name, {QByteArray(), QString(), entry.misses, 1, 0});
 }
 
+void probe_replies::allow_one_more_probe()
+{
+    for (probed &entry : known) {
+        if (entry.reply.isEmpty()) {
+            entry.misses = qMin(entry.misses, unanswered_probe_limit - 1);
+            entry.wait = 0;
+        }
+    }
+}
+
 std::optional<QString> probe_replies::reply(const QString &name, const QByteArray &answer) const
 {
     const auto found = known.constFind(name);

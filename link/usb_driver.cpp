@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
 #include <QThread>
@@ -18,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,6 +46,33 @@ int remaining_ms(const QDeadlineTimer &deadline)
 QString device_path(const QString &name)
 {
     return name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
+
+// The ttyACM and ttyUSB nodes in /dev, each with the inode and change time
+// of its node: a device that takes the name of one that left between two
+// enumerations gets a node of its own.
+QStringList device_nodes()
+{
+    QStringList nodes = QDir(QStringLiteral("/dev"))
+                            .entryList({QStringLiteral("ttyACM*"), QStringLiteral("ttyUSB*")},
+                                       QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (QString &node : nodes) {
+        struct stat status {};
+        if (stat(QFile::encodeName(QStringLiteral("/dev/") + node).constData(), &status) == 0)
+            node += QStringLiteral(" %1 %2.%3").arg(status.st_ino).arg(status.st_ctim.tv_sec).arg(status.st_ctim.tv_nsec);
+    }
+    return nodes;
+}
+
+// "vid:pid:serial" in hexadecimal, each part empty when the port does not
+// report it; empty when it reports none of them.
+QString usb_device_of(const QSerialPortInfo &port)
+{
+    if (!port.hasVendorIdentifier() && !port.hasProductIdentifier() && port.serialNumber().isEmpty())
+        return QString();
+    const auto hex = [](bool has, quint16 value) { return has ? QString::number(value, 16) : QString(); };
+    return hex(port.hasVendorIdentifier(), port.vendorIdentifier()) + QLatin1Char(':')
+        + hex(port.hasProductIdentifier(), port.productIdentifier()) + QLatin1Char(':') + port.serialNumber();
 }
 
 } // namespace
@@ -431,23 +460,36 @@ void usb_driver::port_clear()
 // the USB serial device nodes change.
 QStringList usb_driver::port_list() const
 {
-    const QStringList nodes = QDir(QStringLiteral("/dev"))
-                                  .entryList({QStringLiteral("ttyACM*"), QStringLiteral("ttyUSB*")},
-                                             QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList nodes = device_nodes();
     if (nodes != seen_device_nodes) {
         seen_device_nodes = nodes;
         instrument_ports.clear();
+        instrument_port_devices.clear();
         const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
         for (const QSerialPortInfo &port : ports) {
             const QString name = port.portName();
             // Built-in UARTs (ttyS*) are listed too; an instrument is only
             // ever on a USB serial device.
-            if (name.startsWith(QLatin1String("ttyACM")) || name.startsWith(QLatin1String("ttyUSB")))
-                instrument_ports.append(name);
+            if (!name.startsWith(QLatin1String("ttyACM")) && !name.startsWith(QLatin1String("ttyUSB")))
+                continue;
+            instrument_ports.append(name);
+            const QString device = usb_device_of(port);
+            if (!device.isEmpty())
+                instrument_port_devices.insert(name, device);
         }
     }
     QMutexLocker locker(&listed_test_ports_lock);
     return instrument_ports + listed_test_ports;
+}
+
+QString usb_driver::port_identity(const QString &name) const
+{
+    QString device = instrument_port_devices.value(name);
+    if (device.isEmpty()) {
+        QMutexLocker locker(&listed_test_ports_lock);
+        device = listed_test_devices.value(name);
+    }
+    return device.isEmpty() ? name : name + QLatin1Char(' ') + device;
 }
 
 bool usb_driver::port_held_by_another_program(const QString &name)
@@ -473,14 +515,16 @@ void usb_driver::report_once(const QString &name, const QString &message)
     log_warn(message);
 }
 
-void usb_driver::add_listed_port_for_tests(const QString &path)
+void usb_driver::add_listed_port_for_tests(const QString &path, const QString &device)
 {
     QMutexLocker locker(&listed_test_ports_lock);
     listed_test_ports.append(path);
+    listed_test_devices.insert(path, device);
 }
 
 void usb_driver::remove_listed_port_for_tests(const QString &path)
 {
     QMutexLocker locker(&listed_test_ports_lock);
     listed_test_ports.removeAll(path);
+    listed_test_devices.remove(path);
 }

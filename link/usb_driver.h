@@ -76,10 +76,15 @@ public:
     // Device names of the USB serial ports, then the ports added for tests.
     // Called from one thread at a time (the instrument poll).
     QStringList port_list() const;
+    // What tells the device on a listed port from another that later takes
+    // its name: the port's name with the vendor, product and serial number
+    // it reports, the name alone when it reports none. From the thread that
+    // lists the ports.
+    QString port_identity(const QString &name) const;
     // Test seam: a pseudo-terminal path listed after the USB serial ports,
     // and taken out of the list again (a device that goes away), from any
-    // thread.
-    void add_listed_port_for_tests(const QString &path);
+    // thread. `device` stands for what a USB port reports of its device.
+    void add_listed_port_for_tests(const QString &path, const QString &device = QString());
     void remove_listed_port_for_tests(const QString &path);
 
     // Wakes every read in progress and makes every later wait return at
@@ -130,10 +135,13 @@ private:
     int wake_handle = -1;
     mutable QMutex listed_test_ports_lock;
     QStringList listed_test_ports;
+    QHash<QString, QString> listed_test_devices;
     // The last trouble logged for each port, until it opens.
     QHash<QString, QString> reported_ports;
-    // The ttyACM and ttyUSB nodes in /dev at the last port enumeration, and
-    // the instrument ports it found.
+    // The ttyACM and ttyUSB nodes in /dev at the last port enumeration, each
+    // with its inode and change time, and the instrument ports it found.
     mutable QStringList seen_device_nodes;
     mutable QStringList instrument_ports;
+    // The vendor, product and serial number of each of them that has any.
+    mutable QHash<QString, QString> instrument_port_devices;
 };

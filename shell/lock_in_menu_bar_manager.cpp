@@ -135,8 +135,10 @@ void lock_in_menu_bar_manager::build_help_menu()
 void lock_in_menu_bar_manager::connect_buttons()
 {
     connect(ui->help_tool_button, &QToolButton::clicked, ui->help_tool_button, &QToolButton::showMenu);
-    connect(ui->config_tool_Button, &QToolButton::clicked, this,
-            [this]() { lock_in_component_tools::show_centered(connect_dialog_window(), window()); });
+    connect(ui->config_tool_Button, &QToolButton::clicked, this, [this]() {
+        lock_in_component_tools::show_centered(connect_dialog_window(), window());
+        emit device_list_request_signal();
+    });
     connect(website_action, &QAction::triggered, this,
             []() { QDesktopServices::openUrl(QUrl(QString::fromLatin1(maker_website_url))); });
     connect(about_action, &QAction::triggered, this, &lock_in_menu_bar_manager::open_about_window);

@@ -73,6 +73,9 @@ signals:
     // was sent: the card that asked goes back to its idle look.
     void comm_connect_refused_signal();
     void comm_connect_process_signal(uchar value);
+    // The user opened the connect dialog: the instruments are listed again,
+    // a port that stayed silent probed once more.
+    void device_list_request_signal();
 
 public slots:
     void lock_in_menu_layout_slot(QString json_data);

@@ -169,6 +169,8 @@ void main_window::signal_connect_init()
     connect(bar, SIGNAL(comm_connect_signal(QString, uchar)), link,
             SLOT(communication_app_connect_device_set_slot(QString, uchar)));
     connect(bar, SIGNAL(comm_disconnect_signal()), link, SLOT(communication_app_disconnect_device_set_slot()));
+    connect(bar, &lock_in_menu_bar_manager::device_list_request_signal, link,
+            &communication_app::communication_app_device_list_request_slot);
     connect(system_init, &system_initializations::tool_windows_ready, this, &main_window::status_bar_connect_init);
 }
 

@@ -511,6 +511,23 @@ TEST_F(communication_app_test, enumerates_every_200th_idle_pass_and_emits_every_
     EXPECT_TRUE(spy.at(1).at(0).value<QList<QStringList>>().isEmpty());
 }
 
+// The user asks for the list (opens the connect dialog): the next idle pass
+// lists the instruments, silent ports given a probe more first; later
+// passes count down to the next enumeration as before.
+TEST_F(communication_app_test, a_list_asked_for_comes_at_the_next_pass_with_silent_ports_probed_again)
+{
+    for (int i = 0; i < 10; ++i)
+        pass();
+    app.communication_app_device_list_request_slot();
+    pass();
+    EXPECT_EQ(fake.calls(), QStringList({"probe silent ports again", "enumerate"}));
+    for (int i = 1; i < communication_app::device_poll_passes; ++i)
+        pass();
+    EXPECT_EQ(fake.calls().size(), 2);
+    pass();
+    EXPECT_EQ(fake.calls(), QStringList({"probe silent ports again", "enumerate", "enumerate"}));
+}
+
 // Each probe's result goes out as it ends, so an instrument found early
 // shows before the rest of the list is probed; the whole list follows only
 // when the last probe did not show it already.

@@ -7,6 +7,7 @@
 #include "link/json_value_cut.h"
 #include "link/port_holders.h"
 #include "link/probe_replies.h"
+#include "link/usb_driver.h"
 #include "model/json_document.h"
 
 #include "link_test_support.h"
@@ -28,6 +29,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -512,6 +515,111 @@ TEST(device_manager_enumeration, a_board_that_leaves_after_each_probe_keeps_the_
     enumerate();
     EXPECT_EQ(queries(*board), probe_replies::unanswered_probe_limit + 1);
     EXPECT_EQ(queries(*steady), probe_replies::unanswered_probe_limit);
+}
+
+// A board that is no instrument spends its probes on a port name; it is
+// unplugged and within the minute the system gives the name to the next
+// device (here a link that is made to name the instrument's port instead).
+// That device reports other USB ids and is probed afresh; had it reported
+// the board's, it would be the board back.
+struct reused_name_case {
+    const char *name;
+    const char *next_device;
+    int next_queries;
+};
+
+void PrintTo(const reused_name_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Entries as "kind | name | reply" lines, for messages that show them.
+std::string entries_text(const QList<QStringList> &entries)
+{
+    QStringList lines;
+    for (const QStringList &entry : entries)
+        lines.append(entry.join(QLatin1String(" | ")));
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+class device_manager_reused_name_test : public ::testing::TestWithParam<reused_name_case> {};
+
+TEST_P(device_manager_reused_name_test, the_next_device_on_a_silent_boards_name_is_probed_only_if_it_is_another)
+{
+    const reused_name_case &c = GetParam();
+    auto board = scripted_peer::on_pty([](const QByteArray &) { return std::vector<peer_action>{}; });
+    auto instrument = scripted_peer::on_pty(instrument_handler(identity));
+    ASSERT_TRUE(board && instrument);
+    const QTemporaryDir dev;
+    ASSERT_TRUE(dev.isValid());
+    const QString name = dev.filePath(QStringLiteral("ttyACM95"));
+    ASSERT_TRUE(QFile::link(board->slave_path(), name));
+    endpoints_scope scope(loopback_endpoints(9));
+    communication_device_manager manager;
+    usb_driver &ports = manager.transport().serial_driver();
+    ports.add_listed_port_for_tests(name, QStringLiteral("1a86:7523:"));
+    const auto enumerate = [&manager] { return run_in_link_thread([&] { return manager.enumerate_devices(); }); };
+    for (int run = 0; run < 20; ++run)
+        enumerate();
+    ASSERT_EQ(board->received().count("*IDN?\r"), probe_replies::unanswered_probe_limit);
+
+    ports.remove_listed_port_for_tests(name);
+    for (int run = 0; run < 10; ++run)
+        enumerate();
+    ASSERT_TRUE(QFile::remove(name) && QFile::link(instrument->slave_path(), name));
+    ports.add_listed_port_for_tests(name, QString::fromLatin1(c.next_device));
+    std::optional<QList<QStringList>> listed;
+    for (int run = 0; run < 3; ++run) {
+        if (const auto changed = enumerate())
+            listed = changed;
+    }
+    EXPECT_EQ(instrument->received().count("*IDN?\r"), c.next_queries);
+    const QString reply = c.next_queries > 0 ? QString::fromUtf8(identity) : QString();
+    EXPECT_EQ(entries_text(listed.value_or(no_entries)), entries_text({{"usb", name, reply}}));
+    EXPECT_EQ(board->received().count("*IDN?\r"), probe_replies::unanswered_probe_limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(next_devices, device_manager_reused_name_test,
+                         ::testing::Values(reused_name_case{"another_device", "0483:5740:DA20110042", 1},
+                                           reused_name_case{"the_board_back", "1a86:7523:", 0}),
+                         [](const ::testing::TestParamInfo<reused_name_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// An instrument that booted long after its port was listed: its probes were
+// spent while it was still silent. The user asking for the list gives it
+// one probe more, and it is listed; a port that stays silent gets that one
+// probe and is left alone again.
+TEST(device_manager_enumeration, a_port_silent_until_its_probes_were_spent_is_found_when_the_user_asks_for_the_list)
+{
+    std::atomic<int> asked{0};
+    auto late = scripted_peer::on_pty([&asked](const QByteArray &command) {
+        if (command != "*IDN?" || ++asked <= probe_replies::unanswered_probe_limit)
+            return std::vector<peer_action>{};
+        return std::vector<peer_action>{{0, identity, false}};
+    });
+    auto silent = scripted_peer::on_pty([](const QByteArray &) { return std::vector<peer_action>{}; });
+    ASSERT_TRUE(late && silent);
+    endpoints_scope scope(loopback_endpoints(9));
+    communication_device_manager manager;
+    manager.transport().serial_driver().add_listed_port_for_tests(late->slave_path());
+    manager.transport().serial_driver().add_listed_port_for_tests(silent->slave_path());
+    const auto enumerate = [&manager] { return run_in_link_thread([&] { return manager.enumerate_devices(); }); };
+    for (int run = 0; run < 20; ++run)
+        enumerate();
+    ASSERT_EQ(asked, probe_replies::unanswered_probe_limit);
+
+    run_in_link_thread([&] {
+        manager.probe_silent_ports_again();
+        return true;
+    });
+    EXPECT_EQ(entries_text(enumerate().value_or(no_entries)),
+              entries_text({{"usb", late->slave_path(), QString::fromUtf8(identity)},
+                            {"usb", silent->slave_path(), QString()}}));
+    for (int run = 0; run < 20; ++run)
+        enumerate();
+    EXPECT_EQ(asked, probe_replies::unanswered_probe_limit + 1);
+    EXPECT_EQ(silent->received().count("*IDN?\r"), probe_replies::unanswered_probe_limit + 1);
 }
 
 // Opens a pseudo-terminal's slave side as another program would, for its

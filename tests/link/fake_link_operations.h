@@ -107,6 +107,7 @@ public:
             on_enumerate(give_way);
         return devices;
     }
+    void probe_silent_ports_again() override { log(QStringLiteral("probe silent ports again")); }
     bool pause_ms(int ms) override
     {
         QMutexLocker locker(&lock);

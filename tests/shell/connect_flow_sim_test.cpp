@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -584,6 +585,45 @@ TEST_F(connect_flow, a_port_that_keeps_leaving_and_the_port_beside_it_are_probed
     EXPECT_LE(steady.questions(), probe_replies::unanswered_probe_limit);
     ASSERT_NE(card_of(QStringLiteral("usb")), nullptr);
     EXPECT_EQ(serial_of(card_of(QStringLiteral("usb"))), "DA20110001");
+}
+
+// A board that is no instrument spends its probes on ttyACM95 and is
+// unplugged; within the minute the instrument is plugged in and the system
+// gives it the same name (a link made to name the instrument's port here).
+// Its card comes up. Beside them a port that stays silent: the user opening
+// the connect dialog gives it one probe more.
+TEST_F(connect_flow, an_instrument_on_the_name_of_a_silent_board_gets_its_card)
+{
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
+    leave_discovery_unanswered(da2011.tcp_port);
+    silent_board board;
+    silent_board steady;
+    ASSERT_FALSE(board.path.isEmpty() || steady.path.isEmpty());
+    const QTemporaryDir dev;
+    ASSERT_TRUE(dev.isValid());
+    const QString name = dev.filePath(QStringLiteral("ttyACM95"));
+    ASSERT_TRUE(QFile::link(board.path, name));
+    open_window(QString());
+    usb_driver &ports = link()->device_manager()->transport().serial_driver();
+    ports.add_listed_port_for_tests(steady.path);
+    ports.add_listed_port_for_tests(name, QStringLiteral("1a86:7523:"));
+    const auto spent = [](silent_board &b) { return b.questions() == probe_replies::unanswered_probe_limit; };
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return spent(board) && spent(steady); }, give_up_wait_ms));
+
+    ports.remove_listed_port_for_tests(name);
+    ASSERT_TRUE(QFile::remove(name) && QFile::link(da2011.pty_path, name));
+    ports.add_listed_port_for_tests(name, QStringLiteral("0483:5740:DA20110001"));
+    ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
+    EXPECT_EQ(card_of(QStringLiteral("usb"))->usb_port(), name);
+    EXPECT_EQ(serial_of(card_of(QStringLiteral("usb"))), "DA20110001");
+    EXPECT_EQ(board.questions(), probe_replies::unanswered_probe_limit);
+
+    EXPECT_EQ(steady.questions(), probe_replies::unanswered_probe_limit);
+    bar()->findChild<QToolButton *>(QStringLiteral("config_tool_Button"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return steady.questions() > probe_replies::unanswered_probe_limit; },
+                                discovery_wait_ms));
+    EXPECT_EQ(steady.questions(), probe_replies::unanswered_probe_limit + 1);
 }
 
 // The line settings of a pseudo-terminal, read and written through its slave
