@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #include "link/usb_driver.h"
@@ -69,6 +72,12 @@ device_connect_dialog::device_connect_dialog(QWidget *parent) : QDialog(parent),
 
 device_connect_dialog::~device_connect_dialog()
 {
+    // The question's thread reads nothing of the dialog, but is not left
+    // running without an owner.
+    if (held_question) {
+        held_question->wait();
+        delete held_question;
+    }
     delete ui;
 }
 
@@ -242,18 +251,50 @@ void device_connect_dialog::usb_connect(const QString &text)
             match = i;
     }
     ui->USB_Device->setCurrentIndex(match);
-    // Opening it would change that program's line settings and share its
-    // data with it: nothing is opened unless the user says so.
-    if (!port.isEmpty() && usb_driver::port_held_by_another_program(port)) {
-        held_port = port;
-        held_port_box->setText(tr("Another program holds the port %1. Connecting to it takes part of what the "
-                                  "instrument sends away from that program, and that program may take part of it "
-                                  "from this one. Connect anyway?")
-                                   .arg(port));
-        held_port_box->show();
+    if (port.isEmpty()) {
+        usb_port_connect(port);
         return;
     }
-    usb_port_connect(port);
+    ask_whether_held(port);
+}
+
+// Whether another program holds the port may take a walk through every
+// process's descriptors, seconds on a busy server: it is asked in a thread
+// of its own while the window goes on, its connect buttons off meanwhile.
+void device_connect_dialog::ask_whether_held(const QString &port)
+{
+    // One connect at a time: the one already asked about goes on.
+    if (held_question) {
+        emit device_window_connect_declined_send();
+        return;
+    }
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    held_question = QThread::create([port, held]() { *held = usb_driver::port_held_by_another_program(port); });
+    connect(held_question, &QThread::finished, this, [this, port, held]() {
+        held_question->deleteLater();
+        held_question = nullptr;
+        ui->USB_Connect_Button->setEnabled(true);
+        ui->Ethernet_Connect_Button->setEnabled(true);
+        if (*held)
+            ask_before_held_port(port);
+        else
+            usb_port_connect(port);
+    });
+    ui->USB_Connect_Button->setEnabled(false);
+    ui->Ethernet_Connect_Button->setEnabled(false);
+    held_question->start();
+}
+
+// Opening it would change that program's line settings and share its data
+// with it: nothing is opened unless the user says so.
+void device_connect_dialog::ask_before_held_port(const QString &port)
+{
+    held_port = port;
+    held_port_box->setText(tr("Another program holds the port %1. Connecting to it takes part of what the "
+                              "instrument sends away from that program, and that program may take part of it "
+                              "from this one. Connect anyway?")
+                               .arg(port));
+    held_port_box->show();
 }
 
 void device_connect_dialog::usb_port_connect(const QString &port)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QThread;
 class circle_procees_bar;
 class device_connect_dialog_form;
 
@@ -77,6 +78,8 @@ private:
     circle_procees_bar *build_ring(QWidget *holder);
     void connect_state_set(int state);
     void usb_connect(const QString &text);
+    void ask_whether_held(const QString &port);
+    void ask_before_held_port(const QString &port);
     void usb_port_connect(const QString &port);
     bool ethernet_connect(const QString &address);
     void disconnect_and_close();
@@ -90,6 +93,8 @@ private:
     // Asks before a connect opens a port that another program holds.
     QMessageBox *held_port_box = nullptr;
     QString held_port;
+    // Asks whether another program holds the port of a USB connect.
+    QThread *held_question = nullptr;
     bool description_failed = false;
     circle_procees_bar *usb_ring = nullptr;
     circle_procees_bar *ethernet_ring = nullptr;

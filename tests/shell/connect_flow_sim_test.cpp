@@ -701,7 +701,7 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
         SCOPED_TRACE(answer.answer);
         ports->setCurrentIndex(ports->findText(pty));
         QTest::mouseClick(connect_button, Qt::LeftButton);
-        ASSERT_TRUE(asked->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return asked->isVisible(); }, watchdog_ms));
         EXPECT_EQ(asked->text(), QStringLiteral("Another program holds the port %1. Connecting to it takes part of "
                                                 "what the instrument sends away from that program, and that program "
                                                 "may take part of it from this one. Connect anyway?")

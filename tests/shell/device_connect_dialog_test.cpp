@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,12 +15,16 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
 
+#include "link/port_holders.h"
 #include "tests/common/hang_watchdog.h"
 #include "toolkit/circle_procees_bar.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +71,13 @@ protected:
     }
 
     QMessageBox *fail_box() { return dialog.findChild<QMessageBox *>(QStringLiteral("connect_fail_box")); }
+
+    // A USB connect goes out once the question whether another program
+    // holds the port has been answered.
+    bool requested(int count)
+    {
+        return QTest::qWaitFor([&]() { return requests.size() >= count; }, watchdog_ms) && requests.size() == count;
+    }
 
     device_connect_dialog dialog;
     QSignalSpy requests{&dialog, &device_connect_dialog::device_window_connect_send};
@@ -143,7 +155,9 @@ TEST_F(connect_dialog, failed_final_results_show_the_failure_box)
         SCOPED_TRACE(c.name);
         disconnects.clear();
         fail_box()->hide();
+        requests.clear();
         dialog.connect_request(0, "ttyACM0");
+        ASSERT_TRUE(requested(1));
         dialog.connect_process(100, c.reply);
         EXPECT_TRUE(dialog.connect_process(101, c.reply).isEmpty());
         EXPECT_EQ(disconnects.size(), c.disconnects);
@@ -231,7 +245,7 @@ TEST_F(connect_dialog, request_picks_the_entry_of_exactly_that_port)
         dialog.connect_request(0, c.requested);
         EXPECT_EQ(devices->currentIndex(), c.entry);
         EXPECT_FALSE(part<QWidget>("USB_Connect_Widget")->isHidden());
-        ASSERT_EQ(requests.size(), 1);
+        ASSERT_TRUE(requested(1));
         EXPECT_EQ(requests.at(0).at(0).toString(), c.port);
         EXPECT_EQ(requests.at(0).at(1).value<uchar>(), 0);
     }
@@ -277,6 +291,8 @@ public:
             ::close(master);
     }
 
+    qint64 holder_pid() const { return holder.processId(); }
+
     QString path;
 
 private:
@@ -315,7 +331,7 @@ TEST_F(connect_dialog, a_port_another_program_holds_is_connected_only_when_the_u
     for (const auto &way : ways_out) {
         SCOPED_TRACE(way.name);
         EXPECT_TRUE(dialog.connect_request(0, port.path));
-        ASSERT_TRUE(asked->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return asked->isVisible(); }, watchdog_ms));
         EXPECT_TRUE(asked->text().startsWith(QStringLiteral("Another program holds the port %1.").arg(port.path)));
         EXPECT_TRUE(requests.isEmpty());
         EXPECT_EQ(button_texts(), QStringList({"Connect", "Connect"}));
@@ -330,6 +346,66 @@ TEST_F(connect_dialog, a_port_another_program_holds_is_connected_only_when_the_u
     EXPECT_EQ(state_texts(), QStringList({"Connecting...", "Connecting..."}));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(declined.size(), 3);
+}
+
+// Whether another program holds a port takes a walk through every
+// process's descriptors, seconds on a server with thousands of processes.
+// Here the question waits on a lock file that is a pipe until the window
+// has turned a few times: the Connect click returns at once, the window
+// goes on turning while the question is asked, and the answer comes after.
+TEST_F(connect_dialog, the_window_goes_on_while_it_asks_whether_a_port_is_held)
+{
+    held_terminal port;
+    ASSERT_FALSE(port.path.isEmpty());
+    const QTemporaryDir lock_folder;
+    ASSERT_TRUE(lock_folder.isValid());
+    const QByteArray lock_path =
+        QFile::encodeName(lock_folder.filePath(QStringLiteral("LCK..") + QFileInfo(port.path).fileName()));
+    ASSERT_EQ(mkfifo(lock_path.constData(), 0600), 0);
+    // Whatever happens, the question's read ends (a writer that closes at
+    // once) and the lock folders are the system's again.
+    struct lock_released {
+        const QByteArray &path;
+        QStringList before;
+        ~lock_released()
+        {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            port_holders::set_lock_folders_for_tests(before);
+        }
+    } const released{lock_path, port_holders::set_lock_folders_for_tests({lock_folder.path()})};
+    // A question asked on the window's own thread would wait for a lock
+    // that only the window's turning writes.
+    hang_watchdog watchdog("a Connect click");
+    dialog.device_list_update({{"usb", port.path, da2011_reply}});
+    auto *asked = dialog.findChild<QMessageBox *>(QStringLiteral("held_port_box"));
+    ASSERT_NE(asked, nullptr);
+    // The lock is written (naming the holder) once the window has turned
+    // three times and the question is reading it.
+    int turns = 0;
+    int written_at = -1;
+    QTimer turning;
+    QObject::connect(&turning, &QTimer::timeout, [&]() {
+        ++turns;
+        if (turns < 3 || written_at >= 0)
+            return;
+        const int fd = ::open(lock_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        const QByteArray pid = QByteArray::number(qint64(port.holder_pid())) + '\n';
+        written_at = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size() ? turns : 0;
+        ::close(fd);
+    });
+    turning.start(0);
+
+    QTest::mouseClick(part<QPushButton>("USB_Connect_Button"), Qt::LeftButton);
+    EXPECT_FALSE(asked->isVisible());
+    EXPECT_FALSE(part<QPushButton>("USB_Connect_Button")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return asked->isVisible(); }, watchdog_ms));
+    EXPECT_GE(written_at, 3);
+    EXPECT_TRUE(part<QPushButton>("USB_Connect_Button")->isEnabled());
+    EXPECT_TRUE(requests.isEmpty());
 }
 
 } // namespace

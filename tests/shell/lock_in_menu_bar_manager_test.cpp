@@ -182,10 +182,17 @@ TEST_F(menu_bar, connect_results_write_the_identity_strings)
         {"ethernet", 1, "127.0.0.1", "ETHERNET"},
     };
     QSignalSpy success(bar, &lock_in_menu_bar_manager::comm_connect_success_signal);
+    QSignalSpy connects(bar, &lock_in_menu_bar_manager::comm_connect_signal);
+    // A USB connect goes out once the dialog knows no other program holds the port.
+    const auto connect_sent = [&](ushort link_type, const QString &address) {
+        connects.clear();
+        bar->device_connect_slot(link_type, address);
+        return QTest::qWaitFor([&]() { return connects.size() == 1; }, watchdog_ms);
+    };
     for (const result_case &c : cases) {
         SCOPED_TRACE(c.name);
         success.clear();
-        bar->device_connect_slot(c.link_type, c.address);
+        ASSERT_TRUE(connect_sent(c.link_type, c.address));
         bar->device_connect_process_slot(30, QString());
         EXPECT_EQ(store.get_device_string(0), "No Instrument");
         bar->device_connect_process_slot(100, da2011_reply);
@@ -206,7 +213,7 @@ TEST_F(menu_bar, connect_results_write_the_identity_strings)
         EXPECT_EQ(store.get_device_string(3), "");
     }
 
-    bar->device_connect_slot(0, "ttyACM0");
+    ASSERT_TRUE(connect_sent(0, "ttyACM0"));
     bar->device_connect_process_slot(101, QString());
     EXPECT_EQ(success.size(), 1);
     EXPECT_EQ(store.get_device_string(0), "No Instrument");
