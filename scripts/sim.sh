@@ -7,9 +7,8 @@
 #   bash scripts/sim.sh [--with-app] [DA2011|ZI2012|VA2041] [peer options...]
 #
 # Without --with-app the peer runs in the foreground: type fault requests on
-# its standard input (close, close-after N, corrupt, stall MS, garbage on|off,
-# flood on|off, burn-fail on|off, second on|off, swap on|off, lose-answer,
-# hold-identity on|off) or a setting changed at the instrument itself
+# its standard input (close, stall MS, flood on|off, ...: lockin_sim --help
+# lists every one) or a setting changed at the instrument itself
 # (apply *PID1,6,0.5). Needs root (unshare -n).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -855,12 +855,17 @@ TEST_F(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_ep
     ASSERT_EQ(logged.totals.size(), logged_before.totals.size() + 1);
     EXPECT_LE(logged.totals.last(), da2011.dropped_records());
     ASSERT_GT(countable_at_100k, 0);
-    if (analysis_losses.load() == 0)
-        EXPECT_GE(logged.totals.last(), countable_at_100k);
     RecordProperty("logged_total", int(logged.totals.last()));
     RecordProperty("instrument_dropped_at_the_end", int(da2011.dropped_records()));
     RecordProperty("countable_at_100k", int(countable_at_100k));
     RecordProperty("analysis_losses", analysis_losses.load());
+    // Bytes the console lost itself hide records from the count, so the
+    // total is then no bound; said, not passed over.
+    if (analysis_losses.load() != 0)
+        GTEST_SKIP() << "the analysis stage told of " << analysis_losses.load()
+                     << " losses of its own: the logged total is not held to the " << countable_at_100k
+                     << " countable drops";
+    EXPECT_GE(logged.totals.last(), countable_at_100k);
 }
 
 

@@ -361,8 +361,8 @@ protected:
         if (HasFatalFailure())
             return;
         // The Lock_in window's settings page, loaded on the connect, switches
-        // the output at that window's tick, which a loaded machine may run
-        // late; the sine output's part (TPHS) ends it.
+        // the output at that window's tick, after the connect has ended; the
+        // sine output's part (TPHS) ends it.
         ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("TPHS"), wait_ms));
         ASSERT_TRUE(da2011.control(QStringLiteral("apply SIGO1")));
         ASSERT_TRUE(da2011.control(QStringLiteral("apply SLVL0.2")));
