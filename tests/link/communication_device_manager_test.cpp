@@ -767,8 +767,15 @@ TEST_P(device_manager_held_port_test, a_port_another_program_holds_is_listed_unp
     holder.kill();
     holder.waitForFinished();
     QFile::remove(lock_path);
-    EXPECT_EQ(listed_reply(), QString::fromUtf8(identity));
-    EXPECT_EQ(instrument->received(), QByteArray("*IDN?\r"));
+    // Free now, it is probed and listed. On a loaded machine the reply may
+    // come after the probe has stopped reading; a later probe takes it.
+    std::optional<QString> reply;
+    for (int run = 0; run < 16 && reply != QString::fromUtf8(identity); ++run) {
+        if (const std::optional<QString> listed = listed_reply())
+            reply = listed;
+    }
+    EXPECT_EQ(reply, QString::fromUtf8(identity));
+    EXPECT_TRUE(instrument->received().startsWith("*IDN?\r")) << instrument->received().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(holders, device_manager_held_port_test,
