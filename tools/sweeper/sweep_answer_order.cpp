@@ -6,16 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// The read delay of a query taken as soon as the certain pairs': this many
-// times the longest of the latest, and at least the floor.
-constexpr double read_delay_factor = 3.0;
-constexpr qint64 read_delay_floor_ns = 100000000;
 // A query waits this many times the longest round trip of the latest answers.
 constexpr double wait_factor = 3.0;
 constexpr std::size_t delays_kept = 16;
+// What a quick link's read delays vary by, beyond their usual.
+constexpr qint64 read_jitter_ns = 5000000;
+// A read is told to fall on a write only within this.
+constexpr qint64 read_at_write_limit_ns = sweep_answer_order::shortest_wait_ns / 10;
+// Two reads lie as far apart as two writes did when they differ by no more
+// than this: what the read delays of a quick link may vary by.
+constexpr qint64 spacing_tolerance_ns = 50000000;
 // How far apart the instrument's clock and ours may run, as a share of the
 // time between two stamps.
 constexpr double clock_drift = 1e-3;
@@ -42,6 +46,15 @@ void keep(std::deque<qint64> &delays, qint64 delay)
 qint64 longest(const std::deque<qint64> &delays)
 {
     return delays.empty() ? 0 : *std::max_element(delays.cbegin(), delays.cend());
+}
+
+qint64 median(std::deque<qint64> delays)
+{
+    if (delays.empty())
+        return 0;
+    const auto middle = delays.begin() + std::ptrdiff_t(delays.size() / 2);
+    std::nth_element(delays.begin(), middle, delays.end());
+    return *middle;
 }
 
 } // namespace
@@ -72,6 +85,7 @@ quint64 sweep_answer_order::ask(int run, double value, int named_by, double tole
     q.named_by = named_by;
     q.tolerance = tolerance;
     queries.push_back(q);
+    newest_run = run;
     if (!forgotten.contains(run))
         ++counts[run].asked;
     return q.number;
@@ -106,7 +120,7 @@ sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t 
 {
     outcome out;
     held.push_back({answer, arrived_ns});
-    place(arrived_ns, out);
+    place(out);
     return out;
 }
 
@@ -122,10 +136,10 @@ sweep_answer_order::outcome sweep_answer_order::age(qint64 now_ns)
                  .arg(describe(q)));
         count_missing(q.run, 1, out);
     }
-    place(now_ns, out);
+    place(out);
     while (!queries.empty() && queries.front().late && now_ns - queries.front().written_ns >= late_bound_ns) {
-        lose(queries.front(), QStringLiteral("no answer within the bound"), out);
-        queries.pop_front();
+        give_up_front(QStringLiteral("no answer within the bound"), out);
+        place(out);
     }
     return out;
 }
@@ -151,14 +165,36 @@ sweep_answer_order::outcome sweep_answer_order::give_up_all()
     return out;
 }
 
+// An answer held may be the answer to any query written before it came.
 bool sweep_answer_order::in_flight() const
 {
-    return std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.late; });
+    const qint64 answered_until = held.empty() ? std::numeric_limits<qint64>::min() : held.back().arrived_ns;
+    return std::any_of(queries.cbegin(), queries.cend(), [answered_until](const query &q) {
+        return !q.late && (!q.written || q.written_ns > answered_until);
+    });
 }
 
 int sweep_answer_order::awaited(int run) const
 {
     return int(std::count_if(queries.cbegin(), queries.cend(), [run](const query &q) { return q.run == run; }));
+}
+
+int sweep_answer_order::in_flight(int run) const
+{
+    return int(
+        std::count_if(queries.cbegin(), queries.cend(), [run](const query &q) { return q.run == run && !q.late; }));
+}
+
+qint64 sweep_answer_order::ns_until_late(qint64 now_ns) const
+{
+    qint64 soonest = -1;
+    for (const query &q : queries) {
+        if (!q.written || q.late)
+            continue;
+        const qint64 left = std::max<qint64>(0, q.written_ns + q.wait_ns - now_ns);
+        soonest = soonest < 0 ? left : std::min(soonest, left);
+    }
+    return soonest;
 }
 
 // Until an answer has come, nothing times the stamps: a late answer could
@@ -172,26 +208,87 @@ qint64 sweep_answer_order::wait_ns() const
 
 // The held answers in arrival order, each once one query is left to it.
 // While a query's write is not told, it may be the one: nothing is placed,
-// since the next told write is that query's. An answer still in doubt after
-// a wait goes.
-void sweep_answer_order::place(qint64 now_ns, outcome &out)
+// since the next told write is that query's. The answers before one the
+// order places are open to more than one query, and the answers after it
+// cannot tell them apart any more: they go.
+void sweep_answer_order::place(outcome &out)
 {
     while (!held.empty()) {
         if (std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.written; }))
             return;
         const std::vector<span> spans = find_spans();
-        if (spans.empty()) {
+        if (spans.empty())
             drop_front(QStringLiteral("fits no query open"), out);
-        } else if (spans.front().first == spans.front().last) {
-            const held_answer front = held.front();
-            held.pop_front();
-            assign(spans.front().first, front, out);
-        } else if (now_ns - held.front().arrived_ns >= wait_ns()) {
-            drop_front(QStringLiteral("could be the answer to more than one query"), out);
-        } else {
+        else if (!place_one_query_left(spans, out) && !place_pair_by_spacing(spans, out))
             return;
+    }
+}
+
+// The first held answer left with one query, after the ones in doubt.
+bool sweep_answer_order::place_one_query_left(const std::vector<span> &spans, outcome &out)
+{
+    const auto one = std::find_if(spans.cbegin(), spans.cend(), [](const span &s) { return s.first == s.last; });
+    if (one == spans.cend())
+        return false;
+    for (auto doubt = spans.cbegin(); doubt != one; ++doubt)
+        drop_front(QStringLiteral("could be the answer to more than one query"), out);
+    const held_answer front = held.front();
+    held.pop_front();
+    assign(one->first, front, out);
+    return true;
+}
+
+// The first two held answers, when the spacing pairs them.
+bool sweep_answer_order::place_pair_by_spacing(const std::vector<span> &spans, outcome &out)
+{
+    const std::optional<std::pair<std::size_t, std::size_t>> pair = pair_by_spacing(spans);
+    if (!pair)
+        return false;
+    const held_answer first = held.front();
+    held.pop_front();
+    assign(pair->first, first, out);
+    const held_answer second = held.front();
+    held.pop_front();
+    assign(pair->second - pair->first - 1, second, out);
+    return true;
+}
+
+// Before any pin: the first two held answers, read as far apart as the
+// writes of one pair of their candidates and of no other.
+std::optional<std::pair<std::size_t, std::size_t>> sweep_answer_order::pair_by_spacing(const std::vector<span> &spans) const
+{
+    if (pin || stamp_clock <= 0 || spans.size() < 2)
+        return std::nullopt;
+    const std::size_t i = 0;
+    const sweep_measure_info_t &a = held[i].point;
+    const sweep_measure_info_t &b = held[i + 1].point;
+    if (is_unreadable_sweep_point(a) || is_unreadable_sweep_point(b))
+        return std::nullopt;
+    const double apart_ns = double(quint32(stamp_of(b) - stamp_of(a))) / stamp_clock * 1e9;
+    std::optional<std::pair<std::size_t, std::size_t>> found;
+    for (std::size_t qa = spans[i].first; qa <= spans[i].last; ++qa) {
+        for (std::size_t qb = std::max(qa + 1, spans[i + 1].first); qb <= spans[i + 1].last; ++qb) {
+            const double written_apart_ns = double(queries[qb].written_ns - queries[qa].written_ns);
+            if (std::abs(apart_ns - written_apart_ns) > double(spacing_tolerance_ns) ||
+                !may_answer(held[i], queries[qa], qa) || !may_answer(held[i + 1], queries[qb], qb))
+                continue;
+            if (found)
+                return std::nullopt;
+            found = std::make_pair(qa, qb);
         }
     }
+    return found;
+}
+
+// The oldest query open is given up; an answer held that could be its
+// cannot be placed any more.
+void sweep_answer_order::give_up_front(const QString &why, outcome &out)
+{
+    const std::vector<span> spans = find_spans();
+    if (!spans.empty() && spans.front().first == 0)
+        drop_front(QStringLiteral("could be the answer to a query given up"), out);
+    lose(queries.front(), why, out);
+    queries.pop_front();
 }
 
 // For each held answer in turn, the first query after the answers before
@@ -221,11 +318,11 @@ std::vector<sweep_answer_order::span> sweep_answer_order::find_spans() const
     return found;
 }
 
-// Read after its write began; and where some query open was read as soon
-// after its write as the certain pairs were, only such a one.
+// Written before the answer arrived and, by its stamp, before it was read;
+// and not before a query open whose write the read falls on.
 bool sweep_answer_order::may_answer(const held_answer &answer, const query &q, std::size_t index) const
 {
-    if (!q.written || !fits(answer.point, q))
+    if (!q.written || q.written_ns > answer.arrived_ns || !fits(answer.point, q))
         return false;
     held_answer mapped = answer;
     map_read(mapped);
@@ -234,20 +331,23 @@ bool sweep_answer_order::may_answer(const held_answer &answer, const query &q, s
     const auto causal = [&](const query &c) { return c.written_ns <= *mapped.read_ns + mapped.read_spread_ns; };
     if (!causal(q))
         return false;
-    if (read_soon_after(mapped, q))
-        return true;
-    for (std::size_t i = 0; i < queries.size(); ++i) {
-        if (i != index && queries[i].written && fits(answer.point, queries[i]) && causal(queries[i]) &&
-            read_soon_after(mapped, queries[i]))
+    for (std::size_t i = index + 1; i < queries.size(); ++i) {
+        if (queries[i].written && fits(answer.point, queries[i]) && causal(queries[i]) &&
+            read_at_write(mapped, queries[i]))
             return false;
     }
     return true;
 }
 
-bool sweep_answer_order::read_soon_after(const held_answer &answer, const query &q) const
+// The earliest the read can have been follows the write by no more than
+// the usual read delay of the latest certain pairs, twice over and a few
+// milliseconds (a stall that held some of them does not count), on a pin
+// and a link that tell a read to a tenth of the shortest wait.
+bool sweep_answer_order::read_at_write(const held_answer &answer, const query &q) const
 {
-    const qint64 limit = std::max(read_delay_floor_ns, qint64(read_delay_factor * double(longest(read_delays_ns))));
-    return *answer.read_ns - answer.read_spread_ns <= q.written_ns + limit;
+    const qint64 delay = 2 * median(read_delays_ns) + read_jitter_ns;
+    return answer.read_spread_ns <= read_at_write_limit_ns && delay <= read_at_write_limit_ns &&
+           *answer.read_ns - answer.read_spread_ns <= q.written_ns + delay;
 }
 
 // When the instrument read the answer's query, on our clock, from the pin:
@@ -298,11 +398,11 @@ void sweep_answer_order::learn_pin(const held_answer &answer, const query &q)
         }
     }
     pin = pair;
-    keep(read_delays_ns, (pair.earliest_ns + pair.latest_ns) / 2 - q.written_ns);
+    keep(read_delays_ns, pair.earliest_ns - q.written_ns);
 }
 
 // Counted against the run of the first query open, the one it could first
-// have been.
+// have been; with none open, against the newest query's.
 void sweep_answer_order::drop_front(const QString &why, outcome &out)
 {
     tell(QStringLiteral("sweep: an answer (oscillator 1 at %1 Hz, stamp %2) %3; dropped")
@@ -310,10 +410,11 @@ void sweep_answer_order::drop_front(const QString &why, outcome &out)
              .arg(stamp_of(held.front().point))
              .arg(why));
     held.pop_front();
-    if (queries.empty() || forgotten.contains(queries.front().run))
+    const int run = queries.empty() ? newest_run : queries.front().run;
+    if (run == 0 || forgotten.contains(run))
         return;
-    ++counts[queries.front().run].unplaced;
-    out.changed_runs.insert(queries.front().run);
+    ++counts[run].unplaced;
+    out.changed_runs.insert(run);
 }
 
 // The answer is query `index`'s; the queries before it were lost.

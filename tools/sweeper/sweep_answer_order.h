@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Which query each "RALL?" answer belongs to. The sweep keeps one query in
@@ -17,22 +18,32 @@
 // still open, can be no other's, readable or not.
 //
 // A query whose wait is over is late: counted missing, but kept open until
-// late_bound_ns, since its answer may still come. An answer that comes while a
-// late query is open is placed by the instrument's time stamp, which the
-// instrument sets when it reads the query:
+// late_bound_ns, since its answer may still come. An answer that comes while
+// a late query is open may be any open query's written before it arrived
+// and, by the instrument's time stamp (set when the instrument reads the
+// query), written before it was read:
 // - the stamp is mapped to our clock through the pairs that were certain,
 //   its wrap count chosen by our clock: the earliest read not before the
 //   write of the oldest query open, so a stamp of any age serves;
-// - the answer is the query's whose write began before that read while the
-//   next query's had not, and whose read followed its write as soon as the
-//   certain pairs' did;
-// - a read later than that after its query's write could also be an
-//   earlier query's held on the way out: the answer then waits for the
-//   answers after it, which take the queries in order, one each.
-// An answer left with no query, or still in doubt after a wait, is dropped
-// and counted against the run of the query it could first have been: a
-// point is never guessed. The instrument answers in order, so once an
-// answer is placed the open queries before it are lost for good.
+// - a read that falls on the write of an open query, within what the
+//   stamps can tell (the read delays of the certain pairs), is that
+//   query's: an earlier query could own it only if a link that held it for
+//   a whole wait had let it go in those very milliseconds;
+// - before any pair was certain, nothing maps a stamp, but two answers in a
+//   row were read as far apart as their stamps say: they are the two
+//   queries whose writes lay that far apart, where no other pair of their
+//   candidates' did (a wait of a second or more between two writes is far
+//   from a step's);
+// - otherwise the answers after it decide: the instrument answers in order,
+//   one answer per query it read, so answers and queries pair in order. An
+//   answer still open to more than one query waits for them; it is dropped
+//   once an answer after it is placed, or once its first query is given up.
+// An answer held frees the query in flight written before it came: the
+// link answers, and the next value may go out (the query measures at the
+// value set before it).
+// A dropped answer is counted against the run of the query it could first
+// have been (with none open, the newest query's): a point is never guessed.
+// Once an answer is placed, the open queries before it are lost for good.
 class sweep_answer_order
 {
 public:
@@ -82,7 +93,8 @@ public:
     // answered, and its link's delays are learnt afresh.
     outcome give_up_all();
 
-    // A query whose answer is not in and whose wait is not over.
+    // A query whose answer is not in and whose wait is not over, and that
+    // was written after every answer held came.
     bool in_flight() const;
     // Queries still open, the late ones included.
     int outstanding() const { return int(queries.size()); }
@@ -91,10 +103,14 @@ public:
     int missing(int run) const { return counts.value(run).missing; }
     // Points of `run` whose answer may still come: in flight or late.
     int awaited(int run) const;
+    // Points of `run` whose query is in flight: written, its wait not over.
+    int in_flight(int run) const;
     // Answers that came and could not be placed, counted against `run`.
     int unplaced(int run) const { return counts.value(run).unplaced; }
     // The wait a query written now gets.
     qint64 wait_ns() const;
+    // Nanoseconds from `now_ns` until the next wait is over; -1 for none.
+    qint64 ns_until_late(qint64 now_ns) const;
 
 private:
     struct query {
@@ -131,13 +147,17 @@ private:
         std::size_t last = 0;
     };
 
-    void place(qint64 now_ns, outcome &out);
+    void place(outcome &out);
+    bool place_one_query_left(const std::vector<span> &spans, outcome &out);
+    bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     std::vector<span> find_spans() const;
+    std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;
     bool may_answer(const held_answer &answer, const query &q, std::size_t index) const;
-    bool read_soon_after(const held_answer &answer, const query &q) const;
+    bool read_at_write(const held_answer &answer, const query &q) const;
     void map_read(held_answer &answer) const;
     void learn_pin(const held_answer &answer, const query &q);
     void drop_front(const QString &why, outcome &out);
+    void give_up_front(const QString &why, outcome &out);
     void assign(std::size_t index, const held_answer &answer, outcome &out);
     void lose(const query &q, const QString &why, outcome &out);
     void count_missing(int run, int change, outcome &out);
@@ -147,7 +167,7 @@ private:
     double stamp_clock = 0.0;
     std::optional<stamp_pin> pin;
     // Of the latest placed answers: from write to arrival, and from write
-    // to the latest the read can have been; newest last.
+    // to the earliest the read can have been; newest last.
     std::deque<qint64> round_trips_ns;
     std::deque<qint64> read_delays_ns;
     quint64 next_number = 1;
@@ -155,4 +175,6 @@ private:
     std::deque<held_answer> held;
     QHash<int, run_count> counts;
     QSet<int> forgotten;
+    // The run of the newest query asked.
+    int newest_run = 0;
 };

@@ -243,11 +243,6 @@ sweep_answer_order::outcome sweep_engine::instrument_changed()
     return order.give_up_all();
 }
 
-qint64 sweep_engine::point_gap(quint64 previous, quint64 last)
-{
-    return qAbs(qint64(qint32(quint32(last))) - qint64(qint32(quint32(previous))));
-}
-
 int sweep_engine::swept_parameter() const
 {
     int32_t p = 0;

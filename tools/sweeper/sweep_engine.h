@@ -115,6 +115,8 @@ public:
     sweep_answer_order::outcome take_answers(const QVector<sweep_measure_info_t> &points);
     // The answers' waits and bounds; runs on every tick, docked or not.
     sweep_answer_order::outcome age_queries();
+    // Nanoseconds until the wait of a query in flight is over; -1 for none.
+    qint64 ns_until_late() const { return order.ns_until_late(now()); }
     // Ticks per second of the instrument's time stamps.
     void set_stamp_clock(double ticks_per_s) { order.set_stamp_clock(ticks_per_s); }
     // A run removed: answers to its queries go nowhere.
@@ -145,9 +147,6 @@ public:
 
     static QString query_text();
     static qint64 steady_now_ns();
-    // The gap between two point indexes, from their low 32 bits taken as
-    // signed numbers, as the instrument's point counter wraps there.
-    static qint64 point_gap(quint64 previous, quint64 last);
 
 private:
     // What a start takes from the store and the run keeps.

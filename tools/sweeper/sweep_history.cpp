@@ -64,10 +64,10 @@ void sweep_history::add_query(int row, quint64 number, double value)
     records[row].add_query(number, value);
 }
 
-void sweep_history::set_missing(int row, int missing, int asked, int unplaced)
+void sweep_history::set_missing(int row, int missing, int asked, int unplaced, int in_flight, bool running)
 {
     if (!has(row))
         return;
-    records[row].set_missing(missing, asked, unplaced);
+    records[row].set_missing(missing, asked, unplaced, in_flight, running);
     emit dataChanged(index(row), index(row), {Qt::DisplayRole});
 }

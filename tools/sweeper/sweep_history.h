@@ -37,7 +37,7 @@ public:
     // A query of the run in `row`; its first names the run.
     void add_query(int row, quint64 number, double value);
     // New counts of the run's missing points: its row shows them.
-    void set_missing(int row, int missing, int asked, int unplaced);
+    void set_missing(int row, int missing, int asked, int unplaced, int in_flight, bool running);
 
 private:
     QVector<sweep_run> records;

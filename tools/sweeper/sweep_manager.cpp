@@ -109,7 +109,10 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
         Qt::QueuedConnection);
     query_timer.setSingleShot(true);
     query_timer.setTimerType(Qt::PreciseTimer);
-    connect(&query_timer, &QTimer::timeout, this, &self::step_when_ready);
+    connect(&query_timer, &QTimer::timeout, this, [this] {
+        place_answers(stepper.age_queries());
+        step_when_ready();
+    });
     connect(this, &self::update_parameters_display_signal, this,
             &self::on_sweeper_parameters_combox_currentIndexChanged, Qt::QueuedConnection);
     connect_form();
@@ -156,10 +159,13 @@ void sweep_manager::step_when_ready()
 }
 
 // A step time counts from the write of the value's set command, or from
-// the end of the settle on a tick.
+// the end of the settle on a tick; the next value goes out when the query
+// in flight is answered or its wait is over, not at the next tick.
 void sweep_manager::time_the_query()
 {
-    const qint64 ns = tools::is_in_tab_widget(this) ? stepper.ns_until_query() : -1;
+    qint64 ns = tools::is_in_tab_widget(this) ? stepper.ns_until_query() : -1;
+    if (ns < 0 && tools::is_in_tab_widget(this))
+        ns = stepper.ns_until_late();
     if (ns < 0)
         query_timer.stop();
     else
@@ -328,6 +334,7 @@ void sweep_manager::on_sweeper_stop_button_clicked()
     stepper.stop();
     set_run_mode_widgets(0);
     drop_run_without_query();
+    show_run_state(run_history->row_of(stepper.run_number()));
 }
 
 void sweep_manager::on_sweeper_chart_display_class_currentIndexChanged(const QString &)
@@ -363,7 +370,7 @@ void sweep_manager::on_save_save_file_button_clicked()
     const sweep_run &run = run_history->at(row);
     export_run_id = run.id();
     // After the run's number, where a reader of the columns never looks.
-    const QString state = run.file_state(stepper.answers().awaited(run.id()));
+    const QString state = run.file_state();
     const QString run_name =
         QString::number(run.number()) + (state.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(state));
     if (!export_file.start(model.description().model, run_name, model.run_file_columns()))
@@ -448,7 +455,9 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
         return;
     if (built && model.offers_sweep_source(stepper.swept_parameter())) {
         drop_run_without_query();
+        const int before = stepper.run_number();
         const sweep_engine::command command = stepper.start(active_mode_type);
+        show_run_state(run_history->row_of(before));
         new_run(stepper.run_parameter(), stepper.run_number());
         send(command);
     }
@@ -459,7 +468,9 @@ void sweep_manager::sweep_start_sweep_initial_slot(sweep_ui_manager::sweep_activ
 void sweep_manager::next_loop_pass()
 {
     drop_run_without_query();
+    const int before = stepper.run_number();
     const sweep_engine::command command = stepper.restart();
+    show_run_state(run_history->row_of(before));
     new_run(stepper.run_parameter(), stepper.run_number());
     send(command);
     set_run_mode_widgets(stepper.run_mode());
@@ -690,12 +701,6 @@ void sweep_manager::apply_step(const sweep_engine::tick_result &result)
 // the later ones are placed.
 void sweep_manager::take_sweep_points()
 {
-    for (const sweep_measure_info_t &point : qAsConst(incoming_points)) {
-        last_point_index = point.timestamp;
-        qDebug().noquote() << QStringLiteral("sweep wait time: %1")
-                                  .arg(sweep_engine::point_gap(previous_point_index, last_point_index));
-        previous_point_index = last_point_index;
-    }
     place_answers(stepper.take_answers(incoming_points));
 }
 
@@ -704,12 +709,14 @@ void sweep_manager::take_sweep_points()
 // the display class shown.
 void sweep_manager::place_answers(const sweep_answer_order::outcome &placed)
 {
+    QSet<int> changed = placed.changed_runs;
     for (const sweep_answer_order::placed_answer &answer : placed.answers) {
         const int row = run_history->row_of(answer.run);
         if (run_history->place(row, answer.query, answer.point))
             run_chart->redraw(run_history->at(row));
+        changed.insert(answer.run);
     }
-    for (int id : placed.changed_runs)
+    for (int id : qAsConst(changed))
         show_run_state(run_history->row_of(id));
     if (!placed.answers.isEmpty())
         run_chart->auto_range();
@@ -766,8 +773,11 @@ void sweep_manager::show_run_state(int row)
     if (!run_history->has(row))
         return;
     const int id = run_history->at(row).id();
-    run_history->set_missing(row, stepper.answers().missing(id), stepper.answers().asked(id),
-                             stepper.answers().unplaced(id));
+    const sweep_answer_order &order = stepper.answers();
+    const bool running = id == stepper.run_number() && stepper.run_mode() != 0 &&
+                         stepper.current_state() != sweep_engine::state::idle;
+    run_history->set_missing(row, order.missing(id), order.asked(id), order.unplaced(id), order.in_flight(id),
+                             running);
     if (row == run_chart->shown_run())
         show_missing_points();
 }

@@ -190,9 +190,6 @@ private:
     // tick takes it into incoming_points, whose memory serves every tick.
     measure_batch_intake<sweep_measure_info_t> incoming{QStringLiteral("sweeper")};
     QVector<sweep_measure_info_t> incoming_points;
-    // Indexes of the newest and the one before, for the point-gap debug line.
-    quint64 last_point_index = 0;
-    quint64 previous_point_index = 0;
     int tools_flush_count = 0;
     plotter_input_sources input_sources;
     analyser_snapshot export_file{save_module_sweep};

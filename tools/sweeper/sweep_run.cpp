@@ -4,7 +4,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <limits>
 
 sweep_run::sweep_run(int id, int parameter, double key_factor, const QString &started)
@@ -12,39 +11,42 @@ sweep_run::sweep_run(int id, int parameter, double key_factor, const QString &st
 {
 }
 
-void sweep_run::set_missing(int missing, int asked, int unplaced)
+void sweep_run::set_missing(int missing, int asked, int unplaced, int in_flight, bool running)
 {
     missing_count = missing;
     asked_count = asked;
     unplaced_count = unplaced;
+    in_flight_count = in_flight;
+    still_running = running;
 }
 
-QString sweep_run::missing_text() const
+namespace {
+
+QString state_text(int missing, int asked, int unplaced, int awaited)
 {
     QStringList parts;
-    if (missing_count > 0)
-        parts << QStringLiteral("%1 of %2 points missing").arg(missing_count).arg(asked_count);
-    if (unplaced_count > 0)
-        parts << QStringLiteral("%1 answer(s) came that could not be placed").arg(unplaced_count);
+    if (missing > 0 && awaited > 0)
+        parts << QStringLiteral("%1 of %2 points missing, %3 awaited").arg(missing).arg(asked).arg(awaited);
+    else if (missing > 0)
+        parts << QStringLiteral("%1 of %2 points missing").arg(missing).arg(asked);
+    else if (awaited > 0)
+        parts << QStringLiteral("%1 of %2 points awaited").arg(awaited).arg(asked);
+    if (unplaced > 0)
+        parts << QStringLiteral("%1 answer(s) came that could not be placed").arg(unplaced);
     return parts.join(QStringLiteral("; "));
 }
 
-// Places without an answer are missing for good, or awaited.
-QString sweep_run::file_state(int awaited) const
+} // namespace
+
+QString sweep_run::missing_text() const
 {
-    int unanswered = 0;
-    for (const point_place &at : places)
-        unanswered += at.answered ? 0 : 1;
-    awaited = std::min(awaited, unanswered);
-    const int lost = unanswered - awaited;
-    const int n = int(places.size());
-    if (lost > 0 && awaited > 0)
-        return QStringLiteral("incomplete: %1 of %2 points missing, %3 awaited").arg(lost).arg(n).arg(awaited);
-    if (awaited > 0)
-        return QStringLiteral("incomplete: %1 of %2 points awaited").arg(awaited).arg(n);
-    if (lost > 0)
-        return QStringLiteral("incomplete: %1 of %2 points missing").arg(lost).arg(n);
-    return QString();
+    return state_text(missing_count, asked_count, unplaced_count, still_running ? 0 : in_flight_count);
+}
+
+QString sweep_run::file_state() const
+{
+    const QString state = state_text(missing_count, asked_count, unplaced_count, in_flight_count);
+    return state.isEmpty() ? state : QStringLiteral("incomplete: ") + state;
 }
 
 // A run that lost points is never shown as a whole one.

@@ -30,17 +30,22 @@ public:
     QCPGraph *graph() const { return curve; }
     void set_graph(QCPGraph *graph) { curve = graph; }
 
-    // Points lost or overdue, of the queries sent, and the answers that came
-    // and could not be placed, as the answers' order counts them.
-    void set_missing(int missing, int asked, int unplaced = 0);
+    // Points lost or overdue, of the queries sent, the answers that came
+    // and could not be placed, as the answers' order counts them, and the
+    // points whose query is still in flight. While the run goes on, a
+    // point in flight is not yet due: only a run that no longer runs tells
+    // it as awaited.
+    void set_missing(int missing, int asked, int unplaced = 0, int in_flight = 0, bool running = false);
     int missing() const { return missing_count; }
     int asked() const { return asked_count; }
-    // "k of n points missing", and how many answers could not be placed;
-    // empty for a run that lacks none.
+    // "k of n points missing", "a awaited" once the run no longer runs, and
+    // how many answers could not be placed; empty for a run that lacks
+    // none. The window and the run file say the same.
     QString missing_text() const;
-    // For a run file: "incomplete: ..." with the points missing and those
-    // whose answer, `awaited` of them, may still come; empty for a whole run.
-    QString file_state(int awaited) const;
+    // For a run file: "incomplete: " and what the window says, with the
+    // points in flight awaited whether or not the run goes on (their rows
+    // are "nan"); empty for a whole run.
+    QString file_state() const;
     // The start time, with the points missing when there are any.
     QString history_text() const;
 
@@ -78,5 +83,7 @@ private:
     int missing_count = 0;
     int asked_count = 0;
     int unplaced_count = 0;
+    int in_flight_count = 0;
+    bool still_running = false;
     QVector<point_place> places;
 };

@@ -184,18 +184,36 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
           answer_read_late(2, wait + 4), answer_read_late(3, 4)},
          {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
-        {"read long after the next write, alone: dropped after a wait",
+        // Let go 50 ms after the next write: still either query's.
+        {"an answer read just after the next write, then the next one",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(1),
+          answer_read_late(2, wait + 1), answer_read_late(3, 1)},
+         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
+        {"read long after the next write, alone: held while both queries are open",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
           answer_read_late(2, wait + 4), age(wait)},
          {{1, 0.1, 1}}, {2, 0}, 2},
+        // The next answer is lost: the one after it falls on its own
+        // query's write, and the held one can be told apart no more.
+        {"read just after the next write, the next answer lost",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(1),
+          answer_read_late(2, wait + 1), age(wait), ask(1, 0.4), write(), age(1), answer(4)},
+         {{1, 0.1, 1}, {1, 0.4, 4}}, {2, 0}, 0},
         // The next query's write began before the answer was read, but the
         // window hears of it after the answer came.
         {"an answer waits for the told write of the query in flight",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), age(1), answer(3),
-          age(wait + 2), write_told_late(wait + 3), age(1)},
+          age(wait + 2), write_told_late(wait + 2), age(1)},
          {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
-        {"before any answer is placed, a late answer that could be either query's is dropped",
+        {"before any answer is placed, a late answer that could be either query's is held",
          {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(1), age(first_wait)}, {}, {2, 0}, 2},
+        // Nothing times the stamps yet: the first two answers that come are
+        // read as far apart as the writes of the second and third queries,
+        // not of the first and second (a wait apart).
+        {"right after a connect the first answer lost: the next two are paired by their spacing",
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2), age(2), ask(1, 0.3), write(),
+          answer(3)},
+         {{1, 0.2, 2}, {1, 0.3, 3}}, {1, 0}, 0},
         {"an old run's late answer is never the new run's first",
          {ask(1, 0.2), write(), answer(1), ask(1, 0.3), write(), age(wait), ask(2, 0.1), write(), answer(2),
           answer(3)},
@@ -208,7 +226,7 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {{1, 300, 1}, {2, 300, 2}}, {0, 0}, 0},
         {"an unreadable answer in time takes its query's place",
          {ask(1, 0.1), write(), unreadable(), ask(1, 0.2), write(), answer(2)}, {{1, 0.2, 2}}, {1, 0}, 0},
-        {"an unreadable answer while a late query is open is dropped after a wait",
+        {"an unreadable answer while a late query is open is held",
          {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), unreadable(), age(first_wait)}, {}, {2, 0}, 2},
         {"an answer no query names is dropped",
          {ask(1, 100, osc1), write(), answer(1, 5000), answer(1, 100)}, {{1, 100, 1}}, {0, 0}, 0},
@@ -234,15 +252,62 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
 }
 
 // Answers that came and could not be placed are counted against the run of
-// the first query they could have been.
+// the first query they could have been: one held until that query is given
+// up, and one with no query open, against the newest query's run.
 TEST(sweep_answer_order, answers_that_could_not_be_placed_are_counted)
 {
+    const std::vector<step> late_answer{ask(1, 0.1), write(), age(first_wait), ask(2, 0.2), write(), answer(1)};
+    script_result held;
+    run_script(late_answer, held);
+    EXPECT_EQ(held.order.unplaced(1), 0);
+    EXPECT_EQ(held.order.awaited(1), 1);
+    EXPECT_EQ(held.order.awaited(2), 1);
+    std::vector<step> given_up = late_answer;
+    given_up.push_back(age(bound));
+    script_result dropped;
+    run_script(given_up, dropped);
+    EXPECT_EQ(dropped.order.unplaced(1), 1);
+    EXPECT_EQ(dropped.order.unplaced(2), 0);
+    EXPECT_EQ(dropped.order.awaited(1), 0);
+    EXPECT_EQ(dropped.order.missing(1), 1);
+    EXPECT_EQ(dropped.order.missing(2), 1);
+
+    script_result none_open;
+    run_script({ask(1, 0.1), write(), answer(1), ask(2, 0.2), write(), answer(2), answer(2)}, none_open);
+    EXPECT_EQ(none_open.order.unplaced(1), 0);
+    EXPECT_EQ(none_open.order.unplaced(2), 1);
+}
+
+// Right after a connect nothing times the stamps, and every answer comes
+// late, past each wait: each could be any query's written before it came,
+// until as many answers came as queries were asked. Then the order places
+// them all; a query written after them is none of theirs.
+TEST(sweep_answer_order, answers_all_late_before_any_pin_are_placed_once_the_order_is_full)
+{
+    constexpr int late = 260;
+    std::vector<step> script;
+    for (int q = 1; q <= 3; ++q) {
+        script.push_back(ask(1, 0.1 * q));
+        script.push_back(write());
+        script.push_back(age(first_wait));
+    }
+    script.push_back(age(late - first_wait));
+    script.push_back(answer(1));
+    script.push_back(age(first_wait));
+    script.push_back(answer(2));
+    script.push_back(age(first_wait));
+    // The next run's first query is handed to the link; its write is told
+    // after the last answer came, which it cannot be.
+    script.push_back(ask(2, 0.1));
+    script.push_back(answer(3));
+    script.push_back(age(1));
+    script.push_back(write());
+    script.push_back(age(1));
     script_result result;
-    run_script({ask(1, 0.1), write(), age(first_wait), ask(2, 0.2), write(), answer(1), age(first_wait)}, result);
-    EXPECT_EQ(result.order.unplaced(1), 1);
-    EXPECT_EQ(result.order.unplaced(2), 0);
-    EXPECT_EQ(result.order.awaited(1), 1);
-    EXPECT_EQ(result.order.awaited(2), 1);
+    run_script(script, result);
+    EXPECT_EQ(result.landed, (std::vector<landing>{{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.30000000000000004, 3}}));
+    EXPECT_EQ(result.order.missing(1), 0);
+    EXPECT_EQ(result.order.unplaced(1), 0);
 }
 
 // Every answer comes 25 s after its query, longer than the 32-bit counter
@@ -279,6 +344,9 @@ TEST(sweep_answer_order, one_query_in_flight_with_a_wait_learnt_from_the_answers
         {"written", {ask(1, 0.3), write()}, true, sweep_answer_order::longest_wait_ns},
         {"late", {ask(1, 0.3), write(), age(first_wait)}, false, sweep_answer_order::longest_wait_ns},
         {"answered at once", {ask(1, 0.3), write(), answer(1)}, false, sweep_answer_order::shortest_wait_ns},
+        {"an answer held that could be the one in flight's frees it",
+         {ask(1, 0.3), write(), age(first_wait), ask(1, 0.4), write(), answer(1)}, false,
+         sweep_answer_order::longest_wait_ns},
         {"answered at once, then late", {ask(1, 0.3), write(), answer(1), ask(1, 0.4), write(), age(wait)}, false,
          sweep_answer_order::shortest_wait_ns},
         {"answered after 0.5 s", {ask(1, 0.3), write(), age(10), answer(1)}, false, 1500000000},

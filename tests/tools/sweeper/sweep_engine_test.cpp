@@ -854,22 +854,3 @@ TEST(sweep_ui_manager_commands, channels_follow_the_model_table)
 }
 
 } // namespace
-
-TEST(sweep_point_gap, counts_on_the_low_32_bits_as_signed_numbers)
-{
-    const struct {
-        quint64 previous;
-        quint64 last;
-        qint64 gap;
-    } cases[] = {
-        {10, 15, 5},
-        {15, 10, 5},
-        {0xFFFFFFFFull, 1, 2},              // -1 to 1
-        {0x7FFFFFFFull, 0x80000000ull, 4294967295ll}, // INT32_MAX to INT32_MIN
-        {(quint64(7) << 32) | 3, 9, 6},     // upper bits do not count
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.previous << " -> " << c.last);
-        EXPECT_EQ(sweep_engine::point_gap(c.previous, c.last), c.gap);
-    }
-}

@@ -1036,6 +1036,10 @@ TEST_P(sweep_window_test, save_data_writes_the_selected_run_with_the_description
     for (int row = 0; row < 4; ++row)
         EXPECT_DOUBLE_EQ(named[5 + row].split(QLatin1Char(',')).value(columns - 2).toDouble(), 200.0 + 100 * row)
             << row;
+    // With run 1 cleared, run 2 stands in the first row and keeps its name
+    // there, and so does the run after it.
+    EXPECT_EQ(save_row(0, [] {}).lines.value(1), "Sweep 2");
+    EXPECT_EQ(save_row(1, [] {}).lines.value(1), "Sweep 3");
 }
 
 INSTANTIATE_TEST_SUITE_P(families, sweep_window_test,

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QTest>
@@ -878,6 +879,133 @@ TEST_F(sweeper_resonance_sim, a_damaged_answer_after_bunched_writes_moves_no_poi
     }
 }
 
+// After a healthy run, the instrument reads nothing for 1.25 s once 0.3 V
+// is set (a busy instrument, a stalled USB or TCP link), then all it was
+// sent at once; in half the runs the answer after the held one is lost too.
+// The held query's answer may come after the next query was written: no
+// point stands off its level, each is its own level's or a "nan" row, and
+// every answer that came is placed or counted, in the window and the file
+// alike.
+TEST_F(sweeper_resonance_sim, a_stall_on_the_way_in_moves_no_point_off_its_level)
+{
+    ASSERT_NO_FATAL_FAILURE(time_the_stamps());
+    const struct {
+        const char *step_time;
+        bool next_lost;
+    } cases[] = {{"100 ms", false}, {"1 s", false}, {"100 ms", true}, {"1 s", true}};
+    int run = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step_time << (c.next_lost ? ", the next answer lost" : ""));
+        ASSERT_NO_FATAL_FAILURE(set_up_levels(QString::fromLatin1(c.step_time)));
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
+        ASSERT_TRUE(da2011.control(QStringLiteral("hold-input 1250")));
+        if (c.next_lost) {
+            ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 2")));
+        }
+        QStringList said;
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        const QVector<double> keys = keys_of(graph(run));
+        const QVector<double> r = values_of(graph(run));
+        ASSERT_EQ(keys.size(), 9);
+        int gaps = 0;
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_NEAR(keys[i], all_levels[i], 1e-12) << i;
+            if (std::isnan(r[i]))
+                ++gaps;
+            else
+                EXPECT_NEAR(r[i], all_levels[i] / std::sqrt(2.0), 1e-4) << all_levels[i];
+        }
+        const int id = sweeper->runs()[run].id();
+        const int unplaced = sweeper->engine().answers().unplaced(id);
+        EXPECT_EQ(9 - gaps + unplaced, c.next_lost ? 8 : 9);
+        EXPECT_EQ(sweeper->missing_points(run), gaps);
+        QString state;
+        if (gaps > 0)
+            state = QStringLiteral("%1 of 9 points missing").arg(gaps);
+        if (unplaced > 0)
+            state += QStringLiteral("; %1 answer(s) came that could not be placed").arg(unplaced);
+        if (state.startsWith(QLatin1Char(';')))
+            state.remove(0, 2);
+        auto *label = child<QLabel>("sweeper_missing_points_label");
+        EXPECT_EQ(label->isHidden(), state.isEmpty());
+        if (!state.isEmpty()) {
+            EXPECT_EQ(label->text(), QStringLiteral("Run %1 incomplete: %2").arg(run + 1).arg(state));
+        }
+        const QStringList rows =
+            saved_rows(sweeper, run, 9, state.isEmpty() ? QString() : QStringLiteral(" (incomplete: %1)").arg(state));
+        ASSERT_EQ(rows.size(), 9);
+        for (int i = 0; i < 9; ++i) {
+            const QStringList fields = rows[i].split(QLatin1Char(','));
+            if (std::isnan(r[i]))
+                EXPECT_EQ(fields.count(QStringLiteral("nan")), 39) << i;
+            else
+                EXPECT_NEAR(fields.value(r1_column).toDouble(), all_levels[i] / std::sqrt(2.0), 1e-4) << i;
+        }
+        ++run;
+    }
+}
+
+// Right after the connect, with nothing yet to time the instrument's
+// stamps, every answer comes 12 s late, past each wait, and nothing is
+// lost: the window tells the points missing while they are late, and once
+// as many answers came as queries were asked, the order places each at its
+// own level.
+TEST_F(sweeper_resonance_sim, a_first_run_whose_answers_all_come_late_has_every_level)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("500 mV"));
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 12000")));
+    QStringList said;
+    const QMetaObject::Connection noting = note_every_change(said);
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    QObject::disconnect(noting);
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
+    const QVector<double> levels{0.1, 0.2, 0.3, 0.4, 0.5};
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), levels));
+    EXPECT_EQ(sweeper->missing_points(0), 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("Run 1 incomplete: 1 of 1 points missing"))) << said.join('\n').toStdString();
+    for (const QString &text : qAsConst(said))
+        EXPECT_FALSE(text.contains(QLatin1String("could not be placed"))) << text.toStdString();
+    EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
+    EXPECT_EQ(sweeper->history()->index(0).data().toString(), sweeper->runs()[0].started());
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 5), levels));
+}
+
+// Right after the connect, with nothing yet to time the instrument's
+// stamps, the answer to the run's first query is lost. The next answer
+// could be the first query's or its own; the one after it, read as far
+// after it as the two queries' writes lay apart (a step, where the first
+// query lay a wait before), pairs them. Exactly the first point is missing,
+// and no other query waits out its wait: the window never counts a second
+// point missing.
+TEST_F(sweeper_resonance_sim, the_first_answer_lost_right_after_the_connect_costs_that_point_alone)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 1")));
+    QStringList said;
+    const QMetaObject::Connection noting = note_every_change(said);
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    QObject::disconnect(noting);
+    QVector<double> kept = all_levels;
+    kept[0] = std::nan("");
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
+    EXPECT_EQ(sweeper->missing_points(0), 1);
+    EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), "Run 1 incomplete: 1 of 9 points missing");
+    const QRegularExpression counted(QStringLiteral("(\\d+) of \\d+ points missing"));
+    for (const QString &text : qAsConst(said)) {
+        const QRegularExpressionMatch match = counted.match(text);
+        if (match.hasMatch()) {
+            EXPECT_EQ(match.captured(1), "1") << text.toStdString();
+        }
+        EXPECT_FALSE(text.contains(QLatin1String("could not be placed"))) << text.toStdString();
+    }
+    EXPECT_NO_FATAL_FAILURE(
+        expect_level_rows(saved_rows(sweeper, 0, 9, QStringLiteral(" (incomplete: 1 of 9 points missing)")), kept));
+}
+
 // A run started 12 s after the last one, on a link that brings every
 // answer back 300 ms late (longer than a step), loses the answer at 0.3 V:
 // exactly that point is missing.
@@ -932,8 +1060,9 @@ TEST_F(sweeper_resonance_sim, a_loop_whose_answers_come_past_every_wait_keeps_ev
 }
 
 // Stop, then Save Data at once while the answers, 2 s late, are still
-// awaited: the path box and the file's header say how many are awaited,
-// and those rows are "nan". The answers still land in the run.
+// awaited: the path box, the file's header and the text over the chart say
+// how many are awaited, and those rows are "nan". The answers still land in
+// the run.
 TEST_F(sweeper_resonance_sim, save_data_while_answers_are_awaited_says_so)
 {
     ASSERT_NO_FATAL_FAILURE(time_the_stamps());
@@ -950,6 +1079,9 @@ TEST_F(sweeper_resonance_sim, save_data_while_answers_are_awaited_says_so)
     const QStringList box = child<QTextEdit>("save_save_path_edit")->toPlainText().split('\n');
     ASSERT_EQ(box.size(), 2);
     EXPECT_EQ(box[1], state);
+    // The window says the same over the chart.
+    EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), QStringLiteral("Run 2 %1").arg(state));
+    EXPECT_FALSE(child<QLabel>("sweeper_missing_points_label")->isHidden());
     const QStringList lines = file_lines_once(box[0], 5 + asked, wait_ms);
     QFile::remove(box[0]);
     ASSERT_EQ(lines.size(), 5 + asked);
