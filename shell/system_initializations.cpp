@@ -202,6 +202,8 @@ void system_initializations::connect_measurements()
             &frequency_spectrum_app::frequency_spectrum_display_app_receive_packet_slot);
     connect(analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, demod_spectrum_app,
             &spectrum_app::spectrum_app_receive_packet_slot);
+    connect(analysis, &analysis_packet_app::xy_records_anew_send, demod_spectrum_app,
+            &spectrum_app::spectrum_app_records_anew_slot);
     connect(analysis, &analysis_packet_app::sweep_packet_anaylysis_finish_send, sweeper_app,
             &sweeper_display_app::sweeper_display_app_receive_packet_slot);
     connect_data_loss();
