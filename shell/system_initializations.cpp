@@ -144,6 +144,8 @@ void system_initializations::create_config_intake()
     config_app->moveToThread(config_thread);
     connect(analysis_app, &analysis_packet_app::config_packet_anaylysis_finish_send, config_app,
             &config_update_app::config_update_app_receive_data_packet_slot);
+    connect(link, &communication_app::communication_app_instrument_info_signal, config_app,
+            &config_update_app::instrument_described_slot);
 }
 
 void system_initializations::create_recorder()
