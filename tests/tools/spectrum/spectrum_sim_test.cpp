@@ -171,8 +171,8 @@ TEST_F(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_ca
 }
 
 // R of demodulator 1, length 1024, running at 1000 records/s; the instrument
-// itself takes another rate right after a spectrum was drawn, with a
-// configuration block to report it not due for a while. The blocks of the
+// itself takes another rate (10 or 5 times that) right after a spectrum was
+// drawn, with a configuration block to report it not due for a while. The blocks of the
 // new records complete before that report; each spectrum is on the axis of
 // the rate its records came at: top (N/2 - 1) x rate / N.
 TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_axis_of_its_records_rate)
@@ -195,11 +195,20 @@ TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_
         const char *command;
         double rate_hz;
     } changes[] = {{"apply HTSI100", 10000}, {"apply HTSI200", 5000}};
+    const device_state_store store;
+    const auto stored_divider = [&] {
+        int32_t divider = 0;
+        store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+        return divider;
+    };
     for (const auto &change : changes) {
         SCOPED_TRACE(change.command);
-        // A report has just come and a block has just begun, so the next
-        // report comes after a block at the new rate has completed, and no
-        // block of the old rate can complete after the change.
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored_divider() == 1000; }, wait_ms));
+        // At 1000 records/s a report has just come and a block has just
+        // begun, so the next report comes after a block at the new rate has
+        // completed, and no block of the old rate can complete after the
+        // change.
         const int blocks_before = config_blocks;
         ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
         tops.clear();
@@ -217,13 +226,13 @@ TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_
 }
 
 // R of demodulator 1, length 1024, running at 1000 records/s: the console
-// makes signal input 1 a current input a second before the block gathering
-// then would complete (a configuration block has just come, so the next is
-// due well after). No spectrum drawn after the write is in volts: a block
-// with records after it waits for the report of the current input.
+// makes signal input 1 a current input 1.5 s before the block gathering then
+// would complete (a configuration block has just come, so the next is due
+// after that). No spectrum drawn after the write is in volts: a block with
+// records after it waits for the report of the current input.
 TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no_block_in_the_old_unit)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "4000"}));
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "6000"}));
     ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
     const device_state_store store;
     const auto input_1_kind = [&] {
@@ -244,7 +253,9 @@ TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no
 
     const int blocks_before = config_blocks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N - 1000; }, wait_ms));
+    kinds_drawn.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N - 1500; }, wait_ms));
     communication_app *link = init->link_controller();
     QMetaObject::invokeMethod(link, [link] {
         link->communication_app_tranfser_write_slot(
