@@ -29,6 +29,21 @@ bool restarts_demodulator_records(const QStringList &texts)
     return false;
 }
 
+// "ISRC" makes a signal input measure a voltage or a current, "HTSI" sets
+// the record rate: the records after either measure in other units or at
+// another rate than those before.
+bool changes_what_records_measure(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringRef word = command.trimmed();
+            if (word.startsWith(QLatin1String("ISRC")) || word.startsWith(QLatin1String("HTSI")))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The answer to "RALL?" comes back among the stream's records.
 bool asks_for_an_answer(const QStringList &texts)
 {
@@ -67,6 +82,8 @@ void analysis_packet_app::texts_written(const QStringList &texts)
 {
     if (restarts_demodulator_records(texts))
         mark_stream_restart();
+    if (changes_what_records_measure(texts))
+        mark_records_anew();
     if (asks_for_an_answer(texts))
         answer_awaited = true;
 }
@@ -75,6 +92,12 @@ void analysis_packet_app::mark_stream_restart()
 {
     QMutexLocker lock(&receive_lock);
     receive_queue.mark();
+}
+
+void analysis_packet_app::mark_records_anew()
+{
+    QMutexLocker lock(&receive_lock);
+    anew_positions.push_back(receive_queue.end_position());
 }
 
 void analysis_packet_app::analysis_packet_app_receive_data_packet_slot(QByteArray set_value)
@@ -178,18 +201,36 @@ void analysis_packet_app::parse()
 qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, bool &more)
 {
     bool restarted = false;
+    bool anew = false;
     qsizetype taken;
     {
         QMutexLocker lock(&receive_lock);
         while (receive_queue.take_mark())
             restarted = true;
+        anew = take_anew_positions(budget);
         taken = receive_queue.take_into(parse_buffer, budget);
         overflowed = std::exchange(receive_overflowed, false);
         more = taken > 0 && !receive_queue.isEmpty();
     }
     if (restarted)
         manager.restart_record_spacing();
+    if (anew)
+        anew_frames.push_back(manager.xy_frames_pending());
     return taken;
+}
+
+// Under receive_lock: whether a write that changes what the records measure
+// stands before the next byte; the budget then ends at the next such write.
+bool analysis_packet_app::take_anew_positions(qsizetype &budget)
+{
+    bool anew = false;
+    while (!anew_positions.empty() && anew_positions.front() <= receive_queue.position()) {
+        anew_positions.pop_front();
+        anew = true;
+    }
+    if (!anew_positions.empty())
+        budget = std::min(budget, anew_positions.front() - receive_queue.position());
+    return anew;
 }
 
 void analysis_packet_app::emit_batches()
@@ -253,21 +294,35 @@ void analysis_packet_app::emit_in_batches(batch_signal signal, int32_t type, con
 void analysis_packet_app::emit_xy_batches()
 {
     const size_t pending = manager.xy_frames_pending();
+    bool sent = false;
+    size_t first = 0;
+    for (const size_t anew_at : anew_frames) {
+        sent = emit_xy_frames(first, anew_at) || sent;
+        emit xy_records_anew_send();
+        first = anew_at;
+    }
+    anew_frames.clear();
     if (pending == 0)
         return;
-    const size_t per_batch = batch_bound_bytes / sizeof(rxy_measure_info_t);
-    bool sent = false;
-    for (size_t first = 0; first < pending; first += per_batch) {
-        if (app_measure_batch_ptr batch = xy_batch(first, std::min(per_batch, pending - first))) {
-            emit xy_packet_anaylysis_finish_send(batch);
-            sent = true;
-        }
-    }
+    sent = emit_xy_frames(first, pending) || sent;
     manager.end_time_stamp_pass();
     manager.clear_xy_frames();
     note_instrument_drops();
     if (!sent)
         emit xy_packet_anaylysis_finish_send(app_measure_batch_ptr());
+}
+
+bool analysis_packet_app::emit_xy_frames(size_t first, size_t end)
+{
+    const size_t per_batch = batch_bound_bytes / sizeof(rxy_measure_info_t);
+    bool sent = false;
+    for (; first < end; first += per_batch) {
+        if (app_measure_batch_ptr batch = xy_batch(first, std::min(per_batch, end - first))) {
+            emit xy_packet_anaylysis_finish_send(batch);
+            sent = true;
+        }
+    }
+    return sent;
 }
 
 // Records the instrument left out are lost as surely as those dropped here.
@@ -304,7 +359,9 @@ void analysis_packet_app::reset()
     {
         QMutexLocker receive(&receive_lock);
         receive_queue.clear();
+        anew_positions.clear();
     }
+    anew_frames.clear();
     parse_buffer.resize(0);
     manager.restart_stream();
 }

@@ -48,6 +48,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -96,8 +97,13 @@ public:
     // anew: the link just switched them on or sent their rate. Safe to call
     // from any thread.
     void mark_stream_restart();
-    // The link wrote these texts: a restart of the demodulator records is
-    // marked, and a query's answer is awaited. Safe to call from any thread.
+    // The demodulator records after the stream bytes received so far
+    // measure anew: the link just wrote a command that changes their unit
+    // or rate. Safe to call from any thread.
+    void mark_records_anew();
+    // The link wrote these texts: a restart of the demodulator records, or
+    // a change of what they measure, is marked, and a query's answer is
+    // awaited. Safe to call from any thread.
     void texts_written(const QStringList &texts);
     // The records the instrument dropped, as episodes (analysis thread).
     const instrument_drop_episodes &instrument_drops() const { return instrument_loss; }
@@ -111,6 +117,10 @@ signals:
     // comes at once, whatever the period.
     void answer_may_have_come();
     void xy_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
+    // Sent between the record batches where the link wrote a command that
+    // changes what the records measure: those after it are of the new
+    // setting (as far as the instrument had taken it when they left).
+    void xy_records_anew_send();
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void config_packet_anaylysis_finish_send(QVector<config_data_struct::config_packet_struct_info> packets);
@@ -139,6 +149,9 @@ private:
     void parse();
     void emit_batches();
     void emit_xy_batches();
+    // Sends the records of pending frames [first, end) in batches; true
+    // when one was sent.
+    bool emit_xy_frames(size_t first, size_t end);
     // Demodulator records of pending frames [first, first + count) in a
     // batch; null when none is kept.
     app_measure_batch_ptr xy_batch(size_t first, size_t count);
@@ -155,6 +168,7 @@ private:
     // Takes up to `budget` waiting bytes into the parse buffer, up to the
     // next restart mark, and tells the engine of the marks before them.
     qsizetype take_waiting(qsizetype budget, bool &overflowed, bool &more);
+    bool take_anew_positions(qsizetype &budget);
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
@@ -166,6 +180,11 @@ private:
     mutable QMutex receive_lock;
     stream_receive_queue receive_queue;
     bool receive_overflowed = false;
+    // Stream positions of the writes that change what the records measure
+    // (under receive_lock), and the pending frames that preceded each, once
+    // a pass has come to it.
+    std::deque<qsizetype> anew_positions;
+    std::vector<size_t> anew_frames;
     // A query was written and its answer not yet handed on.
     std::atomic<bool> answer_awaited{false};
     QByteArray parse_buffer;

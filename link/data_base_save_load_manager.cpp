@@ -1,10 +1,12 @@
 #include "link/data_base_save_load_manager.h"
 
+#include "model/newest_config_block.h"
 #include "model/parameter_layouts.h"
 #include "model/sys_config_types.h"
 
 #include <QtEndian>
 
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 
@@ -551,10 +553,9 @@ void data_base_save_load_manager::apply_fixed_block(const QByteArray &block, fix
     const bool layout_a = layout == fixed_layout::a;
     write_fixed_fields(store, reader, fixed_settings, layout_a);
     const rxy_measure_info_t record = packed_record(read_fixed_record(reader, layout_a ? record_a : record_b));
-    store.set_lock_in_parameter(&record, cfg_lock_in_measure_record, 0, 0);
     if (layout_a)
         write_fixed_fields(store, reader, fixed_modulation, true);
-    store.count_config_block();
+    finish_block(record);
 }
 
 void data_base_save_load_manager::apply_sectioned_block(const QByteArray &block)
@@ -594,9 +595,21 @@ void data_base_save_load_manager::apply_sectioned_block(const QByteArray &block)
             }
         }
     }
-    const rxy_measure_info_t packed = packed_record(record);
-    store.set_lock_in_parameter(&packed, cfg_lock_in_measure_record, 0, 0);
-    store.count_config_block();
+    finish_block(packed_record(record));
+}
+
+void data_base_save_load_manager::finish_block(const rxy_measure_info_t &record)
+{
+    store.set_lock_in_parameter(&record, cfg_lock_in_measure_record, 0, 0);
+    const qint64 now_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    newest_config_block::count(departures.arrive(quint32(record.timestamp), now_ns));
+}
+
+void data_base_save_load_manager::restart_departures(double stamp_clock_hz)
+{
+    departures = config_block_departures(stamp_clock_hz);
 }
 
 QString data_base_save_load_manager::get_device_string(int index) const

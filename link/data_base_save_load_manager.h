@@ -5,8 +5,10 @@
 // its length picks the layout: 2310 or 2360 bytes fixed layout A, 2881 bytes
 // fixed layout B, any other length of at least 30 bytes the sectioned layout.
 // Every field is written under its group's lock as it is read, so readers on
-// other threads may see a block half applied.
+// other threads may see a block half applied. Each block is counted with when
+// it left the instrument (config_block_departures, newest_config_block).
 
+#include "link/config_block_departures.h"
 #include "model/device_state_store.h"
 #include "model/ini_file.h"
 
@@ -26,6 +28,10 @@ public:
     // cut and stops there, without storing its demodulator record.
     void apply_sectioned_block(const QByteArray &block);
 
+    // A new connection: its blocks' stamps count at `stamp_clock_hz`, and
+    // their passage is learnt afresh from its first block on.
+    void restart_departures(double stamp_clock_hz);
+
     QString get_device_string(int index) const;
     void set_device_string(const QString &text, int index);
 
@@ -37,7 +43,10 @@ public:
 private:
     enum class fixed_layout { a, b };
     void apply_fixed_block(const QByteArray &block, fixed_layout layout);
+    // Stores the block's demodulator record and counts the block.
+    void finish_block(const rxy_measure_info_t &record);
 
     ini_file settings;
     device_state_store store;
+    config_block_departures departures;
 };

@@ -31,6 +31,9 @@ public:
     qsizetype take_into(QByteArray &out, qsizetype max_bytes);
     void clear();
 
+    // Stream positions: of the next byte to take, and past the last held.
+    qsizetype position() const { return front_position; }
+    qsizetype end_position() const { return front_position + bytes; }
     qsizetype size() const { return bytes; }
     bool isEmpty() const { return bytes == 0; }
 

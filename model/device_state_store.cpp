@@ -4,6 +4,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "model/newest_config_block.h"
 #include "model/parameter_layouts.h"
 
 namespace {
@@ -126,6 +127,7 @@ void device_state_store::reset_for_tests()
                           d.sweeper_modem_lock);
     static_cast<store_values &>(d) = store_values();
     d.config_blocks = 0;
+    newest_config_block::reset_for_tests();
 }
 
 void device_state_store::set_device_string(const QString &text, int index)

@@ -144,6 +144,8 @@ void system_initializations::create_config_intake()
     config_app->moveToThread(config_thread);
     connect(analysis_app, &analysis_packet_app::config_packet_anaylysis_finish_send, config_app,
             &config_update_app::config_update_app_receive_data_packet_slot);
+    connect(link, &communication_app::communication_app_instrument_info_signal, config_app,
+            &config_update_app::instrument_described_slot);
 }
 
 void system_initializations::create_recorder()
@@ -202,6 +204,8 @@ void system_initializations::connect_measurements()
             &frequency_spectrum_app::frequency_spectrum_display_app_receive_packet_slot);
     connect(analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, demod_spectrum_app,
             &spectrum_app::spectrum_app_receive_packet_slot);
+    connect(analysis, &analysis_packet_app::xy_records_anew_send, demod_spectrum_app,
+            &spectrum_app::spectrum_app_records_anew_slot);
     connect(analysis, &analysis_packet_app::sweep_packet_anaylysis_finish_send, sweeper_app,
             &sweeper_display_app::sweeper_display_app_receive_packet_slot);
     connect_data_loss();

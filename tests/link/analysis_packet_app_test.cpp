@@ -407,6 +407,45 @@ TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_i
     EXPECT_EQ(small_told.count(), 0);
 }
 
+// A command that changes what the records measure (their unit or rate)
+// stands between the batches where the link wrote it, however the bytes
+// around it are parsed and emitted; other commands split nothing.
+TEST_F(app_test, a_write_that_changes_what_records_measure_stands_between_their_batches)
+{
+    const struct {
+        const char *written;
+        bool anew;
+    } cases[] = {{"ISRC2,1;", true}, {"SLVL0.2;HTSI100;", true}, {"HTON1;", false}, {"SLVL0.2;", false}};
+    uint64_t base = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        base += 1000000;
+        // What the windows receive, in order: the batches' first stamps and "anew".
+        QStringList received;
+        QObject receiver;
+        QObject::connect(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send, &receiver,
+                         [&](const batch_ptr &batch) {
+                             rxy_measure_info_t first{};
+                             if (batch)
+                                 std::memcpy(&first, batch->data(), sizeof first);
+                             received << (batch ? QString::number(first.timestamp - base) : QStringLiteral("null"));
+                         });
+        QObject::connect(&app, &analysis_packet_app::xy_records_anew_send, &receiver,
+                         [&] { received << QStringLiteral("anew"); });
+
+        app.analysis_packet_app_receive_data_packet_slot(frames({base + 1000, base + 2000}));
+        app.texts_written({QString::fromLatin1(c.written)});
+        app.analysis_packet_app_receive_data_packet_slot(frames({base + 3000, base + 4000}));
+        app.step();
+        app.step();
+        // Written while nothing waits: the next bytes are after it.
+        app.texts_written({QString::fromLatin1(c.written)});
+        pass(frames({base + 5000}));
+        EXPECT_EQ(received, c.anew ? QStringList({"1000", "anew", "3000", "anew", "5000"})
+                                   : QStringList({"1000", "5000"}));
+    }
+}
+
 TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
 {
     const QByteArray record = adc_record({42});

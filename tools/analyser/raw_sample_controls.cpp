@@ -1,6 +1,7 @@
 #include "tools/analyser/raw_sample_controls.h"
 
 #include "model/command_builders.h"
+#include "model/newest_config_block.h"
 #include "toolkit/lock_in_component_tools.h"
 #include "tools/analyser/raw_sample_rate.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -46,14 +48,13 @@ QString rate_text(double hz)
 } // namespace
 
 raw_sample_controls::raw_sample_controls(QComboBox *rate_box, QComboBox *length_box, QComboBox *source_box,
-                                         const lists &options, double clock_hz, double stamp_clock_hz)
+                                         const lists &options, double clock_hz)
     : rate_box(rate_box),
       length_box(length_box),
       source_box(source_box),
       options(options),
       source_map(options.sources),
-      clock_hz(clock_hz),
-      departures(stamp_clock_hz)
+      clock_hz(clock_hz)
 {
 }
 
@@ -137,6 +138,8 @@ QString raw_sample_controls::choose_rate(int row)
     if (const std::optional<quint32> rate_divider = row_divider(row)) {
         shown.rate_divider = int(*rate_divider);
         list_dividers[shown_list] = shown.rate_divider;
+        sent_value[repick_divider] = shown.rate_divider;
+        picked_row[repick_divider] = true;
     }
     return chosen(rate_command(row));
 }
@@ -144,9 +147,45 @@ QString raw_sample_controls::choose_rate(int row)
 QString raw_sample_controls::choose_length(int row)
 {
     const QString command = length_command(row);
-    if (!command.isEmpty())
+    if (!command.isEmpty()) {
         shown.length = 2 * length_box->itemText(row).toInt();
+        sent_value[repick_length_count] = shown.length;
+        picked_row[repick_length_count] = true;
+    }
     return chosen(command);
+}
+
+// A pick that changed the row was sent as the box changed.
+QString raw_sample_controls::repick(const QComboBox *box, int row)
+{
+    const bool rate = box == rate_box;
+    if (!rate && box != length_box)
+        return QString();
+    const repick_kind kind = rate ? repick_divider : repick_length_count;
+    const std::optional<int> value = row_count(kind, row);
+    if (std::exchange(picked_row[kind], false) || !value || runs(kind, *value))
+        return QString();
+    const QString command = rate ? choose_rate(row) : choose_length(row);
+    picked_row[kind] = false;
+    return command;
+}
+
+std::optional<int> raw_sample_controls::row_count(repick_kind kind, int row) const
+{
+    if (kind == repick_divider) {
+        const std::optional<quint32> rate_divider = row_divider(row);
+        return rate_divider ? std::optional<int>(int(*rate_divider)) : std::nullopt;
+    }
+    if (length_command(row).isEmpty())
+        return std::nullopt;
+    return 2 * length_box->itemText(row).toInt();
+}
+
+// A report may be of before the last command (a late block placed wrong):
+// only both agreeing tell what runs.
+bool raw_sample_controls::runs(repick_kind kind, int value) const
+{
+    return (!sent_value[kind] || *sent_value[kind] == value) && reported_value[kind] == value;
 }
 
 // Within one list the divider that runs stays, listed or not. Another list
@@ -173,8 +212,10 @@ QString raw_sample_controls::choose_source(int index)
 
 bool raw_sample_controls::offer_rate_divider(int reported)
 {
-    if (!raw_sample_rate::rate_hz(clock_hz, reported) || !reports_count() ||
-        !filter.offer(divider_kind, 0, shown.rate_divider, reported))
+    if (!raw_sample_rate::rate_hz(clock_hz, reported) || !reports_count())
+        return false;
+    reported_value[repick_divider] = reported;
+    if (!filter.offer(divider_kind, 0, shown.rate_divider, reported))
         return false;
     set_rate_divider(reported);
     return true;
@@ -183,7 +224,10 @@ bool raw_sample_controls::offer_rate_divider(int reported)
 bool raw_sample_controls::offer_reported_length(int reported)
 {
     const int shown_points = reported / 2;
-    if (!reports_count() || !filter.offer(length_kind, 0, shown.length / 2, shown_points))
+    if (!reports_count())
+        return false;
+    reported_value[repick_length_count] = reported;
+    if (!filter.offer(length_kind, 0, shown.length / 2, shown_points))
         return false;
     set_sample_length(shown_points);
     return true;
@@ -242,7 +286,7 @@ raw_sample_controls::rate_list raw_sample_controls::list_of(int source_index) co
 QString raw_sample_controls::chosen(const QString &command)
 {
     if (!command.isEmpty()) {
-        departures.look(store, steady_ns());
+        blocks_seen = newest_config_block::read().block;
         choice = choice_mark{steady_ns(), 0};
         filter.reset();
     }
@@ -253,11 +297,12 @@ QString raw_sample_controls::chosen(const QString &command)
 // before the command reached it: the reports count from the second.
 bool raw_sample_controls::reports_count()
 {
-    const quint64 came = departures.look(store, steady_ns());
+    const newest_config_block::entry newest = newest_config_block::read();
+    const quint64 came = newest.block - std::exchange(blocks_seen, newest.block);
     if (!choice)
         return true;
     if (came > 0) {
-        const std::optional<qint64> left_ns = departures.newest_departure_ns();
+        const std::optional<qint64> &left_ns = newest.departure_ns;
         if (!left_ns)
             choice->blocks_after += int(std::min<quint64>(came, 2));
         else if (*left_ns > choice->sent_ns)
@@ -347,6 +392,16 @@ std::optional<quint32> raw_sample_controls::row_divider(int row) const
 int raw_sample_controls::listed_row(int row) const
 {
     return reported_row >= 0 && row > reported_row ? row - 1 : row;
+}
+
+QString raw_sample_controls::page_value_command(const QString &prefix, const QString &key, const QString &value)
+{
+    const QString command = page_command(prefix, key, value);
+    if (!command.isEmpty() && key == prefix + QLatin1String("rate"))
+        sent_value[repick_divider] = value.toInt();
+    else if (!command.isEmpty() && key == prefix + QLatin1String("length"))
+        sent_value[repick_length_count] = value.toInt();
+    return command;
 }
 
 QString raw_sample_controls::page_command(const QString &prefix, const QString &key, const QString &value)

@@ -4,7 +4,6 @@
 #include "model/option_index_map.h"
 #include "model/page_value_rule.h"
 #include "toolkit/read_back_filter.h"
-#include "tools/analyser/config_block_departures.h"
 #include "tools/analyser/raw_sample_capture.h"
 
 #include <QMap>
@@ -31,10 +30,8 @@ public:
         QStringList sources;
     };
 
-    // The configuration blocks' time stamps count at stamp_clock_hz (0:
-    // they tell nothing).
     raw_sample_controls(QComboBox *rate_box, QComboBox *length_box, QComboBox *source_box, const lists &options,
-                        double clock_hz, double stamp_clock_hz = 0);
+                        double clock_hz);
 
     // The boxes get their items (the rate box the signal-input rates) with
     // their signals blocked.
@@ -77,6 +74,12 @@ public:
     QString choose_rate(int row);
     QString choose_length(int row);
     QString choose_source(int index);
+    // A pick in the rate or length box (QComboBox::activated, which follows
+    // the change a pick of another row makes): for a pick of the row shown
+    // already, its command, unless the instrument runs that already: the
+    // last value sent for the box, if any, and the last report counted
+    // both are the pick.
+    QString repick(const QComboBox *box, int row);
     // What the boxes show, in the instrument's counts: the divider that set
     // the rate row (the one reported, or the chosen row's), twice the points
     // and the source index.
@@ -89,9 +92,8 @@ public:
     // choice, rate, length and source reports count only from the second
     // configuration block that the instrument wrote after the command: the
     // store holds what it wrote before until then, however late that comes.
-    // When a block was written tells its time stamp (config_block_departures);
-    // where stamps tell nothing, every block that came after the command
-    // counts. The length is reported as the instrument counts it; a divider
+    // When a block was written the link tells (newest_config_block); where
+    // it cannot, every block that came after the command counts. The length is reported as the instrument counts it; a divider
     // without a valid rate is no report; the input kind (the selected signal
     // input's source setting) is only remembered.
     bool offer_rate_divider(int reported);
@@ -106,9 +108,15 @@ public:
     // The command of a checked page value of one of those keys, followed by
     // ";"; empty for any other key or a value that makes no command.
     static QString page_command(const QString &prefix, const QString &key, const QString &value);
+    // The same, noted as sent for its box.
+    QString page_value_command(const QString &prefix, const QString &key, const QString &value);
+    // The page's commands went out: the reports wait for blocks written
+    // after them, as after a choice.
+    QString page_commands_sent(const QString &commands) { return chosen(commands); }
 
 private:
     enum read_back_kind { divider_kind, length_kind, source_kind, input_kind_kind };
+    enum repick_kind { repick_divider, repick_length_count, repick_kinds };
     enum rate_list { signal_list, aux_list, rate_list_count };
 
     const QStringList &rates_for(const QString &source_text) const;
@@ -116,6 +124,10 @@ private:
     // The command of a choice was sent: the reports wait for blocks written after it.
     QString chosen(const QString &command);
     bool reports_count();
+    // Whether the instrument runs `value` (in its counts) for the box.
+    bool runs(repick_kind kind, int value) const;
+    // The divider or the length count a row of the box sends; nothing for none.
+    std::optional<int> row_count(repick_kind kind, int row) const;
     // The row of a divider the rate box lists itself; -1 for none.
     int listed_row_of(int divider) const;
     void show_rate(int reported);
@@ -144,8 +156,8 @@ private:
     rate_list shown_list = signal_list;
     rate_list list_before_source = signal_list;
     int list_dividers[rate_list_count] = {};
-    device_state_store store;
-    config_block_departures departures;
+    // The store's count of blocks at the last look.
+    quint64 blocks_seen = 0;
     // The moment a choice's command was sent, and the blocks written after
     // it so far; none once the reports count again.
     struct choice_mark {
@@ -153,4 +165,10 @@ private:
         int blocks_after = 0;
     };
     std::optional<choice_mark> choice;
+    // Per box, in the instrument's counts: the last value sent and the last
+    // report counted; and whether a change of row was sent since the last
+    // pick (activated comes after it).
+    std::optional<int> sent_value[repick_kinds];
+    std::optional<int> reported_value[repick_kinds];
+    bool picked_row[repick_kinds] = {};
 };

@@ -22,8 +22,7 @@ const spectrum_panel_form::options form_options{
 fft_menu::fft_menu(QWidget *parent, const panel_description &description)
     : spectrum_panel(parent, form_options),
       controls(form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox,
-               form->trigger_source_value_tab_combobox, description.options, description.adc_clock_hz,
-               description.stamp_clock_hz)
+               form->trigger_source_value_tab_combobox, description.options, description.adc_clock_hz)
 {
     init_from_description();
     connect_controls();
@@ -80,9 +79,9 @@ QString fft_menu::apply_page_settings(const QMap<QString, QString> &page)
         else if (key == window_key)
             set_fft_window(value.toInt());
         else
-            commands += raw_sample_controls::page_command(key_prefix, key, value);
+            commands += controls.page_value_command(key_prefix, key, value);
     }
-    return commands;
+    return controls.page_commands_sent(commands);
 }
 
 void fft_menu::set_rate_divider(int divider)
@@ -111,6 +110,13 @@ void fft_menu::combobox_handle_slot(int index)
         command = controls.choose_length(index);
     else
         shared_box_changed(box, index);
+    if (!command.isEmpty())
+        emit command_signal(command);
+}
+
+void fft_menu::combobox_repick_slot(int index)
+{
+    const QString command = controls.repick(qobject_cast<const QComboBox *>(sender()), index);
     if (!command.isEmpty())
         emit command_signal(command);
 }
@@ -146,6 +152,8 @@ void fft_menu::connect_controls()
                            form->cursor_type_value_tab_combobox, form->cursor_line_value_tab_combobox,
                            form->fft_window_value_combobox})
         connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, index_slot);
+    for (QComboBox *box : {form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox})
+        connect(box, qOverload<int>(&QComboBox::activated), this, &fft_menu::combobox_repick_slot);
     connect(form->trigger_source_value_tab_combobox, &QComboBox::currentTextChanged, this,
             qOverload<const QString &>(&fft_menu::combobox_handle_slot));
     connect_buttons();

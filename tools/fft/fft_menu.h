@@ -22,7 +22,6 @@ class fft_menu : public spectrum_panel
 public:
     struct panel_description {
         double adc_clock_hz = 0;
-        double stamp_clock_hz = 0; // of the configuration blocks' time stamps
         raw_sample_controls::lists options;
     };
 
@@ -65,6 +64,8 @@ signals:
 public slots:
     void combobox_handle_slot(int index);
     void combobox_handle_slot(const QString &text);
+    // A pick in the rate or length box, the row shown or another.
+    void combobox_repick_slot(int index);
 
 private:
     void init_from_description();

@@ -35,7 +35,6 @@ void frequency_spectrum_ui_manager::fft_menu_create(QWidget *container)
 {
     fft_menu::panel_description record;
     record.adc_clock_hz = description_copy.dma_adc_clock.value;
-    record.stamp_clock_hz = description_copy.dds_clock;
     record.options = {description_copy.scope.sample_rate_h, description_copy.scope.sample_rate_l,
                       description_copy.scope.sample_length, description_copy.scope.trigger_source};
     panel = new fft_menu(container, record);

@@ -60,8 +60,7 @@ osci_menu::osci_menu(QWidget *parent, const description_record &panel_descriptio
     : QWidget(parent),
       form(built_form(this)),
       controls(form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox,
-               form->trigger_source_value_tab_combobox, panel_description.options, panel_description.adc_clock_hz,
-               panel_description.stamp_clock_hz),
+               form->trigger_source_value_tab_combobox, panel_description.options, panel_description.adc_clock_hz),
       measure_head(std::make_unique<measure_unit_t>()),
       level_range(panel_description.level_range)
 {
@@ -139,12 +138,12 @@ QString osci_menu::apply_page_settings(const QMap<QString, QString> &page)
         } else if (key == level_key) {
             set_trigger_level(value.toDouble());
         } else {
-            commands += raw_sample_controls::page_command(key_prefix, key, value);
+            commands += controls.page_value_command(key_prefix, key, value);
             if (key == source_key)
                 set_trigger_source(value.toInt());
         }
     }
-    return commands;
+    return controls.page_commands_sent(commands);
 }
 
 void osci_menu::add_measure_unit(int kind)
@@ -242,6 +241,13 @@ void osci_menu::combobox_handle_slot(int index)
         emit command_signal(command);
 }
 
+void osci_menu::combobox_repick_slot(int index)
+{
+    const QString command = controls.repick(qobject_cast<const QComboBox *>(sender()), index);
+    if (!command.isEmpty())
+        emit command_signal(command);
+}
+
 // The source box: the chosen row's instrument index, then the source and the
 // rate of the rate row that now serves it.
 void osci_menu::combobox_handle_slot(const QString &)
@@ -313,6 +319,8 @@ void osci_menu::connect_controls()
                            form->trigger_edge_value_tab_combobox, form->cursor_type_value_tab_combobox,
                            form->cursor_line_value_tab_combobox})
         connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, index_slot);
+    for (QComboBox *box : {form->sample_rate_value_tab_combobox, form->sample_length_value_tab_combobox})
+        connect(box, qOverload<int>(&QComboBox::activated), this, &osci_menu::combobox_repick_slot);
     connect(form->trigger_source_value_tab_combobox, &QComboBox::currentTextChanged, this,
             qOverload<const QString &>(&osci_menu::combobox_handle_slot));
     connect(form->trigger_level_value_tab_edit, &QLineEdit::editingFinished, this, &osci_menu::edit_handle_slot);

@@ -32,7 +32,6 @@ class osci_menu : public QWidget
 public:
     struct description_record {
         double adc_clock_hz = 0;
-        double stamp_clock_hz = 0; // of the configuration blocks' time stamps
         raw_sample_controls::lists options;
         // What a typed trigger level, in volts, is clamped to.
         component_description level_range{{}, {}, -std::numeric_limits<double>::infinity(),
@@ -104,6 +103,8 @@ public slots:
     void button_handle_slot(bool checked);
     void monitor_measure_unit_delete_slot();
     void combobox_handle_slot(const QString &text);
+    // A pick in the rate or length box, the row shown or another.
+    void combobox_repick_slot(int index);
 
 private:
     void hide_function_tab_bar();

@@ -66,7 +66,6 @@ void oscilloscope_ui_manager::osci_menu_create(QWidget *container)
 {
     osci_menu::description_record record;
     record.adc_clock_hz = description_copy.dma_adc_clock.value;
-    record.stamp_clock_hz = description_copy.dds_clock;
     record.level_range = trigger_level_range(description_copy);
     record.options = {description_copy.scope.sample_rate_h, description_copy.scope.sample_rate_l,
                       description_copy.scope.sample_length, description_copy.scope.trigger_source};

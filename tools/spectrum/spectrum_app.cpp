@@ -14,6 +14,12 @@ void spectrum_app::spectrum_app_receive_packet_slot(QSharedPointer<app_measure_s
         sample_data_append(set_value);
 }
 
+void spectrum_app::spectrum_app_records_anew_slot()
+{
+    if (core.accept_batch())
+        sample_records_anew();
+}
+
 void spectrum_app::interface_build_slot(QString json_string_data)
 {
     emit to_manager_interface_rebuild_signal(json_string_data);

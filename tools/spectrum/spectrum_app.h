@@ -39,6 +39,8 @@ signals:
 
 public slots:
     void spectrum_app_receive_packet_slot(QSharedPointer<app_measure_signal_info_t> set_value);
+    // The records from here on follow a command that changes what they measure.
+    void spectrum_app_records_anew_slot();
     void interface_build_slot(QString json_string_data);
     void app_event_signal_receive_slot(app_config_signal_info_t set_value);
     // The recorder could not write this file: a recording of this window to

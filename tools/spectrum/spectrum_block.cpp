@@ -35,6 +35,16 @@ bool spectrum_block::gather(const QVector<rxy_measure_info_t> &records, const se
     return length > 0 && records_held.size() >= length;
 }
 
+std::optional<double> spectrum_block::stamp_rate_hz(double clock_hz) const
+{
+    if (records_held.size() < 2 || !(clock_hz > 0))
+        return std::nullopt;
+    const quint64 span = ticks_between(records_held.first().timestamp, records_held.last().timestamp);
+    if (span == 0)
+        return std::nullopt;
+    return clock_hz * (records_held.size() - 1) / double(span);
+}
+
 void spectrum_block::restart()
 {
     records_held.clear();

@@ -4,6 +4,8 @@
 
 #include <QVector>
 
+#include <optional>
+
 // The records of one demodulator spectrum, gathered in one stretch at one
 // setting: their time stamps follow one another at one spacing, and the
 // record rate and the kind of the source's signal input (the unit of its
@@ -28,8 +30,15 @@ public:
     // `length` in all; later ones are dropped. True once `length` are held.
     bool gather(const QVector<rxy_measure_info_t> &records, const setting &now, int length);
     void restart();
+    // The records held are of this setting (it was reported after they came).
+    void take_setting(const setting &now) { at = now; }
 
     int size() const { return records_held.size(); }
+    // The rate the records were taken at, from their stamps counting ticks
+    // of `clock_hz`: their mean spacing over the block. Nothing when the
+    // stamps cannot tell (fewer than two records, stamps that stand still,
+    // no clock).
+    std::optional<double> stamp_rate_hz(double clock_hz) const;
     const QVector<rxy_measure_info_t> &records() const { return records_held; }
     const setting &block_setting() const { return at; }
 

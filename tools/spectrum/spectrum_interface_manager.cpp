@@ -7,6 +7,8 @@
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
 
+#include <algorithm>
+
 namespace {
 
 using chart_tools = lock_in_chart_tools;
@@ -48,20 +50,56 @@ void spectrum_interface_manager::sample_data_append(const QVector<rxy_measure_in
     incoming.add(records);
 }
 
+void spectrum_interface_manager::sample_records_anew()
+{
+    const qint64 position = intake_position();
+    anew_positions = {anew_positions ? anew_positions->first : position, position};
+}
+
 void spectrum_interface_manager::display_refresh_tick()
 {
     if (interface_built && tools::is_in_tab_widget(this)) {
+        const qint64 buffer_start = incoming.taken() + incoming.dropped();
         incoming.take_into(sample_buffer);
-        if (model->is_running())
-            spectrum_data_process();
+        gather(take_anew_span(buffer_start));
         emit chart_tools_display_flush_signal_send();
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         sample_save_process();
     } else {
         model->restart_block();
+        if (take_anew_span(0))
+            model->records_anew();
     }
     sample_buffer.clear();
     incoming.discard();
+}
+
+// Up to a write that changes what the records measure the block goes on;
+// with the records from it a new one begins.
+void spectrum_interface_manager::gather(const std::optional<anew_span> &anew)
+{
+    if (anew) {
+        QVector<rxy_measure_info_t> after = sample_buffer.mid(anew->last);
+        sample_buffer.resize(anew->first);
+        if (model->is_running())
+            spectrum_data_process();
+        model->records_anew();
+        sample_buffer = std::move(after);
+    }
+    if (model->is_running())
+        spectrum_data_process();
+}
+
+std::optional<spectrum_interface_manager::anew_span> spectrum_interface_manager::take_anew_span(qint64 buffer_start)
+{
+    if (!anew_positions)
+        return std::nullopt;
+    const auto index = [&](qint64 position) {
+        return int(std::clamp<qint64>(position - buffer_start, 0, sample_buffer.size()));
+    };
+    const anew_span span{index(anew_positions->first), index(anew_positions->second)};
+    anew_positions.reset();
+    return span;
 }
 
 QString spectrum_interface_manager::instrument_model() const

@@ -13,6 +13,9 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+#include <utility>
+
 // The demodulator spectrum tool window: the magnitude spectrum of one output
 // of one demodulator (R, X, Y, Theta or the complex X+iY), with cursors,
 // markers and a snapshot to a measurement file. Its display app
@@ -30,6 +33,9 @@ public:
     // Records received since the last tick.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<rxy_measure_info_t> &records);
+    // The records received from now on follow a command the console wrote
+    // that changes what they measure (their unit or rate).
+    void sample_records_anew();
     // The 100 ms step. Built and docked: a running window gathers the
     // records received and draws a completed block's spectrum; markers,
     // overload label and a waiting snapshot are served. Out of sight, the
@@ -56,6 +62,18 @@ protected:
 private:
     void connect_menu();
     void spectrum_data_process();
+    // Where the records taken at this tick cross a write that changes what
+    // they measure: from the first such write on, the records up to the
+    // last one are of neither setting.
+    struct anew_span {
+        int first = 0;
+        int last = 0;
+    };
+    std::optional<anew_span> take_anew_span(qint64 buffer_start);
+    // The tick's records of a running window toward the block, at most one
+    // spectrum drawn.
+    void gather(const std::optional<anew_span> &anew);
+    qint64 intake_position() const { return incoming.taken() + incoming.dropped() + incoming.held(); }
     void page_save(const QString &user);
     void write_readout();
 
@@ -67,4 +85,7 @@ private:
     // tick takes it into sample_buffer, whose memory serves every tick.
     measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("spectrum")};
     QVector<rxy_measure_info_t> sample_buffer;
+    // The writes that change what the records measure since the last tick,
+    // as positions in the records received (intake_position()).
+    std::optional<std::pair<qint64, qint64>> anew_positions;
 };

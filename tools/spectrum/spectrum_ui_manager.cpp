@@ -23,6 +23,8 @@ constexpr int demodulators = 8;
 // Demodulators 1 to 4 take signal input 1, the others input 2 where there is one.
 constexpr int last_demodulator_of_input_1 = 3;
 constexpr int current_input_from = 2;
+// Rates within 1 % are one rate: the instrument's rates lie further apart.
+constexpr double rates_agree = 0.01;
 const QString volts = QStringLiteral("V");
 const QString amperes = QStringLiteral("A");
 const QString degrees = QStringLiteral("\u00b0");
@@ -90,6 +92,14 @@ void spectrum_ui_manager::set_running(bool running)
     chart_running = running;
 }
 
+// The first block the instrument writes after the command may have left
+// before the command reached it: the second tells what it runs since.
+void spectrum_ui_manager::records_anew()
+{
+    block.restart();
+    settled_at_blocks = store.config_block_count() + 2;
+}
+
 std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compute(
     const QVector<rxy_measure_info_t> &records)
 {
@@ -97,7 +107,7 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
     const int N = records_per_spectrum;
     if (named.kind == no_component || N < 1)
         return std::nullopt;
-    if (!block.gather(records, reported_setting(named), N))
+    if (!block.gather(records, gathering_setting(named), N) || settled_at_blocks)
         return std::nullopt;
 
     QVector<double> values(N);
@@ -127,7 +137,7 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
             break;
         }
     }
-    const std::optional<double> rate = record_rate_hz(block.block_setting().rate_divider);
+    const std::optional<double> rate = block_rate_hz();
     block.restart();
     if (!rate)
         return std::nullopt;
@@ -218,6 +228,32 @@ std::optional<double> spectrum_ui_manager::record_rate_hz(int divider) const
     if (!std::isfinite(rate) || !(rate > 0))
         return std::nullopt;
     return rate;
+}
+
+// A configuration block reports a rate some time after the instrument took
+// it, so a block can complete at the new rate while the store still holds
+// the old one, or the other way round: the stamps decide. Where they agree
+// with the store, its exact rate is taken; the stamps round to whole ticks.
+std::optional<double> spectrum_ui_manager::block_rate_hz() const
+{
+    const std::optional<double> reported = record_rate_hz(block.block_setting().rate_divider);
+    if (!reported)
+        return std::nullopt;
+    const std::optional<double> stamped = block.stamp_rate_hz(description_copy.dds_clock);
+    if (!stamped || std::abs(*stamped - *reported) <= rates_agree * *stamped)
+        return reported;
+    return stamped;
+}
+
+spectrum_block::setting spectrum_ui_manager::gathering_setting(const source &named)
+{
+    if (settled_at_blocks) {
+        if (store.config_block_count() < *settled_at_blocks)
+            return block.block_setting();
+        settled_at_blocks.reset();
+        block.take_setting(reported_setting(named));
+    }
+    return reported_setting(named);
 }
 
 spectrum_block::setting spectrum_ui_manager::reported_setting(const source &named) const

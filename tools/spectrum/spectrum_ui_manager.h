@@ -61,6 +61,10 @@ public:
     void set_running(bool running);
     // Records were left out (the window out of sight): the block starts again.
     void restart_block() { block.restart(); }
+    // The records from now on follow a command the console wrote that
+    // changes what they measure: the block starts again with them, and
+    // completes only once the store reports what the instrument runs since.
+    void records_anew();
     void set_length(int records) { records_per_spectrum = records; }
     void set_source(const QString &text) { source_name = text; }
     void set_cursor_type(int type) { cursor_type_index = type; }
@@ -73,7 +77,8 @@ public:
     // source's signal input (spectrum_block). X+iY: N points centred on
     // 0 Hz; the other components N/2 points from 0 Hz. Records of a source
     // that names no demodulator component are not gathered; a block without
-    // a valid record rate is dropped.
+    // a valid record rate is dropped. The frequency axis is the rate the
+    // block's time stamps show, which the store's may not yet be.
     std::optional<lock_in_math::spectrum_result> spectrum_compute(const QVector<rxy_measure_info_t> &records);
 
     // The component and demodulator a source text names ("X+iY Demod2").
@@ -91,6 +96,11 @@ public:
 
 private:
     std::optional<double> record_rate_hz(int divider) const;
+    // The rate the records of the complete block were taken at.
+    std::optional<double> block_rate_hz() const;
+    // The setting the block gathers at: the store's, or while a write is
+    // not yet reported, the block's own, which takes the store's once it is.
+    spectrum_block::setting gathering_setting(const source &named);
     // The record rate and the source's input kind the store reports now.
     spectrum_block::setting reported_setting(const source &named) const;
     // The signal input (0 or 1) whose records a demodulator's are.
@@ -107,4 +117,8 @@ private:
     instrument_description description_copy;
     lock_in_math math{true};
     spectrum_block block;
+    // The store's count of configuration blocks from which it reports what
+    // the instrument runs since the last write that changed what the records
+    // measure; none when it does.
+    std::optional<quint64> settled_at_blocks;
 };

@@ -2,11 +2,13 @@
 #include "tests/tools/analyser/da2011_raw_sample_lists.h"
 
 #include "model/device_state_store.h"
+#include "model/newest_config_block.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -261,6 +263,10 @@ TEST_F(raw_sample_controls_test, reports_from_before_a_choices_command_never_mak
         {"source", [this] { controls.set_trigger_source(2); return controls.choose_source(2); },
          [this] { return controls.offer_trigger_source(0).has_value(); },
          [this] { return source_box.currentText(); }, "Auxin1"},
+        // The commands of a settings page, sent as the window opens.
+        {"settings page",
+         [this] { return controls.page_commands_sent(controls.page_value_command("fft_", "fft_rate", "1")); },
+         [this] { return controls.offer_rate_divider(4); }, [this] { return rate_box.currentText(); }, "4 MHz"},
     };
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -285,6 +291,76 @@ TEST_F(raw_sample_controls_test, reports_from_before_a_choices_command_never_mak
         EXPECT_TRUE(kind.offer_before());
         EXPECT_NE(kind.shown(), kind.chosen);
     }
+}
+
+// The link places each block at its writing (newest_config_block): on a
+// slow link, blocks written before a choice's command keep coming long
+// after it, and however many come, none counts for it; of those written
+// after it, the second does.
+TEST_F(raw_sample_controls_test, blocks_the_link_places_before_a_choices_command_never_count_for_it)
+{
+    const auto steady_ns = [](int offset_ms) {
+        return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch() + std::chrono::milliseconds(offset_ms))
+                          .count());
+    };
+    rate_box.setCurrentIndex(3);
+    ASSERT_EQ(controls.choose_rate(3), "OSSI8");
+    for (int block = 1; block <= 4; ++block) {
+        newest_config_block::count(steady_ns(-1500));
+        for (int report = 1; report <= 10; ++report)
+            EXPECT_FALSE(controls.offer_rate_divider(1)) << block;
+    }
+    newest_config_block::count(steady_ns(1000));
+    for (int report = 1; report <= 10; ++report)
+        EXPECT_FALSE(controls.offer_rate_divider(1));
+    EXPECT_EQ(rate_box.currentText(), "500 kHz");
+    newest_config_block::count(steady_ns(1500));
+    for (int report = 1; report <= 5; ++report)
+        EXPECT_FALSE(controls.offer_rate_divider(1)) << report;
+    EXPECT_TRUE(controls.offer_rate_divider(1));
+    EXPECT_EQ(rate_box.currentText(), "4 MHz");
+}
+
+// A user's pick of the row the box shows (QComboBox::activated without a
+// change) is sent unless the instrument runs it: a report shown may be of
+// before the last command (a late block placed wrong), so the last command
+// sent must agree with it. A pick that changed the row was sent already.
+TEST_F(raw_sample_controls_test, a_pick_of_the_row_shown_is_sent_unless_the_instrument_runs_it)
+{
+    const auto user_picks = [this](QComboBox &box, int row) {
+        QString sent;
+        if (box.currentIndex() != row) {
+            box.setCurrentIndex(row);
+            sent = &box == &rate_box ? controls.choose_rate(row) : controls.choose_length(row);
+        }
+        return sent + controls.repick(&box, row);
+    };
+    const auto reports = [this](int divider, int length) {
+        instrument_reports();
+        instrument_reports();
+        for (int report = 1; report <= 6; ++report) {
+            controls.offer_rate_divider(divider);
+            controls.offer_reported_length(length);
+        }
+    };
+    // Nothing known of what runs: the pick goes.
+    EXPECT_EQ(user_picks(rate_box, 0), "OSSI1");
+    EXPECT_EQ(user_picks(rate_box, 3), "OSSI8");
+    reports(8, 32768);
+    ASSERT_EQ(rate_box.currentText(), "500 kHz");
+    EXPECT_EQ(user_picks(rate_box, 3), "");
+    EXPECT_EQ(user_picks(length_box, 0), "");
+
+    // The box gave way to a report of before the last command: picking it
+    // asks for it again.
+    EXPECT_EQ(user_picks(rate_box, 0), "OSSI1");
+    EXPECT_EQ(user_picks(length_box, 2), "OSDL8192");
+    reports(8, 32768);
+    ASSERT_EQ(rate_box.currentText(), "500 kHz");
+    ASSERT_EQ(length_box.currentText(), "16384");
+    EXPECT_EQ(user_picks(rate_box, 3), "OSSI8");
+    EXPECT_EQ(user_picks(length_box, 0), "OSDL32768");
 }
 
 TEST_F(raw_sample_controls_test, a_reported_source_that_names_no_offered_source_is_never_shown)

@@ -514,6 +514,55 @@ TEST_F(raw_sample_boxes_sim, a_rate_chosen_while_reports_come_late_stays_shown)
     }
 }
 
+// The instrument runs 3.90625 kHz and 8192 points; the link turns slow
+// ("delay 1500") some blocks after the connect, and then the FFT opens: its
+// settings page goes out, while blocks written before it keep coming for
+// 1.5 s. The link has placed blocks at their writing since the connect, so
+// none of those counts: the boxes never show what ran before. Then the user
+// picks 8192, which no longer runs: it is sent, and shown once reported.
+// What the boxes showed is printed.
+TEST_F(raw_sample_boxes_sim, an_fft_opened_on_a_slow_link_never_shows_what_ran_before_and_sends_the_pick)
+{
+    // A block every 200 ms: several written before the page are on their way.
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "200"}));
+    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSSI1024")));
+    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSDL16384")));
+    const device_state_store store;
+    const auto blocks_come = [&](quint64 count) {
+        const quint64 blocks = store.config_block_count();
+        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, 4 * wait_ms);
+    };
+    ASSERT_TRUE(blocks_come(4));
+    ASSERT_TRUE(instrument.control(QStringLiteral("delay 1500")));
+    ASSERT_TRUE(blocks_come(10));
+
+    QStringList boxes_shown;
+    QComboBox *rate = nullptr;
+    QComboBox *length = nullptr;
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+        const QString shown = rate->currentText() + " / " + length->currentText();
+        if (boxes_shown.isEmpty() || boxes_shown.last() != shown)
+            boxes_shown << shown;
+    });
+    rate = fft_box("sample_rate_value_tab_combobox");
+    length = fft_box("sample_length_value_tab_combobox");
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    // The blocks of before, and as many of after.
+    ASSERT_TRUE(blocks_come(16));
+    const QStringList before_pick = boxes_shown;
+
+    const int row = length->findText(QStringLiteral("8192"));
+    length->setCurrentIndex(row);
+    emit length->activated(row);
+    EXPECT_TRUE(instrument.wait_for_command(QStringLiteral("OSDL16384"), wait_ms));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fft->ui_manager()->fft_value(cfg_fft_length) == 16384; }, wait_ms));
+    EXPECT_TRUE(blocks_come(10));
+    std::cout << "boxes shown: " << boxes_shown.join(QStringLiteral("; ")).toStdString() << std::endl;
+    for (const QString &shown : before_pick)
+        EXPECT_TRUE(!shown.contains("3.90625 kHz") && !shown.contains("8192")) << shown.toStdString();
+    EXPECT_EQ(length->currentText(), "8192");
+}
+
 // At 30.52 Hz a capture takes minutes: "Save Data" in either window before
 // the first one is drawn makes no file (nor one of its header alone) and
 // says that nothing is captured yet.

@@ -38,6 +38,7 @@ namespace {
 
 constexpr int divider_1_khz = 1000; // the ZI2012's record clock is 1 MHz
 constexpr double fs = 1000;
+constexpr quint64 ticks_at_1_khz = 200000; // on the ZI2012's 200 MHz stamp clock
 constexpr double pi = 3.14159265358979323846;
 
 // n records whose demodulator d turns at f_hz: X = a cos, Y = a sin, R = a,
@@ -166,7 +167,7 @@ TEST_F(spectrum_window_test, records_gather_across_ticks_into_disjoint_blocks_of
 TEST_F(spectrum_window_test, a_block_starts_again_at_a_stop_a_rate_an_input_kind_or_a_gap_in_the_stamps)
 {
     constexpr int N = 256;
-    constexpr quint64 spacing_ticks = 200000; // 1 kHz on the ZI2012's 200 MHz stamp clock
+    quint64 spacing_ticks = 0;
     // Records of demodulator 1 turning at f, stamped at the spacing from the
     // first tick given; the stamps continue across the calls.
     quint64 next_stamp = 0;
@@ -188,7 +189,11 @@ TEST_F(spectrum_window_test, a_block_starts_again_at_a_stop_a_rate_an_input_kind
              window->sample_data_append(stamped(N, 300 * fs / N));
              menu()->set_run_state(1);
          }},
-        {"another record rate", [&] { set_divider(divider_1_khz / 2); }},
+        {"another record rate",
+         [&] {
+             set_divider(divider_1_khz / 2);
+             spacing_ticks /= 2;
+         }},
         {"signal input 1 made a current input", [&] { set_input_setting(0, 2); }},
         {"records missing between two ticks", [&] { next_stamp += 5 * spacing_ticks; }},
         {"out of sight for a tick",
@@ -201,6 +206,7 @@ TEST_F(spectrum_window_test, a_block_starts_again_at_a_stop_a_rate_an_input_kind
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        spacing_ticks = ticks_at_1_khz;
         set_divider(divider_1_khz);
         set_input_setting(0, 0);
         menu()->set_run_state(1);
@@ -221,6 +227,71 @@ TEST_F(spectrum_window_test, a_block_starts_again_at_a_stop_a_rate_an_input_kind
         EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 100 * rate_hz / N);
         EXPECT_LT(points.value(200 * rate_hz / N), 1e-3);
     }
+}
+
+// The instrument takes a new rate some time before a configuration block
+// reports it: a block can complete at either rate while the store holds the
+// other. Its frequency axis is the rate its stamps show; where the store's
+// agrees with them, the store's exact one.
+TEST_F(spectrum_window_test, the_frequency_axis_is_the_rate_of_the_blocks_stamps_whatever_the_store_holds_yet)
+{
+    constexpr int N = 256;
+    const struct {
+        const char *name;
+        int stored_divider;
+        quint64 even_spacing_ticks, odd_spacing_ticks; // the stamps' spacings, by turns
+        double rate_hz;
+    } cases[] = {
+        {"records at 10 kHz, the store at 1 kHz", divider_1_khz, ticks_at_1_khz / 10, ticks_at_1_khz / 10, 10000},
+        {"records at 1 kHz, the store at 10 kHz", divider_1_khz / 10, ticks_at_1_khz, ticks_at_1_khz, 1000},
+        {"records at 1 kHz with rounded stamps", divider_1_khz, ticks_at_1_khz - 1, ticks_at_1_khz + 1, 1000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_divider(c.stored_divider);
+        choose("R Demod1", N, 0);
+        QVector<rxy_measure_info_t> records = turning(N, 0, 0.0);
+        quint64 stamp = 7;
+        for (int k = 0; k < N; ++k) {
+            records[k].timestamp = stamp;
+            stamp += k % 2 ? c.odd_spacing_ticks : c.even_spacing_ticks;
+        }
+        QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+        feed(records);
+        ASSERT_EQ(draws.size(), 1);
+        EXPECT_DOUBLE_EQ(drawn().lastKey(), (N / 2 - 1) * c.rate_hz / N);
+    }
+}
+
+// The console makes signal input 1 a current input ten records before a
+// block would complete. Records up to the write complete no block in volts;
+// those after it are gathered, and drawn in amperes only once the store
+// reports what the instrument runs since: its second configuration block
+// after the write (the first may have left before the command came).
+TEST_F(spectrum_window_test, a_block_starts_at_the_consoles_write_of_another_input_kind_and_waits_for_its_report)
+{
+    constexpr int N = 256;
+    choose("X+iY Demod1", N);
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    feed(turning(N - 10, 0, 200 * fs / N));
+    window->sample_data_append(turning(5, 0, 200 * fs / N, 1.0, N - 10));
+    window->sample_records_anew();
+    window->sample_data_append(turning(N / 2, 0, 100 * fs / N));
+    tick();
+    feed(turning(N / 2, 0, 100 * fs / N, 1.0, N / 2));
+    EXPECT_TRUE(draws.isEmpty()); // a whole block since the write, not yet reported
+
+    set_input_setting(0, 2);
+    device_state_store().count_config_block();
+    feed(turning(N, 0, 100 * fs / N));
+    EXPECT_TRUE(draws.isEmpty());
+    device_state_store().count_config_block();
+    feed(turning(N, 0, 100 * fs / N));
+    ASSERT_EQ(draws.size(), 1);
+    EXPECT_EQ(value_unit(), "A");
+    const QMap<double, double> points = drawn();
+    EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 100 * fs / N);
+    EXPECT_LT(points.value(200 * fs / N), 1e-3); // nothing of before the write
 }
 
 TEST_F(spectrum_window_test, sources_naming_no_demodulator_component_and_rates_of_no_value_compute_nothing)

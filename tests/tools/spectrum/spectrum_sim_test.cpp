@@ -10,6 +10,9 @@
 
 #include "link/analysis_packet_app.h"
 #include "link/app_measure_signal_info_t.h"
+#include "link/communication_app.h"
+#include "model/device_state_store.h"
+#include "model/sys_config_types.h"
 
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
@@ -26,6 +29,7 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -164,6 +168,103 @@ TEST_F(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_ca
     run_stop->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return records_at_first_spectrum >= 0; }, wait_ms));
     EXPECT_GE(records_at_first_spectrum, N);
+}
+
+// R of demodulator 1, length 1024, running at 1000 records/s; the instrument
+// itself takes another rate (10 or 5 times that) right after a spectrum was
+// drawn, with a configuration block to report it not due for a while. The blocks of the
+// new records complete before that report; each spectrum is on the axis of
+// the rate its records came at: top (N/2 - 1) x rate / N.
+TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_axis_of_its_records_rate)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        connect_spectrum({"--echo-commands", "--device", "flat", "--max-rate", "20000", "--config-interval-ms", "3000"}));
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    int config_blocks = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
+                     [&] { ++config_blocks; });
+    QVector<double> tops;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
+                         tops.append(spectrum->first.isEmpty() ? -1 : spectrum->first.last());
+                     });
+    menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty(); }, wait_ms));
+
+    const struct {
+        const char *command;
+        double rate_hz;
+    } changes[] = {{"apply HTSI100", 10000}, {"apply HTSI200", 5000}};
+    const device_state_store store;
+    const auto stored_divider = [&] {
+        int32_t divider = 0;
+        store.get_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0);
+        return divider;
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.command);
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored_divider() == 1000; }, wait_ms));
+        // At 1000 records/s a report has just come and a block has just
+        // begun, so the next report comes after a block at the new rate has
+        // completed, and no block of the old rate can complete after the
+        // change.
+        const int blocks_before = config_blocks;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
+        tops.clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty(); }, wait_ms));
+        ASSERT_TRUE(da2011.control(QLatin1String(change.command)));
+        tops.clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tops.size() >= 6; }, wait_ms));
+        std::cout << change.command << ": tops";
+        for (double top : qAsConst(tops))
+            std::cout << " " << top;
+        std::cout << " Hz" << std::endl;
+        for (double top : qAsConst(tops))
+            EXPECT_NEAR(top, (N / 2 - 1) * change.rate_hz / N, 1e-6);
+    }
+}
+
+// R of demodulator 1, length 1024, running at 1000 records/s: the console
+// makes signal input 1 a current input 1.5 s before the block gathering then
+// would complete (a configuration block has just come, so the next is due
+// after that). No spectrum drawn after the write is in volts: a block with
+// records after it waits for the report of the current input.
+TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no_block_in_the_old_unit)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "6000"}));
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    const device_state_store store;
+    const auto input_1_kind = [&] {
+        int32_t kind = -1;
+        store.get_lock_in_parameter(&kind, cfg_lock_in_input_source, 0, 0);
+        return kind;
+    };
+    int config_blocks = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
+                     [&] { ++config_blocks; });
+    // The kind of input 1 the store reports as each spectrum is drawn.
+    QVector<int32_t> kinds_drawn;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
+                     [&] { kinds_drawn.append(input_1_kind()); });
+    menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
+    ASSERT_EQ(input_1_kind(), 0);
+
+    const int blocks_before = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
+    kinds_drawn.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N - 1500; }, wait_ms));
+    communication_app *link = init->link_controller();
+    QMetaObject::invokeMethod(link, [link] {
+        link->communication_app_tranfser_write_slot(
+            {app_config_signal_info_t::sender_display, {{app_event_command, QStringLiteral("ISRC1,2")}}});
+    });
+    kinds_drawn.clear();
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("ISRC1,2"), wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kinds_drawn.contains(2); }, wait_ms));
+    EXPECT_EQ(kinds_drawn, QVector<int32_t>(kinds_drawn.size(), 2));
 }
 
 } // namespace
