@@ -188,7 +188,7 @@ qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, 
         more = taken > 0 && !receive_queue.isEmpty();
     }
     if (restarted)
-        manager.restart_record_spacing();
+        manager.restart_record_spacing(!overflowed);
     return taken;
 }
 

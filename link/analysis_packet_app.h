@@ -92,9 +92,9 @@ public:
     // Stream bytes in the receive buffer, not yet taken by a parse pass.
     // Safe to call from any thread.
     qsizetype waiting_bytes() const;
-    // The demodulator records after the stream bytes received so far start
-    // anew: the link just switched them on or sent their rate. Safe to call
-    // from any thread.
+    // The link just switched the demodulator records on or sent their rate,
+    // which the instrument takes at a status line after the stream bytes
+    // received so far. Safe to call from any thread.
     void mark_stream_restart();
     // The link wrote these texts: a restart of the demodulator records is
     // marked, and a query's answer is awaited. Safe to call from any thread.
