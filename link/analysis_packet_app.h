@@ -81,7 +81,9 @@ public:
     // records on or sent their rate.
     void attach_link(const communication_app *link);
 
-    // The 50 ms tick: emit when a parse ran last, else parse when data waits.
+    // The 50 ms tick: emit when a parse ran last, else parse when data
+    // waits; with none, an episode of the instrument's drops ends once the
+    // stream was switched off or has been quiet for the quiet span.
     void step();
     // Nothing to emit and no stream bytes waiting: the step can sleep.
     bool idle() const;
@@ -97,7 +99,8 @@ public:
     // received so far. Safe to call from any thread.
     void mark_stream_restart();
     // The link wrote these texts: a restart of the demodulator records is
-    // marked, and a query's answer is awaited. Safe to call from any thread.
+    // marked, a query's answer is awaited, and a switch of the records off
+    // or on is kept. Safe to call from any thread.
     void texts_written(const QStringList &texts);
     // The records the instrument dropped, as episodes (analysis thread).
     const instrument_drop_episodes &instrument_drops() const { return instrument_loss; }
@@ -173,6 +176,8 @@ private:
     loss_episode stream_loss;
     // Records the instrument dropped for want of room on the link.
     instrument_drop_episodes instrument_loss;
+    // The link last switched the demodulator records off.
+    std::atomic<bool> records_switched_off{false};
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
     QVector<config_data_struct::config_packet_struct_info> config_packets;

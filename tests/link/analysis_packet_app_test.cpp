@@ -494,6 +494,49 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rat
     }
 }
 
+// An episode of the instrument's drops ends, with its end line, once
+// nothing comes: at once when the console switched the stream off, else
+// after the quiet span since its last drop. Until then the steps go on.
+TEST_F(app_test, an_instrument_drop_episode_ends_when_the_stream_is_switched_off_or_has_been_quiet)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    loss_quiet_span long_quiet(60 * 60 * 1000);
+    QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
+    const auto ended_lines = [] {
+        QFile log(app_log_file_path());
+        return log.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(log.readAll()).count(QStringLiteral("the instrument dropped "))
+            : -1;
+    };
+    app.texts_written({QStringLiteral("HTON1;")});
+    pass("success\r" + frames({0, 1000, 2000}));
+    pass(frames({4000, 5000, 6000})); // one record left out
+    ASSERT_TRUE(app.instrument_drops().active());
+    for (int i = 0; i < 3; ++i)
+        app.step();
+    EXPECT_TRUE(app.instrument_drops().active());
+    EXPECT_FALSE(app.idle());
+
+    app.texts_written({QStringLiteral("HTON0;")});
+    app.step();
+    EXPECT_FALSE(app.instrument_drops().active());
+    EXPECT_TRUE(app.idle());
+    EXPECT_EQ(ended_lines(), 1);
+    EXPECT_TRUE(told.last().at(0).toString().startsWith(
+        "The instrument dropped 1 record for want of room on the link from "))
+        << told.last().at(0).toString().toStdString();
+
+    loss_quiet_span no_quiet(0);
+    app.texts_written({QStringLiteral("HTON1;")});
+    pass("success\r" + frames({9000, 10000, 13000, 14000})); // two left out
+    ASSERT_TRUE(app.instrument_drops().active());
+    app.step();
+    EXPECT_FALSE(app.instrument_drops().active());
+    EXPECT_EQ(ended_lines(), 2);
+    EXPECT_TRUE(told.last().at(0).toString().startsWith(
+        "The instrument dropped 2 records for want of room on the link from "));
+}
+
 TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
 {
     const QByteArray record = adc_record({42});
