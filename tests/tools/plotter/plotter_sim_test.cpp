@@ -1008,13 +1008,15 @@ TEST_F(plotter_sim, records_the_instrument_drops_in_a_pattern_are_counted_exactl
 TEST_F(plotter_sim, a_stream_switched_off_and_on_at_50_khz_whose_old_records_come_late_tells_no_loss)
 {
     ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--max-rate", "50000", "--reuse-frame-values"}));
+    // Counted from before the first record at 50 kHz: a console that cannot
+    // keep up tells gaps seconds after the instrument made them.
+    const instrument_drop_log before = instrument_drops_logged();
+    const qint64 dropped_before = da2011.dropped_records();
     ASSERT_NO_FATAL_FAILURE(open_plotter());
     handed_on_steps steps(init->packet_analysis());
     send_command(init, QStringLiteral("HTSI20"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(20) > 20000; }, wait_ms));
     ASSERT_TRUE(da2011.control(QStringLiteral("running-counter on")));
-    const instrument_drop_log before = instrument_drops_logged();
-    const qint64 dropped_before = da2011.dropped_records();
 
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 600")));
     close_tabs_of(*window, [this](QWidget *tab) { return tab == plotter; });
