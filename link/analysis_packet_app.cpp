@@ -44,6 +44,24 @@ bool changes_what_records_measure(const QStringList &texts)
     return false;
 }
 
+// Whether these texts leave the demodulator records switched off ("HTON0"
+// after any "HTON1"), on, or as they were.
+enum class records_switch { unchanged, off, on };
+records_switch switch_of_demodulator_records(const QStringList &texts)
+{
+    records_switch last = records_switch::unchanged;
+    for (const QString &text : texts) {
+        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringRef word = command.trimmed();
+            if (word == QLatin1String("HTON0"))
+                last = records_switch::off;
+            else if (word == QLatin1String("HTON1"))
+                last = records_switch::on;
+        }
+    }
+    return last;
+}
+
 // The answer to "RALL?" comes back among the stream's records.
 bool asks_for_an_answer(const QStringList &texts)
 {
@@ -86,6 +104,9 @@ void analysis_packet_app::texts_written(const QStringList &texts)
         mark_records_anew();
     if (asks_for_an_answer(texts))
         answer_awaited = true;
+    const records_switch records = switch_of_demodulator_records(texts);
+    if (records != records_switch::unchanged)
+        records_switched_off = records == records_switch::off;
 }
 
 void analysis_packet_app::mark_stream_restart()
@@ -137,8 +158,11 @@ void analysis_packet_app::step()
         if (!answer_awaited)
             return;
     }
-    if (parse_buffer.isEmpty() && waiting_bytes() == 0)
+    if (parse_buffer.isEmpty() && waiting_bytes() == 0) {
+        if (instrument_loss.end_while_nothing_comes(records_switched_off))
+            emit instrument_drops_signal(instrument_loss.summary());
         return;
+    }
     clear_outputs();
     parse();
     phase = 1;
@@ -151,11 +175,12 @@ void analysis_packet_app::step()
 
 // An unfinished record left in the parse buffer keeps the steps going until
 // it completes or is given up, even with no new bytes; bytes that cannot
-// start a record go the same way, so the steps always come to rest.
+// start a record go the same way, so the steps always come to rest. So does
+// an episode of the instrument's drops, which ends while nothing comes.
 bool analysis_packet_app::idle() const
 {
     QMutexLocker lock(&mutex);
-    return phase == 0 && parse_buffer.isEmpty() && waiting_bytes() == 0;
+    return phase == 0 && parse_buffer.isEmpty() && waiting_bytes() == 0 && !instrument_loss.active();
 }
 
 qsizetype analysis_packet_app::waiting_bytes() const
@@ -213,7 +238,7 @@ qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, 
         more = taken > 0 && !receive_queue.isEmpty();
     }
     if (restarted)
-        manager.restart_record_spacing();
+        manager.restart_record_spacing(!overflowed);
     if (anew)
         anew_frames.push_back(manager.xy_frames_pending());
     return taken;

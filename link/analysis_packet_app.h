@@ -82,7 +82,9 @@ public:
     // records on or sent their rate.
     void attach_link(const communication_app *link);
 
-    // The 50 ms tick: emit when a parse ran last, else parse when data waits.
+    // The 50 ms tick: emit when a parse ran last, else parse when data
+    // waits; with none, an episode of the instrument's drops ends once the
+    // stream was switched off or has been quiet for the quiet span.
     void step();
     // Nothing to emit and no stream bytes waiting: the step can sleep.
     bool idle() const;
@@ -93,17 +95,18 @@ public:
     // Stream bytes in the receive buffer, not yet taken by a parse pass.
     // Safe to call from any thread.
     qsizetype waiting_bytes() const;
-    // The demodulator records after the stream bytes received so far start
-    // anew: the link just switched them on or sent their rate. Safe to call
-    // from any thread.
+    // The link just switched the demodulator records on or sent their rate,
+    // which the instrument takes at a status line after the stream bytes
+    // received so far. Safe to call from any thread.
     void mark_stream_restart();
     // The demodulator records after the stream bytes received so far
     // measure anew: the link just wrote a command that changes their unit
     // or rate. Safe to call from any thread.
     void mark_records_anew();
     // The link wrote these texts: a restart of the demodulator records, or
-    // a change of what they measure, is marked, and a query's answer is
-    // awaited. Safe to call from any thread.
+    // a change of what they measure, is marked, a query's answer is
+    // awaited, and a switch of the records off or on is kept. Safe to call
+    // from any thread.
     void texts_written(const QStringList &texts);
     // The records the instrument dropped, as episodes (analysis thread).
     const instrument_drop_episodes &instrument_drops() const { return instrument_loss; }
@@ -192,6 +195,8 @@ private:
     loss_episode stream_loss;
     // Records the instrument dropped for want of room on the link.
     instrument_drop_episodes instrument_loss;
+    // The link last switched the demodulator records off.
+    std::atomic<bool> records_switched_off{false};
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
     QVector<config_data_struct::config_packet_struct_info> config_packets;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -141,10 +142,8 @@ size_t analysis_packet_manager::keep_new_time_stamps(rxy_measure_info_t *records
         pass_breaks = parser.frame_breaks(frame_variant());
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i, ++pass_frame) {
-        // A restart, or bytes discarded here that may have held records: no
-        // gap of the instrument's.
-        for (; next_break < pass_breaks.size() && pass_breaks[next_break] <= pass_frame; ++next_break)
-            spacing.restart();
+        for (; next_break < pass_breaks.size() && pass_breaks[next_break].frames <= pass_frame; ++next_break)
+            follow_break(pass_breaks[next_break].kind);
         const uint64_t key = records[i].timestamp;
         if (seen_time_stamps.contains(key))
             continue;
@@ -170,12 +169,38 @@ qint64 analysis_packet_manager::take_instrument_dropped_records()
     return spacing.take_missing();
 }
 
+// The instrument acts on a command line where its status line stands, in
+// order with its records: the spacing across one is no gap of the
+// instrument's (the command may have switched the stream off and on, or
+// changed its rate), nor is one across bytes discarded here. The records
+// before the status line of a switch or rate the console sent are all of
+// the stream as it was, so their gaps stand; the console's write itself
+// may come before records sent earlier, which are judged as ever.
+void analysis_packet_manager::follow_break(chunk_response_parser::stream_break kind)
+{
+    using stream_break = chunk_response_parser::stream_break;
+    switch (kind) {
+    case stream_break::restart:
+        console_restart_unacknowledged = true;
+        return;
+    case stream_break::status_line:
+        if (std::exchange(console_restart_unacknowledged, false))
+            spacing.settle();
+        break;
+    case stream_break::lost_bytes:
+        // They may have held the status line.
+        console_restart_unacknowledged = false;
+        break;
+    }
+    spacing.restart();
+}
+
 // The seen set holds the time stamps of at most two consecutive passes.
 void analysis_packet_manager::end_time_stamp_pass()
 {
     // A break after the last frame holds for the next one to come.
-    if (next_break < pass_breaks.size())
-        spacing.restart();
+    for (; next_break < pass_breaks.size(); ++next_break)
+        follow_break(pass_breaks[next_break].kind);
     pass_frame = 0;
     pass_breaks.clear();
     next_break = 0;
@@ -345,5 +370,6 @@ void analysis_packet_manager::reset_time_stamps()
     seen_time_stamps.clear();
     previous_known = false;
     previous_time_stamp = 0;
+    console_restart_unacknowledged = false;
     spacing.reset(description.dds_clock);
 }

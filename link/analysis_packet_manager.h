@@ -60,10 +60,15 @@ public:
     // Records the instrument left out of the stream (gaps in its time
     // stamps) since the last call.
     qint64 take_instrument_dropped_records();
-    // The records that follow start the stream anew (switched on, at a rate
-    // just sent, or after stream bytes were lost here): the spacing to them
-    // is no gap of the instrument's.
-    void restart_record_spacing() { parser.note_break(); }
+    // The records that follow need not follow on those before: stream
+    // bytes were lost here, or (`console`) the console switched the stream
+    // on or sent its rate, which the instrument takes where its status line
+    // stands further on.
+    void restart_record_spacing(bool console)
+    {
+        parser.note_break(console ? chunk_response_parser::stream_break::restart
+                                  : chunk_response_parser::stream_break::lost_bytes);
+    }
     // Writes the set frequency of an oscillator in external reference mode.
     void apply_reference_frequency(std::vector<rxy_measure_info_t> &records);
     void apply_reference_frequency(rxy_measure_info_t *records, size_t count);
@@ -88,6 +93,8 @@ public:
     int frame_variant() const;
 
 private:
+    // The record spacing at a break of the stream.
+    void follow_break(chunk_response_parser::stream_break kind);
     bool six_demodulator_family() const;
     int demodulator_count() const { return model->demodulator_count; }
     size_t frame_bytes() const;
@@ -108,8 +115,11 @@ private:
     // Where the pass being filtered stands: its next frame, and the places
     // where the parser discarded stream bytes, which restart the spacing.
     size_t pass_frame = 0;
-    std::vector<size_t> pass_breaks;
+    std::vector<chunk_response_parser::frame_break> pass_breaks;
     size_t next_break = 0;
+    // The console switched the stream or its rate, and the status line of
+    // the instrument's taking it (or of an earlier command) has not come.
+    bool console_restart_unacknowledged = false;
     time_stamp_set seen_time_stamps;
     bool previous_known = false;
     quint64 previous_time_stamp = 0;

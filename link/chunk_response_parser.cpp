@@ -178,12 +178,17 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
     while (pos < size) {
         const char *front = data + pos;
         qsizetype rest = size - pos;
+        // A status line stands where the instrument took a command line, in
+        // order with its records: one that switched the stream or its rate
+        // acted here.
         if (starts_with(front, rest, status_success, sizeof status_success - 1)) {
             pos += sizeof status_success - 1;
+            note_break(stream_break::status_line);
             continue;
         }
         if (starts_with(front, rest, status_fail, sizeof status_fail - 1)) {
             pos += sizeof status_fail - 1;
+            note_break(stream_break::status_line);
             continue;
         }
         if (header_length(front, rest) < 0) {
@@ -373,24 +378,24 @@ void chunk_response_parser::clear_frames(int frame_variant)
     std::vector<char> &frames = frame_variant == 0 ? frames_128 : frames_160;
     heap_give_back::shrink_after_backlog(frames, frames.size());
     frames.clear();
-    break_frame_bytes.clear();
+    breaks.clear();
 }
 
-void chunk_response_parser::note_break()
+void chunk_response_parser::note_break(stream_break kind)
 {
     const size_t listed = frames_128.size() + frames_160.size();
-    if (break_frame_bytes.empty() || break_frame_bytes.back() != listed)
-        break_frame_bytes.push_back(listed);
+    if (breaks.empty() || breaks.back().frame_bytes != listed || breaks.back().kind != kind)
+        breaks.push_back({listed, kind});
 }
 
-std::vector<size_t> chunk_response_parser::frame_breaks(int frame_variant) const
+std::vector<chunk_response_parser::frame_break> chunk_response_parser::frame_breaks(int frame_variant) const
 {
     const size_t frame_size = frame_variant == 0 ? frame_128_bytes : frame_160_bytes;
-    std::vector<size_t> breaks;
-    breaks.reserve(break_frame_bytes.size());
-    for (size_t bytes : break_frame_bytes)
-        breaks.push_back(bytes / frame_size);
-    return breaks;
+    std::vector<frame_break> frame_breaks;
+    frame_breaks.reserve(breaks.size());
+    for (const byte_break &at : breaks)
+        frame_breaks.push_back({at.frame_bytes / frame_size, at.kind});
+    return frame_breaks;
 }
 
 bool chunk_response_parser::frames_empty(int frame_variant) const
@@ -432,7 +437,7 @@ void chunk_response_parser::reset_lists()
 {
     frames_128.clear();
     frames_160.clear();
-    break_frame_bytes.clear();
+    breaks.clear();
     adc_words.clear();
     config_packets.clear();
     frames_128.reserve(50000 * size_t(frame_128_bytes));

@@ -88,13 +88,23 @@ public:
     // Raw frame bytes of one size, back to back (variant 0: 128 bytes, any
     // other: 160 bytes); the engine reads them and then clears the list.
     const std::vector<char> &frame_bytes(int frame_variant) const;
-    // For each place where stream bytes were discarded, or that
-    // note_break() marked, in order, the number of frames listed before it:
-    // the frames after it need not follow on those before. Cleared with the
-    // frames.
-    std::vector<size_t> frame_breaks(int frame_variant) const;
-    // The frames cut from here on start the stream anew.
-    void note_break();
+    // Why the frames after a break need not follow on those before it.
+    enum class stream_break {
+        lost_bytes,  // stream bytes were discarded here or on the way
+        restart,     // the console switched the stream on or sent its rate: the
+                     // instrument takes it at a status line further on
+        status_line, // the instrument acknowledged a command line here
+    };
+    struct frame_break {
+        size_t frames; // frames listed before it
+        stream_break kind;
+    };
+    // The breaks since the frames were last cleared, in order: each place
+    // where stream bytes were discarded, a status line stood, or that
+    // note_break() marked.
+    std::vector<frame_break> frame_breaks(int frame_variant) const;
+    // The frames cut from here on need not follow on those before.
+    void note_break(stream_break kind = stream_break::lost_bytes);
     void clear_frames(int frame_variant);
     bool frames_empty(int frame_variant) const;
 
@@ -158,7 +168,11 @@ private:
     std::vector<chunk_view> record_chunks; // chunks of the record being read
     std::vector<char> frames_128;
     std::vector<char> frames_160;
-    std::vector<size_t> break_frame_bytes; // bytes in the frame lists at each break
+    struct byte_break {
+        size_t frame_bytes; // bytes in the frame lists at the break
+        stream_break kind;
+    };
+    std::vector<byte_break> breaks;
     std::vector<quint64> adc_words;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;

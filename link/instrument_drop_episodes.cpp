@@ -9,6 +9,11 @@ QString clock_text(const QDateTime &time)
     return time.toString(QStringLiteral("hh:mm:ss"));
 }
 
+QString records_text(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(count);
+}
+
 } // namespace
 
 instrument_drop_episodes::~instrument_drop_episodes()
@@ -45,11 +50,18 @@ bool instrument_drop_episodes::end()
     return true;
 }
 
+bool instrument_drop_episodes::end_while_nothing_comes(bool stream_switched_off)
+{
+    if (!(stream_switched_off ? episode.end_now() : episode.end_when_quiet()))
+        return false;
+    log_end();
+    return true;
+}
+
 void instrument_drop_episodes::log_end()
 {
-    log_warn(QStringLiteral("the instrument dropped %1 records for want of room on the link from %2 to %3")
-                 .arg(total)
-                 .arg(clock_text(first_drop), clock_text(last_drop)));
+    log_warn(QStringLiteral("the instrument dropped %1 for want of room on the link from %2 to %3")
+                 .arg(records_text(total), clock_text(first_drop), clock_text(last_drop)));
 }
 
 QString instrument_drop_episodes::summary() const
@@ -60,7 +72,6 @@ QString instrument_drop_episodes::summary() const
         return QStringLiteral("The instrument is dropping records for want of room on the link: %1 since %2.")
             .arg(total)
             .arg(clock_text(first_drop));
-    return QStringLiteral("The instrument dropped %1 records for want of room on the link from %2 to %3.")
-        .arg(total)
-        .arg(clock_text(first_drop), clock_text(last_drop));
+    return QStringLiteral("The instrument dropped %1 for want of room on the link from %2 to %3.")
+        .arg(records_text(total), clock_text(first_drop), clock_text(last_drop));
 }

@@ -26,6 +26,10 @@ public:
     // The instrument went (a new connection): an episode still on ends now.
     // True when one did.
     bool end();
+    // No records come: an episode still on ends now if the console
+    // switched the stream off, else once the quiet span has passed since
+    // its last drop. True when one did.
+    bool end_while_nothing_comes(bool stream_switched_off);
 
     // The current or last episode in one sentence: "The instrument dropped
     // 98 records for want of room on the link from 10:01:02 to 10:01:05.";

@@ -45,12 +45,19 @@ double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double store
         return period_or(stored_period_s);
     }
     const double spacing = seconds_between(last_stamp, stamp);
+    // After a restart the counter may have run on for any time, past its
+    // wrap too: the stamp starts the spacing afresh.
+    if (std::exchange(restarting, false)) {
+        last_stamp = stamp;
+        last_spacing_s = 0;
+        return period_or(stored_period_s);
+    }
     // A stamp from before the last one (a record sent again) wraps to more
     // than half the counter's range: it says nothing of the spacing.
     if (clock_hz > 0 && spacing > half_counter_range_ticks / clock_hz)
         return period_or(stored_period_s);
     last_stamp = stamp;
-    if (std::exchange(restarting, false) || spacing <= 0) {
+    if (spacing <= 0) {
         last_spacing_s = 0;
         return period_or(stored_period_s);
     }

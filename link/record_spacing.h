@@ -17,13 +17,15 @@
 // stream has held one longer spacing slower_rate_spacings times in a row:
 // the rate changed then, and the spacings before were its transition.
 //
-// The first spacing after a restart (the stream switched on, a rate change
-// sent, bytes of the stream lost on the way) is not judged: the
-// instrument's counter may have run on meanwhile.
+// The first spacing after a restart (a command taken by the instrument,
+// which may have switched the stream on or changed its rate; bytes of the
+// stream lost on the way) is not judged: the instrument's counter may have
+// run on meanwhile, for any time.
 
 #include <QtGlobal>
 
 #include <cstdint>
+#include <utility>
 
 class record_spacing {
 public:
@@ -34,6 +36,9 @@ public:
     void reset(double clock_hz);
     // The next spacing is not judged.
     void restart() { restarting = true; }
+    // The gaps counted provisionally stand: the stream before here kept
+    // its period (the console's own rate command came after them).
+    void settle() { missing += std::exchange(provisional, 0); }
     // One record's time stamp, in arrival order (repeats left out); `next`
     // is the one that follows it when it is known already. Returns the
     // period to judge the record by: the stream's once it has shown one,

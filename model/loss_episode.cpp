@@ -52,3 +52,10 @@ bool loss_episode::note_read()
         return false;
     return end_now();
 }
+
+bool loss_episode::end_when_quiet()
+{
+    if (!in_episode || since_drop.elapsed() < data_loss_watch::instance().quiet_ms())
+        return false;
+    return end_now();
+}

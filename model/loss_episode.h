@@ -35,6 +35,10 @@ public:
     // Ends an episode that is on (the place stops losing for good: its
     // source went away); true when one was.
     bool end_now();
+    // Ends an episode that is on once the quiet span has passed since its
+    // last drop, with no reads to count (nothing comes any more); true
+    // when it did.
+    bool end_when_quiet();
 
     bool active() const { return in_episode; }
     qint64 dropped_total() const { return total; }

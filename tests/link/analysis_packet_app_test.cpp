@@ -385,7 +385,7 @@ TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_i
     QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
     pass(frames({0, 1000, 2000}));
     app.mark_stream_restart();
-    pass(frames({2002000, 2003000, 2004000}));
+    pass("success\r" + frames({2002000, 2003000, 2004000}));
     EXPECT_EQ(told.count(), 0);
     // A record cut short on the way, whose frames the parser gives up.
     pass(frames({2005000}) + frames({2006000, 2007000}).left(60) + frames({2008000, 2009000}));
@@ -444,6 +444,136 @@ TEST_F(app_test, a_write_that_changes_what_records_measure_stands_between_their_
         EXPECT_EQ(received, c.anew ? QStringList({"1000", "anew", "3000", "anew", "5000"})
                                    : QStringList({"1000", "5000"}));
     }
+}
+
+// The console switches the stream off and on while the instrument's
+// counter runs on, and, reading late under load, gets the records sent
+// before the switch-off only after it wrote the switch-on. The status
+// lines of the two commands stand between those records and the new ones:
+// the time the stream was off is no loss, however late the old records
+// come, while a gap among them still is. A stamp, or a status line, in a
+// pass of its own changes nothing.
+TEST_F(app_test, the_off_time_of_a_stream_the_console_switched_off_is_no_loss_however_late_the_old_records_come)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    const QByteArray status = "success\r";
+    const struct {
+        const char *name;
+        QList<QByteArray> after_switch_on; // the passes after the console wrote "HTON1;"
+        qint64 dropped;
+    } cases[] = {
+        {"old records, then both status lines and the new records in one pass",
+         {frames({3000, 4000, 5000}) + status + status + frames({305000, 306000, 307000})}, 0},
+        {"each in a pass of its own",
+         {frames({3000, 4000, 5000}), status, status, frames({305000}), frames({306000, 307000})}, 0},
+        {"a gap of two records among the old ones",
+         {frames({3000, 6000, 7000}) + status + status + frames({305000, 306000, 307000})}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        analysis_packet_app loaded;
+        loaded.interface_build_slot(QString());
+        const auto pass_in = [&loaded](const QByteArray &bytes) {
+            loaded.analysis_packet_app_receive_data_packet_slot(bytes);
+            loaded.step();
+            loaded.step();
+        };
+        pass_in(frames({0, 1000, 2000}));
+        loaded.texts_written({QStringLiteral("HTON0;")});
+        loaded.texts_written({QStringLiteral("HTON1;")});
+        for (const QByteArray &bytes : c.after_switch_on)
+            pass_in(bytes);
+        pass_in(frames({308000, 309000}));
+        EXPECT_EQ(loaded.instrument_drops().episode_total(), c.dropped);
+    }
+}
+
+// Three equal gaps at 1 kHz, then the console's command for 100 Hz, which
+// the instrument took after them (its status line follows them), though
+// the console wrote it before they came. The gaps stand; the slower rate's
+// spacings after the status line, until a configuration block reports it,
+// are no loss. Where stream bytes were lost after the command, here or on
+// the way, they may have held its status line: a later one settles nothing.
+TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rate_is_reported)
+{
+    const QByteArray slower = frames({158000, 168000, 178000});
+    const QByteArray later_status = "success\r" + frames({188000, 198000});
+    const struct {
+        const char *name;
+        QList<QByteArray> pieces; // arriving after the command, before the next step
+        int receive_limit_bytes;
+        qint64 dropped;
+    } cases[] = {
+        {"the status line after the gaps", {frames({53000, 103000, 153000}) + "success\r" + slower}, 0, 147},
+        {"bytes discarded after the command", {"foreign bytes" + slower + later_status}, 0, 0},
+        {"bytes dropped here after the command", {frames({53000, 103000, 153000}), slower + later_status},
+         int(slower.size() + later_status.size()), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+        analysis_packet_app console(nullptr, c.receive_limit_bytes);
+        console.interface_build_slot(QString());
+        const auto step_twice = [&console] {
+            console.step();
+            console.step();
+        };
+        console.analysis_packet_app_receive_data_packet_slot(frames({0, 1000, 2000, 3000}));
+        step_twice();
+        console.texts_written({QStringLiteral("HTSI10000;")});
+        for (const QByteArray &piece : c.pieces)
+            console.analysis_packet_app_receive_data_packet_slot(piece);
+        step_twice();
+        console.analysis_packet_app_receive_data_packet_slot(frames({208000, 218000}));
+        step_twice();
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(10000)); // reported: 10 ms
+        console.analysis_packet_app_receive_data_packet_slot(frames({228000, 238000, 248000}));
+        step_twice();
+        EXPECT_EQ(console.instrument_drops().episode_total(), c.dropped);
+    }
+}
+
+// An episode of the instrument's drops ends, with its end line, once
+// nothing comes: at once when the console switched the stream off, else
+// after the quiet span since its last drop. Until then the steps go on.
+TEST_F(app_test, an_instrument_drop_episode_ends_when_the_stream_is_switched_off_or_has_been_quiet)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    loss_quiet_span long_quiet(60 * 60 * 1000);
+    QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
+    const auto ended_lines = [] {
+        QFile log(app_log_file_path());
+        return log.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(log.readAll()).count(QStringLiteral("the instrument dropped "))
+            : -1;
+    };
+    app.texts_written({QStringLiteral("HTON1;")});
+    pass("success\r" + frames({0, 1000, 2000}));
+    pass(frames({4000, 5000, 6000})); // one record left out
+    ASSERT_TRUE(app.instrument_drops().active());
+    for (int i = 0; i < 3; ++i)
+        app.step();
+    EXPECT_TRUE(app.instrument_drops().active());
+    EXPECT_FALSE(app.idle());
+
+    app.texts_written({QStringLiteral("HTON0;")});
+    app.step();
+    EXPECT_FALSE(app.instrument_drops().active());
+    EXPECT_TRUE(app.idle());
+    EXPECT_EQ(ended_lines(), 1);
+    EXPECT_TRUE(told.last().at(0).toString().startsWith(
+        "The instrument dropped 1 record for want of room on the link from "))
+        << told.last().at(0).toString().toStdString();
+
+    loss_quiet_span no_quiet(0);
+    app.texts_written({QStringLiteral("HTON1;")});
+    pass("success\r" + frames({9000, 10000, 13000, 14000})); // two left out
+    ASSERT_TRUE(app.instrument_drops().active());
+    app.step();
+    EXPECT_FALSE(app.instrument_drops().active());
+    EXPECT_EQ(ended_lines(), 2);
+    EXPECT_TRUE(told.last().at(0).toString().startsWith(
+        "The instrument dropped 2 records for want of room on the link from "));
 }
 
 TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)

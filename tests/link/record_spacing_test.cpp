@@ -15,6 +15,8 @@ namespace {
 
 constexpr double clock_hz = 1e6; // one tick per microsecond
 constexpr uint64_t restart = ~uint64_t(0);
+// Half the 40-bit counter's range, in ticks.
+constexpr uint64_t half_counter = uint64_t(1) << 39;
 
 struct spacing_case {
     const char *name;
@@ -71,6 +73,10 @@ TEST(record_spacing, counts_what_the_instrument_left_out_and_nothing_else)
                                                                     steady(2004000, 1000, 5)}), 0, 1e-3, 1000},
         {"a gap after the restart's spacing", joined({steady(0, 1000, 5), {restart}, steady(2004000, 1000, 3),
                                                       steady(2010000, 1000, 3)}), 3, 1e-3, 1000},
+        {"a gap after a restart that came past half the counter's range",
+         joined({steady(0, 1000, 5), {restart}, steady(half_counter + 9000, 1000, 3),
+                 steady(half_counter + 14000, 1000, 3)}),
+         2, 1e-3, 1000},
         {"a gap just after a connect, the stored period stale (1 ms, stream 100 us)",
          joined({steady(0, 100, 3), steady(5200, 100, 5)}), 49, 1e-3, 100},
         {"gaps told only once the period holds: none yet", joined({steady(0, 1000, 5), {54000, 104000}}), 0, 1e-3,

@@ -94,7 +94,7 @@ instrument_drop_log instrument_drops_logged()
     if (!log.open(QIODevice::ReadOnly))
         return logged;
     static const QRegularExpression ended(
-        QStringLiteral("the instrument dropped (\\d+) records for want of room on the link from "));
+        QStringLiteral("the instrument dropped (\\d+) records? for want of room on the link from "));
     for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
         logged.started += line.contains(QLatin1String("the instrument began dropping records")) ? 1 : 0;
         if (line.contains(QLatin1String("the instrument")))
@@ -994,12 +994,107 @@ TEST_F(plotter_sim, records_the_instrument_drops_in_a_pattern_are_counted_exactl
         EXPECT_EQ(after.totals.last(), pattern.lost);
         EXPECT_EQ(losing.size(), 2);
         EXPECT_EQ(log_lines_with(fell_behind), fell_behind_before);
-        EXPECT_TRUE(com->toolTip().contains(
-            QStringLiteral("The instrument dropped %1 records for want of room on the link").arg(pattern.lost)))
+        EXPECT_TRUE(com->toolTip().contains(QStringLiteral("The instrument dropped %1 %2 for want of room on the link")
+                                                .arg(pattern.lost)
+                                                .arg(pattern.lost == 1 ? "record" : "records")))
             << com->toolTip().toStdString();
         RecordProperty(std::string(pattern.control) + " simulator dropped", int(dropped));
         RecordProperty(std::string(pattern.control) + " logged", int(after.totals.last()));
     }
+}
+
+// At 50,000 records a second, with the instrument's counter running on, the
+// user closes the plotter and opens it again 300 ms later. The link brings
+// everything 600 ms late, as on a loaded console, so the records sent
+// before the switch-off come only after the console wrote the switch-on:
+// the time the stream was off is no loss, whatever the link delivers late.
+// Whatever the instrument did drop (a console that cannot keep up), no
+// more is told.
+TEST_F(plotter_sim, a_stream_switched_off_and_on_at_50_khz_whose_old_records_come_late_tells_no_loss)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--max-rate", "50000", "--reuse-frame-values"}));
+    // Counted from before the first record at 50 kHz: a console that cannot
+    // keep up tells gaps seconds after the instrument made them.
+    const instrument_drop_log before = instrument_drops_logged();
+    const qint64 dropped_before = da2011.dropped_records();
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    send_command(init, QStringLiteral("HTSI20"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(20) > 20000; }, wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("running-counter on")));
+
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 600")));
+    close_tabs_of(*window, [this](QWidget *tab) { return tab == plotter; });
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+    QTest::qWait(300);
+    const qint64 steps_at_switch_on = steps.at_divider(20);
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(20) > steps_at_switch_on + 50000; }, wait_ms));
+    const quint64 off_ticks = quint64(0.3 * dds_clock_hz);
+    EXPECT_TRUE(std::any_of(steps.count.begin(), steps.count.end(),
+                            [&](const auto &step) { return step.first > off_ticks; }))
+        << "the time the stream was off never reached the console";
+
+    // Switched off, the stream ends an episode of the drops a console that
+    // cannot keep up makes, if one is on, with its end line.
+    close_tabs_of(*window, [this](QWidget *tab) { return tab == plotter; });
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+    const auto all_ended = [&] {
+        const instrument_drop_log logged = instrument_drops_logged();
+        return logged.totals.size() - before.totals.size() == logged.started - before.started;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(all_ended, wait_ms)) << instrument_drops_logged().lines.join('\n').toStdString();
+    const qint64 dropped = da2011.dropped_records() - dropped_before;
+    const instrument_drop_log after = instrument_drops_logged();
+    qint64 told = 0;
+    for (int i = before.totals.size(); i < after.totals.size(); ++i)
+        told += after.totals.at(i);
+    EXPECT_LE(told, dropped) << after.lines.join(QLatin1Char('\n')).toStdString();
+    if (dropped == 0)
+        EXPECT_EQ(after.started, before.started) << after.lines.join(QLatin1Char('\n')).toStdString();
+    RecordProperty("instrument_dropped", int(dropped));
+    RecordProperty("told", int(told));
+}
+
+// At 1 kHz the instrument drops 49 records three times, one kept between,
+// then a long stretch; while it drops that stretch the console sends the
+// rate 100 Hz. The three gaps came wholly before the rate command: they
+// are told, 147, though the slower rate is reported after them. The
+// stretch the rate command fell in holds records of either rate, which no
+// spacing counts.
+TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_slower_rate_is_reported)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
+    const instrument_drop_log before = instrument_drops_logged();
+    const qint64 dropped_before = da2011.dropped_records();
+    constexpr qint64 stretch = 300;
+
+    ASSERT_TRUE(da2011.control(QStringLiteral("drop 49 49 49 %1").arg(stretch)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.dropped_records() > dropped_before + 147; }, wait_ms));
+    send_command(init, QStringLiteral("HTSI10000"));
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTSI10000"), wait_ms));
+    ASSERT_LT(da2011.dropped_records(), dropped_before + 147 + stretch)
+        << "the rate command came after the stretch: nothing to tell apart";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(10000) > 20; }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
+        << com->styleSheet().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, wait_ms))
+        << com->styleSheet().toStdString();
+    const instrument_drop_log after = instrument_drops_logged();
+    ASSERT_EQ(after.totals.size(), before.totals.size() + 1) << after.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(after.totals.last(), 147);
+    EXPECT_EQ(da2011.dropped_records() - dropped_before, 147 + stretch);
+    EXPECT_TRUE(com->toolTip().contains(QStringLiteral("The instrument dropped 147 records for want of room on the link")))
+        << com->toolTip().toStdString();
+    RecordProperty("simulator_dropped", int(da2011.dropped_records() - dropped_before));
+    RecordProperty("logged", int(after.totals.last()));
 }
 
 } // namespace
