@@ -409,4 +409,5 @@ void analysis_packet_app::reset()
     anew_frames.clear();
     parse_buffer.resize(0);
     manager.restart_stream();
+    manager.restart_acknowledgements();
 }
