@@ -2,11 +2,13 @@
 
 #include <QSet>
 
-quint64 written_line_count::written(const QStringList &texts)
+written_line_count::line_place written_line_count::written(const QStringList &texts)
 {
-    const quint64 before = lines;
+    const line_place before = lines;
     if (draws_status_line(texts))
-        ++lines;
+        ++lines.status_lines;
+    else
+        ++lines.bare_query_lines;
     return before;
 }
 

@@ -6,20 +6,24 @@
 // Numbers the command lines written on one connection that the instrument
 // answers with a status line: every line but one made only of queries that
 // it answers with a record or a reply of their own ("RALL?", "*IDN?",
-// "JSON"). A line counted that draws none only makes the count run ahead of
-// the instrument's, which holds back what is concluded from it; a line it
-// leaves out would do the reverse, so only those queries are left out.
+// "JSON"). Those bare query lines are counted apart: whether the instrument
+// answers them with a status line too is for the reader to find out.
 class written_line_count
 {
 public:
-    // A line of these texts was just written: the lines before it on this
-    // connection that draw a status line.
-    quint64 written(const QStringList &texts);
+    // The lines written before a line on this connection.
+    struct line_place {
+        quint64 status_lines = 0;
+        quint64 bare_query_lines = 0;
+    };
+
+    // A line of these texts was just written: the lines before it.
+    line_place written(const QStringList &texts);
     // A new connection: its lines count from 0.
-    void restart() { lines = 0; }
+    void restart() { lines = {}; }
 
     static bool draws_status_line(const QStringList &texts);
 
 private:
-    quint64 lines = 0;
+    line_place lines;
 };

@@ -76,7 +76,7 @@ quint64 sweep_answer_order::ask(int run, double value, int named_by, double tole
     return q.number;
 }
 
-void sweep_answer_order::written(qint64 at_ns, std::optional<quint64> lines_before)
+void sweep_answer_order::written(qint64 at_ns, std::optional<written_line_count::line_place> lines_before)
 {
     for (query &q : queries) {
         if (!q.written) {
@@ -150,6 +150,7 @@ sweep_answer_order::outcome sweep_answer_order::give_up_all()
     held.clear();
     pin.reset();
     round_trips_ns.clear();
+    status_lines = status_line_count::unchecked;
     return out;
 }
 
@@ -320,9 +321,27 @@ bool sweep_answer_order::may_answer(const held_answer &answer, const query &q) c
 // The instrument said "success" to a line written after the query's own
 // (or to the query's line itself, which it answers once the query is
 // answered) before it sent the answer.
-bool sweep_answer_order::acknowledged_after(const held_answer &answer, const query &q)
+bool sweep_answer_order::acknowledged_after(const held_answer &answer, const query &q) const
 {
-    return answer.acknowledged && q.lines_before && *answer.acknowledged > *q.lines_before;
+    return status_lines == status_line_count::holds && answer.acknowledged && q.lines_before &&
+           *answer.acknowledged > q.lines_before->status_lines;
+}
+
+// A sure pair: as many "success" lines before the answer as lines that draw
+// one before its query, where bare query lines went before it, shows that
+// those drew none; more shows they did, or that the instrument answers
+// lines otherwise than counted.
+void sweep_answer_order::check_status_lines(const held_answer &answer, const query &q)
+{
+    if (status_lines == status_line_count::fails || !answer.acknowledged || !q.lines_before)
+        return;
+    if (*answer.acknowledged > q.lines_before->status_lines) {
+        tell(QStringLiteral("sweep: the instrument's status lines do not follow the lines written as counted; "
+                            "answers are ordered without them"));
+        status_lines = status_line_count::fails;
+    } else if (*answer.acknowledged == q.lines_before->status_lines && q.lines_before->bare_query_lines > 0) {
+        status_lines = status_line_count::holds;
+    }
 }
 
 // When the instrument read the answer's query, on our clock, from the pin:
@@ -393,6 +412,8 @@ void sweep_answer_order::drop_front(const QString &why, outcome &out)
 // The answer is query `index`'s; the queries before it were lost.
 void sweep_answer_order::assign(std::size_t index, const held_answer &answer, outcome &out)
 {
+    if (index == 0 && queries.size() == 1 && !queries.front().late && held.empty())
+        check_status_lines(answer, queries.front());
     for (std::size_t i = 0; i < index; ++i)
         lose(queries[i], QStringLiteral("a later query was answered"), out);
     const query q = queries[index];

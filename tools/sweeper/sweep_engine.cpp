@@ -184,7 +184,7 @@ void sweep_engine::step_on(tick_result &result)
 // The link writes every window's texts in the order they were handed over,
 // so the engine's own come in its order among them.
 void sweep_engine::commands_written(const QVector<quint64> &ids, qint64 began_ago_ns,
-                                    std::optional<quint64> lines_before)
+                                    std::optional<written_line_count::line_place> lines_before)
 {
     for (quint64 id : ids) {
         if (unwritten.isEmpty() || id != unwritten.head().id)
