@@ -94,6 +94,13 @@ void analysis_packet_app::attach_link(const communication_app *link)
     connect(
         link, &communication_app::communication_app_commands_written_signal, this,
         [this](const QStringList &texts) { texts_written(texts); }, Qt::DirectConnection);
+    connect(
+        link, &communication_app::communication_app_connect_result_signal, this,
+        [this](uchar result) {
+            if (result == communication_app::connect_started)
+                mark_connection_start();
+        },
+        Qt::DirectConnection);
 }
 
 void analysis_packet_app::texts_written(const QStringList &texts)
@@ -119,6 +126,12 @@ void analysis_packet_app::mark_records_anew()
 {
     QMutexLocker lock(&receive_lock);
     anew_positions.push_back(receive_queue.end_position());
+}
+
+void analysis_packet_app::mark_connection_start()
+{
+    QMutexLocker lock(&receive_lock);
+    connection_positions.push_back(receive_queue.end_position());
 }
 
 void analysis_packet_app::analysis_packet_app_receive_data_packet_slot(QByteArray set_value)
@@ -193,6 +206,7 @@ void analysis_packet_app::clear_outputs()
 {
     adc_samples.clear();
     sweep_points.clear();
+    sweep_acknowledged.clear();
     config_packets.clear();
 }
 
@@ -227,16 +241,20 @@ qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, 
 {
     bool restarted = false;
     bool anew = false;
+    bool connected = false;
     qsizetype taken;
     {
         QMutexLocker lock(&receive_lock);
         while (receive_queue.take_mark())
             restarted = true;
-        anew = take_anew_positions(budget);
+        anew = pass_positions(anew_positions, budget);
+        connected = pass_positions(connection_positions, budget);
         taken = receive_queue.take_into(parse_buffer, budget);
         overflowed = std::exchange(receive_overflowed, false);
         more = taken > 0 && !receive_queue.isEmpty();
     }
+    if (connected)
+        manager.restart_acknowledgements();
     if (restarted)
         manager.restart_record_spacing(!overflowed);
     if (anew)
@@ -244,18 +262,18 @@ qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, 
     return taken;
 }
 
-// Under receive_lock: whether a write that changes what the records measure
-// stands before the next byte; the budget then ends at the next such write.
-bool analysis_packet_app::take_anew_positions(qsizetype &budget)
+// Under receive_lock: whether one of the stream positions stands before the
+// next byte; the budget then ends at the next one.
+bool analysis_packet_app::pass_positions(std::deque<qsizetype> &positions, qsizetype &budget) const
 {
-    bool anew = false;
-    while (!anew_positions.empty() && anew_positions.front() <= receive_queue.position()) {
-        anew_positions.pop_front();
-        anew = true;
+    bool passed = false;
+    while (!positions.empty() && positions.front() <= receive_queue.position()) {
+        positions.pop_front();
+        passed = true;
     }
-    if (!anew_positions.empty())
-        budget = std::min(budget, anew_positions.front() - receive_queue.position());
-    return anew;
+    if (!positions.empty())
+        budget = std::min(budget, positions.front() - receive_queue.position());
+    return passed;
 }
 
 void analysis_packet_app::emit_batches()
@@ -267,7 +285,8 @@ void analysis_packet_app::emit_batches()
                         app_measure_signal_info_t::type_raw_sample, adc_samples.data(), adc_samples.size(),
                         sizeof(scope_measure_info_t));
     }
-    if (manager.decode_sweep_packets(sweep_points)) {
+    if (manager.decode_sweep_packets(sweep_points, &sweep_acknowledged)) {
+        emit sweep_answer_acknowledgements_send(sweep_acknowledged);
         emit_in_batches(&analysis_packet_app::sweep_packet_anaylysis_finish_send,
                         app_measure_signal_info_t::type_sweep_point, sweep_points.data(), sweep_points.size(),
                         sizeof(sweep_measure_info_t));
@@ -385,8 +404,10 @@ void analysis_packet_app::reset()
         QMutexLocker receive(&receive_lock);
         receive_queue.clear();
         anew_positions.clear();
+        connection_positions.clear();
     }
     anew_frames.clear();
     parse_buffer.resize(0);
     manager.restart_stream();
+    manager.restart_acknowledgements();
 }

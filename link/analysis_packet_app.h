@@ -103,6 +103,9 @@ public:
     // measure anew: the link just wrote a command that changes their unit
     // or rate. Safe to call from any thread.
     void mark_records_anew();
+    // The link begins a connection: the stream bytes after those received
+    // so far are the new instrument's. Safe to call from any thread.
+    void mark_connection_start();
     // The link wrote these texts: a restart of the demodulator records, or
     // a change of what they measure, is marked, a query's answer is
     // awaited, and a switch of the records off or on is kept. Safe to call
@@ -125,6 +128,12 @@ signals:
     // setting (as far as the instrument had taken it when they left).
     void xy_records_anew_send();
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
+    // Sent just before the sweep batches of an emit cycle: for each of
+    // their answers in turn, the command lines the instrument had answered
+    // "success" on this connection before it. The instrument takes lines
+    // in order, so an answer after the status line of a line written after
+    // a query is no answer to that query.
+    void sweep_answer_acknowledgements_send(QVector<quint64> acknowledged);
     void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void config_packet_anaylysis_finish_send(QVector<config_data_struct::config_packet_struct_info> packets);
     // The data-loss state, once per episode: event (4, "1") when a pass
@@ -171,7 +180,7 @@ private:
     // Takes up to `budget` waiting bytes into the parse buffer, up to the
     // next restart mark, and tells the engine of the marks before them.
     qsizetype take_waiting(qsizetype budget, bool &overflowed, bool &more);
-    bool take_anew_positions(qsizetype &budget);
+    bool pass_positions(std::deque<qsizetype> &positions, qsizetype &budget) const;
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
@@ -188,6 +197,8 @@ private:
     // a pass has come to it.
     std::deque<qsizetype> anew_positions;
     std::vector<size_t> anew_frames;
+    // Stream positions where the link began a connection (under receive_lock).
+    std::deque<qsizetype> connection_positions;
     // A query was written and its answer not yet handed on.
     std::atomic<bool> answer_awaited{false};
     QByteArray parse_buffer;
@@ -199,6 +210,7 @@ private:
     std::atomic<bool> records_switched_off{false};
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
+    QVector<quint64> sweep_acknowledged;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     measure_batch_pool batch_pool;
     // Shared with the receipts waiting in the GUI thread, which may outlive the app.

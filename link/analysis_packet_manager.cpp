@@ -303,7 +303,8 @@ void analysis_packet_manager::scale_adc_samples(std::vector<scope_measure_info_t
     }
 }
 
-bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_info_t> &out)
+bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_info_t> &out,
+                                                   QVector<quint64> *acknowledged)
 {
     if (parser.rall_packets_empty())
         return false;
@@ -318,6 +319,8 @@ bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_inf
             point = unreadable_sweep_point();
         }
         out.push_back(point);
+        if (acknowledged)
+            acknowledged->append(packet.acknowledged_before);
     }
     return true;
 }

@@ -37,6 +37,8 @@ public:
     int parse_packets(QByteArray &buffer);
     // The stream buffer was emptied: its next bytes start a new stream.
     void restart_stream() { parser.restart_stream(); }
+    // The bytes from here on are a new connection's.
+    void restart_acknowledgements() { parser.restart_acknowledgements(); }
 
     // Demodulator frames waiting for decode_xy_packets.
     size_t xy_frames_pending() const;
@@ -81,7 +83,9 @@ public:
 
     // One point per "RALL" answer, in arrival order; a line that cannot be
     // read gives unreadable_sweep_point(). True when an answer arrived.
-    bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out);
+    // `acknowledged`, if given, gets each answer's "success" lines before it
+    // on this connection.
+    bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out, QVector<quint64> *acknowledged = nullptr);
     bool sweep_answer_waiting() const { return !parser.rall_packets_empty(); }
     bool parse_sweep_line(const QString &text, sweep_measure_info_t &point) const;
 

@@ -183,6 +183,7 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         // acted here.
         if (starts_with(front, rest, status_success, sizeof status_success - 1)) {
             pos += sizeof status_success - 1;
+            ++acknowledged_lines;
             note_break(stream_break::status_line);
             continue;
         }
@@ -362,7 +363,7 @@ void chunk_response_parser::sort_named_record()
         config_packets.append({name, number, QByteArray(body.data, body.length)});
     } else if (name == QLatin1String("RALL")) {
         const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
-        rall_packets.append({name, number, text});
+        rall_packets.append({name, number, text, acknowledged_lines});
     }
 }
 

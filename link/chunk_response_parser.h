@@ -122,6 +122,11 @@ public:
     qsizetype adc_word_count() const { return qsizetype(adc_words.size()); }
 
     void reset_lists();
+    // A new connection's stream begins: its "success" lines count from 0.
+    // Only "success" counts: a "fail" may answer a line that was never
+    // meant to draw a status line (a query damaged on the way), and a count
+    // that runs short only ever holds back a conclusion drawn from it.
+    void restart_acknowledgements() { acknowledged_lines = 0; }
     // The caller emptied its buffer: what comes next is a new stream.
     void restart_stream();
 
@@ -176,6 +181,7 @@ private:
     std::vector<quint64> adc_words;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;
+    quint64 acknowledged_lines = 0;
     std::function<qint64()> clock_ms;
     // The clock at the last pass, or -1 before the first pass of a stream.
     qint64 last_pass_ms = -1;

@@ -217,6 +217,31 @@ TEST_F(app_test, sweep_line_of_wrong_field_count_still_arrives_as_an_unreadable_
     EXPECT_EQ(packets[0].payload, QByteArray("abc"));
 }
 
+// The instrument answers each command line with a status line, in order
+// with its answers: every answer goes out with the count of "success" lines
+// before it on its connection, just ahead of its batch. A "fail" does not
+// count, and the bytes after a connect begins count afresh.
+TEST_F(app_test, each_sweep_answer_goes_out_with_the_success_lines_before_it_on_its_connection)
+{
+    QStringList heard;
+    QVector<quint64> acknowledged;
+    QObject::connect(&app, &analysis_packet_app::sweep_answer_acknowledgements_send, [&](const QVector<quint64> &counts) {
+        heard << QStringLiteral("counts");
+        acknowledged += counts;
+    });
+    QObject::connect(&app, &analysis_packet_app::sweep_packet_anaylysis_finish_send, [&](const batch_ptr &batch) {
+        heard << QStringLiteral("batch of %1").arg(batch ? batch->count : 0);
+    });
+    const QByteArray answer = named_record("RALL", "1", "1,2,3");
+    app.analysis_packet_app_receive_data_packet_slot("success\r" + answer + "success\rfail\rsuccess\r" + answer);
+    app.mark_connection_start();
+    app.analysis_packet_app_receive_data_packet_slot("success\r" + answer + answer);
+    app.step();
+    app.step();
+    EXPECT_EQ(heard, (QStringList{"counts", "batch of 4"}));
+    EXPECT_EQ(acknowledged, (QVector<quint64>{1, 3, 1, 1}));
+}
+
 // The sweeper's next value waits for its query's answer, so an answer goes
 // out in the step that parses it; the stream's records keep their own step.
 TEST_F(app_test, a_query_answer_goes_out_in_the_step_that_parses_it)

@@ -255,6 +255,11 @@ bool sim_server::control(const QString& line)
     }
     else if (what == "hold-input" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.hold_input(number); });
+    else if (what == "hold-input-after" && words.size() == 3 && words[2].toInt() > 0) {
+        const QByteArray after = words[1].toLatin1();
+        const int lines = words[2].toInt();
+        for_each_session([&after, lines](sim_session& s) { s.hold_input_after(after, lines); });
+    }
     else if (what == "damage-answer" && ok && number > 0)
         for_each_session([number](sim_session& s) { s.damage_answer(int(number)); });
     else if (what == "refuse" && words.size() == 2) {

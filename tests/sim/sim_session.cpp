@@ -51,8 +51,9 @@ void sim_session::feed(const QByteArray& bytes)
 {
     if (closed_)
         return;
-    if (input_hold_ms_ > 0) {
+    if (input_hold_ms_ > 0 || held_lines_left_ > 0) {
         held_input_ += bytes;
+        release_held_lines_when_all_came();
         return;
     }
     input_ += bytes;
@@ -67,6 +68,15 @@ void sim_session::feed(const QByteArray& bytes)
         if (closed_ || input_.isEmpty() || (input_.size() == before && mode == mode_))
             break;
     }
+    release_held_lines_when_all_came();
+}
+
+void sim_session::release_held_lines_when_all_came()
+{
+    if (held_lines_left_ > 0 && input_hold_ms_ == 0 && held_input_.count('\r') >= held_lines_left_) {
+        held_lines_left_ = 0;
+        feed(std::exchange(held_input_, QByteArray()));
+    }
 }
 
 void sim_session::feed_commands()
@@ -76,6 +86,12 @@ void sim_session::feed_commands()
         const QByteArray line = input_.left(end);
         input_.remove(0, end + 1);
         handle_line(line);
+        if (!hold_after_line_.isEmpty() && line.trimmed() == hold_after_line_) {
+            hold_after_line_.clear();
+            held_lines_left_ = hold_lines_;
+            held_input_.prepend(std::exchange(input_, QByteArray()));
+            return;
+        }
     }
     // A line without CR that grows without bound is no command.
     if (input_.size() > 65536)

@@ -78,6 +78,14 @@ public:
     // What the link brings in the next `ms` is read only then, all at once,
     // as a terminal that keeps writes back and lets them go together does.
     void hold_input(qint64 ms) { input_hold_ms_ = std::max<qint64>(ms, 0); }
+    // Once the command line `line` has been read, the next `lines` lines
+    // are held and read together as the last of them comes: an instrument
+    // that stalls and takes up what waited just as the console writes more.
+    void hold_input_after(const QByteArray& line, int lines)
+    {
+        hold_after_line_ = line;
+        hold_lines_ = std::max(lines, 0);
+    }
     // The `nth` "RALL?" from now (1: the next) is answered with a line cut
     // short, which no reader can take.
     void damage_answer(int nth) { damage_countdown_ = std::max(nth, 0); }
@@ -111,6 +119,7 @@ private:
 
     void feed_image();
     void feed_commands();
+    void release_held_lines_when_all_came();
     void handle_line(const QByteArray& line);
     // Returns 1 success, 0 failure, -1 when the command answers by itself.
     int handle_command(const QString& command);
@@ -175,6 +184,9 @@ private:
     int lose_countdown_ = 0;
     qint64 input_hold_ms_ = 0;
     QByteArray held_input_;
+    QByteArray hold_after_line_;
+    int hold_lines_ = 0;
+    int held_lines_left_ = 0;
     int damage_countdown_ = 0;
     enum class identity_hold { none, armed, holding };
     identity_hold identity_hold_ = identity_hold::none;

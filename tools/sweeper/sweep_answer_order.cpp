@@ -13,10 +13,6 @@ namespace {
 // A query waits this many times the longest round trip of the latest answers.
 constexpr double wait_factor = 3.0;
 constexpr std::size_t delays_kept = 16;
-// What a quick link's read delays vary by, beyond their usual.
-constexpr qint64 read_jitter_ns = 5000000;
-// A read is told to fall on a write only within this.
-constexpr qint64 read_at_write_limit_ns = sweep_answer_order::shortest_wait_ns / 10;
 // Two reads lie as far apart as two writes did when they differ by no more
 // than this: what the read delays of a quick link may vary by.
 constexpr qint64 spacing_tolerance_ns = 50000000;
@@ -48,15 +44,6 @@ qint64 longest(const std::deque<qint64> &delays)
     return delays.empty() ? 0 : *std::max_element(delays.cbegin(), delays.cend());
 }
 
-qint64 median(std::deque<qint64> delays)
-{
-    if (delays.empty())
-        return 0;
-    const auto middle = delays.begin() + std::ptrdiff_t(delays.size() / 2);
-    std::nth_element(delays.begin(), middle, delays.end());
-    return *middle;
-}
-
 } // namespace
 
 sweep_answer_order::outcome &sweep_answer_order::outcome::operator+=(const outcome &other)
@@ -69,10 +56,8 @@ sweep_answer_order::outcome &sweep_answer_order::outcome::operator+=(const outco
 void sweep_answer_order::set_stamp_clock(double ticks_per_s)
 {
     const double clock = std::isfinite(ticks_per_s) && ticks_per_s > 0 ? ticks_per_s : 0.0;
-    if (clock != stamp_clock) {
+    if (clock != stamp_clock)
         pin.reset();
-        read_delays_ns.clear();
-    }
     stamp_clock = clock;
 }
 
@@ -91,12 +76,13 @@ quint64 sweep_answer_order::ask(int run, double value, int named_by, double tole
     return q.number;
 }
 
-void sweep_answer_order::written(qint64 at_ns)
+void sweep_answer_order::written(qint64 at_ns, std::optional<written_line_count::line_place> lines_before)
 {
     for (query &q : queries) {
         if (!q.written) {
             q.written = true;
             q.written_ns = at_ns;
+            q.lines_before = lines_before;
             q.wait_ns = wait_ns();
             return;
         }
@@ -116,10 +102,13 @@ sweep_answer_order::outcome sweep_answer_order::withdrawn()
     return out;
 }
 
-sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t &answer, qint64 arrived_ns)
+sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t &answer, qint64 arrived_ns,
+                                                     std::optional<quint64> acknowledged)
 {
     outcome out;
-    held.push_back({answer, arrived_ns});
+    held_answer taken{answer, arrived_ns};
+    taken.acknowledged = acknowledged;
+    held.push_back(taken);
     place(out);
     return out;
 }
@@ -160,8 +149,8 @@ sweep_answer_order::outcome sweep_answer_order::give_up_all()
         tell(QStringLiteral("sweep: %1 answer(s) of the instrument before were not placed").arg(held.size()));
     held.clear();
     pin.reset();
-    read_delays_ns.clear();
     round_trips_ns.clear();
+    status_lines = status_line_count::unchecked;
     return out;
 }
 
@@ -270,7 +259,7 @@ std::optional<std::pair<std::size_t, std::size_t>> sweep_answer_order::pair_by_s
         for (std::size_t qb = std::max(qa + 1, spans[i + 1].first); qb <= spans[i + 1].last; ++qb) {
             const double written_apart_ns = double(queries[qb].written_ns - queries[qa].written_ns);
             if (std::abs(apart_ns - written_apart_ns) > double(spacing_tolerance_ns) ||
-                !may_answer(held[i], queries[qa], qa) || !may_answer(held[i + 1], queries[qb], qb))
+                !may_answer(held[i], queries[qa]) || !may_answer(held[i + 1], queries[qb]))
                 continue;
             if (found)
                 return std::nullopt;
@@ -300,7 +289,7 @@ std::vector<sweep_answer_order::span> sweep_answer_order::find_spans() const
     std::size_t next = 0;
     for (const held_answer &answer : held) {
         std::size_t j = next;
-        while (j < queries.size() && !may_answer(answer, queries[j], j))
+        while (j < queries.size() && !may_answer(answer, queries[j]))
             ++j;
         if (j == queries.size())
             break;
@@ -310,7 +299,7 @@ std::vector<sweep_answer_order::span> sweep_answer_order::find_spans() const
     std::size_t limit = queries.size();
     for (std::size_t i = found.size(); i-- > 0;) {
         std::size_t j = limit;
-        while (--j > found[i].first && !may_answer(held[i], queries[j], j)) {
+        while (--j > found[i].first && !may_answer(held[i], queries[j])) {
         }
         found[i].last = j;
         limit = j;
@@ -319,35 +308,40 @@ std::vector<sweep_answer_order::span> sweep_answer_order::find_spans() const
 }
 
 // Written before the answer arrived and, by its stamp, before it was read;
-// and not before a query open whose write the read falls on.
-bool sweep_answer_order::may_answer(const held_answer &answer, const query &q, std::size_t index) const
+// and answered before any line written after it was.
+bool sweep_answer_order::may_answer(const held_answer &answer, const query &q) const
 {
-    if (!q.written || q.written_ns > answer.arrived_ns || !fits(answer.point, q))
+    if (!q.written || q.written_ns > answer.arrived_ns || !fits(answer.point, q) || acknowledged_after(answer, q))
         return false;
     held_answer mapped = answer;
     map_read(mapped);
-    if (!mapped.read_ns)
-        return true;
-    const auto causal = [&](const query &c) { return c.written_ns <= *mapped.read_ns + mapped.read_spread_ns; };
-    if (!causal(q))
-        return false;
-    for (std::size_t i = index + 1; i < queries.size(); ++i) {
-        if (queries[i].written && fits(answer.point, queries[i]) && causal(queries[i]) &&
-            read_at_write(mapped, queries[i]))
-            return false;
-    }
-    return true;
+    return !mapped.read_ns || q.written_ns <= *mapped.read_ns + mapped.read_spread_ns;
 }
 
-// The earliest the read can have been follows the write by no more than
-// the usual read delay of the latest certain pairs, twice over and a few
-// milliseconds (a stall that held some of them does not count), on a pin
-// and a link that tell a read to a tenth of the shortest wait.
-bool sweep_answer_order::read_at_write(const held_answer &answer, const query &q) const
+// The instrument said "success" to a line written after the query's own
+// (or to the query's line itself, which it answers once the query is
+// answered) before it sent the answer.
+bool sweep_answer_order::acknowledged_after(const held_answer &answer, const query &q) const
 {
-    const qint64 delay = 2 * median(read_delays_ns) + read_jitter_ns;
-    return answer.read_spread_ns <= read_at_write_limit_ns && delay <= read_at_write_limit_ns &&
-           *answer.read_ns - answer.read_spread_ns <= q.written_ns + delay;
+    return status_lines == status_line_count::holds && answer.acknowledged && q.lines_before &&
+           *answer.acknowledged > q.lines_before->status_lines;
+}
+
+// A sure pair: as many "success" lines before the answer as lines that draw
+// one before its query, where bare query lines went before it, shows that
+// those drew none; more shows they did, or that the instrument answers
+// lines otherwise than counted.
+void sweep_answer_order::check_status_lines(const held_answer &answer, const query &q)
+{
+    if (status_lines == status_line_count::fails || !answer.acknowledged || !q.lines_before)
+        return;
+    if (*answer.acknowledged > q.lines_before->status_lines) {
+        tell(QStringLiteral("sweep: the instrument's status lines do not follow the lines written as counted; "
+                            "answers are ordered without them"));
+        status_lines = status_line_count::fails;
+    } else if (*answer.acknowledged == q.lines_before->status_lines && q.lines_before->bare_query_lines > 0) {
+        status_lines = status_line_count::holds;
+    }
 }
 
 // When the instrument read the answer's query, on our clock, from the pin:
@@ -394,11 +388,9 @@ void sweep_answer_order::learn_pin(const held_answer &answer, const query &q)
             pair.latest_ns = latest;
         } else {
             tell(QStringLiteral("sweep: the instrument's time stamps jumped; its answers are timed afresh"));
-            read_delays_ns.clear();
         }
     }
     pin = pair;
-    keep(read_delays_ns, pair.earliest_ns - q.written_ns);
 }
 
 // Counted against the run of the first query open, the one it could first
@@ -420,6 +412,8 @@ void sweep_answer_order::drop_front(const QString &why, outcome &out)
 // The answer is query `index`'s; the queries before it were lost.
 void sweep_answer_order::assign(std::size_t index, const held_answer &answer, outcome &out)
 {
+    if (index == 0 && queries.size() == 1 && !queries.front().late && held.empty())
+        check_status_lines(answer, queries.front());
     for (std::size_t i = 0; i < index; ++i)
         lose(queries[i], QStringLiteral("a later query was answered"), out);
     const query q = queries[index];

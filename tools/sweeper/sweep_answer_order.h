@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/written_line_count.h"
 #include "model/measurement_records.h"
 
 #include <QHash>
@@ -25,10 +26,14 @@
 // - the stamp is mapped to our clock through the pairs that were certain,
 //   its wrap count chosen by our clock: the earliest read not before the
 //   write of the oldest query open, so a stamp of any age serves;
-// - a read that falls on the write of an open query, within what the
-//   stamps can tell (the read delays of the certain pairs), is that
-//   query's: an earlier query could own it only if a link that held it for
-//   a whole wait had let it go in those very milliseconds;
+// - and not written before a line whose "success" came before the answer:
+//   the instrument takes command lines in order and answers each with a
+//   status line after the answers of its queries. Whether a line of bare
+//   queries draws one too is learnt from the first sure pair after one:
+//   "success" lines before its answer as many as the other lines written
+//   before its query, and the rule holds for the instrument; more, and it
+//   is never used. A "fail" or a status line lost on the way only makes
+//   the count run short, so a query is at worst kept open;
 // - before any pair was certain, nothing maps a stamp, but two answers in a
 //   row were read as far apart as their stamps say: they are the two
 //   queries whose writes lay that far apart, where no other pair of their
@@ -79,12 +84,15 @@ public:
     // number.
     quint64 ask(int run, double value, int named_by, double tolerance);
     // The write of the query not yet written began at `at_ns` of a
-    // monotonic clock: its wait starts.
-    void written(qint64 at_ns);
+    // monotonic clock: its wait starts. lines_before: the lines written
+    // before its line on this connection.
+    void written(qint64 at_ns, std::optional<written_line_count::line_place> lines_before = std::nullopt);
     // The query not yet written never will be: a lost point.
     outcome withdrawn();
-    // An answer that reached the application at `arrived_ns`.
-    outcome take(const sweep_measure_info_t &answer, qint64 arrived_ns);
+    // An answer that reached the application at `arrived_ns`, after
+    // `acknowledged` "success" lines of this connection.
+    outcome take(const sweep_measure_info_t &answer, qint64 arrived_ns,
+                 std::optional<quint64> acknowledged = std::nullopt);
     // The waits and bounds at `now_ns`.
     outcome age(qint64 now_ns);
     // The run is gone: its answers go nowhere.
@@ -123,6 +131,7 @@ private:
         qint64 written_ns = 0;
         qint64 wait_ns = 0;
         bool late = false;
+        std::optional<written_line_count::line_place> lines_before;
     };
     struct held_answer {
         sweep_measure_info_t point{};
@@ -130,6 +139,7 @@ private:
         // When it was read, on our clock, within +- read_spread_ns.
         std::optional<qint64> read_ns;
         qint64 read_spread_ns = 0;
+        std::optional<quint64> acknowledged;
     };
     struct run_count {
         int asked = 0;
@@ -152,8 +162,9 @@ private:
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     std::vector<span> find_spans() const;
     std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;
-    bool may_answer(const held_answer &answer, const query &q, std::size_t index) const;
-    bool read_at_write(const held_answer &answer, const query &q) const;
+    bool may_answer(const held_answer &answer, const query &q) const;
+    bool acknowledged_after(const held_answer &answer, const query &q) const;
+    void check_status_lines(const held_answer &answer, const query &q);
     void map_read(held_answer &answer) const;
     void learn_pin(const held_answer &answer, const query &q);
     void drop_front(const QString &why, outcome &out);
@@ -166,10 +177,11 @@ private:
 
     double stamp_clock = 0.0;
     std::optional<stamp_pin> pin;
-    // Of the latest placed answers: from write to arrival, and from write
-    // to the earliest the read can have been; newest last.
+    // Whether the "success" lines before an answer tell which lines the
+    // instrument had taken, as counted: learnt once per instrument.
+    enum class status_line_count { unchecked, holds, fails } status_lines = status_line_count::unchecked;
+    // Of the latest placed answers, from write to arrival; newest last.
     std::deque<qint64> round_trips_ns;
-    std::deque<qint64> read_delays_ns;
     quint64 next_number = 1;
     std::deque<query> queries;
     std::deque<held_answer> held;

@@ -183,14 +183,15 @@ void sweep_engine::step_on(tick_result &result)
 
 // The link writes every window's texts in the order they were handed over,
 // so the engine's own come in its order among them.
-void sweep_engine::commands_written(const QVector<quint64> &ids, qint64 began_ago_ns)
+void sweep_engine::commands_written(const QVector<quint64> &ids, qint64 began_ago_ns,
+                                    std::optional<written_line_count::line_place> lines_before)
 {
     for (quint64 id : ids) {
         if (unwritten.isEmpty() || id != unwritten.head().id)
             continue;
         const sent_text text = unwritten.dequeue();
         if (text.is_query)
-            order.written(now() - std::max<qint64>(began_ago_ns, 0));
+            order.written(now() - std::max<qint64>(began_ago_ns, 0), lines_before);
         else if (text.run == run_id)
             value_written_ns = now();
     }
@@ -222,11 +223,12 @@ sweep_engine::drop_result sweep_engine::commands_dropped(const QVector<quint64> 
     return result;
 }
 
-sweep_answer_order::outcome sweep_engine::take_answers(const QVector<sweep_measure_info_t> &points)
+sweep_answer_order::outcome sweep_engine::take_answers(const QVector<sweep_measure_info_t> &points,
+                                                       const std::vector<std::optional<quint64>> &acknowledged)
 {
     sweep_answer_order::outcome out;
-    for (const sweep_measure_info_t &point : points)
-        out += order.take(point, now());
+    for (int i = 0; i < points.size(); ++i)
+        out += order.take(points[i], now(), std::size_t(i) < acknowledged.size() ? acknowledged[std::size_t(i)] : std::nullopt);
     return out;
 }
 

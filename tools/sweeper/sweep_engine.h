@@ -11,7 +11,9 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 // The stepping of one sweep: the swept value goes from the start value
 // towards the stop value, one "RALL?" query per step time, and every answer
@@ -101,8 +103,10 @@ public:
     // Ids of the texts the link has just written, in order (every window's);
     // the write began `began_ago_ns` before now. A query counts from the
     // start of its write (its answer cannot be read sooner), a step from now
-    // (its value cannot stand longer than that).
-    void commands_written(const QVector<quint64> &ids, qint64 began_ago_ns = 0);
+    // (its value cannot stand longer than that). The ids are of one line;
+    // lines_before: the lines before it on this connection.
+    void commands_written(const QVector<quint64> &ids, qint64 began_ago_ns = 0,
+                          std::optional<written_line_count::line_place> lines_before = std::nullopt);
     struct drop_result {
         sweep_answer_order::outcome lost;
         // A value of the run going on was never set: the run has stopped.
@@ -111,8 +115,10 @@ public:
     // Ids of the texts the link will never write (every window's).
     drop_result commands_dropped(const QVector<quint64> &ids);
 
-    // Answers received now, each placed at its own run and value.
-    sweep_answer_order::outcome take_answers(const QVector<sweep_measure_info_t> &points);
+    // Answers received now, each placed at its own run and value;
+    // acknowledged[i]: the "success" lines before points[i], where known.
+    sweep_answer_order::outcome take_answers(const QVector<sweep_measure_info_t> &points,
+                                             const std::vector<std::optional<quint64>> &acknowledged = {});
     // The answers' waits and bounds; runs on every tick, docked or not.
     sweep_answer_order::outcome age_queries();
     // Nanoseconds until the wait of a query in flight is over; -1 for none.

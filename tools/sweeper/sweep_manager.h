@@ -11,6 +11,7 @@
 
 #include "link/app_config_signal_info_t.h"
 #include "link/save_sample_t.h"
+#include "link/written_line_count.h"
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
 #include "toolkit/chart_context.h"
@@ -25,6 +26,7 @@
 #include <QWidget>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -101,6 +103,11 @@ public slots:
     void commands_written_slot(QStringList texts, QVector<quint64> ids, qint64 began_ns);
     // Command texts the link will never write, with their ids.
     void commands_dropped_slot(QStringList texts, QVector<quint64> ids);
+    // The link's connect steps: at the start of one, its lines count afresh.
+    void link_connect_slot(uchar result);
+    // For each answer of the batches that follow, in order: the "success"
+    // lines of this connection before it.
+    void answer_acknowledgements_slot(QVector<quint64> acknowledged);
     void interface_rebuild_slot(QString json);
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> events);
     void chart_tools_display_flush_slot();
@@ -190,6 +197,9 @@ private:
     // tick takes it into incoming_points, whose memory serves every tick.
     measure_batch_intake<sweep_measure_info_t> incoming{QStringLiteral("sweeper")};
     QVector<sweep_measure_info_t> incoming_points;
+    // The "success" lines before each answer not yet taken, oldest first.
+    std::deque<quint64> incoming_acknowledged;
+    written_line_count lines_written;
     int tools_flush_count = 0;
     plotter_input_sources input_sources;
     analyser_snapshot export_file{save_module_sweep};

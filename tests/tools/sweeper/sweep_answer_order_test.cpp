@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,13 +27,20 @@ constexpr int osc1 = 0;
 // instrument stamps its answer to a query when it reads the query: at the
 // tick the query was written, or `late` ticks after, on a 200 MHz counter
 // of its own (32 bits, any start). An answer arrives at the script's tick.
+// Each query's line follows its value's set line, which the instrument
+// answers "success", and the bare query line of a run before: the answer
+// to query n comes after n of them, and the first sure pair shows that
+// the bare query lines drew none.
 struct step {
     enum kind { ask, write, answer, unreadable, age, forget, give_up, reset_counter } what;
+    // answer: how the "success" lines before it are known.
+    enum status_lines { all_came, one_lost, unknown, bare_queries_answered };
     int run = 0;
     double value = 0; // ask: the value asked; answer: oscillator 1's frequency
     int named = level; // ask: where the answer names its value
     int tag = 0;       // answer: the number of the query it answers (1: the first written); age: ticks
     int late = 0;      // answer: ticks from the query's write to its read; write: ticks since it began
+    status_lines status = all_came;
 };
 
 step ask(int run, double value, int named = level) { return {step::ask, run, value, named, 0}; }
@@ -41,6 +49,12 @@ step write() { return {step::write}; }
 step write_told_late(int ago) { return {step::write, 0, 0, level, 0, ago}; }
 step answer(int query, double osc = 0) { return {step::answer, 0, osc, level, query}; }
 step answer_read_late(int query, int late) { return {step::answer, 0, 0, level, query, late}; }
+// The same, with one "success" before it lost on the way, or none counted.
+step answer_read_late(int query, int late, step::status_lines status)
+{
+    return {step::answer, 0, 0, level, query, late, status};
+}
+step answer(int query, step::status_lines status) { return answer_read_late(query, 0, status); }
 step unreadable() { return {step::unreadable}; }
 step age(int ticks) { return {step::age, 0, 0, level, ticks}; }
 step forget(int run) { return {step::forget, run}; }
@@ -89,7 +103,8 @@ void run_script(const std::vector<step> &script, script_result &result)
             break;
         case step::write:
             written_at.push_back(now - s.late);
-            order.written((now - s.late) * tick_ns);
+            order.written((now - s.late) * tick_ns,
+                          written_line_count::line_place{quint64(written_at.size()), quint64(written_at.size())});
             break;
         case step::answer: {
             sweep_measure_info_t point{};
@@ -98,7 +113,14 @@ void run_script(const std::vector<step> &script, script_result &result)
             // A query whose write is not told yet is read as its write begins.
             const qint64 read_at = (std::size_t(s.tag) <= written_at.size() ? written_at[std::size_t(s.tag - 1)] : now) + s.late;
             point.timestamp = (counter_start + quint64(read_at) * stamp_ticks_per_tick) & 0xFFFFFFFFu;
-            keep(order.take(point, now * tick_ns));
+            std::optional<quint64> acknowledged = quint64(s.tag);
+            if (s.status == step::one_lost)
+                acknowledged = quint64(s.tag - 1);
+            else if (s.status == step::unknown)
+                acknowledged.reset();
+            else if (s.status == step::bare_queries_answered)
+                acknowledged = quint64(2 * s.tag);
+            keep(order.take(point, now * tick_ns, acknowledged));
             break;
         }
         case step::unreadable:
@@ -173,6 +195,26 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
         {"a lost answer: the next is its own query's",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), answer(3)},
          {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
+        // Read as soon after its write as the answers before, but with
+        // nothing to show that the next value's line was taken before it,
+        // the answer may as well be the late query's: it waits.
+        {"a lost answer, the status lines before the next unknown: held while both are open",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
+          answer_read_late(3, 0, step::unknown), age(wait)},
+         {{1, 0.1, 1}}, {2, 0}, 2},
+        {"a lost answer, the next value's success lost on the way: held while both are open",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
+          answer_read_late(3, 0, step::one_lost), age(wait)},
+         {{1, 0.1, 1}}, {2, 0}, 2},
+        // Until a sure pair has shown how the instrument answers lines, the
+        // status lines tell nothing.
+        {"before a sure pair the status lines go unused",
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2), age(first_wait)}, {}, {2, 0}, 2},
+        {"an instrument that answers bare queries with a status line too: the order alone places them",
+         {ask(1, 0.1), write(), answer(1, step::bare_queries_answered), ask(1, 0.2), write(), age(wait), ask(1, 0.3),
+          write(), age(1), answer_read_late(2, wait + 1, step::bare_queries_answered),
+          answer_read_late(3, 1, step::bare_queries_answered)},
+         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
         {"the late answer of one, then the next's",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), answer(2),
           answer(3)},

@@ -5,6 +5,7 @@
 #include "tools/sweeper/sweep_manager.h"
 
 #include "link/app_save_signal_info_t.h"
+#include "link/communication_app.h"
 #include "link/data_save_load_file_app.h"
 #include "model/sqlite.h"
 #include "tests/common/edited_instrument.h"
@@ -64,11 +65,20 @@ protected:
         return window->findChild<widget_type *>(QString::fromLatin1(name));
     }
 
+    // The answers due now, as the link hands them over: the "success"
+    // lines before each, then the batch.
+    void deliver_answers()
+    {
+        const QVector<sweep_measure_info_t> due = instrument.tick();
+        window->answer_acknowledgements_slot(instrument.due_acknowledged);
+        window->sample_data_append(due);
+    }
+
     void tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
             clock_ns += 50000000;
-            window->sample_data_append(instrument.tick());
+            deliver_answers();
             window->display_refresh_tick();
             QCoreApplication::processEvents();
         }
@@ -184,7 +194,7 @@ TEST_P(sweep_window_da2011, queries_go_out_when_their_step_time_is_over_without_
         clock_ns += 100000000;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return instrument.received.count(QStringLiteral("RALL?;")) == queries + 1; }, 5000));
-        window->sample_data_append(instrument.tick());
+        deliver_answers();
     }
     EXPECT_EQ(instrument.received, (QStringList{"FREQ1,100;", "RALL?;", "FREQ1,200;", "RALL?;"}));
     ASSERT_EQ(window->runs().size(), 1);
@@ -200,7 +210,7 @@ TEST_P(sweep_window_da2011, a_start_or_stop_between_an_end_and_its_queued_follow
     tick();
     for (int t = 0; t < 5000 && window->engine().current_state() != sweep_engine::state::idle; ++t) {
         clock_ns += 50000000;
-        window->sample_data_append(instrument.tick());
+        deliver_answers();
         window->display_refresh_tick();
     }
     ASSERT_EQ(window->engine().current_state(), sweep_engine::state::idle);
@@ -220,7 +230,7 @@ TEST_P(sweep_window_da2011, a_start_or_stop_between_an_end_and_its_queued_follow
     tick();
     for (int t = 0; t < 5000 && window->engine().current_state() != sweep_engine::state::idle; ++t) {
         clock_ns += 50000000;
-        window->sample_data_append(instrument.tick());
+        deliver_answers();
         window->display_refresh_tick();
     }
     ASSERT_EQ(window->engine().current_state(), sweep_engine::state::idle);
@@ -293,6 +303,7 @@ TEST_P(sweep_window_da2011, a_running_run_keeps_its_answers_whatever_run_is_pick
         SCOPED_TRACE(way.name);
         child<QPushButton>("history_clear_all_button")->click();
         instrument = sweep_test_instrument();
+        window->link_connect_slot(communication_app::connect_started);
         single_run({0, 100, 300, 100, 10, 0, 0.1});
         sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
         child<QPushButton>("sweeper_singal_button")->click();
@@ -346,6 +357,7 @@ TEST_P(sweep_window_da2011, answers_after_stop_follow_their_run_through_a_clear)
         SCOPED_TRACE(c.name);
         child<QPushButton>("history_clear_all_button")->click();
         instrument = sweep_test_instrument();
+        window->link_connect_slot(communication_app::connect_started);
         instrument.latency_ticks = 6;
         single_run({0, 100, 200, 100, 10, 0, 0.1});
         single_run({0, 1000, 1100, 100, 10, 0, 0.1});

@@ -7,7 +7,9 @@
 // and aux_in[1], the time it read the query in the time stamp (32 bits of a
 // 200 MHz counter that counts from 0 at its first tick); R, X and Theta of
 // demodulator 1 follow from them. Answers keep their order; a stall holds
-// them all back, as a loaded link does.
+// them all back, as a loaded link does. Every other command line it takes
+// is answered "success", in order with the answers: each answer carries the
+// count of those before it.
 
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
@@ -15,11 +17,12 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <algorithm>
 
 class sweep_test_instrument
 {
@@ -36,6 +39,8 @@ public:
     QString stall_on;
     int stall_ticks = 0;
     QStringList received;
+    // The "success" lines before each answer of the last tick, in order.
+    QVector<quint64> due_acknowledged;
     double freq[2] = {0, 0};
     double level[2] = {0, 0};
 
@@ -57,10 +62,11 @@ public:
             if (unreadable_answers.contains(queries))
                 point = unreadable_sweep_point();
             if (!lost_answers.contains(queries))
-                in_flight.append({now + (prompt_answers.contains(queries) ? 1 : latency_ticks), point});
+                in_flight.append({now + (prompt_answers.contains(queries) ? 1 : latency_ticks), point, acknowledged});
             ++queries;
             return;
         }
+        ++acknowledged;
         // The channel is left out on an instrument with one of its kind.
         static const QRegularExpression set(QStringLiteral("^(FREQ|SLVL)(?:([12]),)?([^;]+);$"));
         const QRegularExpressionMatch match = set.match(command);
@@ -82,9 +88,11 @@ public:
     {
         ++now;
         QVector<sweep_measure_info_t> due;
+        due_acknowledged.clear();
         for (int i = 0; i < in_flight.size();) {
             if (in_flight[i].passed || (now >= stalled_until && in_flight[i].due <= now)) {
                 due.append(in_flight[i].point);
+                due_acknowledged.append(in_flight[i].acknowledged_before);
                 in_flight.removeAt(i);
             } else {
                 ++i;
@@ -102,10 +110,12 @@ private:
     struct answer {
         int due;
         sweep_measure_info_t point;
+        quint64 acknowledged_before = 0;
         bool passed = false;
     };
     QVector<answer> in_flight;
     int queries = 0;
+    quint64 acknowledged = 0;
     int now = 0;
     int stalled_until = 0;
 };

@@ -946,6 +946,51 @@ TEST_F(sweeper_resonance_sim, a_stall_on_the_way_in_moves_no_point_off_its_level
     }
 }
 
+// After a healthy run, the instrument takes up nothing from the query at
+// 0.3 V on until the next level and its query have come, then all three
+// lines at once: the held answer is read as the next query is written, and
+// its stamp fits either query. The instrument's "success" for the next
+// level's line, between the two answers, tells them apart; with the second
+// answer lost nothing does, and the held one is counted, never placed at
+// 0.4 V.
+TEST_F(sweeper_resonance_sim, an_answer_read_as_the_next_query_is_written_is_placed_by_the_status_lines_or_counted)
+{
+    ASSERT_NO_FATAL_FAILURE(time_the_stamps());
+    const double nan = std::nan("");
+    const struct {
+        bool next_lost;
+        QVector<double> kept;
+        int unplaced;
+        QString state;
+    } cases[] = {
+        {false, all_levels, 0, QString()},
+        {true, {0.1, 0.2, nan, nan, 0.5, 0.6, 0.7, 0.8, 0.9}, 1,
+         QStringLiteral("2 of 9 points missing; 1 answer(s) came that could not be placed")},
+    };
+    int run = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.next_lost ? "the next answer lost" : "the next answer comes");
+        ASSERT_TRUE(da2011.control(QStringLiteral("hold-input-after SLVL0.3; 3")));
+        if (c.next_lost) {
+            ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 4")));
+        }
+        child<QPushButton>("sweeper_singal_button")->click();
+        QStringList said;
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), c.kept));
+        EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[run].id()), c.unplaced);
+        auto *label = child<QLabel>("sweeper_missing_points_label");
+        EXPECT_EQ(label->isHidden(), c.state.isEmpty());
+        if (!c.state.isEmpty()) {
+            EXPECT_EQ(label->text(), QStringLiteral("Run %1 incomplete: %2").arg(run + 1).arg(c.state));
+        }
+        EXPECT_NO_FATAL_FAILURE(expect_level_rows(
+            saved_rows(sweeper, run, 9, c.state.isEmpty() ? QString() : QStringLiteral(" (incomplete: %1)").arg(c.state)),
+            c.kept));
+        ++run;
+    }
+}
+
 // Right after the connect, with nothing yet to time the instrument's
 // stamps, every answer comes 12 s late, past each wait, and nothing is
 // lost: the window tells the points missing while they are late, and once

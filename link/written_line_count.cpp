@@ -1,0 +1,27 @@
+#include "link/written_line_count.h"
+
+#include <QSet>
+
+written_line_count::line_place written_line_count::written(const QStringList &texts)
+{
+    const line_place before = lines;
+    if (draws_status_line(texts))
+        ++lines.status_lines;
+    else
+        ++lines.bare_query_lines;
+    return before;
+}
+
+bool written_line_count::draws_status_line(const QStringList &texts)
+{
+    static const QSet<QString> answered_alone = {QStringLiteral("RALL?"), QStringLiteral("*IDN?"),
+                                                 QStringLiteral("JSON")};
+    for (const QString &text : texts) {
+        for (const QString &command : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString trimmed = command.trimmed();
+            if (!trimmed.isEmpty() && !answered_alone.contains(trimmed))
+                return true;
+        }
+    }
+    return false;
+}
