@@ -44,6 +44,28 @@ bool changes_what_records_measure(const QStringList &texts)
     return false;
 }
 
+// The signal inputs whose kind (voltage or current) an "ISRC" of these
+// texts writes, as bits (bit n: input n + 1). "ISRC<n>,<kind>" names its
+// input; an instrument of one input writes "ISRC<kind>" alone.
+int inputs_whose_kind_is_written(const QStringList &texts)
+{
+    int inputs = 0;
+    for (const QString &text : texts) {
+        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringRef word = command.trimmed();
+            if (!word.startsWith(QLatin1String("ISRC")))
+                continue;
+            const QStringRef arguments = word.mid(4);
+            const int comma = arguments.indexOf(QLatin1Char(','));
+            bool ok = comma < 0;
+            const int input = ok ? 1 : arguments.left(comma).trimmed().toInt(&ok);
+            // A number that names no input may still be one: every input counts.
+            inputs |= ok && input >= 1 && input <= 30 ? 1 << (input - 1) : ~0;
+        }
+    }
+    return inputs;
+}
+
 // Whether these texts leave the demodulator records switched off ("HTON0"
 // after any "HTON1"), on, or as they were.
 enum class records_switch { unchanged, off, on };
@@ -108,7 +130,7 @@ void analysis_packet_app::texts_written(const QStringList &texts)
     if (restarts_demodulator_records(texts))
         mark_stream_restart();
     if (changes_what_records_measure(texts))
-        mark_records_anew();
+        mark_records_anew(inputs_whose_kind_is_written(texts));
     if (asks_for_an_answer(texts))
         answer_awaited = true;
     const records_switch records = switch_of_demodulator_records(texts);
@@ -122,10 +144,10 @@ void analysis_packet_app::mark_stream_restart()
     receive_queue.mark();
 }
 
-void analysis_packet_app::mark_records_anew()
+void analysis_packet_app::mark_records_anew(int raw_inputs)
 {
     QMutexLocker lock(&receive_lock);
-    anew_positions.push_back(receive_queue.end_position());
+    anew_positions.push_back({receive_queue.end_position(), raw_inputs});
 }
 
 void analysis_packet_app::mark_connection_start()
@@ -240,15 +262,15 @@ void analysis_packet_app::parse()
 qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, bool &more)
 {
     bool restarted = false;
-    bool anew = false;
+    std::optional<int> anew;
     bool connected = false;
     qsizetype taken;
     {
         QMutexLocker lock(&receive_lock);
         while (receive_queue.take_mark())
             restarted = true;
-        anew = pass_positions(anew_positions, budget);
-        connected = pass_positions(connection_positions, budget);
+        anew = take_anew_positions(budget);
+        connected = take_connection_starts(budget);
         taken = receive_queue.take_into(parse_buffer, budget);
         overflowed = std::exchange(receive_overflowed, false);
         more = taken > 0 && !receive_queue.isEmpty();
@@ -258,33 +280,44 @@ qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, 
     if (restarted)
         manager.restart_record_spacing(!overflowed);
     if (anew)
-        anew_frames.push_back(manager.xy_frames_pending());
+        anew_marks.push_back({manager.xy_frames_pending(), manager.adc_words_pending(), *anew});
     return taken;
 }
 
-// Under receive_lock: whether one of the stream positions stands before the
-// next byte; the budget then ends at the next one.
-bool analysis_packet_app::pass_positions(std::deque<qsizetype> &positions, qsizetype &budget) const
+// Under receive_lock: whether a write that changes what the records measure
+// stands before the next byte, with the inputs whose kind the writes there
+// set; the budget then ends at the next such write.
+std::optional<int> analysis_packet_app::take_anew_positions(qsizetype &budget)
 {
-    bool passed = false;
-    while (!positions.empty() && positions.front() <= receive_queue.position()) {
-        positions.pop_front();
-        passed = true;
+    std::optional<int> anew;
+    while (!anew_positions.empty() && anew_positions.front().position <= receive_queue.position()) {
+        anew = anew.value_or(0) | anew_positions.front().raw_inputs;
+        anew_positions.pop_front();
     }
-    if (!positions.empty())
-        budget = std::min(budget, positions.front() - receive_queue.position());
-    return passed;
+    if (!anew_positions.empty())
+        budget = std::min(budget, anew_positions.front().position - receive_queue.position());
+    return anew;
+}
+
+// Under receive_lock: whether a connection began before the next byte; the
+// budget then ends at the next connection's start.
+bool analysis_packet_app::take_connection_starts(qsizetype &budget)
+{
+    bool started = false;
+    while (!connection_positions.empty() && connection_positions.front() <= receive_queue.position()) {
+        connection_positions.pop_front();
+        started = true;
+    }
+    if (!connection_positions.empty())
+        budget = std::min(budget, connection_positions.front() - receive_queue.position());
+    return started;
 }
 
 void analysis_packet_app::emit_batches()
 {
     emit_xy_batches();
-    if (manager.decode_adc_packets(adc_samples)) {
-        manager.scale_adc_samples(adc_samples);
-        emit_in_batches(&analysis_packet_app::adc_packet_anaylysis_finish_send,
-                        app_measure_signal_info_t::type_raw_sample, adc_samples.data(), adc_samples.size(),
-                        sizeof(scope_measure_info_t));
-    }
+    emit_adc_batches();
+    anew_marks.clear();
     if (manager.decode_sweep_packets(sweep_points, &sweep_acknowledged)) {
         emit sweep_answer_acknowledgements_send(sweep_acknowledged);
         emit_in_batches(&analysis_packet_app::sweep_packet_anaylysis_finish_send,
@@ -332,6 +365,33 @@ void analysis_packet_app::emit_in_batches(batch_signal signal, int32_t type, con
     }
 }
 
+// The raw samples parsed before a write of an input's kind and those after
+// it go out in separate batches, with raw_samples_anew_send() between them.
+void analysis_packet_app::emit_adc_batches()
+{
+    if (manager.decode_adc_packets(adc_samples))
+        manager.scale_adc_samples(adc_samples);
+    const size_t per_word = manager.adc_samples_per_word();
+    size_t first = 0;
+    for (const anew_mark &mark : anew_marks) {
+        if (mark.raw_inputs == 0)
+            continue;
+        const size_t end = std::min(adc_samples.size(), mark.adc_words * per_word);
+        emit_adc_samples(first, end);
+        emit raw_samples_anew_send(mark.raw_inputs);
+        first = std::max(first, end);
+    }
+    emit_adc_samples(first, adc_samples.size());
+}
+
+void analysis_packet_app::emit_adc_samples(size_t first, size_t end)
+{
+    if (end > first)
+        emit_in_batches(&analysis_packet_app::adc_packet_anaylysis_finish_send,
+                        app_measure_signal_info_t::type_raw_sample, adc_samples.data() + first, end - first,
+                        sizeof(scope_measure_info_t));
+}
+
 // The time-stamp filter runs over the whole pass, batch after batch, so the
 // records kept are the ones a pass in one batch keeps. A pass that keeps
 // none still sends one null batch.
@@ -340,12 +400,11 @@ void analysis_packet_app::emit_xy_batches()
     const size_t pending = manager.xy_frames_pending();
     bool sent = false;
     size_t first = 0;
-    for (const size_t anew_at : anew_frames) {
-        sent = emit_xy_frames(first, anew_at) || sent;
+    for (const anew_mark &mark : anew_marks) {
+        sent = emit_xy_frames(first, mark.xy_frames) || sent;
         emit xy_records_anew_send();
-        first = anew_at;
+        first = mark.xy_frames;
     }
-    anew_frames.clear();
     if (pending == 0)
         return;
     sent = emit_xy_frames(first, pending) || sent;
@@ -406,7 +465,7 @@ void analysis_packet_app::reset()
         anew_positions.clear();
         connection_positions.clear();
     }
-    anew_frames.clear();
+    anew_marks.clear();
     parse_buffer.resize(0);
     manager.restart_stream();
     manager.restart_acknowledgements();

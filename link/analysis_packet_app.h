@@ -50,6 +50,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class communication_app;
@@ -101,8 +102,10 @@ public:
     void mark_stream_restart();
     // The demodulator records after the stream bytes received so far
     // measure anew: the link just wrote a command that changes their unit
-    // or rate. Safe to call from any thread.
-    void mark_records_anew();
+    // or rate. So do the raw samples of the signal inputs in `raw_inputs`
+    // (bit n: input n + 1), whose kind (voltage or current) it wrote. Safe
+    // to call from any thread.
+    void mark_records_anew(int raw_inputs = 0);
     // The link begins a connection: the stream bytes after those received
     // so far are the new instrument's. Safe to call from any thread.
     void mark_connection_start();
@@ -128,6 +131,11 @@ signals:
     // setting (as far as the instrument had taken it when they left).
     void xy_records_anew_send();
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
+    // Sent between the raw-sample batches where the link wrote the kind
+    // (voltage or current) of the signal inputs in `inputs` (bit n: input
+    // n + 1): the samples of those inputs after it are of the new kind (as
+    // far as the instrument had taken it when they left).
+    void raw_samples_anew_send(int inputs);
     // Sent just before the sweep batches of an emit cycle: for each of
     // their answers in turn, the command lines the instrument had answered
     // "success" on this connection before it. The instrument takes lines
@@ -161,6 +169,9 @@ private:
     void parse();
     void emit_batches();
     void emit_xy_batches();
+    void emit_adc_batches();
+    // Sends adc_samples[first, end) in batches, if any.
+    void emit_adc_samples(size_t first, size_t end);
     // Sends the records of pending frames [first, end) in batches; true
     // when one was sent.
     bool emit_xy_frames(size_t first, size_t end);
@@ -180,7 +191,8 @@ private:
     // Takes up to `budget` waiting bytes into the parse buffer, up to the
     // next restart mark, and tells the engine of the marks before them.
     qsizetype take_waiting(qsizetype budget, bool &overflowed, bool &more);
-    bool pass_positions(std::deque<qsizetype> &positions, qsizetype &budget) const;
+    std::optional<int> take_anew_positions(qsizetype &budget);
+    bool take_connection_starts(qsizetype &budget);
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
@@ -193,10 +205,20 @@ private:
     stream_receive_queue receive_queue;
     bool receive_overflowed = false;
     // Stream positions of the writes that change what the records measure
-    // (under receive_lock), and the pending frames that preceded each, once
-    // a pass has come to it.
-    std::deque<qsizetype> anew_positions;
-    std::vector<size_t> anew_frames;
+    // (under receive_lock), with the inputs whose kind each wrote; and once
+    // a pass has come to one, the pending demodulator frames and raw-sample
+    // words that preceded it.
+    struct anew_position {
+        qsizetype position = 0;
+        int raw_inputs = 0;
+    };
+    struct anew_mark {
+        size_t xy_frames = 0;
+        size_t adc_words = 0;
+        int raw_inputs = 0;
+    };
+    std::deque<anew_position> anew_positions;
+    std::vector<anew_mark> anew_marks;
     // Stream positions where the link began a connection (under receive_lock).
     std::deque<qsizetype> connection_positions;
     // A query was written and its answer not yet handed on.

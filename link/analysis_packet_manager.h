@@ -76,6 +76,9 @@ public:
     void apply_reference_frequency(rxy_measure_info_t *records, size_t count);
 
     bool decode_adc_packets(std::vector<scope_measure_info_t> &out);
+    // Raw-sample words waiting for decode_adc_packets, and the samples each gives.
+    size_t adc_words_pending() const { return size_t(parser.adc_word_count()); }
+    size_t adc_samples_per_word() const { return six_demodulator_family() ? 4 : 1; }
     // channel_types: two (pair mode) or four (quad mode) encodings.
     bool convert_adc_words(const std::vector<quint64> &words, std::vector<scope_measure_info_t> &out,
                            const QVector<int> &channel_types, bool pair_mode);

@@ -202,6 +202,10 @@ void system_initializations::connect_measurements()
             &oscilloscope_display_app::oscilloscope_display_app_receive_packet_slot);
     connect(analysis, &analysis_packet_app::adc_packet_anaylysis_finish_send, fft_app,
             &frequency_spectrum_app::frequency_spectrum_display_app_receive_packet_slot);
+    connect(analysis, &analysis_packet_app::raw_samples_anew_send, oscilloscope_app,
+            &oscilloscope_display_app::oscilloscope_display_app_raw_samples_anew_slot);
+    connect(analysis, &analysis_packet_app::raw_samples_anew_send, fft_app,
+            &frequency_spectrum_app::frequency_spectrum_display_app_raw_samples_anew_slot);
     connect(analysis, &analysis_packet_app::xy_packet_anaylysis_finish_send, demod_spectrum_app,
             &spectrum_app::spectrum_app_receive_packet_slot);
     connect(analysis, &analysis_packet_app::xy_records_anew_send, demod_spectrum_app,

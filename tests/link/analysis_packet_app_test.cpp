@@ -471,6 +471,49 @@ TEST_F(app_test, a_write_that_changes_what_records_measure_stands_between_their_
     }
 }
 
+// A console write of a signal input's kind (ISRC) stands between the
+// raw-sample batches where the link wrote it, told with the inputs it
+// concerns ("ISRC<n>,<kind>" names input n; an instrument of one input
+// writes "ISRC<kind>"); the record rate (HTSI) and other commands split no
+// raw samples. A word gives one sample on the DA2011, four on the VA2041.
+TEST_F(app_test, a_console_write_of_an_inputs_kind_stands_between_the_raw_sample_batches)
+{
+    const struct {
+        const char *written;
+        int inputs; // 0: no split
+    } cases[] = {{"ISRC2,2;", 0b10}, {"ISRC1,0;SLVL0.2;ISRC2,2;", 0b11}, {"ISRC2;", 0b01},
+                 {"HTSI100;", 0},    {"OSSI8;", 0},                      {"SLVL0.2;", 0}};
+    for (const auto &[model, per_word] : {std::pair{"DA2011", 1}, std::pair{"VA2041", 4}}) {
+        use_instrument(QString::fromLatin1(model));
+        app.interface_build_slot(QString());
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(model) + " " + c.written);
+            // What the windows receive, in order: the batches' sample counts
+            // in words, and "anew" with its inputs.
+            QStringList received;
+            QObject receiver;
+            QObject::connect(&app, &analysis_packet_app::adc_packet_anaylysis_finish_send, &receiver,
+                             [&, per_word = per_word](const batch_ptr &batch) {
+                                 received << (batch ? QString::number(double(batch->count) / per_word)
+                                                    : QStringLiteral("null"));
+                             });
+            QObject::connect(&app, &analysis_packet_app::raw_samples_anew_send, &receiver,
+                             [&](int inputs) { received << QStringLiteral("anew %1").arg(inputs); });
+
+            app.analysis_packet_app_receive_data_packet_slot(adc_record({1, 2}));
+            app.texts_written({QString::fromLatin1(c.written)});
+            app.analysis_packet_app_receive_data_packet_slot(adc_record({3}));
+            app.step();
+            app.step();
+            // Written while nothing waits: the next bytes are after it.
+            app.texts_written({QString::fromLatin1(c.written)});
+            pass(adc_record({4, 5, 6}));
+            const QString anew = QStringLiteral("anew %1").arg(c.inputs);
+            EXPECT_EQ(received, c.inputs ? QStringList({"2", anew, "1", anew, "3"}) : QStringList({"3", "3"}));
+        }
+    }
+}
+
 // The console switches the stream off and on while the instrument's
 // counter runs on, and, reading late under load, gets the records sent
 // before the switch-off only after it wrote the switch-on. The status

@@ -63,6 +63,15 @@ int analyser_input_kind::raw_source_setting(const instrument_description &descri
         .value_or(-1);
 }
 
+int analyser_input_kind::raw_source_input(const instrument_description &description, int source_index)
+{
+    const QStringList &sources = description.scope.trigger_source;
+    if (source_index < 0 || source_index >= sources.size() || !sources.at(source_index).contains(signal_input) ||
+        source_index >= std::max<int>(description.instrument_channels, 1))
+        return -1;
+    return source_index;
+}
+
 std::optional<int> analyser_input_kind::stored_source_setting(int channel, int input_count,
                                                               const device_state_store &store)
 {

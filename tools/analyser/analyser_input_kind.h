@@ -42,6 +42,11 @@ public:
     static int raw_source_setting(const instrument_description &description, int source_index,
                                   const device_state_store &store);
 
+    // The signal input (0 for input 1) that the source at an index of the
+    // description's raw-sample list is, as raw_source_setting() takes it;
+    // -1 for a source that is none.
+    static int raw_source_input(const instrument_description &description, int source_index);
+
 private:
     static constexpr int current_above = 1;
 

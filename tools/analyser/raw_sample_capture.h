@@ -57,6 +57,12 @@ public:
     // The window was undocked or rebuilt: the next tick takes its setting as
     // new, whatever the last one was.
     void forget();
+    // The samples to come are not of the kind of those gathered so far (the
+    // console wrote another kind of the source's input): the capture starts
+    // again from the next sample, at the same setting.
+    void restart() { samples.clear(); }
+    // The samples of the capture gathered so far.
+    int gathered() const { return samples.size(); }
     // The setting shown, which the capture to come is taken at.
     const setting &current() const { return shown_setting; }
     const setting &reported() const { return reported_setting; }

@@ -1,7 +1,6 @@
 #include "tools/analyser/raw_sample_controls.h"
 
 #include "model/command_builders.h"
-#include "model/newest_config_block.h"
 #include "toolkit/lock_in_component_tools.h"
 #include "tools/analyser/raw_sample_rate.h"
 
@@ -9,7 +8,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -17,12 +15,6 @@
 namespace {
 
 using tools = lock_in_component_tools;
-
-qint64 steady_ns()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Commands of make_scope_command.
 constexpr int rate_code = 0;
@@ -286,32 +278,15 @@ raw_sample_controls::rate_list raw_sample_controls::list_of(int source_index) co
 QString raw_sample_controls::chosen(const QString &command)
 {
     if (!command.isEmpty()) {
-        blocks_seen = newest_config_block::read().block;
-        choice = choice_mark{steady_ns(), 0};
+        after_choice.sent();
         filter.reset();
     }
     return command;
 }
 
-// The first block written after the command may have left the instrument
-// before the command reached it: the reports count from the second.
 bool raw_sample_controls::reports_count()
 {
-    const newest_config_block::entry newest = newest_config_block::read();
-    const quint64 came = newest.block - std::exchange(blocks_seen, newest.block);
-    if (!choice)
-        return true;
-    if (came > 0) {
-        const std::optional<qint64> &left_ns = newest.departure_ns;
-        if (!left_ns)
-            choice->blocks_after += int(std::min<quint64>(came, 2));
-        else if (*left_ns > choice->sent_ns)
-            ++choice->blocks_after;
-    }
-    if (choice->blocks_after < 2)
-        return false;
-    choice.reset();
-    return true;
+    return !after_choice.waiting();
 }
 
 int raw_sample_controls::listed_row_of(int divider) const

@@ -4,6 +4,7 @@
 #include "model/option_index_map.h"
 #include "model/page_value_rule.h"
 #include "toolkit/read_back_filter.h"
+#include "tools/analyser/blocks_after_command.h"
 #include "tools/analyser/raw_sample_capture.h"
 
 #include <QMap>
@@ -123,6 +124,7 @@ private:
     rate_list list_of(int source_index) const;
     // The command of a choice was sent: the reports wait for blocks written after it.
     QString chosen(const QString &command);
+    // Whether the reports are of after the last choice (blocks_after_command).
     bool reports_count();
     // Whether the instrument runs `value` (in its counts) for the box.
     bool runs(repick_kind kind, int value) const;
@@ -156,15 +158,8 @@ private:
     rate_list shown_list = signal_list;
     rate_list list_before_source = signal_list;
     int list_dividers[rate_list_count] = {};
-    // The store's count of blocks at the last look.
-    quint64 blocks_seen = 0;
-    // The moment a choice's command was sent, and the blocks written after
-    // it so far; none once the reports count again.
-    struct choice_mark {
-        qint64 sent_ns = 0;
-        int blocks_after = 0;
-    };
-    std::optional<choice_mark> choice;
+    // The reports wait for blocks written after the last choice's command.
+    blocks_after_command after_choice;
     // Per box, in the instrument's counts: the last value sent and the last
     // report counted; and whether a change of row was sent since the last
     // pick (activated comes after it).

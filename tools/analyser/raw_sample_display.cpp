@@ -8,6 +8,8 @@
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/qcustomplot_header.h"
 
+#include <algorithm>
+
 raw_sample_display::raw_sample_display(const QString &window_name, analyser_window &window, window_side &side)
     : window(window), side(side), incoming(window_name)
 {
@@ -23,15 +25,35 @@ void raw_sample_display::append(const QVector<scope_measure_info_t> &received)
     incoming.add(received);
 }
 
+// A write of the kind of another input changes nothing here. The sources
+// both shown and reported count: either may be the one the samples are of.
+void raw_sample_display::samples_anew(int inputs)
+{
+    const auto concerns = [&](int source) {
+        const int input = side.source_input(source);
+        return input >= 0 && input < 32 && (unsigned(inputs) >> input & 1u) != 0;
+    };
+    const std::optional<setting> now_shown = shown();
+    if (!concerns(side.reported_setting().source) && !(now_shown && concerns(now_shown->source)))
+        return;
+    const qint64 position = intake_position();
+    anew_positions = {anew_positions ? anew_positions->first : position, position};
+    after_kind_write.sent();
+    kind_unreported = true;
+}
+
 // Out of sight, the chart shows nothing of before when it is opened again,
 // unless a waiting snapshot still asks for it.
 void raw_sample_display::tick()
 {
+    kind_unreported = after_kind_write.waiting();
     if (in_view()) {
+        const qint64 buffer_start = incoming.taken() + incoming.dropped();
         incoming.take_into(samples);
-        gather();
+        gather(take_anew_span(buffer_start));
         window.tick_signals_send();
     } else {
+        anew_positions.reset();
         capture.forget();
         analyser_chart_interaction &chart = window.chart_interaction();
         if (!window.snapshot_pending() && chart.graph()->dataCount() > 0)
@@ -75,26 +97,55 @@ std::optional<raw_sample_display::setting> raw_sample_display::shown() const
     return boxes;
 }
 
-// A waiting snapshot takes the chart before a new setting clears it.
-void raw_sample_display::gather()
+std::optional<raw_sample_display::anew_span> raw_sample_display::take_anew_span(qint64 buffer_start)
+{
+    if (!anew_positions)
+        return std::nullopt;
+    const auto index = [&](qint64 position) {
+        return int(std::clamp<qint64>(position - buffer_start, 0, samples.size()));
+    };
+    const anew_span span{index(anew_positions->first), index(anew_positions->second)};
+    anew_positions.reset();
+    return span;
+}
+
+// A waiting snapshot takes the chart before a new setting clears it. The
+// samples before a write of the input's kind may complete a capture; with
+// those after it the capture starts again, and gathers only once the kind
+// written is reported. A capture is drawn only under the setting it was
+// taken at: one taken before a new setting of the same tick goes.
+void raw_sample_display::gather(const std::optional<anew_span> &anew)
 {
     window.sample_save_process();
-    if (chart_running)
-        take();
-    else if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
+    if (chart_running) {
+        raw_sample_capture::tick_result before_write;
+        if (anew) {
+            QVector<scope_measure_info_t> after = samples.mid(anew->last);
+            samples.resize(anew->first);
+            before_write = take();
+            capture.restart();
+            samples = std::move(after);
+        }
+        if (kind_unreported)
+            samples.clear();
+        raw_sample_capture::tick_result gathered = take();
+        if (gathered.capture.isEmpty() && !gathered.new_setting)
+            gathered.capture.swap(before_write.capture);
+        side.capture_taken(gathered.capture);
+    } else if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
         side.capture_restarted(capture.current());
     capture.show_progress(window.chart_interaction().gathering_label(), chart_running);
 }
 
 // A divider without a valid rate is no change of rate: the instrument's
 // samples keep coming as before.
-void raw_sample_display::take()
+raw_sample_capture::tick_result raw_sample_display::take()
 {
     setting reported = side.reported_setting();
     if (!raw_sample_rate::rate_hz(side.adc_clock_hz(), reported.rate_divider))
         reported.rate_divider = capture.reported().rate_divider;
-    const raw_sample_capture::tick_result gathered = capture.tick(reported, shown().value_or(reported), samples);
+    raw_sample_capture::tick_result gathered = capture.tick(reported, shown().value_or(reported), samples);
     if (gathered.new_setting)
         side.capture_restarted(capture.current());
-    side.capture_taken(gathered.capture);
+    return gathered;
 }

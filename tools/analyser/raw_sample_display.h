@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lockin/measure_batch_intake.h"
+#include "tools/analyser/blocks_after_command.h"
 #include "tools/analyser/raw_sample_capture.h"
 
 #include "model/measurement_records.h"
@@ -10,6 +11,7 @@
 #include <QVector>
 
 #include <optional>
+#include <utility>
 
 class analyser_window;
 class raw_sample_controls;
@@ -24,6 +26,13 @@ class raw_sample_controls;
 // setting between two ticks (the user's choice, a report it followed, or
 // another kind of the source's input), the chart waits for that one from
 // then on; a stopped chart shows nothing of the setting before.
+//
+// Where the console wrote the kind (voltage or current) of the signal input
+// the source is, the capture starts again: the samples before the write
+// may complete one in the kind before, those after it gather only once the
+// store reports what the instrument runs since (the second configuration
+// block written after the write), and so are drawn in the unit reported.
+// A kind changed at the instrument alone is known only from that report on.
 class raw_sample_display
 {
 public:
@@ -38,6 +47,9 @@ public:
         // What the instrument reports, as the store holds it.
         virtual setting reported_setting() const = 0;
         virtual double adc_clock_hz() const = 0;
+        // The signal input (0 for input 1) that a source index is; -1 for a
+        // source that is none.
+        virtual int source_input(int source) const = 0;
         // What the chart showed belongs to another setting: it goes, and the
         // chart shows the axes, unit and span of the coming capture.
         virtual void capture_restarted(const setting &coming) = 0;
@@ -54,6 +66,11 @@ public:
     void append(const app_measure_batch_ptr &batch);
     void append(const QVector<scope_measure_info_t> &samples);
     const measure_batch_intake<scope_measure_info_t> &intake() const { return incoming; }
+    // The samples received from now on follow the console's write of the
+    // kind of the signal inputs in `inputs` (bit n: input n + 1).
+    void samples_anew(int inputs);
+    // The samples of the capture gathered so far.
+    int gathered() const { return capture.gathered(); }
 
     void tick();
     void follow_shown_setting();
@@ -73,8 +90,17 @@ public:
 private:
     bool in_view() const;
     std::optional<setting> shown() const;
-    void gather();
-    void take();
+    // Where the samples taken at this tick cross a write of the kind of the
+    // source's input: from the first such write on, the samples up to the
+    // last one are of neither kind.
+    struct anew_span {
+        int first = 0;
+        int last = 0;
+    };
+    std::optional<anew_span> take_anew_span(qint64 buffer_start);
+    qint64 intake_position() const { return incoming.taken() + incoming.dropped() + incoming.held(); }
+    void gather(const std::optional<anew_span> &anew = std::nullopt);
+    raw_sample_capture::tick_result take();
 
     analyser_window &window;
     window_side &side;
@@ -85,6 +111,13 @@ private:
     measure_batch_intake<scope_measure_info_t> incoming;
     QVector<scope_measure_info_t> samples;
     raw_sample_capture capture;
+    // The writes of the kind of the source's input since the last tick, as
+    // positions in the samples received (intake_position()).
+    std::optional<std::pair<qint64, qint64>> anew_positions;
+    // Whether the store reports the kind written, and whether it did not at
+    // the last tick: no capture gathers meanwhile.
+    blocks_after_command after_kind_write;
+    bool kind_unreported = false;
 };
 
 template <class panel>

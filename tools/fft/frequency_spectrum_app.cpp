@@ -16,6 +16,12 @@ void frequency_spectrum_app::frequency_spectrum_display_app_receive_packet_slot(
         sample_data_append(set_value);
 }
 
+// Whether shown or not: a capture after a show waits for the kind's report too.
+void frequency_spectrum_app::frequency_spectrum_display_app_raw_samples_anew_slot(int inputs)
+{
+    sample_data_anew(inputs);
+}
+
 void frequency_spectrum_app::interface_build_slot(QString json_string_data)
 {
     emit to_manager_interface_rebuild_signal(json_string_data);

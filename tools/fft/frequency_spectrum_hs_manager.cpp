@@ -180,6 +180,11 @@ raw_sample_capture::setting frequency_spectrum_hs_manager::reported_setting() co
             analyser_input_kind::raw_source_setting(model->description(), source, store)};
 }
 
+int frequency_spectrum_hs_manager::source_input(int source) const
+{
+    return analyser_input_kind::raw_source_input(model->description(), source);
+}
+
 double frequency_spectrum_hs_manager::adc_clock_hz() const
 {
     return model->description().dma_adc_clock.value;

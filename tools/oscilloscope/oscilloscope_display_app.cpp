@@ -16,6 +16,12 @@ void oscilloscope_display_app::oscilloscope_display_app_receive_packet_slot(
         sample_data_append(set_value);
 }
 
+// Whether shown or not: a capture after a show waits for the kind's report too.
+void oscilloscope_display_app::oscilloscope_display_app_raw_samples_anew_slot(int inputs)
+{
+    sample_data_anew(inputs);
+}
+
 void oscilloscope_display_app::interface_build_slot(QString json_string_data)
 {
     emit to_manager_interface_rebuild_signal(json_string_data);

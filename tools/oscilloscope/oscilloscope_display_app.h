@@ -40,6 +40,9 @@ signals:
 
 public slots:
     void oscilloscope_display_app_receive_packet_slot(QSharedPointer<app_measure_signal_info_t> set_value);
+    // The raw samples from here on follow the console's write of the kind of
+    // the signal inputs in `inputs` (bit n: input n + 1).
+    void oscilloscope_display_app_raw_samples_anew_slot(int inputs);
     void interface_build_slot(QString json_string_data);
     void app_event_signal_receive_slot(app_config_signal_info_t set_value);
     // The recorder could not write this file: a recording of this window to

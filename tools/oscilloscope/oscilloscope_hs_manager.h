@@ -40,6 +40,13 @@ public:
     // Raw samples received since the last tick.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
+    // The samples received from now on follow the console's write of the
+    // kind (voltage or current) of the signal inputs in `inputs` (bit n:
+    // input n + 1): a capture of such an input starts again there, and
+    // gathers once the store reports the kind written.
+    void sample_data_anew(int inputs) { raw_samples.samples_anew(inputs); }
+    // The samples of the capture gathered so far.
+    int gathered() const { return raw_samples.gathered(); }
     const measure_batch_intake<scope_measure_info_t> &intake() const { return raw_samples.intake(); }
     // The 200 ms step. Built and docked: a running window gathers the
     // samples received into a capture of L and, once it is whole, draws and
@@ -80,6 +87,7 @@ private:
     const raw_sample_controls *sample_controls() const override;
     raw_sample_capture::setting reported_setting() const override;
     double adc_clock_hz() const override;
+    int source_input(int source) const override;
     void capture_restarted(const raw_sample_capture::setting &coming) override;
     void capture_taken(const QVector<double> &capture) override;
 

@@ -460,6 +460,44 @@ TEST_F(fft_window_test, a_change_of_the_inputs_kind_while_running_restarts_the_s
               QString::number(f64, 'e', 9) + QLatin1Char(',') + QString::number(shown.value(f64), 'e', 9));
 }
 
+// The console makes signal input 1 a current input ten samples before a
+// spectrum would be whole: no spectrum of samples on both sides of the
+// write is drawn in dBV. The samples after it are transformed only once the
+// store reports the current input (the second configuration block after
+// the write), under dBA, and nothing of before the write is in them.
+TEST_F(fft_window_test, a_spectrum_starts_at_the_consoles_write_of_another_input_kind_and_waits_for_its_report)
+{
+    panel_follows_store();
+    QVector<bool> drawn_in_amperes;
+    QObject::connect(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send, window,
+                     [&] { drawn_in_amperes.append(window->shows_current_input()); });
+    feed(sine(N, 64 * bin_hz));
+    ASSERT_EQ(drawn_in_amperes, QVector<bool>({false}));
+
+    drawn_in_amperes.clear();
+    feed(sine(N - 10, 64 * bin_hz));
+    window->sample_data_append(sine(5, 64 * bin_hz));
+    window->sample_data_anew(0b01);
+    window->sample_data_append(sine(N / 2, 128 * bin_hz));
+    tick();
+    feed(sine(N, 128 * bin_hz));
+    EXPECT_TRUE(drawn_in_amperes.isEmpty()); // a whole spectrum since the write, not yet reported
+
+    set_input_setting(0, 2);
+    device_state_store().count_config_block();
+    feed(sine(N, 128 * bin_hz));
+    EXPECT_TRUE(drawn_in_amperes.isEmpty());
+    device_state_store().count_config_block();
+    for (int report = 0; report <= read_back_filter::reports_to_apply + 1; ++report)
+        feed(sine(N, 128 * bin_hz));
+    ASSERT_FALSE(drawn_in_amperes.isEmpty());
+    EXPECT_EQ(drawn_in_amperes, QVector<bool>(drawn_in_amperes.size(), true));
+    EXPECT_EQ(value_unit(), "dBA");
+    const QMap<double, double> points = drawn();
+    EXPECT_EQ(std::max_element(points.cbegin(), points.cend()).key(), 128 * bin_hz);
+    EXPECT_LT(points.value(64 * bin_hz), two_vpp_level_db - 60); // nothing of before the write
+}
+
 // Stopped, a source whose input is of another kind clears the spectrum of
 // before with its axis rather than relabel it; "Save Data" then has nothing
 // to save, and the run draws the new source's spectrum under its unit.

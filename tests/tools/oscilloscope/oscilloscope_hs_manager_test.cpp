@@ -436,6 +436,78 @@ TEST_F(oscilloscope_window_test, a_signal_input_switched_to_current_changes_the_
     EXPECT_TRUE(window->shows_current_input());
 }
 
+// The Scope on Sigin2; the console makes signal input 2 a current input ten
+// samples before a capture would be whole. The samples up to the write
+// complete no capture in volts with those after it; a capture begins with
+// them, and is drawn only once the store reports the current input (its
+// second configuration block after the write: the first may have left
+// before the command came), in amperes, of samples after the write alone.
+// A write of input 1's kind leaves the capture of input 2 as it is; the
+// samples up to a write that make a capture whole are drawn in their unit.
+TEST_F(oscilloscope_window_test, a_capture_starts_at_the_consoles_write_of_another_input_kind_and_waits_for_its_report)
+{
+    set_scope(cfg_scope_source, 1);
+    panel_follows_store();
+    ASSERT_EQ(panel_child<QComboBox>("trigger_source_value_tab_combobox")->currentText(), "Sigin2");
+    // The captures drawn: their lowest value, and whether they were drawn in amperes.
+    QVector<std::pair<double, bool>> captures;
+    QObject::connect(window, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<QVector<qreal>> &capture) {
+                         if (!capture->isEmpty())
+                             captures.append({*std::min_element(capture->cbegin(), capture->cend()),
+                                              window->shows_current_input()});
+                     });
+    const auto before = [](int n) { return sine_samples(n, period_samples); };   // within +-0.5
+    const auto after = [](int n) { return sine_samples(n, period_samples, 0.5, 5); }; // within 4.5 .. 5.5
+
+    // Input 1's kind: no concern of this capture.
+    feed(before(capture_length - 20));
+    window->sample_data_append(before(10));
+    window->sample_data_anew(0b01);
+    feed(before(10));
+    ASSERT_EQ(captures.size(), 1);
+    EXPECT_FALSE(captures.last().second);
+
+    captures.clear();
+    feed(before(capture_length - 10));
+    window->sample_data_append(before(5));
+    window->sample_data_anew(0b10);
+    window->sample_data_append(after(capture_length / 2));
+    tick();
+    EXPECT_EQ(window->gathered(), 0);
+    feed(after(capture_length));
+    EXPECT_TRUE(captures.isEmpty()); // a whole capture since the write, not yet reported
+
+    set_input_setting(1, 2);
+    device_state_store().count_config_block();
+    feed(after(capture_length));
+    EXPECT_TRUE(captures.isEmpty());
+    device_state_store().count_config_block();
+    for (int report = 0; report <= read_back_filter::reports_to_apply + 1; ++report)
+        feed(after(capture_length));
+    ASSERT_FALSE(captures.isEmpty());
+    for (const auto &[lowest, in_amperes] : qAsConst(captures)) {
+        EXPECT_GT(lowest, 4); // nothing of before the write
+        EXPECT_TRUE(in_amperes);
+    }
+    EXPECT_EQ(value_unit(), "A");
+
+    // Back to a voltage input, written just after a capture became whole
+    // within a tick: that capture, all of it before the write, is drawn in
+    // amperes; none after it until the report.
+    captures.clear();
+    feed(after(capture_length - 10));
+    window->sample_data_append(after(10));
+    window->sample_data_anew(0b10);
+    window->sample_data_append(before(capture_length / 2));
+    tick();
+    ASSERT_EQ(captures.size(), 1);
+    EXPECT_GT(captures.last().first, 4);
+    EXPECT_TRUE(captures.last().second);
+    feed(before(capture_length));
+    EXPECT_EQ(captures.size(), 1);
+}
+
 TEST_F(oscilloscope_window_test, save_data_writes_the_waveform_shown_at_the_next_docked_tick)
 {
     panel_follows_store();

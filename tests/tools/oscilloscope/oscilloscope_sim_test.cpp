@@ -14,7 +14,12 @@
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
 
+#include "link/analysis_packet_app.h"
+#include "link/app_config_signal_info_t.h"
+#include "link/communication_app.h"
 #include "model/app_log.h"
+#include "model/device_state_store.h"
+#include "model/sys_config_types.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +37,10 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -243,6 +251,102 @@ TEST_F(oscilloscope_sim, a_snapshot_file_that_cannot_be_created_is_told_in_a_box
     EXPECT_TRUE(menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText().isEmpty());
     expect_creation_failure_told(scope, folder, "Export Failed", "data_oscilloscope_", "so nothing was exported.",
                                  logged);
+}
+
+// The ZI2012's Scope on Sigin2, 16384 points at 15.625 kHz: a capture takes
+// 2.1 s. The console makes signal input 2 a current input 0.7 s before the
+// capture gathering then is whole, a configuration block having just come
+// (the next is due 4 s after it, so the capture would be whole before any
+// report of the current input). No capture drawn after the write is in
+// volts: the one with samples after it waits for the report of the current
+// input, and is drawn in amperes.
+TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end_draws_no_capture_in_the_old_unit)
+{
+    constexpr int capture_samples = 2 * 16384;
+    constexpr double rate_hz = 15625;
+    keep_link_on_loopback();
+    sim_test_peer zi2012;
+    ASSERT_TRUE(zi2012.start(QStringLiteral("ZI2012"),
+                             {"--echo-commands", "--device", "flat", "--config-interval-ms", "4000"}));
+    auto window = shown_main_window_listing(zi2012);
+    system_initializations *init = window->initializations();
+    auto *scope =
+        connected_tool<oscilloscope_display_app>(*window, display_application_manager::oscilloscope_slot, wait_ms);
+    ASSERT_NE(scope, nullptr);
+    init->display_manager()->open_function_window(6);
+    ASSERT_TRUE(zi2012.wait_for_command(QStringLiteral("OSON1"), wait_ms));
+    osci_menu *menu = scope->ui_manager()->menu();
+    ASSERT_NE(menu, nullptr);
+    const auto pick = [&](const char *box, const char *row, const char *command) {
+        QComboBox *picked = menu->findChild<QComboBox *>(QString::fromLatin1(box));
+        if (picked->currentText() == QLatin1String(row))
+            return;
+        choose(picked, QString::fromLatin1(row));
+        EXPECT_TRUE(zi2012.wait_for_command_starting(QString::fromLatin1(command), wait_ms)) << row;
+    };
+    pick("trigger_source_value_tab_combobox", "Sigin2", "OSRC1");
+    pick("sample_rate_value_tab_combobox", "15.625 kHz", "OSSI256");
+    pick("sample_length_value_tab_combobox", "16384", "OSDL32768");
+
+    const device_state_store store;
+    const auto input_2_kind = [&] {
+        int32_t kind = -1;
+        store.get_lock_in_parameter(&kind, cfg_lock_in_input_source, 0, 1);
+        return kind;
+    };
+    int config_blocks = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, scope,
+                     [&] { ++config_blocks; });
+    // Whether each capture drawn was drawn in amperes, and when, from the write.
+    QElapsedTimer since_write;
+    QVector<bool> in_amperes;
+    QStringList drawn;
+    QObject::connect(scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
+                     [&](const QSharedPointer<QVector<qreal>> &capture) {
+                         if (capture->isEmpty())
+                             return;
+                         in_amperes.append(scope->shows_current_input());
+                         drawn << QStringLiteral("%1 s %2")
+                                      .arg(since_write.isValid() ? since_write.elapsed() / 1000.0 : -1.0)
+                                      .arg(in_amperes.last() ? "A" : "V");
+                     });
+    const int reports_at_start = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return scope->ui_manager()->scope_value(cfg_scope_source) == 1 &&
+                   scope->ui_manager()->scope_value(cfg_scope_rate_divider) == 256 &&
+                   scope->ui_manager()->scope_value(cfg_scope_length) == capture_samples && !in_amperes.isEmpty() &&
+                   config_blocks > reports_at_start;
+        },
+        2 * wait_ms));
+    ASSERT_EQ(input_2_kind(), 0);
+    ASSERT_FALSE(in_amperes.last());
+
+    const int blocks_before = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
+    // The next capture, once it is 0.7 s short of whole.
+    constexpr int write_at = capture_samples - int(0.7 * rate_hz);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->gathered() < write_at; }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->gathered() >= write_at; }, wait_ms));
+    communication_app *link = init->link_controller();
+    QMetaObject::invokeMethod(link, [link] {
+        link->communication_app_tranfser_write_slot(
+            {app_config_signal_info_t::sender_display, {{app_event_command, QStringLiteral("ISRC2,2")}}});
+    });
+    since_write.start();
+    in_amperes.clear();
+    drawn.clear();
+    QString reported_at;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, scope,
+                     [&] {
+                         if (reported_at.isEmpty() && input_2_kind() == 2)
+                             reported_at = QString::number(since_write.elapsed() / 1000.0);
+                     });
+    ASSERT_TRUE(zi2012.wait_for_command(QStringLiteral("ISRC2,2"), wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return in_amperes.contains(true); }, wait_ms));
+    std::cout << "reported at " << reported_at.toStdString() << " s; drawn "
+              << drawn.join(QStringLiteral(", ")).toStdString() << std::endl;
+    EXPECT_EQ(in_amperes, QVector<bool>(in_amperes.size(), true)) << drawn.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
