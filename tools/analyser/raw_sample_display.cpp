@@ -36,8 +36,7 @@ void raw_sample_display::samples_anew(int inputs)
     const std::optional<setting> now_shown = shown();
     if (!concerns(side.reported_setting().source) && !(now_shown && concerns(now_shown->source)))
         return;
-    const qint64 position = intake_position();
-    anew_positions = {anew_positions ? anew_positions->first : position, position};
+    anew_writes.mark(intake_position());
     after_kind_write.sent();
     kind_unreported = true;
 }
@@ -50,10 +49,10 @@ void raw_sample_display::tick()
     if (in_view()) {
         const qint64 buffer_start = incoming.taken() + incoming.dropped();
         incoming.take_into(samples);
-        gather(take_anew_span(buffer_start));
+        gather(anew_writes.take(buffer_start, samples.size()));
         window.tick_signals_send();
     } else {
-        anew_positions.reset();
+        anew_writes.clear();
         capture.forget();
         analyser_chart_interaction &chart = window.chart_interaction();
         if (!window.snapshot_pending() && chart.graph()->dataCount() > 0)
@@ -97,24 +96,12 @@ std::optional<raw_sample_display::setting> raw_sample_display::shown() const
     return boxes;
 }
 
-std::optional<raw_sample_display::anew_span> raw_sample_display::take_anew_span(qint64 buffer_start)
-{
-    if (!anew_positions)
-        return std::nullopt;
-    const auto index = [&](qint64 position) {
-        return int(std::clamp<qint64>(position - buffer_start, 0, samples.size()));
-    };
-    const anew_span span{index(anew_positions->first), index(anew_positions->second)};
-    anew_positions.reset();
-    return span;
-}
-
 // A waiting snapshot takes the chart before a new setting clears it. The
 // samples before a write of the input's kind may complete a capture; with
 // those after it the capture starts again, and gathers only once the kind
 // written is reported. A capture is drawn only under the setting it was
 // taken at: one taken before a new setting of the same tick goes.
-void raw_sample_display::gather(const std::optional<anew_span> &anew)
+void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
 {
     window.sample_save_process();
     if (chart_running) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lockin/anew_marks.h"
 #include "lockin/measure_batch_intake.h"
 #include "tools/analyser/blocks_after_command.h"
 #include "tools/analyser/raw_sample_capture.h"
@@ -90,16 +91,10 @@ public:
 private:
     bool in_view() const;
     std::optional<setting> shown() const;
-    // Where the samples taken at this tick cross a write of the kind of the
-    // source's input: from the first such write on, the samples up to the
-    // last one are of neither kind.
-    struct anew_span {
-        int first = 0;
-        int last = 0;
-    };
-    std::optional<anew_span> take_anew_span(qint64 buffer_start);
     qint64 intake_position() const { return incoming.taken() + incoming.dropped() + incoming.held(); }
-    void gather(const std::optional<anew_span> &anew = std::nullopt);
+    // `anew`: where the samples taken at this tick cross a write of the
+    // kind of the source's input.
+    void gather(const std::optional<anew_marks::span> &anew = std::nullopt);
     raw_sample_capture::tick_result take();
 
     analyser_window &window;
@@ -111,9 +106,8 @@ private:
     measure_batch_intake<scope_measure_info_t> incoming;
     QVector<scope_measure_info_t> samples;
     raw_sample_capture capture;
-    // The writes of the kind of the source's input since the last tick, as
-    // positions in the samples received (intake_position()).
-    std::optional<std::pair<qint64, qint64>> anew_positions;
+    // The writes of the kind of the source's input since the last tick.
+    anew_marks anew_writes;
     // Whether the store reports the kind written, and whether it did not at
     // the last tick: no capture gathers meanwhile.
     blocks_after_command after_kind_write;

@@ -52,8 +52,7 @@ void spectrum_interface_manager::sample_data_append(const QVector<rxy_measure_in
 
 void spectrum_interface_manager::sample_records_anew()
 {
-    const qint64 position = intake_position();
-    anew_positions = {anew_positions ? anew_positions->first : position, position};
+    anew_writes.mark(intake_position());
 }
 
 void spectrum_interface_manager::display_refresh_tick()
@@ -61,13 +60,13 @@ void spectrum_interface_manager::display_refresh_tick()
     if (interface_built && tools::is_in_tab_widget(this)) {
         const qint64 buffer_start = incoming.taken() + incoming.dropped();
         incoming.take_into(sample_buffer);
-        gather(take_anew_span(buffer_start));
+        gather(anew_writes.take(buffer_start, sample_buffer.size()));
         emit chart_tools_display_flush_signal_send();
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         sample_save_process();
     } else {
         model->restart_block();
-        if (take_anew_span(0))
+        if (anew_writes.take(0, 0))
             model->records_anew();
     }
     sample_buffer.clear();
@@ -76,7 +75,7 @@ void spectrum_interface_manager::display_refresh_tick()
 
 // Up to a write that changes what the records measure the block goes on;
 // with the records from it a new one begins.
-void spectrum_interface_manager::gather(const std::optional<anew_span> &anew)
+void spectrum_interface_manager::gather(const std::optional<anew_marks::span> &anew)
 {
     if (anew) {
         QVector<rxy_measure_info_t> after = sample_buffer.mid(anew->last);
@@ -88,18 +87,6 @@ void spectrum_interface_manager::gather(const std::optional<anew_span> &anew)
     }
     if (model->is_running())
         spectrum_data_process();
-}
-
-std::optional<spectrum_interface_manager::anew_span> spectrum_interface_manager::take_anew_span(qint64 buffer_start)
-{
-    if (!anew_positions)
-        return std::nullopt;
-    const auto index = [&](qint64 position) {
-        return int(std::clamp<qint64>(position - buffer_start, 0, sample_buffer.size()));
-    };
-    const anew_span span{index(anew_positions->first), index(anew_positions->second)};
-    anew_positions.reset();
-    return span;
 }
 
 QString spectrum_interface_manager::instrument_model() const

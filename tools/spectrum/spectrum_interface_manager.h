@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lockin/anew_marks.h"
 #include "lockin/measure_batch_intake.h"
 #include "tools/analyser/spectrum_analyser_window.h"
 #include "tools/spectrum/spectrum_ui_manager.h"
@@ -62,17 +63,10 @@ protected:
 private:
     void connect_menu();
     void spectrum_data_process();
-    // Where the records taken at this tick cross a write that changes what
-    // they measure: from the first such write on, the records up to the
-    // last one are of neither setting.
-    struct anew_span {
-        int first = 0;
-        int last = 0;
-    };
-    std::optional<anew_span> take_anew_span(qint64 buffer_start);
     // The tick's records of a running window toward the block, at most one
-    // spectrum drawn.
-    void gather(const std::optional<anew_span> &anew);
+    // spectrum drawn; `anew`: where they cross a write that changes what
+    // they measure.
+    void gather(const std::optional<anew_marks::span> &anew);
     qint64 intake_position() const { return incoming.taken() + incoming.dropped() + incoming.held(); }
     void page_save(const QString &user);
     void write_readout();
@@ -85,7 +79,6 @@ private:
     // tick takes it into sample_buffer, whose memory serves every tick.
     measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("spectrum")};
     QVector<rxy_measure_info_t> sample_buffer;
-    // The writes that change what the records measure since the last tick,
-    // as positions in the records received (intake_position()).
-    std::optional<std::pair<qint64, qint64>> anew_positions;
+    // The writes that change what the records measure since the last tick.
+    anew_marks anew_writes;
 };
