@@ -209,10 +209,13 @@ TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_
         // begun, so the next report comes after a block at the new rate has
         // completed, and no block of the old rate can complete after the
         // change.
+        // A spectrum at 1000 records/s: the records of the rate before have
+        // all been drawn (a loaded link may still bring some after the report).
         const int blocks_before = config_blocks;
         ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
         tops.clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty(); }, wait_ms));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !tops.isEmpty() && std::abs(tops.last() - (N / 2 - 1) * 1000.0 / N) < 1e-6; }, wait_ms));
         ASSERT_TRUE(da2011.control(QLatin1String(change.command)));
         tops.clear();
         ASSERT_TRUE(QTest::qWaitFor([&] { return tops.size() >= 6; }, wait_ms));
