@@ -2,13 +2,11 @@
 
 #include <QSet>
 
-written_line_count::line_place written_line_count::written(const QStringList &texts)
+quint64 written_line_count::written(const QStringList &texts)
 {
-    const line_place before = lines;
+    const quint64 before = status_lines;
     if (draws_status_line(texts))
-        ++lines.status_lines;
-    else
-        ++lines.bare_query_lines;
+        ++status_lines;
     return before;
 }
 

@@ -35,20 +35,16 @@ TEST(written_line_count, only_lines_of_bare_queries_answered_alone_draw_no_statu
 TEST(written_line_count, each_line_is_told_the_lines_before_it_and_a_connection_counts_afresh)
 {
     written_line_count lines;
-    const auto before = [&lines](const QString &text) {
-        const written_line_count::line_place place = lines.written({text});
-        return std::make_pair(place.status_lines, place.bare_query_lines);
-    };
-    using counts = std::pair<quint64, quint64>;
-    EXPECT_EQ(before("HTON1;"), counts(0, 0));
-    EXPECT_EQ(before("SLVL0.1;"), counts(1, 0));
-    EXPECT_EQ(before("RALL?;"), counts(2, 0));
-    EXPECT_EQ(before("SLVL0.2;"), counts(2, 1));
-    EXPECT_EQ(before("RALL?;"), counts(3, 1));
+    const auto before = [&lines](const QString &text) { return lines.written({text}); };
+    EXPECT_EQ(before("HTON1;"), 0u);
+    EXPECT_EQ(before("SLVL0.1;"), 1u);
+    EXPECT_EQ(before("RALL?;"), 2u);
+    EXPECT_EQ(before("SLVL0.2;"), 2u);
+    EXPECT_EQ(before("RALL?;"), 3u);
     lines.restart();
-    EXPECT_EQ(before("RALL?;"), counts(0, 0));
-    EXPECT_EQ(before("SLVL0.1;"), counts(0, 1));
-    EXPECT_EQ(before("RALL?;"), counts(1, 1));
+    EXPECT_EQ(before("RALL?;"), 0u);
+    EXPECT_EQ(before("SLVL0.1;"), 0u);
+    EXPECT_EQ(before("RALL?;"), 1u);
 }
 
 } // namespace

@@ -76,13 +76,13 @@ quint64 sweep_answer_order::ask(int run, double value, int named_by, double tole
     return q.number;
 }
 
-void sweep_answer_order::written(qint64 at_ns, std::optional<written_line_count::line_place> lines_before)
+void sweep_answer_order::written(qint64 at_ns, std::optional<quint64> status_lines_before)
 {
     for (query &q : queries) {
         if (!q.written) {
             q.written = true;
             q.written_ns = at_ns;
-            q.lines_before = lines_before;
+            q.status_lines_before = status_lines_before;
             q.wait_ns = wait_ns();
             return;
         }
@@ -150,7 +150,7 @@ sweep_answer_order::outcome sweep_answer_order::give_up_all()
     held.clear();
     pin.reset();
     round_trips_ns.clear();
-    status_lines = status_line_count::unchecked;
+    status_lines_refuted = false;
     return out;
 }
 
@@ -206,7 +206,9 @@ void sweep_answer_order::place(outcome &out)
         if (std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.written; }))
             return;
         const std::vector<span> spans = find_spans();
-        if (spans.empty())
+        if (spans.empty() && status_lines_contradicted())
+            refute_status_lines();
+        else if (spans.empty())
             drop_front(QStringLiteral("fits no query open"), out);
         else if (!place_one_query_left(spans, out) && !place_pair_by_spacing(spans, out))
             return;
@@ -308,10 +310,11 @@ std::vector<sweep_answer_order::span> sweep_answer_order::find_spans() const
 }
 
 // Written before the answer arrived and, by its stamp, before it was read;
-// and answered before any line written after it was.
-bool sweep_answer_order::may_answer(const held_answer &answer, const query &q) const
+// and, by the status lines, answered before any line written after it was.
+bool sweep_answer_order::may_answer(const held_answer &answer, const query &q, bool by_status_lines) const
 {
-    if (!q.written || q.written_ns > answer.arrived_ns || !fits(answer.point, q) || acknowledged_after(answer, q))
+    if (!q.written || q.written_ns > answer.arrived_ns || !fits(answer.point, q) ||
+        (by_status_lines && acknowledged_after(answer, q)))
         return false;
     held_answer mapped = answer;
     map_read(mapped);
@@ -323,25 +326,34 @@ bool sweep_answer_order::may_answer(const held_answer &answer, const query &q) c
 // answered) before it sent the answer.
 bool sweep_answer_order::acknowledged_after(const held_answer &answer, const query &q) const
 {
-    return status_lines == status_line_count::holds && answer.acknowledged && q.lines_before &&
-           *answer.acknowledged > q.lines_before->status_lines;
+    return !status_lines_refuted && answer.acknowledged && q.status_lines_before &&
+           *answer.acknowledged > *q.status_lines_before;
 }
 
-// A sure pair: as many "success" lines before the answer as lines that draw
-// one before its query, where bare query lines went before it, shows that
-// those drew none; more shows they did, or that the instrument answers
-// lines otherwise than counted.
+// A sure pair with more "success" lines before the answer than lines that
+// draw one before its query: the instrument answers lines otherwise than
+// counted (its bare query lines too, say).
 void sweep_answer_order::check_status_lines(const held_answer &answer, const query &q)
 {
-    if (status_lines == status_line_count::fails || !answer.acknowledged || !q.lines_before)
-        return;
-    if (*answer.acknowledged > q.lines_before->status_lines) {
-        tell(QStringLiteral("sweep: the instrument's status lines do not follow the lines written as counted; "
-                            "answers are ordered without them"));
-        status_lines = status_line_count::fails;
-    } else if (*answer.acknowledged == q.lines_before->status_lines && q.lines_before->bare_query_lines > 0) {
-        status_lines = status_line_count::holds;
-    }
+    if (!status_lines_refuted && answer.acknowledged && q.status_lines_before &&
+        *answer.acknowledged > *q.status_lines_before)
+        refute_status_lines();
+}
+
+// The first answer held fits a query open that the status lines alone rule
+// out: counted right, they never rule out an answer's own query.
+bool sweep_answer_order::status_lines_contradicted() const
+{
+    return !status_lines_refuted && !held.empty() &&
+           std::any_of(queries.cbegin(), queries.cend(),
+                       [this](const query &q) { return may_answer(held.front(), q, false); });
+}
+
+void sweep_answer_order::refute_status_lines()
+{
+    tell(QStringLiteral("sweep: the instrument's status lines do not follow the lines written as counted; "
+                        "answers are ordered without them"));
+    status_lines_refuted = true;
 }
 
 // When the instrument read the answer's query, on our clock, from the pin:

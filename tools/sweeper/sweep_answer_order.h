@@ -1,6 +1,5 @@
 #pragma once
 
-#include "link/written_line_count.h"
 #include "model/measurement_records.h"
 
 #include <QHash>
@@ -28,11 +27,12 @@
 //   write of the oldest query open, so a stamp of any age serves;
 // - and not written before a line whose "success" came before the answer:
 //   the instrument takes command lines in order and answers each with a
-//   status line after the answers of its queries. Whether a line of bare
-//   queries draws one too is learnt from the first sure pair after one:
-//   "success" lines before its answer as many as the other lines written
-//   before its query, and the rule holds for the instrument; more, and it
-//   is never used. A "fail" or a status line lost on the way only makes
+//   status line after the answers of its queries, but a line of bare
+//   queries with none. That holds from the connect on, until the
+//   instrument shows otherwise: a sure pair with more "success" lines
+//   before its answer than lines counted before its query, or an answer
+//   that the count alone leaves without a query. Then it is never used for
+//   that instrument. A "fail" or a status line lost on the way only makes
 //   the count run short, so a query is at worst kept open;
 // - before any pair was certain, nothing maps a stamp, but two answers in a
 //   row were read as far apart as their stamps say: they are the two
@@ -84,9 +84,9 @@ public:
     // number.
     quint64 ask(int run, double value, int named_by, double tolerance);
     // The write of the query not yet written began at `at_ns` of a
-    // monotonic clock: its wait starts. lines_before: the lines written
-    // before its line on this connection.
-    void written(qint64 at_ns, std::optional<written_line_count::line_place> lines_before = std::nullopt);
+    // monotonic clock: its wait starts. status_lines_before: the lines
+    // written before its line on this connection that draw a status line.
+    void written(qint64 at_ns, std::optional<quint64> status_lines_before = std::nullopt);
     // The query not yet written never will be: a lost point.
     outcome withdrawn();
     // An answer that reached the application at `arrived_ns`, after
@@ -131,7 +131,7 @@ private:
         qint64 written_ns = 0;
         qint64 wait_ns = 0;
         bool late = false;
-        std::optional<written_line_count::line_place> lines_before;
+        std::optional<quint64> status_lines_before;
     };
     struct held_answer {
         sweep_measure_info_t point{};
@@ -162,9 +162,11 @@ private:
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     std::vector<span> find_spans() const;
     std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;
-    bool may_answer(const held_answer &answer, const query &q) const;
+    bool may_answer(const held_answer &answer, const query &q, bool by_status_lines = true) const;
     bool acknowledged_after(const held_answer &answer, const query &q) const;
     void check_status_lines(const held_answer &answer, const query &q);
+    bool status_lines_contradicted() const;
+    void refute_status_lines();
     void map_read(held_answer &answer) const;
     void learn_pin(const held_answer &answer, const query &q);
     void drop_front(const QString &why, outcome &out);
@@ -177,9 +179,9 @@ private:
 
     double stamp_clock = 0.0;
     std::optional<stamp_pin> pin;
-    // Whether the "success" lines before an answer tell which lines the
+    // The "success" lines before an answer do not tell which lines the
     // instrument had taken, as counted: learnt once per instrument.
-    enum class status_line_count { unchecked, holds, fails } status_lines = status_line_count::unchecked;
+    bool status_lines_refuted = false;
     // Of the latest placed answers, from write to arrival; newest last.
     std::deque<qint64> round_trips_ns;
     quint64 next_number = 1;

@@ -184,14 +184,14 @@ void sweep_engine::step_on(tick_result &result)
 // The link writes every window's texts in the order they were handed over,
 // so the engine's own come in its order among them.
 void sweep_engine::commands_written(const QVector<quint64> &ids, qint64 began_ago_ns,
-                                    std::optional<written_line_count::line_place> lines_before)
+                                    std::optional<quint64> status_lines_before)
 {
     for (quint64 id : ids) {
         if (unwritten.isEmpty() || id != unwritten.head().id)
             continue;
         const sent_text text = unwritten.dequeue();
         if (text.is_query)
-            order.written(now() - std::max<qint64>(began_ago_ns, 0), lines_before);
+            order.written(now() - std::max<qint64>(began_ago_ns, 0), status_lines_before);
         else if (text.run == run_id)
             value_written_ns = now();
     }

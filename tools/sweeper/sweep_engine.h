@@ -104,9 +104,10 @@ public:
     // the write began `began_ago_ns` before now. A query counts from the
     // start of its write (its answer cannot be read sooner), a step from now
     // (its value cannot stand longer than that). The ids are of one line;
-    // lines_before: the lines before it on this connection.
+    // status_lines_before: the lines before it on this connection that draw
+    // a status line.
     void commands_written(const QVector<quint64> &ids, qint64 began_ago_ns = 0,
-                          std::optional<written_line_count::line_place> lines_before = std::nullopt);
+                          std::optional<quint64> status_lines_before = std::nullopt);
     struct drop_result {
         sweep_answer_order::outcome lost;
         // A value of the run going on was never set: the run has stopped.

@@ -103,8 +103,7 @@ void run_script(const std::vector<step> &script, script_result &result)
             break;
         case step::write:
             written_at.push_back(now - s.late);
-            order.written((now - s.late) * tick_ns,
-                          written_line_count::line_place{quint64(written_at.size()), quint64(written_at.size())});
+            order.written((now - s.late) * tick_ns, quint64(written_at.size()));
             break;
         case step::answer: {
             sweep_measure_info_t point{};
@@ -206,10 +205,15 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
           answer_read_late(3, 0, step::one_lost), age(wait)},
          {{1, 0.1, 1}}, {2, 0}, 2},
-        // Until a sure pair has shown how the instrument answers lines, the
-        // status lines tell nothing.
-        {"before a sure pair the status lines go unused",
-         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2), age(first_wait)}, {}, {2, 0}, 2},
+        // From the connect on, the status lines are taken to follow the
+        // lines written as counted, until the instrument shows otherwise.
+        {"before any sure pair the status lines tell a late query's answer from the next's",
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2), age(first_wait)}, {{1, 0.2, 2}},
+         {1, 0}, 0},
+        {"before any sure pair, an answer the count alone leaves without a query shows it wrong",
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2, step::bare_queries_answered), age(2),
+          ask(1, 0.3), write(), answer(3, step::bare_queries_answered)},
+         {{1, 0.2, 2}, {1, 0.3, 3}}, {1, 0}, 0},
         {"an instrument that answers bare queries with a status line too: the order alone places them",
          {ask(1, 0.1), write(), answer(1, step::bare_queries_answered), ask(1, 0.2), write(), age(wait), ask(1, 0.3),
           write(), age(1), answer_read_late(2, wait + 1, step::bare_queries_answered),

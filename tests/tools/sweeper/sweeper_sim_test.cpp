@@ -458,6 +458,8 @@ protected:
         child<QPushButton>("sweeper_singal_button")->click();
     }
 
+    void expect_one_answer_lost_right_after_the_connect(int lost);
+
     // Waits for the runs to end, noting what the window says meanwhile.
     void note_texts_until_run_ended(QStringList &said)
     {
@@ -1018,24 +1020,20 @@ TEST_F(sweeper_resonance_sim, a_first_run_whose_answers_all_come_late_has_every_
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 5), levels));
 }
 
-// Right after the connect, with nothing yet to time the instrument's
-// stamps, the answer to the run's first query is lost. The next answer
-// could be the first query's or its own; the one after it, read as far
-// after it as the two queries' writes lay apart (a step, where the first
-// query lay a wait before), pairs them. Exactly the first point is missing,
-// and no other query waits out its wait: the window never counts a second
-// point missing.
-TEST_F(sweeper_resonance_sim, the_first_answer_lost_right_after_the_connect_costs_that_point_alone)
+// Right after the connect, the answer to query `lost` (counted from 1) of a
+// 9-level run is lost. Exactly that point is missing, and no other query
+// waits out its wait: the window never counts a second point missing.
+void sweeper_resonance_sim::expect_one_answer_lost_right_after_the_connect(int lost)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
-    ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 1")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer %1").arg(lost)));
     QStringList said;
     const QMetaObject::Connection noting = note_every_change(said);
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
     QObject::disconnect(noting);
     QVector<double> kept = all_levels;
-    kept[0] = std::nan("");
+    kept[lost - 1] = std::nan("");
     EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
     EXPECT_EQ(sweeper->missing_points(0), 1);
     EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), "Run 1 incomplete: 1 of 9 points missing");
@@ -1049,6 +1047,24 @@ TEST_F(sweeper_resonance_sim, the_first_answer_lost_right_after_the_connect_cost
     }
     EXPECT_NO_FATAL_FAILURE(
         expect_level_rows(saved_rows(sweeper, 0, 9, QStringLiteral(" (incomplete: 1 of 9 points missing)")), kept));
+}
+
+// With nothing yet to time the instrument's stamps, the next answer could
+// be the first query's or its own; the one after it, read as far after it
+// as the two queries' writes lay apart (a step, where the first query lay
+// a wait before), pairs them.
+TEST_F(sweeper_resonance_sim, the_first_answer_lost_right_after_the_connect_costs_that_point_alone)
+{
+    expect_one_answer_lost_right_after_the_connect(1);
+}
+
+// The first answer timed the stamps, but every later one could be the
+// second query's or its own by its stamp: the "success" of the level line
+// written after the second query, which the instrument sends before the
+// next answer, tells them apart.
+TEST_F(sweeper_resonance_sim, the_second_answer_lost_right_after_the_connect_costs_that_point_alone)
+{
+    expect_one_answer_lost_right_after_the_connect(2);
 }
 
 // A run started 12 s after the last one, on a link that brings every
