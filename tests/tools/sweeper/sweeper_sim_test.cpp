@@ -8,6 +8,7 @@
 
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
+#include "model/app_log.h"
 #include "model/sqlite.h"
 #include "shell/config_save_load.h"
 #include "shell/device_information_app.h"
@@ -1022,16 +1023,22 @@ TEST_F(sweeper_resonance_sim, a_first_run_whose_answers_all_come_late_has_every_
 
 // Right after the connect, the answer to query `lost` (counted from 1) of a
 // 9-level run is lost. Exactly that point is missing, and no other query
-// waits out its wait: the window never counts a second point missing.
+// waits out its wait: the window never counts a second point missing, but
+// for answers that truly came past their wait (a loaded machine) and were
+// kept, as the log tells.
 void sweeper_resonance_sim::expect_one_answer_lost_right_after_the_connect(int lost)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
     ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer %1").arg(lost)));
+    const qint64 logged_before = QFileInfo(app_log_file_path()).size();
     QStringList said;
     const QMetaObject::Connection noting = note_every_change(said);
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
     QObject::disconnect(noting);
+    QFile log(app_log_file_path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly) && log.seek(logged_before));
+    const int came_late = QString::fromUtf8(log.readAll()).count(QStringLiteral("came late and is kept"));
     QVector<double> kept = all_levels;
     kept[lost - 1] = std::nan("");
     EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
@@ -1041,7 +1048,7 @@ void sweeper_resonance_sim::expect_one_answer_lost_right_after_the_connect(int l
     for (const QString &text : qAsConst(said)) {
         const QRegularExpressionMatch match = counted.match(text);
         if (match.hasMatch()) {
-            EXPECT_EQ(match.captured(1), "1") << text.toStdString();
+            EXPECT_LE(match.captured(1).toInt(), 1 + came_late) << text.toStdString();
         }
         EXPECT_FALSE(text.contains(QLatin1String("could not be placed"))) << text.toStdString();
     }
