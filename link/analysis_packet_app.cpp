@@ -105,6 +105,7 @@ analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_byte
 {
     // Reserved, so that emptying the buffer keeps its memory for the next pass.
     parse_buffer.reserve(this->parse_bytes_per_pass);
+    manager.place_config_blocks([this](quint64 status_lines) { return config_block_left_after(status_lines); });
 }
 
 void analysis_packet_app::attach_link(const communication_app *link)
@@ -115,7 +116,11 @@ void analysis_packet_app::attach_link(const communication_app *link)
             &analysis_packet_app::interface_build_slot);
     connect(
         link, &communication_app::communication_app_commands_written_signal, this,
-        [this](const QStringList &texts) { texts_written(texts); }, Qt::DirectConnection);
+        [this](const QStringList &texts, const QVector<quint64> &, qint64 began_ns) {
+            line_written(began_ns);
+            texts_written(texts);
+        },
+        Qt::DirectConnection);
     connect(
         link, &communication_app::communication_app_connect_result_signal, this,
         [this](uchar result) {
@@ -152,6 +157,9 @@ void analysis_packet_app::mark_records_anew(int raw_inputs)
 
 void analysis_packet_app::mark_connection_start()
 {
+    // The lines of the connection before are let go first: until the parse
+    // comes to the new connection's bytes, its blocks are placed by no line.
+    taken_lines.restart();
     QMutexLocker lock(&receive_lock);
     connection_positions.push_back(receive_queue.end_position());
 }
@@ -306,11 +314,17 @@ bool analysis_packet_app::take_connection_starts(qsizetype &budget)
     bool started = false;
     while (!connection_positions.empty() && connection_positions.front() <= receive_queue.position()) {
         connection_positions.pop_front();
+        ++parsed_connection;
         started = true;
     }
     if (!connection_positions.empty())
         budget = std::min(budget, connection_positions.front() - receive_queue.position());
     return started;
+}
+
+std::optional<qint64> analysis_packet_app::config_block_left_after(quint64 status_lines)
+{
+    return taken_lines.taken_after(parsed_connection, status_lines);
 }
 
 void analysis_packet_app::emit_batches()
@@ -464,6 +478,9 @@ void analysis_packet_app::reset()
         receive_queue.clear();
         anew_positions.clear();
         connection_positions.clear();
+        // The bytes to come are of the connection written on now; their
+        // status lines count from here, short of its lines written so far.
+        parsed_connection = taken_lines.connection();
     }
     anew_marks.clear();
     parse_buffer.resize(0);

@@ -36,6 +36,7 @@
 #include "link/instrument_drop_episodes.h"
 #include "link/measure_batch_pool.h"
 #include "link/stream_receive_queue.h"
+#include "link/taken_command_lines.h"
 #include "model/loss_episode.h"
 #include "model/measurement_records.h"
 
@@ -107,8 +108,13 @@ public:
     // to call from any thread.
     void mark_records_anew(int raw_inputs = 0);
     // The link begins a connection: the stream bytes after those received
-    // so far are the new instrument's. Safe to call from any thread.
+    // so far are the new instrument's, and so are the command lines written
+    // from now on. Safe to call from any thread.
     void mark_connection_start();
+    // The link began to write a command line at `began_ns` of the steady
+    // clock: the configuration blocks that come after its status line left
+    // after that (taken_command_lines). Safe to call from any thread.
+    void line_written(qint64 began_ns) { taken_lines.written(began_ns); }
     // The link wrote these texts: a restart of the demodulator records, or
     // a change of what they measure, is marked, a query's answer is
     // awaited, and a switch of the records off or on is kept. Safe to call
@@ -193,6 +199,9 @@ private:
     qsizetype take_waiting(qsizetype budget, bool &overflowed, bool &more);
     std::optional<int> take_anew_positions(qsizetype &budget);
     bool take_connection_starts(qsizetype &budget);
+    // When a configuration block that came after `status_lines` status
+    // lines of the stream's connection left at the earliest.
+    std::optional<qint64> config_block_left_after(quint64 status_lines);
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
@@ -221,6 +230,10 @@ private:
     std::vector<anew_mark> anew_marks;
     // Stream positions where the link began a connection (under receive_lock).
     std::deque<qsizetype> connection_positions;
+    // The command lines written on each connection; the number
+    // (taken_command_lines::connection) of the one whose bytes are parsed.
+    taken_command_lines taken_lines;
+    quint64 parsed_connection = 0;
     // A query was written and its answer not yet handed on.
     std::atomic<bool> answer_awaited{false};
     QByteArray parse_buffer;

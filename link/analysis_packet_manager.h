@@ -22,6 +22,8 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class analysis_packet_manager {
@@ -39,6 +41,12 @@ public:
     void restart_stream() { parser.restart_stream(); }
     // The bytes from here on are a new connection's.
     void restart_acknowledgements() { parser.restart_acknowledgements(); }
+    // Where each configuration block cut from here on is placed
+    // (chunk_response_parser::place_config_blocks).
+    void place_config_blocks(std::function<std::optional<qint64>(quint64 status_lines)> left_after)
+    {
+        parser.place_config_blocks(std::move(left_after));
+    }
 
     // Demodulator frames waiting for decode_xy_packets.
     size_t xy_frames_pending() const;

@@ -184,11 +184,13 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         if (starts_with(front, rest, status_success, sizeof status_success - 1)) {
             pos += sizeof status_success - 1;
             ++acknowledged_lines;
+            ++status_lines;
             note_break(stream_break::status_line);
             continue;
         }
         if (starts_with(front, rest, status_fail, sizeof status_fail - 1)) {
             pos += sizeof status_fail - 1;
+            ++status_lines;
             note_break(stream_break::status_line);
             continue;
         }
@@ -360,7 +362,8 @@ void chunk_response_parser::sort_named_record()
     const QString name = QString::fromLatin1(name_chunk.data, int(text_length(name_chunk.data, name_chunk.length)));
     const auto number = qint16(quint16(decimal_value(number_chunk.data, number_chunk.length)));
     if (name == QLatin1String("mult-config")) {
-        config_packets.append({name, number, QByteArray(body.data, body.length)});
+        config_packets.append({name, number, QByteArray(body.data, body.length),
+                               config_blocks_left_after ? config_blocks_left_after(status_lines) : std::nullopt});
     } else if (name == QLatin1String("RALL")) {
         const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
         rall_packets.append({name, number, text, acknowledged_lines});

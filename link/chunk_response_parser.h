@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 enum chunk_parse_result {
@@ -122,11 +123,24 @@ public:
     qsizetype adc_word_count() const { return qsizetype(adc_words.size()); }
 
     void reset_lists();
-    // A new connection's stream begins: its "success" lines count from 0.
-    // Only "success" counts: a "fail" may answer a line that was never
-    // meant to draw a status line (a query damaged on the way), and a count
-    // that runs short only ever holds back a conclusion drawn from it.
-    void restart_acknowledgements() { acknowledged_lines = 0; }
+    // A new connection's stream begins: its status lines count from 0.
+    // For the answers to "RALL?" only "success" counts: a "fail" may answer
+    // a line that was never meant to draw a status line (a query damaged on
+    // the way), and a count that runs short only ever holds back a
+    // conclusion drawn from it. Configuration blocks are placed after the
+    // lines taken by both kinds, each of which answers one line.
+    void restart_acknowledgements()
+    {
+        acknowledged_lines = 0;
+        status_lines = 0;
+    }
+    // Each configuration block cut from here on is placed after the moment
+    // `left_after` gives for the status lines, of either kind, that stood
+    // before it on this connection (config_packet_struct_info::left_after_ns).
+    void place_config_blocks(std::function<std::optional<qint64>(quint64 status_lines)> left_after)
+    {
+        config_blocks_left_after = std::move(left_after);
+    }
     // The caller emptied its buffer: what comes next is a new stream.
     void restart_stream();
 
@@ -182,6 +196,8 @@ private:
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;
     quint64 acknowledged_lines = 0;
+    quint64 status_lines = 0;
+    std::function<std::optional<qint64>(quint64)> config_blocks_left_after;
     std::function<qint64()> clock_ms;
     // The clock at the last pass, or -1 before the first pass of a stream.
     qint64 last_pass_ms = -1;

@@ -10,7 +10,8 @@ constexpr double ns_per_s = 1e9;
 
 } // namespace
 
-std::optional<qint64> config_block_departures::arrive(quint32 stamp, qint64 now_ns)
+std::optional<qint64> config_block_departures::arrive(quint32 stamp, qint64 now_ns,
+                                                      std::optional<qint64> left_after_ns)
 {
     std::optional<qint64> departure_ns;
     if (stamp_clock_hz <= 0 || stamp == last_stamp) {
@@ -32,6 +33,9 @@ std::optional<qint64> config_block_departures::arrive(quint32 stamp, qint64 now_
         stamp_ns += qint64((raw_ticks + turns * stamp_wrap_ticks) * ns_per_s / stamp_clock_hz);
         quickest_passage_ns = std::min(*quickest_passage_ns, now_ns - stamp_ns);
         departure_ns = stamp_ns + *quickest_passage_ns;
+        // Stamps that stood still while our clock ran on place it too early.
+        if (left_after_ns)
+            departure_ns = std::max(*departure_ns, *left_after_ns);
     }
     last_stamp = stamp;
     last_arrival_ns = now_ns;

@@ -13,6 +13,13 @@
 // from the first block after the connect on, for every window. Stamps that
 // stand still (an instrument whose counter stops with its record stream)
 // tell nothing.
+//
+// Nor can stamps tell a counter that stood still for a while (an instrument
+// that held all its output meanwhile) from a slow link: our clock ran on,
+// and every block after it would be placed as much too early, for good. So
+// a block that came after the status line of a command line is never placed
+// before that line's write: the instrument took the line before it wrote
+// the block (taken_command_lines).
 class config_block_departures
 {
 public:
@@ -20,9 +27,9 @@ public:
     explicit config_block_departures(double stamp_clock_hz = 0) : stamp_clock_hz(stamp_clock_hz) {}
 
     // A block with the low 32 bits `stamp` of its time stamp arrived at
-    // `now_ns`: when it left the instrument; nothing when its stamp tells
-    // nothing.
-    std::optional<qint64> arrive(quint32 stamp, qint64 now_ns);
+    // `now_ns`, and left the instrument no earlier than `left_after_ns`:
+    // when it left; nothing when its stamp tells nothing.
+    std::optional<qint64> arrive(quint32 stamp, qint64 now_ns, std::optional<qint64> left_after_ns = std::nullopt);
 
 private:
     double stamp_clock_hz;

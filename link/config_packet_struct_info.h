@@ -7,6 +7,9 @@
 #include <QMetaType>
 #include <QString>
 #include <QVector>
+#include <QtGlobal>
+
+#include <optional>
 
 namespace config_data_struct {
 
@@ -14,6 +17,10 @@ struct config_packet_struct_info {
     QString name;
     qint16 number = 0;
     QByteArray payload; // the whole block, NUL bytes included
+    // The block left the instrument at or after this moment of the steady
+    // clock: it came after the status line of a command line written then
+    // (taken_command_lines). Nothing when no status line came before it.
+    std::optional<qint64> left_after_ns;
 };
 
 } // namespace config_data_struct

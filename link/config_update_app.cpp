@@ -31,7 +31,7 @@ void config_update_app::step()
     }
     // Name and number of a record are not looked at.
     for (const config_data_struct::config_packet_struct_info &packet : qAsConst(pending))
-        apply_config_block(packet.payload);
+        apply_config_block(packet.payload, packet.left_after_ns);
 }
 
 void config_update_app::instrument_described_slot(QString)

@@ -524,17 +524,20 @@ data_base_save_load_manager::data_base_save_load_manager(const QString &ini_path
 {
 }
 
-void data_base_save_load_manager::apply_config_block(const QByteArray &payload)
+void data_base_save_load_manager::apply_config_block(const QByteArray &payload,
+                                                     std::optional<qint64> left_after_ns)
 {
     const int length = payload.size();
     if (length == 0)
         return;
+    block_left_after_ns = left_after_ns;
     if (length == layout_a_length || length == layout_a_long_length)
         apply_2310_block(payload);
     else if (length == layout_b_length)
         apply_2881_block(payload);
     else
         apply_sectioned_block(payload);
+    block_left_after_ns.reset();
 }
 
 void data_base_save_load_manager::apply_2310_block(const QByteArray &block)
@@ -604,7 +607,7 @@ void data_base_save_load_manager::finish_block(const rxy_measure_info_t &record)
     const qint64 now_ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
-    newest_config_block::count(departures.arrive(quint32(record.timestamp), now_ns));
+    newest_config_block::count(departures.arrive(quint32(record.timestamp), now_ns, block_left_after_ns));
 }
 
 void data_base_save_load_manager::restart_departures(double stamp_clock_hz)

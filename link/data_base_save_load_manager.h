@@ -15,12 +15,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class data_base_save_load_manager {
 public:
     // `ini_path`: the spare settings file, which is never read or written.
     explicit data_base_save_load_manager(const QString &ini_path);
 
-    void apply_config_block(const QByteArray &payload);
+    // `left_after_ns`: the block left the instrument no earlier than this
+    // (config_packet_struct_info::left_after_ns).
+    void apply_config_block(const QByteArray &payload, std::optional<qint64> left_after_ns = std::nullopt);
     void apply_2310_block(const QByteArray &block);
     void apply_2881_block(const QByteArray &block);
     // Every section is checked against the block's length: a block that ends
@@ -49,4 +53,6 @@ private:
     ini_file settings;
     device_state_store store;
     config_block_departures departures;
+    // The earliest departure of the block apply_config_block() applies.
+    std::optional<qint64> block_left_after_ns;
 };

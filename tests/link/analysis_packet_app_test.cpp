@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -240,6 +241,33 @@ TEST_F(app_test, each_sweep_answer_goes_out_with_the_success_lines_before_it_on_
     app.step();
     EXPECT_EQ(heard, (QStringList{"counts", "batch of 4"}));
     EXPECT_EQ(acknowledged, (QVector<quint64>{1, 3, 1, 1}));
+}
+
+// Each configuration block goes out placed after the write of the command
+// line the instrument had answered last before it on its connection:
+// "success" and "fail" alike answer a line. A block of the connection
+// before, parsed once the next one began, is placed after no line.
+TEST_F(app_test, each_config_block_goes_out_after_the_line_answered_before_it_on_its_connection)
+{
+    QVector<std::optional<qint64>> placed;
+    QObject::connect(&app, &analysis_packet_app::config_packet_anaylysis_finish_send,
+                     [&](const QVector<config_data_struct::config_packet_struct_info> &packets) {
+                         for (const config_data_struct::config_packet_struct_info &packet : packets)
+                             placed << packet.left_after_ns;
+                     });
+    const auto block = [](const QByteArray &number) { return named_record("mult-config", number, "abc"); };
+    app.line_written(100);
+    app.line_written(200);
+    app.line_written(300);
+    pass(block("1") + "success\r" + block("2") + "fail\r" + block("3") + "success\rsuccess\r" + block("4"));
+    EXPECT_EQ(placed, (QVector<std::optional<qint64>>{std::nullopt, 100, 200, 300}));
+
+    placed.clear();
+    app.analysis_packet_app_receive_data_packet_slot("success\r" + block("5"));
+    app.mark_connection_start();
+    app.line_written(1000);
+    pass(block("6") + "success\r" + block("7"));
+    EXPECT_EQ(placed, (QVector<std::optional<qint64>>{std::nullopt, std::nullopt, 1000}));
 }
 
 // The sweeper's next value waits for its query's answer, so an answer goes

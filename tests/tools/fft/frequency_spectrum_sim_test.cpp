@@ -38,6 +38,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -405,6 +406,71 @@ TEST_F(raw_sample_boxes_sim, a_rate_the_instrument_refuses_gives_way_to_the_one_
         QObject::disconnect(watch);
         EXPECT_EQ(boxes_shown, QStringList({"31.25 kHz", "62.5 kHz"}));
     }
+}
+
+// Stalls ("stall 3000") hold all the instrument's output while its
+// time-stamp counter stands still: the stamps of the blocks after them no
+// longer tell how long those took to come. The instrument refuses every
+// rate divider, and the box gives way once the blocks written after the
+// command report the rate that runs: after three stalls as soon as on the
+// healthy link before them. A block every 3 s, and the pick just after one
+// came: the command is on the wire long before the next one is written, so
+// every block counted after the pick was written after the command, and
+// the box gives way between two blocks. How many blocks it took is printed.
+TEST_F(raw_sample_boxes_sim, a_refused_rate_gives_way_after_stalls_as_soon_as_without_them)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "100000",
+                                                                  "--config-interval-ms", "3000"}));
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
+    pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
+    pick(fft_box("sample_length_value_tab_combobox"), "4096", QStringLiteral("OSDL8192"));
+    pick(rate, "62.5 kHz", QStringLiteral("OSSI64"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fft->ui_manager()->fft_value(cfg_fft_rate_divider) == 64 && rate->currentText() == "62.5 kHz"; },
+        wait_ms));
+    ASSERT_TRUE(instrument.control(QStringLiteral("refuse OSSI")));
+    const device_state_store store;
+    const auto blocks_come = [&](quint64 count) {
+        const quint64 blocks = store.config_block_count();
+        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, wait_ms);
+    };
+
+    // The blocks written after the pick that the store held when the box
+    // gave way; nothing when it did not.
+    const auto blocks_until_the_refusal_gives_way = [&]() -> std::optional<quint64> {
+        if (!blocks_come(1))
+            return std::nullopt;
+        const quint64 at_pick = store.config_block_count();
+        std::optional<quint64> given_way_at;
+        const QMetaObject::Connection watch =
+            QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+                if (!given_way_at && rate->currentText() == "62.5 kHz")
+                    given_way_at = store.config_block_count();
+            });
+        choose(rate, "31.25 kHz");
+        const bool sent = instrument.wait_for_command(QStringLiteral("OSSI128"), wait_ms);
+        const bool gave_way = QTest::qWaitFor([&] { return given_way_at.has_value(); }, 2 * wait_ms);
+        QObject::disconnect(watch);
+        if (!sent || !gave_way)
+            return std::nullopt;
+        return *given_way_at - at_pick;
+    };
+
+    const std::optional<quint64> healthy = blocks_until_the_refusal_gives_way();
+    ASSERT_TRUE(healthy);
+    std::cout << "healthy link: 31.25 kHz gave way after " << *healthy << " blocks" << std::endl;
+    for (int stall = 0; stall < 3; ++stall) {
+        ASSERT_TRUE(instrument.control(QStringLiteral("stall 3000")));
+        // None is written during the stall: the second to come is of after it.
+        ASSERT_TRUE(blocks_come(2));
+    }
+    const std::optional<quint64> after_stalls = blocks_until_the_refusal_gives_way();
+    ASSERT_TRUE(after_stalls);
+    std::cout << "after 3 stalls: 31.25 kHz gave way after " << *after_stalls << " blocks" << std::endl;
+    // Never before the second block written after the command.
+    EXPECT_GE(*healthy, 2u);
+    EXPECT_EQ(*after_stalls, *healthy);
 }
 
 // The FFT stopped on a spectrum at 62.5 kHz; the running Scope picks
