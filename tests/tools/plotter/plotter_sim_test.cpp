@@ -1075,6 +1075,10 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     const instrument_drop_log before = instrument_drops_logged();
     const qint64 dropped_before = da2011.dropped_records();
     constexpr qint64 stretch = 300;
+    // The episode may begin and end while the test waits for the new rate:
+    // the light's turns are taken as they come.
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
 
     ASSERT_TRUE(da2011.control(QStringLiteral("drop 49 49 49 %1").arg(stretch)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.dropped_records() > dropped_before + 147; }, wait_ms));
@@ -1083,8 +1087,9 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     ASSERT_LT(da2011.dropped_records(), dropped_before + 147 + stretch)
         << "the rate command came after the stretch: nothing to tell apart";
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(10000) > 20; }, wait_ms));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
-        << com->styleSheet().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losing.size() >= 2; }, wait_ms)) << losing.size();
+    EXPECT_EQ(losing.at(0).at(0).toBool(), true);
+    EXPECT_EQ(losing.at(1).at(0).toBool(), false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, wait_ms))
         << com->styleSheet().toStdString();
     const instrument_drop_log after = instrument_drops_logged();
