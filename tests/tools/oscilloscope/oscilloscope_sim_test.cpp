@@ -254,12 +254,15 @@ TEST_F(oscilloscope_sim, a_snapshot_file_that_cannot_be_created_is_told_in_a_box
 }
 
 // The ZI2012's Scope on Sigin2, 16384 points at 15.625 kHz: a capture takes
-// 2.1 s. The console makes signal input 2 a current input 0.7 s before the
+// 2.1 s. The console makes signal input 2 a current input 1.7 s before the
 // capture gathering then is whole, a configuration block having just come
-// (the next is due 4 s after it, so the capture would be whole before any
+// (the next is due 8 s after it, so the capture would be whole before any
 // report of the current input). No capture drawn after the write is in
 // volts: the one with samples after it waits for the report of the current
-// input, and is drawn in amperes.
+// input, and is drawn in amperes. The samples that complete a capture
+// before the write may still be on their way to the window when the write
+// goes out; the write lies far enough before the capture's end that a
+// window behind the link by less than 1.7 s never completes it with them.
 TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end_draws_no_capture_in_the_old_unit)
 {
     constexpr int capture_samples = 2 * 16384;
@@ -267,7 +270,7 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
     keep_link_on_loopback();
     sim_test_peer zi2012;
     ASSERT_TRUE(zi2012.start(QStringLiteral("ZI2012"),
-                             {"--echo-commands", "--device", "flat", "--config-interval-ms", "4000"}));
+                             {"--echo-commands", "--device", "flat", "--config-interval-ms", "8000"}));
     auto window = shown_main_window_listing(zi2012);
     system_initializations *init = window->initializations();
     auto *scope =
@@ -324,8 +327,8 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
 
     const int blocks_before = config_blocks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
-    // The next capture, once it is 0.7 s short of whole.
-    constexpr int write_at = capture_samples - int(0.7 * rate_hz);
+    // The next capture, once it is 1.7 s short of whole.
+    constexpr int write_at = capture_samples - int(1.7 * rate_hz);
     ASSERT_TRUE(QTest::qWaitFor([&] { return scope->gathered() < write_at; }, wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scope->gathered() >= write_at; }, wait_ms));
     communication_app *link = init->link_controller();
