@@ -39,14 +39,18 @@ public:
     QString stall_on;
     int stall_ticks = 0;
     QStringList received;
-    // The "success" lines before each answer of the last tick, in order.
-    QVector<quint64> due_acknowledged;
+    // For each answer of the last tick, in order: the last line the
+    // instrument had taken before it sent it (command_ledger::lines_taken).
+    QVector<quint64> due_lines_taken;
     double freq[2] = {0, 0};
     double level[2] = {0, 0};
 
+    // Each command comes as a line of its own, numbered from 1 as the link
+    // numbers its lines.
     void receive(const QString &command)
     {
         received << command;
+        ++lines;
         if (command == stall_on)
             stall(stall_ticks);
         if (command == QLatin1String("RALL?;")) {
@@ -62,11 +66,11 @@ public:
             if (unreadable_answers.contains(queries))
                 point = unreadable_sweep_point();
             if (!lost_answers.contains(queries))
-                in_flight.append({now + (prompt_answers.contains(queries) ? 1 : latency_ticks), point, acknowledged});
+                in_flight.append({now + (prompt_answers.contains(queries) ? 1 : latency_ticks), point, taken});
             ++queries;
             return;
         }
-        ++acknowledged;
+        taken = lines;
         // The channel is left out on an instrument with one of its kind.
         static const QRegularExpression set(QStringLiteral("^(FREQ|SLVL)(?:([12]),)?([^;]+);$"));
         const QRegularExpressionMatch match = set.match(command);
@@ -88,11 +92,11 @@ public:
     {
         ++now;
         QVector<sweep_measure_info_t> due;
-        due_acknowledged.clear();
+        due_lines_taken.clear();
         for (int i = 0; i < in_flight.size();) {
             if (in_flight[i].passed || (now >= stalled_until && in_flight[i].due <= now)) {
                 due.append(in_flight[i].point);
-                due_acknowledged.append(in_flight[i].acknowledged_before);
+                due_lines_taken.append(in_flight[i].lines_taken);
                 in_flight.removeAt(i);
             } else {
                 ++i;
@@ -100,6 +104,8 @@ public:
         }
         return due;
     }
+    // The number of the last line received.
+    quint64 line_count() const { return lines; }
     // The measured value of a swept parameter in an answer.
     static double measured(int p, const sweep_measure_info_t &point)
     {
@@ -110,12 +116,14 @@ private:
     struct answer {
         int due;
         sweep_measure_info_t point;
-        quint64 acknowledged_before = 0;
+        quint64 lines_taken = 0;
         bool passed = false;
     };
     QVector<answer> in_flight;
     int queries = 0;
-    quint64 acknowledged = 0;
+    // Lines received, and the last of them that drew a status line.
+    quint64 lines = 0;
+    quint64 taken = 0;
     int now = 0;
     int stalled_until = 0;
 };
