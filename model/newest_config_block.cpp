@@ -28,7 +28,7 @@ void newest_config_block::count(std::optional<stream_place> place)
     p.newest = {store.config_block_count(), place};
 }
 
-// A block counted into the store by other hands (a test) has no departure.
+// A block counted into the store by other hands (a test) has no place.
 newest_config_block::entry newest_config_block::read()
 {
     placed_block &p = placed();
