@@ -130,6 +130,7 @@ void analysis_packet_app::clear_outputs()
     adc_samples.clear();
     sweep_points.clear();
     sweep_lines_taken.clear();
+    sweep_lines_sure.clear();
     config_packets.clear();
 }
 
@@ -218,8 +219,8 @@ void analysis_packet_app::emit_batches()
     emit_xy_batches();
     emit_adc_batches();
     manager.clear_marks();
-    if (manager.decode_sweep_packets(sweep_points, &sweep_lines_taken)) {
-        emit sweep_answer_lines_taken_send(sweep_lines_taken);
+    if (manager.decode_sweep_packets(sweep_points, &sweep_lines_taken, &sweep_lines_sure)) {
+        emit sweep_answer_lines_taken_send(sweep_lines_taken, sweep_lines_sure);
         emit_in_batches(&analysis_packet_app::sweep_packet_anaylysis_finish_send,
                         app_measure_signal_info_t::type_sweep_point, sweep_points.data(), sweep_points.size(),
                         sizeof(sweep_measure_info_t));

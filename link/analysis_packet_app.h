@@ -130,10 +130,12 @@ signals:
     void raw_samples_anew_send(int inputs);
     // Sent just before the sweep batches of an emit cycle: for each of
     // their answers in turn, the last command line of its connection that
-    // the instrument had surely taken before it (command_ledger). The
-    // instrument takes lines in order, so an answer that came after a later
-    // line than a query's was taken is no answer to that query.
-    void sweep_answer_lines_taken_send(QVector<quint64> lines_taken);
+    // the instrument had surely taken before it, and whether that was all
+    // it had taken (command_ledger). The instrument takes lines in order, so
+    // an answer that came after a later line than a query's was taken is no
+    // answer to that query; nor, where all it had taken is known, one that
+    // came before the line ahead of the query's was taken.
+    void sweep_answer_lines_taken_send(QVector<quint64> lines_taken, QVector<bool> sure);
     void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void config_packet_anaylysis_finish_send(QVector<config_data_struct::config_packet_struct_info> packets);
     // The data-loss state, once per episode: event (4, "1") when a pass
@@ -222,6 +224,7 @@ private:
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
     QVector<quint64> sweep_lines_taken;
+    QVector<bool> sweep_lines_sure;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     measure_batch_pool batch_pool;
     // Shared with the receipts waiting in the GUI thread, which may outlive the app.

@@ -297,7 +297,7 @@ void analysis_packet_manager::scale_adc_samples(std::vector<scope_measure_info_t
 }
 
 bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_info_t> &out,
-                                                   QVector<quint64> *lines_taken)
+                                                   QVector<quint64> *lines_taken, QVector<bool> *sure)
 {
     if (parser.rall_packets_empty())
         return false;
@@ -314,6 +314,8 @@ bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_inf
         out.push_back(point);
         if (lines_taken)
             lines_taken->append(packet.lines_taken);
+        if (sure)
+            sure->append(packet.lines_sure);
     }
     return true;
 }

@@ -97,8 +97,10 @@ public:
     // One point per "RALL" answer, in arrival order; a line that cannot be
     // read gives unreadable_sweep_point(). True when an answer arrived.
     // `lines_taken`, if given, gets for each answer the last command line
-    // its connection's instrument had surely taken before it.
-    bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out, QVector<quint64> *lines_taken = nullptr);
+    // its connection's instrument had surely taken before it, and `sure`
+    // whether that was all it had taken.
+    bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out, QVector<quint64> *lines_taken = nullptr,
+                              QVector<bool> *sure = nullptr);
     bool sweep_answer_waiting() const { return !parser.rall_packets_empty(); }
     bool parse_sweep_line(const QString &text, sweep_measure_info_t &point) const;
 

@@ -396,7 +396,7 @@ void chunk_response_parser::sort_named_record()
         mark_blocks(blocks_parsed);
     } else if (name == QLatin1String("RALL")) {
         const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
-        rall_packets.append({name, number, text, taken});
+        rall_packets.append({name, number, text, taken, lines && lines->sure()});
     }
 }
 

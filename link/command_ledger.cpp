@@ -78,6 +78,7 @@ quint64 command_ledger::begin_connection()
 {
     QMutexLocker hold(&lock);
     next_number = 1;
+    last_drawing_line = 0;
     return ++written_connection;
 }
 
@@ -91,19 +92,22 @@ quint64 command_ledger::writing(const QStringList &texts, qint64 began_ns)
 {
     QMutexLocker hold(&lock);
     const quint64 number = next_number++;
-    waiting.push_back({written_connection, {number, effects_of(texts)}});
+    const line_effects effects = effects_of(texts);
+    waiting.push_back({written_connection, {number, effects}});
     if (waiting.size() > size_t(waiting_lines_kept)) {
         waiting.pop_front();
         pairing_sure = false;
     }
-    keep_recent({written_connection, number, began_ns, texts, true});
+    keep_recent({written_connection, number, began_ns, texts, true, last_drawing_line});
+    if (effects.draws_status_line)
+        last_drawing_line = number;
     return number;
 }
 
 void command_ledger::dropped(const QStringList &texts, qint64 at_ns)
 {
     QMutexLocker hold(&lock);
-    keep_recent({written_connection, 0, at_ns, texts, false});
+    keep_recent({written_connection, 0, at_ns, texts, false, 0});
 }
 
 void command_ledger::keep_recent(const recent_line &line)
@@ -213,6 +217,16 @@ std::optional<command_ledger::found_line> command_ledger::line_with_text(const Q
     return std::nullopt;
 }
 
+std::optional<quint64> command_ledger::drawing_line_before(quint64 number) const
+{
+    QMutexLocker hold(&lock);
+    for (const recent_line &line : recent) {
+        if (line.written && line.connection == written_connection && line.number == number)
+            return line.drawing_line_before;
+    }
+    return std::nullopt;
+}
+
 command_ledger &command_ledger::of_link()
 {
     static command_ledger ledger;
@@ -224,6 +238,7 @@ void command_ledger::reset_for_tests()
     QMutexLocker hold(&lock);
     written_connection = 0;
     next_number = 1;
+    last_drawing_line = 0;
     parsed_connection = 0;
     taken = 0;
     pairing_sure = true;

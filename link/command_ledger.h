@@ -113,6 +113,11 @@ public:
         bool written = true; // false: dropped, never to be written
     };
     std::optional<found_line> line_with_text(const QString &text, qint64 since_ns) const;
+    // The last line before line `number` of the current connection that
+    // draws a status line (0: none); nothing once the line is too old to be
+    // kept. The instrument took that line before it read any query of line
+    // `number`.
+    std::optional<quint64> drawing_line_before(quint64 number) const;
 
     // Lines waiting for their status line that are kept at most: past it
     // the oldest go, and the pairing is unsure.
@@ -135,6 +140,7 @@ private:
         qint64 began_ns = 0;
         QStringList texts;
         bool written = true;
+        quint64 drawing_line_before = 0;
     };
 
     // Under the lock: lines of connections before the parsed one go, and
@@ -146,6 +152,8 @@ private:
     mutable QMutex lock;
     quint64 written_connection = 0;
     quint64 next_number = 1;
+    // The last line written on the connection that draws a status line.
+    quint64 last_drawing_line = 0;
     quint64 parsed_connection = 0;
     quint64 taken = 0;
     bool pairing_sure = true;

@@ -2,6 +2,7 @@
 
 #include "model/lock_in_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -66,7 +67,7 @@ double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double store
     if (std::exchange(restarting, false)) {
         last_stamp = stamp;
         last_spacing_s = 0;
-        return period_or(stored_period_s);
+        return 0;
     }
     // A stamp from before the last one (a record sent again) wraps to more
     // than half the counter's range: it says nothing of the spacing.
@@ -132,18 +133,26 @@ void record_spacing::count_provisionally(double spacing)
         provisional.erase(provisional.begin());
 }
 
-// A gap under both periods holds records either way. Before a spacing of
-// the new period shows the rate ran, the longer spacings may be of the old
-// one: they count at it; after, at the new one.
+// A gap under both periods holds records either way. The spacings before
+// the first one of the new period are of the old one, but for the last of
+// them, which may hold the change itself; it and those after count at the
+// new period, the fewest records they can hold.
 void record_spacing::take_slower_period(double period, double stored_period_s)
 {
-    bool new_rate_ran = false;
-    for (const held_spacing &held : provisional) {
-        if (agree(held.spacing_s, period)) {
-            new_rate_ran = true;
-        } else if (held.spacing_s > gap_periods * period) {
-            missing += new_rate_ran ? held.spacings * (std::llround(held.spacing_s / period) - 1) : held.records;
-        }
+    const auto ran = std::find_if(provisional.cbegin(), provisional.cend(),
+                                  [&](const held_spacing &held) { return agree(held.spacing_s, period); });
+    const size_t first_new = size_t(ran - provisional.cbegin());
+    for (size_t i = 0; i < provisional.size(); ++i) {
+        const held_spacing &held = provisional[i];
+        if (held.spacing_s <= gap_periods * period)
+            continue;
+        const qint64 at_new = std::llround(held.spacing_s / period) - 1;
+        if (i >= first_new)
+            missing += held.spacings * at_new;
+        else if (i + 1 == first_new)
+            missing += held.records / held.spacings * (held.spacings - 1) + at_new;
+        else
+            missing += held.records;
     }
     provisional.clear();
     take_period(period, stored_period_s);

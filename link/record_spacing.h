@@ -17,8 +17,9 @@
 // stream has held one longer spacing slower_rate_spacings times in a row,
 // the rate changed then (the instrument's own doing): of the spacings
 // counted meanwhile, those that are gaps under the new period too stand,
-// counted at the period they came under (the old one until a spacing of the
-// new period shows it ran), and the others were its transition.
+// and the others were its transition. Those before the last one ahead of
+// the first spacing of the new period count at the old period; that one,
+// which may hold the change, and those after it, at the new.
 //
 // The first spacing after a restart (a command taken by the instrument
 // that switched the stream on or set its rate; bytes of the stream lost on
@@ -52,7 +53,8 @@ public:
     // One record's time stamp, in arrival order (repeats left out); `next`
     // is the one that follows it when it is known already. Returns the
     // period to judge the record by: the stream's once it has shown one,
-    // else `stored_period_s` (the configured one).
+    // else `stored_period_s` (the configured one); 0 for the first record
+    // after a restart, whose spacing tells nothing.
     double arrive(uint64_t stamp, const uint64_t *next, double stored_period_s);
     // Records left out since the last call, once they stand.
     qint64 take_missing();

@@ -19,6 +19,8 @@ constexpr qint64 spacing_tolerance_ns = 50000000;
 // How far apart the instrument's clock and ours may run, as a share of the
 // time between two stamps.
 constexpr double clock_drift = 1e-3;
+// What the mapping of a stamp to our clock may be off by in rounding.
+constexpr double read_rounding_ns = 1000;
 
 void tell(const QString &text)
 {
@@ -76,7 +78,7 @@ quint64 sweep_answer_order::ask(int run, double value, int named_by, double tole
     return q.number;
 }
 
-void sweep_answer_order::written(qint64 at_ns, std::optional<quint64> line)
+void sweep_answer_order::written(qint64 at_ns, std::optional<query_line> line)
 {
     for (query &q : queries) {
         if (!q.written) {
@@ -103,10 +105,10 @@ sweep_answer_order::outcome sweep_answer_order::withdrawn()
 }
 
 sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t &answer, qint64 arrived_ns,
-                                                     std::optional<quint64> lines_taken)
+                                                     std::optional<lines_taken> taken)
 {
     outcome out;
-    held.push_back({answer, arrived_ns, lines_taken});
+    held.push_back({answer, arrived_ns, taken});
     place(out);
     return out;
 }
@@ -305,18 +307,24 @@ std::vector<sweep_answer_order::span> sweep_answer_order::find_spans() const
 }
 
 // Written before the answer arrived and, by its stamp, before it was read;
-// and no line after it was taken before the answer came.
+// and read by the lines taken before the answer came.
 bool sweep_answer_order::may_answer(const held_answer &answer, const query &q) const
 {
-    return q.written && q.written_ns <= answer.arrived_ns && fits(answer.point, q) && !taken_after(answer, q) &&
-           read_after_write(answer, q);
+    return q.written && q.written_ns <= answer.arrived_ns && fits(answer.point, q) &&
+           !ruled_out_by_lines(answer, q) && read_after_write(answer, q);
 }
 
 // The instrument had taken the query's line (which it answers once its
-// queries are answered) or a later one before it sent the answer.
-bool sweep_answer_order::taken_after(const held_answer &answer, const query &q) const
+// queries are answered) or a later one before it sent the answer; or, all
+// it had taken known, not yet the line ahead of the query's that draws a
+// status line, so it had not read the query.
+bool sweep_answer_order::ruled_out_by_lines(const held_answer &answer, const query &q) const
 {
-    return answer.lines_taken && q.line && *answer.lines_taken >= *q.line;
+    if (!answer.taken || !q.line)
+        return false;
+    if (answer.taken->through >= q.line->number)
+        return true;
+    return answer.taken->all && q.line->drawing_before && answer.taken->through < *q.line->drawing_before;
 }
 
 // The stamp allows a read between the query's write and the answer's
@@ -343,8 +351,11 @@ std::optional<sweep_answer_order::mapped_read> sweep_answer_order::read_from(con
     const double pin_mid = 0.5 * double(pin->earliest_ns + pin->latest_ns);
     const double pin_spread = 0.5 * double(pin->latest_ns - pin->earliest_ns);
     const double base = pin_mid + double(quint32(stamp_of(answer.point) - pin->stamp)) / stamp_clock * 1e9;
-    const double read = base + std::ceil((double(from_ns) - pin_spread - base) / period_ns) * period_ns;
-    const double spread = pin_spread + clock_drift * std::abs(read - pin_mid);
+    // A read within the spread before `from_ns` may be the one: it turns
+    // no wrap further.
+    const double from_spread = pin_spread + clock_drift * std::abs(double(from_ns) - pin_mid) + read_rounding_ns;
+    const double read = base + std::ceil((double(from_ns) - from_spread - base) / period_ns) * period_ns;
+    const double spread = pin_spread + clock_drift * std::abs(read - pin_mid) + read_rounding_ns;
     if (read - spread > double(answer.arrived_ns))
         return std::nullopt;
     return mapped_read{qint64(std::llround(read)), qint64(std::ceil(spread))};

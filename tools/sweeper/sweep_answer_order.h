@@ -29,7 +29,10 @@
 //   sent the answer: it takes command lines in order, and answers a query
 //   before it takes the next line (command_ledger), so an answer that came
 //   after a later line was taken is no earlier query's. Where the ledger is
-//   unsure, the lines it counts taken run short: a query is at worst kept
+//   sure it saw all the lines taken, nor is an answer that came before the
+//   last line ahead of the query that draws a status line was taken: the
+//   query was not read yet. Where it is unsure, the lines it counts taken
+//   only run short, and that rule is not used: a query is at worst kept
 //   open;
 // - before any pair was certain, nothing maps a stamp, but two answers in a
 //   row were read as far apart as their stamps say: they are the two
@@ -80,17 +83,29 @@ public:
     // the value as its osc_freq[named_by], within `tolerance`. Returns its
     // number.
     quint64 ask(int run, double value, int named_by, double tolerance);
-    // The write of the query not yet written began at `at_ns` of a
-    // monotonic clock: its wait starts. line: the number of its line on its
+    // Where a query's line stands among the lines written on its
     // connection (command_ledger).
-    void written(qint64 at_ns, std::optional<quint64> line = std::nullopt);
+    struct query_line {
+        quint64 number = 0;
+        // The last line before it that draws a status line (0: none);
+        // nothing where not known.
+        std::optional<quint64> drawing_before;
+    };
+    // The lines the instrument had taken before it sent an answer: up to
+    // `through` surely, and, where `all`, none after it.
+    struct lines_taken {
+        quint64 through = 0;
+        bool all = false;
+    };
+
+    // The write of the query not yet written began at `at_ns` of a
+    // monotonic clock: its wait starts.
+    void written(qint64 at_ns, std::optional<query_line> line = std::nullopt);
     // The query not yet written never will be: a lost point.
     outcome withdrawn();
-    // An answer that reached the application at `arrived_ns`, sent after
-    // the instrument had taken the lines of its connection up to
-    // `lines_taken`.
+    // An answer that reached the application at `arrived_ns`.
     outcome take(const sweep_measure_info_t &answer, qint64 arrived_ns,
-                 std::optional<quint64> lines_taken = std::nullopt);
+                 std::optional<lines_taken> taken = std::nullopt);
     // The waits and bounds at `now_ns`.
     outcome age(qint64 now_ns);
     // The run is gone: its answers go nowhere.
@@ -129,12 +144,12 @@ private:
         qint64 written_ns = 0;
         qint64 wait_ns = 0;
         bool late = false;
-        std::optional<quint64> line;
+        std::optional<query_line> line;
     };
     struct held_answer {
         sweep_measure_info_t point{};
         qint64 arrived_ns = 0;
-        std::optional<quint64> lines_taken;
+        std::optional<lines_taken> taken;
     };
     // When the instrument read an answer's query, on our clock, within
     // +- spread_ns.
@@ -164,7 +179,7 @@ private:
     std::vector<span> find_spans() const;
     std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;
     bool may_answer(const held_answer &answer, const query &q) const;
-    bool taken_after(const held_answer &answer, const query &q) const;
+    bool ruled_out_by_lines(const held_answer &answer, const query &q) const;
     bool read_after_write(const held_answer &answer, const query &q) const;
     std::optional<mapped_read> read_from(const held_answer &answer, qint64 from_ns) const;
     void learn_pin(const held_answer &answer, const query &q);

@@ -4,6 +4,7 @@
 #include "tools/analyser/analyser_side_menu.h"
 #include "tools/sweeper/sweep_manager_form.h"
 
+#include "link/command_ledger.h"
 #include "link/communication_app.h"
 #include "model/component_description.h"
 #include "model/sys_config_types.h"
@@ -213,13 +214,15 @@ bool sweep_manager::save_file_write_failed(const QIODevice *file)
 
 void sweep_manager::commands_written_slot(QStringList, QVector<quint64> ids, qint64 began_ns, quint64 line)
 {
-    stepper.commands_written(ids, sweep_engine::steady_now_ns() - began_ns, line);
+    const sweep_answer_order::query_line place{line, command_ledger::of_link().drawing_line_before(line)};
+    stepper.commands_written(ids, sweep_engine::steady_now_ns() - began_ns, place);
     time_the_query();
 }
 
-void sweep_manager::answer_lines_taken_slot(QVector<quint64> lines_taken)
+void sweep_manager::answer_lines_taken_slot(QVector<quint64> lines_taken, QVector<bool> sure)
 {
-    incoming_lines_taken.insert(incoming_lines_taken.end(), lines_taken.cbegin(), lines_taken.cend());
+    for (int i = 0; i < lines_taken.size(); ++i)
+        incoming_lines_taken.push_back({lines_taken.at(i), i < sure.size() && sure.at(i)});
 }
 
 void sweep_manager::commands_dropped_slot(QStringList, QVector<quint64> ids)
@@ -707,12 +710,12 @@ void sweep_manager::apply_step(const sweep_engine::tick_result &result)
 // the later ones are placed.
 void sweep_manager::take_sweep_points()
 {
-    std::vector<std::optional<quint64>> lines_taken;
+    std::vector<std::optional<sweep_answer_order::lines_taken>> taken;
     for (int i = 0; i < incoming_points.size() && !incoming_lines_taken.empty(); ++i) {
-        lines_taken.push_back(incoming_lines_taken.front());
+        taken.push_back(incoming_lines_taken.front());
         incoming_lines_taken.pop_front();
     }
-    place_answers(stepper.take_answers(incoming_points, lines_taken));
+    place_answers(stepper.take_answers(incoming_points, taken));
 }
 
 // A point takes its place among its run's points by its query, so a late

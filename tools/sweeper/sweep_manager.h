@@ -105,8 +105,8 @@ public slots:
     void commands_dropped_slot(QStringList texts, QVector<quint64> ids);
     // For each answer of the batches that follow, in order: the last
     // command line of its connection the instrument had surely taken
-    // before it.
-    void answer_lines_taken_slot(QVector<quint64> lines_taken);
+    // before it, and whether that was all it had taken.
+    void answer_lines_taken_slot(QVector<quint64> lines_taken, QVector<bool> sure);
     void interface_rebuild_slot(QString json);
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> events);
     void chart_tools_display_flush_slot();
@@ -197,7 +197,7 @@ private:
     measure_batch_intake<sweep_measure_info_t> incoming{QStringLiteral("sweeper")};
     QVector<sweep_measure_info_t> incoming_points;
     // The lines taken before each answer not yet taken, oldest first.
-    std::deque<quint64> incoming_lines_taken;
+    std::deque<sweep_answer_order::lines_taken> incoming_lines_taken;
     int tools_flush_count = 0;
     plotter_input_sources input_sources;
     analyser_snapshot export_file{save_module_sweep};

@@ -103,7 +103,8 @@ void run_script(const std::vector<step> &script, script_result &result)
             break;
         case step::write:
             written_at.push_back(now - s.late);
-            order.written((now - s.late) * tick_ns, 2 * quint64(written_at.size()));
+            order.written((now - s.late) * tick_ns, sweep_answer_order::query_line{2 * quint64(written_at.size()),
+                                                                                     2 * quint64(written_at.size()) - 1});
             break;
         case step::answer: {
             sweep_measure_info_t point{};
@@ -112,12 +113,13 @@ void run_script(const std::vector<step> &script, script_result &result)
             // A query whose write is not told yet is read as its write begins.
             const qint64 read_at = (std::size_t(s.tag) <= written_at.size() ? written_at[std::size_t(s.tag - 1)] : now) + s.late;
             point.timestamp = (counter_start + quint64(read_at) * stamp_ticks_per_tick) & 0xFFFFFFFFu;
-            std::optional<quint64> lines_taken = quint64(2 * s.tag - 1);
+            std::optional<sweep_answer_order::lines_taken> taken =
+                sweep_answer_order::lines_taken{quint64(2 * s.tag - 1), true};
             if (s.status == step::one_lost)
-                lines_taken = quint64(std::max(0, 2 * s.tag - 3));
+                taken = sweep_answer_order::lines_taken{quint64(std::max(0, 2 * s.tag - 3)), false};
             else if (s.status == step::unknown)
-                lines_taken.reset();
-            keep(order.take(point, now * tick_ns, lines_taken));
+                taken.reset();
+            keep(order.take(point, now * tick_ns, taken));
             break;
         }
         case step::unreadable:
@@ -231,15 +233,21 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(1),
           answer_read_late(2, wait + 1), answer_read_late(3, 1)},
          {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
-        {"read long after the next write, alone: held while both queries are open",
+        {"read long after the next write, alone, the lines taken unknown: held while both queries are open",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
+          answer_read_late(2, wait + 4, step::unknown), age(wait)},
+         {{1, 0.1, 1}}, {2, 0}, 2},
+        // The next value's line was not taken yet when the answer was sent:
+        // the next query was not read.
+        {"read long after the next write, alone: the lines taken place it",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
           answer_read_late(2, wait + 4), age(wait)},
-         {{1, 0.1, 1}}, {2, 0}, 2},
+         {{1, 0.1, 1}, {1, 0.2, 2}}, {1, 0}, 1},
         // The next answer is lost: the one after it falls on its own
         // query's write, and the held one can be told apart no more.
         {"read just after the next write, the next answer lost",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(1),
-          answer_read_late(2, wait + 1), age(wait), ask(1, 0.4), write(), age(1), answer(4)},
+          answer_read_late(2, wait + 1, step::unknown), age(wait), ask(1, 0.4), write(), age(1), answer(4)},
          {{1, 0.1, 1}, {1, 0.4, 4}}, {2, 0}, 0},
         // The next query's write began before the answer was read, but the
         // window hears of it after the answer came.
@@ -248,7 +256,11 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
           age(wait + 2), write_told_late(wait + 2), age(1)},
          {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
         {"before any answer is placed, a late answer that could be either query's is held",
-         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(1), age(first_wait)}, {}, {2, 0}, 2},
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(1, step::unknown), age(first_wait)},
+         {}, {2, 0}, 2},
+        {"before any answer is placed, the lines taken place a late answer",
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(1), age(first_wait)}, {{1, 0.1, 1}},
+         {1, 0}, 1},
         // Nothing times the stamps yet: the first two answers that come are
         // read as far apart as the writes of the second and third queries,
         // not of the first and second (a wait apart).
@@ -298,7 +310,8 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
 // up, and one with no query open, against the newest query's run.
 TEST(sweep_answer_order, answers_that_could_not_be_placed_are_counted)
 {
-    const std::vector<step> late_answer{ask(1, 0.1), write(), age(first_wait), ask(2, 0.2), write(), answer(1)};
+    const std::vector<step> late_answer{ask(1, 0.1), write(), age(first_wait), ask(2, 0.2), write(),
+                                        answer(1, step::unknown)};
     script_result held;
     run_script(late_answer, held);
     EXPECT_EQ(held.order.unplaced(1), 0);
@@ -387,7 +400,7 @@ TEST(sweep_answer_order, one_query_in_flight_with_a_wait_learnt_from_the_answers
         {"late", {ask(1, 0.3), write(), age(first_wait)}, false, sweep_answer_order::longest_wait_ns},
         {"answered at once", {ask(1, 0.3), write(), answer(1)}, false, sweep_answer_order::shortest_wait_ns},
         {"an answer held that could be the one in flight's frees it",
-         {ask(1, 0.3), write(), age(first_wait), ask(1, 0.4), write(), answer(1)}, false,
+         {ask(1, 0.3), write(), age(first_wait), ask(1, 0.4), write(), answer(1, step::unknown)}, false,
          sweep_answer_order::longest_wait_ns},
         {"answered at once, then late", {ask(1, 0.3), write(), answer(1), ask(1, 0.4), write(), age(wait)}, false,
          sweep_answer_order::shortest_wait_ns},

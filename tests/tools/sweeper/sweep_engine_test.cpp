@@ -93,15 +93,16 @@ protected:
         if (command.text.isEmpty())
             return;
         instrument.receive(command.text);
-        engine.commands_written({command.id}, 0, instrument.line_count());
+        engine.commands_written({command.id}, 0, instrument.last_line());
     }
 
     sweep_answer_order::outcome take_due_answers()
     {
         const QVector<sweep_measure_info_t> due = instrument.tick();
-        return engine.take_answers(
-            due, std::vector<std::optional<quint64>>(instrument.due_lines_taken.cbegin(),
-                                                     instrument.due_lines_taken.cend()));
+        std::vector<std::optional<sweep_answer_order::lines_taken>> taken;
+        for (const quint64 through : instrument.due_lines_taken)
+            taken.push_back(sweep_answer_order::lines_taken{through, true});
+        return engine.take_answers(due, taken);
     }
 
     // One tick of the window: 50 ms pass, the answers come in, the bound

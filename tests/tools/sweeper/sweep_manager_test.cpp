@@ -55,7 +55,7 @@ protected:
                          [this](const QString &command, quint64 id) {
                              instrument.receive(command);
                              window->commands_written_slot({command}, {id}, sweep_engine::steady_now_ns(),
-                                                           instrument.line_count());
+                                                           instrument.last_line().number);
                          });
         tick(2); // the first tick leaves the window stopped
     }
@@ -71,7 +71,7 @@ protected:
     void deliver_answers()
     {
         const QVector<sweep_measure_info_t> due = instrument.tick();
-        window->answer_lines_taken_slot(instrument.due_lines_taken);
+        window->answer_lines_taken_slot(instrument.due_lines_taken, instrument.due_lines_sure);
         window->sample_data_append(due);
     }
 

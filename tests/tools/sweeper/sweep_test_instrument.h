@@ -9,11 +9,12 @@
 // demodulator 1 follow from them. Answers keep their order; a stall holds
 // them all back, as a loaded link does. Every other command line it takes
 // is answered "success", in order with the answers: each answer carries the
-// count of those before it.
+// last line taken before it.
 
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
 #include "model/sys_config_types.h"
+#include "tools/sweeper/sweep_answer_order.h"
 
 #include <QRegularExpression>
 
@@ -40,8 +41,10 @@ public:
     int stall_ticks = 0;
     QStringList received;
     // For each answer of the last tick, in order: the last line the
-    // instrument had taken before it sent it (command_ledger::lines_taken).
+    // instrument had taken before it sent it (command_ledger::lines_taken),
+    // all it had taken.
     QVector<quint64> due_lines_taken;
+    QVector<bool> due_lines_sure;
     double freq[2] = {0, 0};
     double level[2] = {0, 0};
 
@@ -50,6 +53,7 @@ public:
     void receive(const QString &command)
     {
         received << command;
+        drawing_before_last = taken;
         ++lines;
         if (command == stall_on)
             stall(stall_ticks);
@@ -93,10 +97,12 @@ public:
         ++now;
         QVector<sweep_measure_info_t> due;
         due_lines_taken.clear();
+        due_lines_sure.clear();
         for (int i = 0; i < in_flight.size();) {
             if (in_flight[i].passed || (now >= stalled_until && in_flight[i].due <= now)) {
                 due.append(in_flight[i].point);
                 due_lines_taken.append(in_flight[i].lines_taken);
+                due_lines_sure.append(true);
                 in_flight.removeAt(i);
             } else {
                 ++i;
@@ -104,8 +110,9 @@ public:
         }
         return due;
     }
-    // The number of the last line received.
-    quint64 line_count() const { return lines; }
+    // Where the last line received stands: each query's line follows
+    // lines that draw a status line, but for another query's.
+    sweep_answer_order::query_line last_line() const { return {lines, drawing_before_last}; }
     // The measured value of a swept parameter in an answer.
     static double measured(int p, const sweep_measure_info_t &point)
     {
@@ -121,9 +128,11 @@ private:
     };
     QVector<answer> in_flight;
     int queries = 0;
-    // Lines received, and the last of them that drew a status line.
+    // Lines received, the last of them that drew a status line, and the
+    // one before the last line.
     quint64 lines = 0;
     quint64 taken = 0;
+    quint64 drawing_before_last = 0;
     int now = 0;
     int stalled_until = 0;
 };
