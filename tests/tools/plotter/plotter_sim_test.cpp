@@ -46,8 +46,10 @@
 #include <map>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -1062,7 +1064,9 @@ TEST_F(plotter_sim, a_stream_switched_off_and_on_at_50_khz_whose_old_records_com
 // rate 100 Hz. The three gaps came wholly before the rate command: they
 // are told, 147, though the slower rate is reported after them. The
 // stretch the rate command fell in holds records of either rate, which no
-// spacing counts.
+// spacing counts. The simulator's own count makes none of the 447 certain
+// (no two records at 1 kHz follow the last gap): where the instrument took
+// the rate command makes the 147 so, and no more.
 TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_slower_rate_is_reported)
 {
     loss_quiet_span short_quiet(end_quiet_ms);
@@ -1074,6 +1078,7 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
     const instrument_drop_log before = instrument_drops_logged();
     const qint64 dropped_before = da2011.dropped_records();
+    const qint64 countable_before = da2011.countable_drops();
     constexpr qint64 stretch = 300;
     // The episode may begin and end while the test waits for the new rate:
     // the light's turns are taken as they come.
@@ -1096,10 +1101,296 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     ASSERT_EQ(after.totals.size(), before.totals.size() + 1) << after.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(after.totals.last(), 147);
     EXPECT_EQ(da2011.dropped_records() - dropped_before, 147 + stretch);
+    EXPECT_LE(da2011.countable_drops() - countable_before, after.totals.last());
     EXPECT_TRUE(com->toolTip().contains(QStringLiteral("The instrument dropped 147 records for want of room on the link")))
         << com->toolTip().toStdString();
     RecordProperty("simulator_dropped", int(da2011.dropped_records() - dropped_before));
     RecordProperty("logged", int(after.totals.last()));
+    RecordProperty("countable", int(da2011.countable_drops() - countable_before));
+}
+
+// The instrument's drops the console told since `before`: the totals of
+// the episodes that ended, once every episode begun since has ended (none
+// while one is still on).
+std::optional<qint64> told_since(const instrument_drop_log &before)
+{
+    const instrument_drop_log logged = instrument_drops_logged();
+    if (logged.totals.size() - before.totals.size() != logged.started - before.started)
+        return std::nullopt;
+    qint64 told = 0;
+    for (int i = before.totals.size(); i < logged.totals.size(); ++i)
+        told += logged.totals.at(i);
+    return told;
+}
+
+// Waits until more than `count` records came at the divider since the call,
+// and a configuration block has reported it: a slower rate that no block
+// reported looks like equal gaps.
+bool more_records_at(const handed_on_steps &steps, quint64 divider, qint64 count)
+{
+    const qint64 from = steps.at_divider(divider);
+    device_state_store store;
+    return QTest::qWaitFor(
+        [&] {
+            int32_t reported = 0;
+            store.get_lock_in_parameter(&reported, cfg_lock_in_trigger_rate_divider, 0, 0);
+            return steps.at_divider(divider) > from + count && reported == int32_t(divider);
+        },
+        wait_ms);
+}
+
+// Waits until the instrument's drops have stopped: a second of records at
+// 1 kHz comes without one.
+bool a_clean_second_at_1_khz(sim_test_peer &instrument, const handed_on_steps &steps)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const qint64 dropped = instrument.dropped_records();
+            return more_records_at(steps, 1000, 1000) && instrument.dropped_records() == dropped;
+        },
+        4 * wait_ms);
+}
+
+// Waits until no loss is on and every episode of the instrument's drops
+// begun since `before` has ended; what they told.
+std::optional<qint64> told_once_ended(const instrument_drop_log &before)
+{
+    std::optional<qint64> told;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            told = told_since(before);
+            return told && !data_loss_watch::instance().losing();
+        },
+        wait_ms);
+    return ended ? told : std::nullopt;
+}
+
+// The console writes a panel's command (a sine output's level, as a sweep
+// step does) while the instrument drops records: its status line then
+// stands among the records, inside a gap. It set neither the stream nor its
+// rate, so the gap is judged as any other: every drop a reader can count
+// for sure (the simulator's count) is told, in one episode per round. A
+// gap of one rate at 1 kHz, all of it certain; and a choke of the link at
+// 100 kHz, whose drops go on while the link drains, until the console sets
+// 1 kHz again.
+struct gap_across_a_command {
+    const char *name;
+    QStringList options;
+    quint64 divider; // the console sets it first
+    const char *fault;
+    // The command goes out once the instrument has dropped this many.
+    qint64 written_after_dropped;
+    bool all_countable;
+};
+
+void PrintTo(const gap_across_a_command &gap, std::ostream *os)
+{
+    *os << gap.name;
+}
+
+class plotter_sim_gap_across_a_command : public plotter_sim,
+                                         public ::testing::WithParamInterface<gap_across_a_command>
+{
+};
+
+TEST_P(plotter_sim_gap_across_a_command, every_countable_drop_is_told)
+{
+    const gap_across_a_command &gap = GetParam();
+    constexpr int rounds = 3;
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter(gap.options));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    std::atomic<int> analysis_losses{0};
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal,
+                     [&](const app_config_signal_info_t &) { ++analysis_losses; });
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+        const instrument_drop_log before = instrument_drops_logged();
+        const qint64 dropped_before = da2011.dropped_records();
+        const qint64 countable_before = da2011.countable_drops();
+        const int analysis_losses_before = analysis_losses.load();
+        if (gap.divider != 1000) {
+            send_command(init, QStringLiteral("HTSI%1").arg(gap.divider));
+            ASSERT_TRUE(more_records_at(steps, gap.divider, 1000));
+        }
+
+        const qint64 dropped_at_fault = da2011.dropped_records();
+        ASSERT_TRUE(da2011.control(QString::fromLatin1(gap.fault)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return da2011.dropped_records() > dropped_at_fault + gap.written_after_dropped; }, wait_ms));
+        send_command(init, QStringLiteral("SLVL0.3"));
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.3"), wait_ms));
+        const qint64 dropped_at_command = da2011.dropped_records();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.dropped_records() > dropped_at_command; }, wait_ms))
+            << "the command came after the drops";
+
+        // At 1 kHz the link has room again. A rate command inside the gap
+        // would restart the spacing there.
+        if (gap.divider != 1000)
+            send_command(init, QStringLiteral("HTSI1000"));
+        ASSERT_TRUE(a_clean_second_at_1_khz(da2011, steps));
+        const std::optional<qint64> told = told_once_ended(before);
+        ASSERT_TRUE(told.has_value()) << "an episode did not end";
+        const qint64 dropped = da2011.dropped_records() - dropped_before;
+        const qint64 countable = da2011.countable_drops() - countable_before;
+        const instrument_drop_log after = instrument_drops_logged();
+        const std::string tag = "round " + std::to_string(round);
+        RecordProperty(tag + " dropped", int(dropped));
+        RecordProperty(tag + " countable", int(countable));
+        RecordProperty(tag + " told", int(*told));
+        RecordProperty(tag + " analysis_losses", analysis_losses.load() - analysis_losses_before);
+        ASSERT_GT(countable, 0);
+        // Stream bytes the console lost itself restart the spacing: the
+        // records they held are no drop of the instrument's, and may hide
+        // some that were.
+        if (analysis_losses.load() == analysis_losses_before) {
+            EXPECT_EQ(*told, countable) << dropped << " dropped\n" << after.lines.join('\n').toStdString();
+        } else {
+            EXPECT_LE(*told, countable) << dropped << " dropped\n" << after.lines.join('\n').toStdString();
+        }
+        if (gap.all_countable) {
+            EXPECT_EQ(countable, dropped);
+        }
+        EXPECT_EQ(after.started, before.started + 1) << after.lines.join('\n').toStdString();
+        EXPECT_EQ(losing.size(), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !com->styleSheet().contains(red); }, wait_ms))
+            << com->styleSheet().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    gaps, plotter_sim_gap_across_a_command,
+    ::testing::Values(gap_across_a_command{"drop_1000_at_1_khz", {"--echo-commands"}, 1000, "drop 1000", 100, true},
+                      gap_across_a_command{"choke_1000_ms_at_100_khz",
+                                           {"--echo-commands", "--max-rate", "100000", "--reuse-frame-values"},
+                                           10,
+                                           "choke 1000",
+                                           10000,
+                                           false}),
+    [](const ::testing::TestParamInfo<gap_across_a_command> &info) { return std::string(info.param.name); });
+
+// Two rate commands within one configuration block's period, nothing
+// dropped: the second is taken where its status line stands, at the rate
+// it set, whatever the block reported last. No loss is told, the COM light
+// stays grey.
+TEST_F(plotter_sim, two_rate_commands_within_one_configuration_block_period_tell_no_loss)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+    const instrument_drop_log before = instrument_drops_logged();
+
+    const struct {
+        quint64 first;
+        quint64 second;
+    } pairs[] = {{2000, 10000}, {2000, 500}};
+    constexpr int rounds = 4;
+    for (const auto &pair : pairs) {
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(QStringLiteral("HTSI%1 then HTSI%2, round %3").arg(pair.first).arg(pair.second).arg(round)
+                             .toStdString());
+            send_command(init, QStringLiteral("HTSI%1").arg(pair.first));
+            QTest::qWait(150);
+            send_command(init, QStringLiteral("HTSI%1").arg(pair.second));
+            ASSERT_TRUE(more_records_at(steps, pair.second, 20));
+            send_command(init, QStringLiteral("HTSI1000"));
+            ASSERT_TRUE(more_records_at(steps, 1000, 100));
+        }
+    }
+    EXPECT_EQ(da2011.dropped_records(), 0);
+    EXPECT_EQ(losing.size(), 0);
+    EXPECT_FALSE(com->styleSheet().contains(red)) << com->styleSheet().toStdString();
+    const instrument_drop_log after = instrument_drops_logged();
+    EXPECT_EQ(after.started, before.started) << after.lines.join('\n').toStdString();
+    EXPECT_EQ(after.totals, before.totals);
+}
+
+// Disabled: fails on this branch. The console slows the rate from 1 kHz to
+// 500 Hz; the instrument's first record after the change follows the last
+// one at the old period, the next ones at the new. Every record it sent
+// must be handed on: each step is 1 ms or 2 ms. Here the first record at
+// the new rate is held for a repeat (it comes sooner than the period the
+// rate command set), and a step of 3 ms is handed on in its place.
+TEST_F(plotter_sim, DISABLED_a_rate_command_that_slows_the_stream_hands_on_every_record)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    send_command(init, QStringLiteral("HTSI2000"));
+    ASSERT_TRUE(more_records_at(steps, 2000, 100));
+    EXPECT_EQ(da2011.dropped_records(), 0);
+    EXPECT_EQ(steps.others({1000, 2000}).join(", ").toStdString(), "");
+}
+
+// At 1 kHz the instrument drops 49 records three times, one kept between,
+// and soon after slows its rate by itself to 100 Hz (its own controls; a
+// later configuration block reports it). The gaps are told as far as a
+// reader can count them for sure (the simulator's count): those of the old
+// rate confirmed before the change, and no more.
+// Disabled: fails on this branch where the change comes 100 ms after the
+// drops were asked for, inside them: the simulator counts none of the 147
+// for sure, the console tells 147 or more (327 seen), the later gaps
+// counted at the old period.
+TEST_F(plotter_sim, DISABLED_gaps_before_the_instruments_own_slower_rate_are_told_as_far_as_they_are_certain)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+
+    // The rate slows this long after the drops were asked for; they take
+    // 150 ms at 1 kHz.
+    const int slower_after_ms[] = {100, 100, 300, 300};
+    for (int round = 0; round < int(std::size(slower_after_ms)); ++round) {
+        const int after_ms = slower_after_ms[round];
+        SCOPED_TRACE(after_ms);
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+        const instrument_drop_log before = instrument_drops_logged();
+        const qint64 dropped_before = da2011.dropped_records();
+        const qint64 countable_before = da2011.countable_drops();
+
+        ASSERT_TRUE(da2011.control(QStringLiteral("drop 49 49 49")));
+        QTest::qWait(after_ms);
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10000")));
+        ASSERT_TRUE(more_records_at(steps, 10000, 20));
+        ASSERT_TRUE(more_records_at(steps, 10000, 10));
+        const std::optional<qint64> ended = told_once_ended(before);
+        ASSERT_TRUE(ended.has_value()) << "an episode did not end";
+        const qint64 told = *ended;
+        const qint64 dropped = da2011.dropped_records() - dropped_before;
+        const qint64 countable = da2011.countable_drops() - countable_before;
+        const instrument_drop_log after = instrument_drops_logged();
+        const std::string tag = "round " + std::to_string(round) + ", " + std::to_string(after_ms) + " ms";
+        RecordProperty(tag + " dropped", int(dropped));
+        RecordProperty(tag + " countable", int(countable));
+        RecordProperty(tag + " told", int(told));
+        EXPECT_EQ(dropped, 147);
+        EXPECT_EQ(told, countable) << after.lines.join('\n').toStdString();
+        EXPECT_EQ(after.started - before.started, countable > 0 ? 1 : 0) << after.lines.join('\n').toStdString();
+        EXPECT_EQ(losing.size(), countable > 0 ? 2 : 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !com->styleSheet().contains(red); }, wait_ms))
+            << com->styleSheet().toStdString();
+
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    }
 }
 
 } // namespace
