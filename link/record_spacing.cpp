@@ -2,7 +2,6 @@
 
 #include "model/lock_in_math.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -133,26 +132,14 @@ void record_spacing::count_provisionally(double spacing)
         provisional.erase(provisional.begin());
 }
 
-// A gap under both periods holds records either way. The spacings before
-// the first one of the new period are of the old one, but for the last of
-// them, which may hold the change itself; it and those after count at the
-// new period, the fewest records they can hold.
+// A gap under both periods holds records either way. When the rate changed
+// among the spacings counted meanwhile the spacing does not show, so each
+// counts at the new period: the fewest records it can hold.
 void record_spacing::take_slower_period(double period, double stored_period_s)
 {
-    const auto ran = std::find_if(provisional.cbegin(), provisional.cend(),
-                                  [&](const held_spacing &held) { return agree(held.spacing_s, period); });
-    const size_t first_new = size_t(ran - provisional.cbegin());
-    for (size_t i = 0; i < provisional.size(); ++i) {
-        const held_spacing &held = provisional[i];
-        if (held.spacing_s <= gap_periods * period)
-            continue;
-        const qint64 at_new = std::llround(held.spacing_s / period) - 1;
-        if (i >= first_new)
-            missing += held.spacings * at_new;
-        else if (i + 1 == first_new)
-            missing += held.records / held.spacings * (held.spacings - 1) + at_new;
-        else
-            missing += held.records;
+    for (const held_spacing &held : provisional) {
+        if (held.spacing_s > gap_periods * period)
+            missing += held.spacings * (std::llround(held.spacing_s / period) - 1);
     }
     provisional.clear();
     take_period(period, stored_period_s);

@@ -17,9 +17,9 @@
 // stream has held one longer spacing slower_rate_spacings times in a row,
 // the rate changed then (the instrument's own doing): of the spacings
 // counted meanwhile, those that are gaps under the new period too stand,
-// and the others were its transition. Those before the last one ahead of
-// the first spacing of the new period count at the old period; that one,
-// which may hold the change, and those after it, at the new.
+// and the others were its transition. Where among them the rate changed
+// the spacings do not show, so a gap counts the fewest records it can hold,
+// at the new period.
 //
 // The first spacing after a restart (a command taken by the instrument
 // that switched the stream on or set its rate; bytes of the stream lost on

@@ -152,10 +152,9 @@ TEST(record_spacing, a_slower_rate_reported_late_withdraws_what_was_counted_mean
 
 // The instrument slows its rate by itself, and the configuration block that
 // reports the slower period comes some spacings later. Of the longer
-// spacings counted meanwhile, the gaps under the new period too stand: at
-// the old period where they came before the change, at the new one for the
-// last before the first spacing of the new period (which may hold the
-// change) and those after it. 1 ms -> 10 ms.
+// spacings counted meanwhile, the gaps under the new period too stand, at
+// the fewest records they can hold: where the rate changed among them no
+// spacing shows. 1 ms -> 10 ms.
 TEST(record_spacing, a_slower_rate_the_instrument_set_alone_keeps_the_gaps_under_both_periods)
 {
     const struct {
@@ -164,9 +163,8 @@ TEST(record_spacing, a_slower_rate_the_instrument_set_alone_keeps_the_gaps_under
         std::vector<uint64_t> after_report;
         qint64 left_out;
     } cases[] = {
-        {"three gaps of 49, then the new rate", {53000, 103000, 153000, 163000, 173000}, {183000, 193000}, 49 + 49 + 4},
-        {"the spacing that holds the change counts at the new period", {4000, 5000, 6000, 86000, 96000},
-         {106000, 116000}, 7},
+        {"three gaps of 49, then the new rate", {53000, 103000, 153000, 163000, 173000}, {183000, 193000}, 3 * 4},
+        {"a gap that may hold the change", {4000, 5000, 6000, 86000, 96000}, {106000, 116000}, 7},
         {"a gap at the new rate after it ran", {13000, 23000, 53000, 63000}, {73000, 83000}, 2},
         {"no gap under the new period", {7000, 17000, 27000}, {37000, 47000}, 0},
     };
