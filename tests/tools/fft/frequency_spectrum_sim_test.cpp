@@ -409,18 +409,29 @@ TEST_F(raw_sample_boxes_sim, a_rate_the_instrument_refuses_gives_way_to_the_one_
 }
 
 // Stalls ("stall 3000") hold all the instrument's output while its
-// time-stamp counter stands still: the stamps of the blocks after them no
-// longer tell how long those took to come. The instrument refuses every
-// rate divider, and the box gives way once the blocks written after the
-// command report the rate that runs: after three stalls as soon as on the
-// healthy link before them. A block every 3 s, and the pick just after one
-// came: the command is on the wire long before the next one is written, so
-// every block counted after the pick was written after the command, and
-// the box gives way between two blocks. How many blocks it took is printed.
-TEST_F(raw_sample_boxes_sim, a_refused_rate_gives_way_after_stalls_as_soon_as_without_them)
+// time-stamp counter stands still. The instrument refuses every rate
+// divider, and the box gives way once a block that came after the command's
+// status line reports the rate that runs: after three stalls as soon as on
+// the healthy link before them, and as soon after a sweep's 20 lines of bare
+// queries, which draw no status line, as on a fresh connection. A block
+// every 3 s, and the pick just after one came: the command is taken long
+// before the next one is written, so the box gives way between two blocks.
+// How many blocks it took is printed.
+class refused_rate_after_stalls : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(refused_rate_after_stalls, gives_way_as_soon_as_without_them)
 {
     ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "100000",
                                                                   "--config-interval-ms", "3000"}));
+    // A sweep's queries first: each a line of its own.
+    for (int query = 0; query < GetParam(); ++query) {
+        app_config_signal_info_t info;
+        info.events.append({app_event_command, QStringLiteral("RALL?")});
+        window->initializations()->link_controller()->communication_app_tranfser_write_slot(info);
+        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("RALL?"), wait_ms)) << query;
+    }
     ASSERT_NO_FATAL_FAILURE(open({7}));
     QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
     pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
@@ -468,10 +479,18 @@ TEST_F(raw_sample_boxes_sim, a_refused_rate_gives_way_after_stalls_as_soon_as_wi
     const std::optional<quint64> after_stalls = blocks_until_the_refusal_gives_way();
     ASSERT_TRUE(after_stalls);
     std::cout << "after 3 stalls: 31.25 kHz gave way after " << *after_stalls << " blocks" << std::endl;
-    // Never before the second block written after the command.
-    EXPECT_GE(*healthy, 2u);
+    RecordProperty("healthy_blocks", int(*healthy));
+    RecordProperty("after_stalls_blocks", int(*after_stalls));
+    // Never before a block that came after the command.
+    EXPECT_GE(*healthy, 1u);
     EXPECT_EQ(*after_stalls, *healthy);
 }
+
+INSTANTIATE_TEST_SUITE_P(raw_sample_boxes_sim, refused_rate_after_stalls, ::testing::Values(0, 20),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 0 ? std::string("on_a_fresh_connection")
+                                                    : "after_" + std::to_string(info.param) + "_bare_queries";
+                         });
 
 // The FFT stopped on a spectrum at 62.5 kHz; the running Scope picks
 // 31.25 kHz. Once the FFT's box shows the rate that runs, its spectrum of
