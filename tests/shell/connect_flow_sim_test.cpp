@@ -17,6 +17,7 @@
 #include "model/device_state_store.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/common/line_flags.h"
+#include "tests/common/parent_bound_process.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -677,7 +677,7 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
     held_settings->c_cflag |= CSTOPB | CRTSCTS;
     held_settings = line_settings(pty, held_settings);
     ASSERT_TRUE(held_settings);
-    QProcess holder;
+    parent_bound_process holder;
     holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 600 < \"$0\""), pty});
     ASSERT_TRUE(holder.waitForStarted());
     const QString held = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -20,6 +19,7 @@
 
 #include "link/port_holders.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/parent_bound_process.h"
 #include "toolkit/circle_procees_bar.h"
 
 #include <fcntl.h>
@@ -297,7 +297,7 @@ public:
 
 private:
     int master;
-    QProcess holder;
+    parent_bound_process holder;
 };
 
 // A connect to a port another program holds sends nothing until the user
