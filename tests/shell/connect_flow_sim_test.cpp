@@ -624,6 +624,16 @@ TEST_F(connect_flow, an_instrument_on_the_name_of_a_silent_board_gets_its_card)
     EXPECT_TRUE(QTest::qWaitFor([&]() { return steady.questions() > probe_replies::unanswered_probe_limit; },
                                 discovery_wait_ms));
     EXPECT_EQ(steady.questions(), probe_replies::unanswered_probe_limit + 1);
+
+    // That one probe and no more: a board plugged in now is probed at the
+    // next enumeration, the one after and after one skipped; each of those
+    // enumerations passed the silent port by.
+    silent_board later;
+    ASSERT_FALSE(later.path.isEmpty());
+    ports.add_listed_port_for_tests(later.path);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return later.questions() >= 3; }, give_up_wait_ms));
+    EXPECT_EQ(steady.questions(), probe_replies::unanswered_probe_limit + 1);
+    EXPECT_EQ(board.questions(), probe_replies::unanswered_probe_limit);
 }
 
 // The line settings of a pseudo-terminal, read and written through its slave
