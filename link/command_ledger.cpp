@@ -2,6 +2,7 @@
 
 #include "model/app_log.h"
 
+#include <QDebug>
 #include <QMutexLocker>
 #include <QSet>
 
@@ -158,8 +159,11 @@ command_ledger::pairing command_ledger::status_line(bool success)
     pairing paired;
     paired.success = success;
     if (!status_line_waiting()) {
-        if (pairing_sure)
-            log_warn(QStringLiteral("a status line came that no command line written drew"));
+        if (pairing_sure) {
+            const QString text = QStringLiteral("a status line came that no command line written drew");
+            qWarning().noquote() << text;
+            log_warn(text);
+        }
         pairing_sure = false;
         paired.sure = false;
         return paired;
