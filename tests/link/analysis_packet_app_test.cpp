@@ -788,6 +788,50 @@ TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
     EXPECT_EQ(adc.count(), 2); // a single piece past the bound keeps its newest bytes
 }
 
+// No status line goes with stream bytes lost on the way: one behind a
+// damaged record is still paired (the parse takes up again at the next
+// record or status line), one among bytes dropped at the receive bound goes
+// with the loss, and so does one cut short where the parse stopped before
+// the bound dropped its end. Each configuration block after it tells the
+// line it answered taken.
+TEST_F(app_test, no_status_line_is_lost_with_stream_bytes)
+{
+    const QByteArray block = named_record("mult-config", "1", "abc");
+    // A chunk whose length runs past its end: the record is given up.
+    const QByteArray damaged = chunk("0") + "00000010\r\n" + QByteArray(16, 'x') + "zz" + "0\r\n\r\n";
+    const struct {
+        const char *name;
+        int receive_limit_bytes;
+        QList<QByteArray> pieces; // each parsed before the next comes
+    } cases[] = {
+        {"behind a damaged record", 0, {damaged + "success\r" + block}},
+        {"among dropped bytes", int(block.size()), {"success\r" + block + block}},
+        {"cut short where the parse stopped", int(block.size() + 8),
+         {adc_record({1}) + "succ", "ess\r" + block + block}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        command_ledger::of_link().reset_for_tests();
+        analysis_packet_app console(nullptr, c.receive_limit_bytes);
+        console.interface_build_slot(QString());
+        QVector<quint64> taken;
+        QObject::connect(&console, &analysis_packet_app::config_packet_anaylysis_finish_send,
+                         [&](const QVector<config_data_struct::config_packet_struct_info> &packets) {
+                             for (const config_data_struct::config_packet_struct_info &packet : packets)
+                                 taken << packet.lines_taken;
+                         });
+        write_line(console, {QStringLiteral("PHAS1,5;")});
+        for (const QByteArray &piece : c.pieces) {
+            console.analysis_packet_app_receive_data_packet_slot(piece);
+            console.step();
+            console.step();
+        }
+        ASSERT_FALSE(taken.isEmpty());
+        EXPECT_EQ(taken.last(), 1u);
+        EXPECT_TRUE(command_ledger::of_link().sure());
+    }
+}
+
 // A pass after a stall decodes far more than the steady stream: once passes
 // need little again, the arrays that pass grew give their room back.
 TEST_F(app_test, a_backlog_gives_its_memory_back_once_it_has_passed)
