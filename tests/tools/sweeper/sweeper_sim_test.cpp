@@ -952,11 +952,10 @@ TEST_F(sweeper_resonance_sim, a_stall_on_the_way_in_moves_no_point_off_its_level
 // After a healthy run, the instrument takes up nothing from the query at
 // 0.3 V on until the next level and its query have come, then all three
 // lines at once: the held answer is read as the next query is written, and
-// its stamp fits either query. The instrument's "success" for the next
-// level's line, between the two answers, tells them apart; with the second
-// answer lost nothing does, and the held one is counted, never placed at
-// 0.4 V.
-TEST_F(sweeper_resonance_sim, an_answer_read_as_the_next_query_is_written_is_placed_by_the_status_lines_or_counted)
+// its stamp fits either query. The lines the instrument had taken before it
+// sent the answer tell them apart: the next level's line was not among
+// them, so the answer is 0.3 V's, whether the next answer comes or is lost.
+TEST_F(sweeper_resonance_sim, an_answer_read_as_the_next_query_is_written_is_placed_by_the_lines_taken_before_it)
 {
     ASSERT_NO_FATAL_FAILURE(time_the_stamps());
     const double nan = std::nan("");
@@ -967,8 +966,7 @@ TEST_F(sweeper_resonance_sim, an_answer_read_as_the_next_query_is_written_is_pla
         QString state;
     } cases[] = {
         {false, all_levels, 0, QString()},
-        {true, {0.1, 0.2, nan, nan, 0.5, 0.6, 0.7, 0.8, 0.9}, 1,
-         QStringLiteral("2 of 9 points missing; 1 answer(s) came that could not be placed")},
+        {true, {0.1, 0.2, 0.3, nan, 0.5, 0.6, 0.7, 0.8, 0.9}, 0, QStringLiteral("1 of 9 points missing")},
     };
     int run = 1;
     for (const auto &c : cases) {
