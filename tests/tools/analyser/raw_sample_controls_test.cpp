@@ -32,8 +32,10 @@ struct link_stand_in {
 
 QString sent(const QString &command)
 {
+    // The link ends a text with ";" where it lacks one.
     if (!command.isEmpty())
-        link.written = command_ledger::of_link().writing({command + QLatin1Char(';')}, steady_now_ns());
+        link.written = command_ledger::of_link().writing(
+            {command.endsWith(QLatin1Char(';')) ? command : command + QLatin1Char(';')}, steady_now_ns());
     return command;
 }
 
