@@ -705,7 +705,7 @@ TEST_P(slow_link_boxes_sim, picks_on_a_link_slow_from_before_the_connect_never_f
         ASSERT_TRUE(blocks_come(10));
         std::cout << link << ": picked " << p.row << ": " << boxes_shown.join(QStringLiteral("; ")).toStdString()
                   << std::endl;
-        EXPECT_EQ(boxes_shown, QStringList({picked}));
+        EXPECT_EQ(boxes_shown.join(QStringLiteral("; ")).toStdString(), picked.toStdString());
         EXPECT_EQ(restarts, 0);
     }
 }
