@@ -21,24 +21,19 @@ void blocks_after_command::sent(const QString &text)
     command = command_mark{text, steady_ns(), std::nullopt};
 }
 
-void blocks_after_command::sent()
-{
-    sent(QString());
-}
-
 bool blocks_after_command::waiting()
 {
     const newest_config_block::entry newest = newest_config_block::read();
     const bool came = newest.block != std::exchange(blocks_seen, newest.block);
     if (!command)
         return false;
-    if (!command->line && !command->text.isEmpty())
+    if (!command->line)
         command->line = command_ledger::of_link().line_with_text(command->text, command->sent_ns);
     bool after = false;
     if (command->line && !command->line->written) {
         after = true; // never written: nothing to wait for
     } else if (!newest.place || !command->line) {
-        after = came && (!newest.place || command->text.isEmpty());
+        after = came && !newest.place;
     } else {
         const newest_config_block::stream_place &place = *newest.place;
         after = place.connection > command->line->connection

@@ -16,8 +16,6 @@ class blocks_after_command
 public:
     // The command `text` was handed to the link now.
     void sent(const QString &text);
-    // A command whose line cannot be told went out now.
-    void sent();
     // A look at the store's blocks: true while they are of before the last
     // command sent.
     bool waiting();

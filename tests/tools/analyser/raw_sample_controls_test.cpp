@@ -32,10 +32,10 @@ struct link_stand_in {
 
 QString sent(const QString &command)
 {
-    if (!command.isEmpty()) {
-        const QString text = command.endsWith(QLatin1Char(';')) ? command : command + QLatin1Char(';');
-        link.written = command_ledger::of_link().writing({text}, steady_now_ns());
-    }
+    // The link ends a text with ";" where it lacks one.
+    if (!command.isEmpty())
+        link.written = command_ledger::of_link().writing(
+            {command.endsWith(QLatin1Char(';')) ? command : command + QLatin1Char(';')}, steady_now_ns());
     return command;
 }
 
