@@ -1230,6 +1230,11 @@ TEST_P(plotter_sim_gap_across_a_command, every_countable_drop_is_told)
         const qint64 dropped_at_command = da2011.dropped_records();
         ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.dropped_records() > dropped_at_command; }, wait_ms))
             << "the command came after the drops";
+        // On a loaded machine a choke can leave no record sent at the period
+        // behind its drops before the rate is set back: no reader could
+        // count them. Wait until some stand.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.countable_drops() > countable_before; }, wait_ms))
+            << "no drop stood for a reader";
 
         // At 1 kHz the link has room again. A rate command inside the gap
         // would restart the spacing there.
