@@ -254,6 +254,20 @@ protected:
         EXPECT_TRUE(instrument.wait_for_command(command, wait_ms, &line));
         return line;
     }
+    // Waits until `count` more configuration blocks reached the store.
+    static bool blocks_come(quint64 count, int timeout_ms = 4 * wait_ms)
+    {
+        const device_state_store store;
+        const quint64 blocks = store.config_block_count();
+        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, timeout_ms);
+    }
+    // The instrument runs 3.90625 kHz and 8192 points by itself, reported.
+    void run_at_3_9_khz_and_8192_points()
+    {
+        ASSERT_TRUE(instrument.control(QStringLiteral("apply OSSI1024")));
+        ASSERT_TRUE(instrument.control(QStringLiteral("apply OSDL16384")));
+        ASSERT_TRUE(blocks_come(4));
+    }
     // Waits until the boxes show the source and the rate.
     static bool boxes_show(const QComboBox *source, const QComboBox *rate, const char *source_text,
                            const char *rate_text)
@@ -451,15 +465,11 @@ TEST_P(refused_rate_after_stalls, gives_way_as_soon_as_without_them)
         wait_ms));
     ASSERT_TRUE(instrument.control(QStringLiteral("refuse OSSI")));
     const device_state_store store;
-    const auto blocks_come = [&](quint64 count) {
-        const quint64 blocks = store.config_block_count();
-        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, wait_ms);
-    };
 
     // The blocks written after the pick that the store held when the box
     // gave way; nothing when it did not.
     const auto blocks_until_the_refusal_gives_way = [&]() -> std::optional<quint64> {
-        if (!blocks_come(1))
+        if (!blocks_come(1, wait_ms))
             return std::nullopt;
         const quint64 at_pick = store.config_block_count();
         std::optional<quint64> given_way_at;
@@ -483,7 +493,7 @@ TEST_P(refused_rate_after_stalls, gives_way_as_soon_as_without_them)
     for (int stall = 0; stall < 3; ++stall) {
         ASSERT_TRUE(instrument.control(QStringLiteral("stall 3000")));
         // None is written during the stall: the second to come is of after it.
-        ASSERT_TRUE(blocks_come(2));
+        ASSERT_TRUE(blocks_come(2, wait_ms));
     }
     const std::optional<quint64> after_stalls = blocks_until_the_refusal_gives_way();
     ASSERT_TRUE(after_stalls);
@@ -619,14 +629,7 @@ TEST_F(raw_sample_boxes_sim, an_fft_opened_on_a_slow_link_never_shows_what_ran_b
 {
     // A block every 200 ms: several written before the page are on their way.
     ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "200"}));
-    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSSI1024")));
-    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSDL16384")));
-    const device_state_store store;
-    const auto blocks_come = [&](quint64 count) {
-        const quint64 blocks = store.config_block_count();
-        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, 4 * wait_ms);
-    };
-    ASSERT_TRUE(blocks_come(4));
+    ASSERT_NO_FATAL_FAILURE(run_at_3_9_khz_and_8192_points());
     ASSERT_TRUE(instrument.control(QStringLiteral("delay 1500")));
     ASSERT_TRUE(blocks_come(10));
 
@@ -672,14 +675,7 @@ TEST_P(slow_link_boxes_sim, picks_on_a_link_slow_from_before_the_connect_never_f
     const char *const link = GetParam();
     ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "200"},
                                        QString::fromLatin1(link)));
-    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSSI1024")));
-    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSDL16384")));
-    const device_state_store store;
-    const auto blocks_come = [&](quint64 count) {
-        const quint64 blocks = store.config_block_count();
-        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, 4 * wait_ms);
-    };
-    ASSERT_TRUE(blocks_come(4));
+    ASSERT_NO_FATAL_FAILURE(run_at_3_9_khz_and_8192_points());
     QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
     QComboBox *length = fft_box("sample_length_value_tab_combobox");
     const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));

@@ -870,6 +870,21 @@ TEST_F(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_ep
     EXPECT_GE(logged.totals.last(), countable_at_100k);
 }
 
+// Waits until more than `count` records came at the divider since the call,
+// and a configuration block has reported it: a slower rate that no block
+// reported looks like equal gaps.
+bool more_records_at(const handed_on_steps &steps, quint64 divider, qint64 count)
+{
+    const qint64 from = steps.at_divider(divider);
+    device_state_store store;
+    return QTest::qWaitFor(
+        [&] {
+            int32_t reported = 0;
+            store.get_lock_in_parameter(&reported, cfg_lock_in_trigger_rate_divider, 0, 0);
+            return steps.at_divider(divider) > from + count && reported == int32_t(divider);
+        },
+        wait_ms);
+}
 
 // Nothing is lost when the instrument's rate slows down with a ragged first
 // spacing (sent by the console or changed at the instrument), nor when the
@@ -885,35 +900,22 @@ TEST_F(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
     QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
     handed_on_steps steps(init->packet_analysis());
     const instrument_drop_log before = instrument_drops_logged();
-    // Records at the divider, and the configuration block that reports it:
-    // a slower rate that no block reported looks like equal gaps.
-    const auto more_at = [&](quint64 divider, qint64 count) {
-        const qint64 from = steps.at_divider(divider);
-        device_state_store store;
-        return QTest::qWaitFor(
-            [&] {
-                int32_t reported = 0;
-                store.get_lock_in_parameter(&reported, cfg_lock_in_trigger_rate_divider, 0, 0);
-                return steps.at_divider(divider) > from + count && reported == int32_t(divider);
-            },
-            wait_ms);
-    };
-    ASSERT_TRUE(more_at(1000, 100));
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
 
     // Sent by the console: 10 kHz, then 1 kHz again, whose first spacing is
     // 55 % of its period.
     send_command(init, QStringLiteral("HTSI100"));
-    ASSERT_TRUE(more_at(100, 1000));
+    ASSERT_TRUE(more_records_at(steps, 100, 1000));
     ASSERT_TRUE(da2011.control(QStringLiteral("switch-spacing 55")));
     send_command(init, QStringLiteral("HTSI1000"));
-    ASSERT_TRUE(more_at(1000, 300));
+    ASSERT_TRUE(more_records_at(steps, 1000, 300));
     // Changed at the instrument, told by a later configuration block only:
     // 100 Hz, whose first spacing is 5.5 ms.
     ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10000")));
-    ASSERT_TRUE(more_at(10000, 20));
+    ASSERT_TRUE(more_records_at(steps, 10000, 20));
     ASSERT_TRUE(da2011.control(QStringLiteral("switch-spacing 0")));
     ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
-    ASSERT_TRUE(more_at(1000, 300));
+    ASSERT_TRUE(more_records_at(steps, 1000, 300));
     const quint64 ragged_to_1_khz = 55 * 1000 * ticks_per_divider_step / 100;
     const quint64 ragged_to_100_hz = 55 * 10000 * ticks_per_divider_step / 100;
     EXPECT_EQ(steps.count[ragged_to_1_khz], 1);
@@ -943,7 +945,7 @@ TEST_F(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
         wait_ms));
     QTest::qWait(2000);
     ASSERT_NO_FATAL_FAILURE(open_plotter());
-    ASSERT_TRUE(more_at(1000, 1000));
+    ASSERT_TRUE(more_records_at(steps, 1000, 1000));
     const quint64 two_seconds_ticks = quint64(2 * dds_clock_hz);
     EXPECT_TRUE(std::any_of(steps.count.begin(), steps.count.end(),
                             [&](const auto &step) { return step.first > two_seconds_ticks; }))
@@ -1123,21 +1125,6 @@ std::optional<qint64> told_since(const instrument_drop_log &before)
     return told;
 }
 
-// Waits until more than `count` records came at the divider since the call,
-// and a configuration block has reported it: a slower rate that no block
-// reported looks like equal gaps.
-bool more_records_at(const handed_on_steps &steps, quint64 divider, qint64 count)
-{
-    const qint64 from = steps.at_divider(divider);
-    device_state_store store;
-    return QTest::qWaitFor(
-        [&] {
-            int32_t reported = 0;
-            store.get_lock_in_parameter(&reported, cfg_lock_in_trigger_rate_divider, 0, 0);
-            return steps.at_divider(divider) > from + count && reported == int32_t(divider);
-        },
-        wait_ms);
-}
 
 // Waits until the instrument's drops have stopped: a second of records at
 // 1 kHz comes without one.
