@@ -730,12 +730,12 @@ INSTANTIATE_TEST_SUITE_P(links, slow_link_boxes_sim, ::testing::Values("delay 15
 // DA2011, the FFT on Sigin1 at 976.6 Hz and 4096 points: a capture takes
 // 8.4 s. Half way through one, the instrument raises its raw-sample rate by
 // itself (its own controls: OSSI256 or OSSI512), and reports it only with
-// its next block. No spectrum is drawn on the old axis (top 488.16 Hz)
-// after the change; the next is drawn on the new one. The tops drawn are
-// printed.
+// its next block, one every 3 s: the rest of the capture comes well before
+// that. No spectrum is drawn on the old axis (top 488.16 Hz) after the
+// change; the next is drawn on the new one. The tops drawn are printed.
 TEST_F(raw_sample_boxes_sim, the_instruments_own_rate_change_during_a_capture_draws_no_spectrum_on_the_old_axis)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011")));
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "3000"}));
     ASSERT_NO_FATAL_FAILURE(open({7}));
     pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
     pick(fft_box("sample_length_value_tab_combobox"), "4096", QStringLiteral("OSDL8192"));

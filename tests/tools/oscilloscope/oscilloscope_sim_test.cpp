@@ -279,15 +279,16 @@ TEST_F(oscilloscope_sim, a_snapshot_file_that_cannot_be_created_is_told_in_a_box
 }
 
 // DA2011 at 7.8125 kHz and 4096 points (a capture of 1.05 s) of its 1 kHz
-// test sine. Three eighths of the way into a capture the instrument raises its
+// test sine. An eighth of the way into a capture the instrument raises its
 // rate by itself (its own controls: OSSI128, 31.25 kHz), and reports it only
-// with its next block. Every capture drawn after the change shows the sine
+// with its next block, one every 3 s. Every capture drawn after the change shows the sine
 // with 1 ms periods on its time axis: none holds samples of both rates, nor
 // is drawn on the axis of a rate it was not taken at. One on the new axis
 // follows. What was drawn is printed.
 TEST_F(oscilloscope_sim, the_instruments_own_rate_change_during_a_capture_draws_no_capture_on_the_wrong_time_axis)
 {
-    ASSERT_NO_FATAL_FAILURE(open_scope({"--echo-commands", "--amplitude", "1", "--max-adc-rate", "100000"}));
+    ASSERT_NO_FATAL_FAILURE(open_scope(
+        {"--echo-commands", "--amplitude", "1", "--max-adc-rate", "100000", "--config-interval-ms", "3000"}));
     QComboBox *source = menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"));
     if (source->currentText() != QLatin1String("Sigin1")) {
         choose(source, QStringLiteral("Sigin1"));
@@ -329,7 +330,7 @@ TEST_F(oscilloscope_sim, the_instruments_own_rate_change_during_a_capture_draws_
         [&] { return !drawn.isEmpty() && at(drawn.last(), spans(7812.5)) && !wrong(drawn.last()); }, wait_ms));
     const int seen = drawn.size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.size() > seen; }, wait_ms));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->gathered() >= 3 * shown_points / 4; }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->gathered() >= shown_points / 4; }, wait_ms));
     ASSERT_TRUE(da2011.control(QStringLiteral("apply OSSI128")));
     drawn.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn.isEmpty() && at(drawn.last(), spans(31250)); }, wait_ms));
