@@ -13,90 +13,6 @@
 #include <exception>
 #include <utility>
 
-namespace {
-
-// "HTON1" switches the demodulator records on, "HTSI" sets their rate: the
-// record after either may follow its predecessor by any time.
-bool restarts_demodulator_records(const QStringList &texts)
-{
-    for (const QString &text : texts) {
-        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringRef word = command.trimmed();
-            if (word == QLatin1String("HTON1") || word.startsWith(QLatin1String("HTSI")))
-                return true;
-        }
-    }
-    return false;
-}
-
-// "ISRC" makes a signal input measure a voltage or a current, "HTSI" sets
-// the record rate: the records after either measure in other units or at
-// another rate than those before.
-bool changes_what_records_measure(const QStringList &texts)
-{
-    for (const QString &text : texts) {
-        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringRef word = command.trimmed();
-            if (word.startsWith(QLatin1String("ISRC")) || word.startsWith(QLatin1String("HTSI")))
-                return true;
-        }
-    }
-    return false;
-}
-
-// The signal inputs whose kind (voltage or current) an "ISRC" of these
-// texts writes, as bits (bit n: input n + 1). "ISRC<n>,<kind>" names its
-// input; an instrument of one input writes "ISRC<kind>" alone.
-int inputs_whose_kind_is_written(const QStringList &texts)
-{
-    int inputs = 0;
-    for (const QString &text : texts) {
-        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringRef word = command.trimmed();
-            if (!word.startsWith(QLatin1String("ISRC")))
-                continue;
-            const QStringRef arguments = word.mid(4);
-            const int comma = arguments.indexOf(QLatin1Char(','));
-            bool ok = comma < 0;
-            const int input = ok ? 1 : arguments.left(comma).trimmed().toInt(&ok);
-            // A number that names no input may still be one: every input counts.
-            inputs |= ok && input >= 1 && input <= 30 ? 1 << (input - 1) : ~0;
-        }
-    }
-    return inputs;
-}
-
-// Whether these texts leave the demodulator records switched off ("HTON0"
-// after any "HTON1"), on, or as they were.
-enum class records_switch { unchanged, off, on };
-records_switch switch_of_demodulator_records(const QStringList &texts)
-{
-    records_switch last = records_switch::unchanged;
-    for (const QString &text : texts) {
-        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringRef word = command.trimmed();
-            if (word == QLatin1String("HTON0"))
-                last = records_switch::off;
-            else if (word == QLatin1String("HTON1"))
-                last = records_switch::on;
-        }
-    }
-    return last;
-}
-
-// The answer to "RALL?" comes back among the stream's records.
-bool asks_for_an_answer(const QStringList &texts)
-{
-    for (const QString &text : texts) {
-        for (const QStringRef &command : text.splitRef(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            if (command.trimmed() == QLatin1String("RALL?"))
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_bytes, int parse_bytes_per_pass)
     : QObject(parent)
@@ -105,7 +21,7 @@ analysis_packet_app::analysis_packet_app(QObject *parent, int receive_limit_byte
 {
     // Reserved, so that emptying the buffer keeps its memory for the next pass.
     parse_buffer.reserve(this->parse_bytes_per_pass);
-    manager.place_config_blocks([this](quint64 status_lines) { return config_block_left_after(status_lines); });
+    manager.follow_ledger(&lines);
 }
 
 void analysis_packet_app::attach_link(const communication_app *link)
@@ -116,11 +32,7 @@ void analysis_packet_app::attach_link(const communication_app *link)
             &analysis_packet_app::interface_build_slot);
     connect(
         link, &communication_app::communication_app_commands_written_signal, this,
-        [this](const QStringList &texts, const QVector<quint64> &, qint64 began_ns) {
-            line_written(began_ns);
-            texts_written(texts);
-        },
-        Qt::DirectConnection);
+        [this](const QStringList &texts) { texts_written(texts); }, Qt::DirectConnection);
     connect(
         link, &communication_app::communication_app_connect_result_signal, this,
         [this](uchar result) {
@@ -132,36 +44,17 @@ void analysis_packet_app::attach_link(const communication_app *link)
 
 void analysis_packet_app::texts_written(const QStringList &texts)
 {
-    if (restarts_demodulator_records(texts))
-        mark_stream_restart();
-    if (changes_what_records_measure(texts))
-        mark_records_anew(inputs_whose_kind_is_written(texts));
-    if (asks_for_an_answer(texts))
+    const command_ledger::line_effects effects = command_ledger::effects_of(texts);
+    if (effects.asks_answer)
         answer_awaited = true;
-    const records_switch records = switch_of_demodulator_records(texts);
-    if (records != records_switch::unchanged)
-        records_switched_off = records == records_switch::off;
-}
-
-void analysis_packet_app::mark_stream_restart()
-{
-    QMutexLocker lock(&receive_lock);
-    receive_queue.mark();
-}
-
-void analysis_packet_app::mark_records_anew(int raw_inputs)
-{
-    QMutexLocker lock(&receive_lock);
-    anew_positions.push_back({receive_queue.end_position(), raw_inputs});
+    if (effects.records_on)
+        records_switched_off = !*effects.records_on;
 }
 
 void analysis_packet_app::mark_connection_start()
 {
-    // The lines of the connection before are let go first: until the parse
-    // comes to the new connection's bytes, its blocks are placed by no line.
-    taken_lines.restart();
     QMutexLocker lock(&receive_lock);
-    connection_positions.push_back(receive_queue.end_position());
+    connection_positions.push_back({receive_queue.end_position(), lines.connection_written()});
 }
 
 void analysis_packet_app::analysis_packet_app_receive_data_packet_slot(QByteArray set_value)
@@ -236,7 +129,8 @@ void analysis_packet_app::clear_outputs()
 {
     adc_samples.clear();
     sweep_points.clear();
-    sweep_acknowledged.clear();
+    sweep_lines_taken.clear();
+    sweep_lines_sure.clear();
     config_packets.clear();
 }
 
@@ -265,75 +159,68 @@ void analysis_packet_app::parse()
     }
 }
 
-// A pass stops at each mark, so that the records before it are cut before
-// the engine hears of the restart.
+// A pass stops at each loss and each connection's start, so that the
+// records before it are cut before the engine hears of it.
 qsizetype analysis_packet_app::take_waiting(qsizetype budget, bool &overflowed, bool &more)
 {
-    bool restarted = false;
-    std::optional<int> anew;
-    bool connected = false;
+    std::optional<std::vector<bool>> lost;
+    std::optional<quint64> connection;
     qsizetype taken;
     {
         QMutexLocker lock(&receive_lock);
-        while (receive_queue.take_mark())
-            restarted = true;
-        anew = take_anew_positions(budget);
-        connected = take_connection_starts(budget);
+        lost = take_losses();
+        connection = take_connection_starts(budget);
         taken = receive_queue.take_into(parse_buffer, budget);
         overflowed = std::exchange(receive_overflowed, false);
         more = taken > 0 && !receive_queue.isEmpty();
     }
-    if (connected)
-        manager.restart_acknowledgements();
-    if (restarted)
-        manager.restart_record_spacing(!overflowed);
-    if (anew)
-        anew_marks.push_back({manager.xy_frames_pending(), manager.adc_words_pending(), *anew});
+    if (lost)
+        manager.bytes_lost(*lost);
+    if (connection) {
+        lines.parse_connection(*connection);
+        manager.restart_connection();
+    }
     return taken;
 }
 
-// Under receive_lock: whether a write that changes what the records measure
-// stands before the next byte, with the inputs whose kind the writes there
-// set; the budget then ends at the next such write.
-std::optional<int> analysis_packet_app::take_anew_positions(qsizetype &budget)
+// A status line cut short where the parse stopped lost its end with the
+// bytes after it: it counts with them. (The parse buffer holds it at its
+// front then, before the bytes after the loss are added.)
+std::optional<std::vector<bool>> analysis_packet_app::take_losses()
 {
-    std::optional<int> anew;
-    while (!anew_positions.empty() && anew_positions.front().position <= receive_queue.position()) {
-        anew = anew.value_or(0) | anew_positions.front().raw_inputs;
-        anew_positions.pop_front();
+    std::optional<std::vector<bool>> lost;
+    while (std::optional<std::vector<bool>> at = receive_queue.take_loss()) {
+        if (!lost) {
+            lost.emplace();
+            if (const std::optional<bool> cut = chunk_response_parser::status_line_start(parse_buffer)) {
+                lost->push_back(*cut);
+                parse_buffer.resize(0);
+            }
+        }
+        lost->insert(lost->end(), at->begin(), at->end());
     }
-    if (!anew_positions.empty())
-        budget = std::min(budget, anew_positions.front().position - receive_queue.position());
-    return anew;
+    return lost;
 }
 
-// Under receive_lock: whether a connection began before the next byte; the
-// budget then ends at the next connection's start.
-bool analysis_packet_app::take_connection_starts(qsizetype &budget)
+std::optional<quint64> analysis_packet_app::take_connection_starts(qsizetype &budget)
 {
-    bool started = false;
-    while (!connection_positions.empty() && connection_positions.front() <= receive_queue.position()) {
+    std::optional<quint64> started;
+    while (!connection_positions.empty() && connection_positions.front().position <= receive_queue.position()) {
+        started = connection_positions.front().connection;
         connection_positions.pop_front();
-        ++parsed_connection;
-        started = true;
     }
     if (!connection_positions.empty())
-        budget = std::min(budget, connection_positions.front() - receive_queue.position());
+        budget = std::min(budget, connection_positions.front().position - receive_queue.position());
     return started;
-}
-
-std::optional<qint64> analysis_packet_app::config_block_left_after(quint64 status_lines)
-{
-    return taken_lines.taken_after(parsed_connection, status_lines);
 }
 
 void analysis_packet_app::emit_batches()
 {
     emit_xy_batches();
     emit_adc_batches();
-    anew_marks.clear();
-    if (manager.decode_sweep_packets(sweep_points, &sweep_acknowledged)) {
-        emit sweep_answer_acknowledgements_send(sweep_acknowledged);
+    manager.clear_marks();
+    if (manager.decode_sweep_packets(sweep_points, &sweep_lines_taken, &sweep_lines_sure)) {
+        emit sweep_answer_lines_taken_send(sweep_lines_taken, sweep_lines_sure);
         emit_in_batches(&analysis_packet_app::sweep_packet_anaylysis_finish_send,
                         app_measure_signal_info_t::type_sweep_point, sweep_points.data(), sweep_points.size(),
                         sizeof(sweep_measure_info_t));
@@ -365,7 +252,7 @@ void analysis_packet_app::follow_hand_off()
 }
 
 void analysis_packet_app::emit_in_batches(batch_signal signal, int32_t type, const void *records, size_t count,
-                                          size_t record_bytes)
+                                          size_t record_bytes, quint64 blocks_before)
 {
     if (count == 0) {
         emit (this->*signal)(app_measure_batch_ptr());
@@ -375,53 +262,69 @@ void analysis_packet_app::emit_in_batches(batch_signal signal, int32_t type, con
     const char *bytes = static_cast<const char *>(records);
     for (size_t first = 0; first < count; first += per_batch) {
         const size_t n = std::min(per_batch, count - first);
-        emit (this->*signal)(batch_pool.make(type, bytes + first * record_bytes, n, record_bytes));
+        app_measure_batch_ptr batch = batch_pool.make(type, bytes + first * record_bytes, n, record_bytes);
+        if (batch)
+            batch->blocks_before = quint32(blocks_before);
+        emit (this->*signal)(batch);
     }
 }
 
-// The raw samples parsed before a write of an input's kind and those after
-// it go out in separate batches, with raw_samples_anew_send() between them.
+// The raw samples go out in batches divided where a configuration block
+// stood among them, and where the instrument took a line that writes an
+// input's kind, with raw_samples_anew_send() there.
 void analysis_packet_app::emit_adc_batches()
 {
     if (manager.decode_adc_packets(adc_samples))
         manager.scale_adc_samples(adc_samples);
     const size_t per_word = manager.adc_samples_per_word();
+    quint64 blocks = manager.blocks_before_marks();
     size_t first = 0;
-    for (const anew_mark &mark : anew_marks) {
-        if (mark.raw_inputs == 0)
+    for (const chunk_response_parser::stream_mark &mark : manager.stream_marks()) {
+        if (mark.kind == chunk_response_parser::stream_mark::anew && mark.raw_inputs == 0)
             continue;
-        const size_t end = std::min(adc_samples.size(), mark.adc_words * per_word);
-        emit_adc_samples(first, end);
-        emit raw_samples_anew_send(mark.raw_inputs);
-        first = std::max(first, end);
+        const size_t end = std::max(first, std::min(adc_samples.size(), mark.adc_words * per_word));
+        emit_adc_samples(first, end, blocks);
+        first = end;
+        if (mark.kind == chunk_response_parser::stream_mark::anew)
+            emit raw_samples_anew_send(mark.raw_inputs);
+        else
+            blocks = mark.blocks_before;
     }
-    emit_adc_samples(first, adc_samples.size());
+    emit_adc_samples(first, adc_samples.size(), blocks);
 }
 
-void analysis_packet_app::emit_adc_samples(size_t first, size_t end)
+void analysis_packet_app::emit_adc_samples(size_t first, size_t end, quint64 blocks_before)
 {
     if (end > first)
         emit_in_batches(&analysis_packet_app::adc_packet_anaylysis_finish_send,
                         app_measure_signal_info_t::type_raw_sample, adc_samples.data() + first, end - first,
-                        sizeof(scope_measure_info_t));
+                        sizeof(scope_measure_info_t), blocks_before);
 }
 
 // The time-stamp filter runs over the whole pass, batch after batch, so the
 // records kept are the ones a pass in one batch keeps. A pass that keeps
-// none still sends one null batch.
+// none still sends one null batch. The batches are divided where a
+// configuration block stood among the records, and where the instrument
+// took a line that changes what they measure, with xy_records_anew_send()
+// there.
 void analysis_packet_app::emit_xy_batches()
 {
     const size_t pending = manager.xy_frames_pending();
+    quint64 blocks = manager.blocks_before_marks();
     bool sent = false;
     size_t first = 0;
-    for (const anew_mark &mark : anew_marks) {
-        sent = emit_xy_frames(first, mark.xy_frames) || sent;
-        emit xy_records_anew_send();
-        first = mark.xy_frames;
+    for (const chunk_response_parser::stream_mark &mark : manager.stream_marks()) {
+        const size_t end = std::max(first, std::min(pending, mark.frames));
+        sent = emit_xy_frames(first, end, blocks) || sent;
+        first = end;
+        if (mark.kind == chunk_response_parser::stream_mark::anew)
+            emit xy_records_anew_send();
+        else
+            blocks = mark.blocks_before;
     }
     if (pending == 0)
         return;
-    sent = emit_xy_frames(first, pending) || sent;
+    sent = emit_xy_frames(first, pending, blocks) || sent;
     manager.end_time_stamp_pass();
     manager.clear_xy_frames();
     note_instrument_drops();
@@ -429,12 +332,13 @@ void analysis_packet_app::emit_xy_batches()
         emit xy_packet_anaylysis_finish_send(app_measure_batch_ptr());
 }
 
-bool analysis_packet_app::emit_xy_frames(size_t first, size_t end)
+bool analysis_packet_app::emit_xy_frames(size_t first, size_t end, quint64 blocks_before)
 {
     const size_t per_batch = batch_bound_bytes / sizeof(rxy_measure_info_t);
     bool sent = false;
     for (; first < end; first += per_batch) {
         if (app_measure_batch_ptr batch = xy_batch(first, std::min(per_batch, end - first))) {
+            batch->blocks_before = quint32(blocks_before);
             emit xy_packet_anaylysis_finish_send(batch);
             sent = true;
         }
@@ -476,14 +380,17 @@ void analysis_packet_app::reset()
     {
         QMutexLocker receive(&receive_lock);
         receive_queue.clear();
-        anew_positions.clear();
         connection_positions.clear();
-        // The bytes to come are of the connection written on now; their
-        // status lines count from here, short of its lines written so far.
-        parsed_connection = taken_lines.connection();
     }
-    anew_marks.clear();
     parse_buffer.resize(0);
     manager.restart_stream();
-    manager.restart_acknowledgements();
+    manager.clear_marks();
+    // The bytes to come are of the connection written on now; what the
+    // bytes thrown away held is lost.
+    const quint64 connection = lines.connection_written();
+    if (connection != lines.connection_parsed()) {
+        lines.parse_connection(connection);
+        manager.restart_connection();
+    }
+    manager.bytes_lost();
 }

@@ -36,7 +36,7 @@
 #include "link/instrument_drop_episodes.h"
 #include "link/measure_batch_pool.h"
 #include "link/stream_receive_queue.h"
-#include "link/taken_command_lines.h"
+#include "link/command_ledger.h"
 #include "model/loss_episode.h"
 #include "model/measurement_records.h"
 
@@ -80,8 +80,8 @@ public:
 
     // Takes the stream bytes `link` reads, in the thread that reads them, and
     // the instrument descriptions it reads, queued into this app's thread;
-    // learns in the link's own thread when it switched the demodulator
-    // records on or sent their rate.
+    // learns in the link's own thread what it wrote and when it began a
+    // connection.
     void attach_link(const communication_app *link);
 
     // The 50 ms tick: emit when a parse ran last, else parse when data
@@ -97,28 +97,13 @@ public:
     // Stream bytes in the receive buffer, not yet taken by a parse pass.
     // Safe to call from any thread.
     qsizetype waiting_bytes() const;
-    // The link just switched the demodulator records on or sent their rate,
-    // which the instrument takes at a status line after the stream bytes
-    // received so far. Safe to call from any thread.
-    void mark_stream_restart();
-    // The demodulator records after the stream bytes received so far
-    // measure anew: the link just wrote a command that changes their unit
-    // or rate. So do the raw samples of the signal inputs in `raw_inputs`
-    // (bit n: input n + 1), whose kind (voltage or current) it wrote. Safe
-    // to call from any thread.
-    void mark_records_anew(int raw_inputs = 0);
-    // The link begins a connection: the stream bytes after those received
-    // so far are the new instrument's, and so are the command lines written
-    // from now on. Safe to call from any thread.
+    // The link begins a connection (command_ledger::begin_connection came
+    // first): the stream bytes after those received so far are the new
+    // instrument's. Safe to call from any thread.
     void mark_connection_start();
-    // The link began to write a command line at `began_ns` of the steady
-    // clock: the configuration blocks that come after its status line left
-    // after that (taken_command_lines). Safe to call from any thread.
-    void line_written(qint64 began_ns) { taken_lines.written(began_ns); }
-    // The link wrote these texts: a restart of the demodulator records, or
-    // a change of what they measure, is marked, a query's answer is
-    // awaited, and a switch of the records off or on is kept. Safe to call
-    // from any thread.
+    // The link wrote these texts (command_ledger has the line): a query's
+    // answer is awaited, and a switch of the records off or on is kept.
+    // Safe to call from any thread.
     void texts_written(const QStringList &texts);
     // The records the instrument dropped, as episodes (analysis thread).
     const instrument_drop_episodes &instrument_drops() const { return instrument_loss; }
@@ -132,22 +117,25 @@ signals:
     // comes at once, whatever the period.
     void answer_may_have_come();
     void xy_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
-    // Sent between the record batches where the link wrote a command that
-    // changes what the records measure: those after it are of the new
-    // setting (as far as the instrument had taken it when they left).
+    // Sent between the record batches where the instrument took a command
+    // line that changes what the records measure (its status line stood
+    // there): those after it are of the new setting. Where the ledger cannot
+    // pair a status line for sure, at each one that may be such a line's.
     void xy_records_anew_send();
     void adc_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
-    // Sent between the raw-sample batches where the link wrote the kind
-    // (voltage or current) of the signal inputs in `inputs` (bit n: input
-    // n + 1): the samples of those inputs after it are of the new kind (as
-    // far as the instrument had taken it when they left).
+    // Sent between the raw-sample batches where the instrument took a line
+    // that writes the kind (voltage or current) of the signal inputs in
+    // `inputs` (bit n: input n + 1): the samples of those inputs after it
+    // are of the new kind.
     void raw_samples_anew_send(int inputs);
     // Sent just before the sweep batches of an emit cycle: for each of
-    // their answers in turn, the command lines the instrument had answered
-    // "success" on this connection before it. The instrument takes lines
-    // in order, so an answer after the status line of a line written after
-    // a query is no answer to that query.
-    void sweep_answer_acknowledgements_send(QVector<quint64> acknowledged);
+    // their answers in turn, the last command line of its connection that
+    // the instrument had surely taken before it, and whether that was all
+    // it had taken (command_ledger). The instrument takes lines in order, so
+    // an answer that came after a later line than a query's was taken is no
+    // answer to that query; nor, where all it had taken is known, one that
+    // came before the line ahead of the query's was taken.
+    void sweep_answer_lines_taken_send(QVector<quint64> lines_taken, QVector<bool> sure);
     void sweep_packet_anaylysis_finish_send(QSharedPointer<app_measure_signal_info_t> batch);
     void config_packet_anaylysis_finish_send(QVector<config_data_struct::config_packet_struct_info> packets);
     // The data-loss state, once per episode: event (4, "1") when a pass
@@ -177,17 +165,17 @@ private:
     void emit_xy_batches();
     void emit_adc_batches();
     // Sends adc_samples[first, end) in batches, if any.
-    void emit_adc_samples(size_t first, size_t end);
+    void emit_adc_samples(size_t first, size_t end, quint64 blocks_before);
     // Sends the records of pending frames [first, end) in batches; true
     // when one was sent.
-    bool emit_xy_frames(size_t first, size_t end);
+    bool emit_xy_frames(size_t first, size_t end, quint64 blocks_before);
     // Demodulator records of pending frames [first, first + count) in a
     // batch; null when none is kept.
     app_measure_batch_ptr xy_batch(size_t first, size_t count);
     // Sends `count` records through `signal` in batches within the bound;
     // none as one null batch.
     void emit_in_batches(batch_signal signal, int32_t type, const void *records, size_t count,
-                         size_t record_bytes);
+                         size_t record_bytes, quint64 blocks_before = 0);
     // Whether the GUI thread is max_cycles_in_flight emit cycles behind.
     bool gui_thread_behind() const;
     // Counts the cycle just emitted until the GUI thread reaches it.
@@ -195,13 +183,15 @@ private:
     // Counts the gaps the time-stamp filter found in the instrument's stream.
     void note_instrument_drops();
     // Takes up to `budget` waiting bytes into the parse buffer, up to the
-    // next restart mark, and tells the engine of the marks before them.
+    // next loss or connection's start, and tells the engine of those before
+    // them.
     qsizetype take_waiting(qsizetype budget, bool &overflowed, bool &more);
-    std::optional<int> take_anew_positions(qsizetype &budget);
-    bool take_connection_starts(qsizetype &budget);
-    // When a configuration block that came after `status_lines` status
-    // lines of the stream's connection left at the earliest.
-    std::optional<qint64> config_block_left_after(quint64 status_lines);
+    // Under receive_lock: the status lines of the stream bytes lost before
+    // the next byte, if bytes were lost there.
+    std::optional<std::vector<bool>> take_losses();
+    // Under receive_lock: the connection that begins before the next byte,
+    // if one does; the budget then ends at the next connection's start.
+    std::optional<quint64> take_connection_starts(qsizetype &budget);
 
     analysis_packet_manager manager;
     int phase = 0; // 0 parse next, 1 emit next
@@ -213,27 +203,15 @@ private:
     mutable QMutex receive_lock;
     stream_receive_queue receive_queue;
     bool receive_overflowed = false;
-    // Stream positions of the writes that change what the records measure
-    // (under receive_lock), with the inputs whose kind each wrote; and once
-    // a pass has come to one, the pending demodulator frames and raw-sample
-    // words that preceded it.
-    struct anew_position {
+    // Stream positions where the link began a connection, with its number
+    // (under receive_lock).
+    struct connection_start {
         qsizetype position = 0;
-        int raw_inputs = 0;
+        quint64 connection = 0;
     };
-    struct anew_mark {
-        size_t xy_frames = 0;
-        size_t adc_words = 0;
-        int raw_inputs = 0;
-    };
-    std::deque<anew_position> anew_positions;
-    std::vector<anew_mark> anew_marks;
-    // Stream positions where the link began a connection (under receive_lock).
-    std::deque<qsizetype> connection_positions;
-    // The command lines written on each connection; the number
-    // (taken_command_lines::connection) of the one whose bytes are parsed.
-    taken_command_lines taken_lines;
-    quint64 parsed_connection = 0;
+    std::deque<connection_start> connection_positions;
+    // The command lines written, which the status lines answer.
+    command_ledger &lines = command_ledger::of_link();
     // A query was written and its answer not yet handed on.
     std::atomic<bool> answer_awaited{false};
     QByteArray parse_buffer;
@@ -245,7 +223,8 @@ private:
     std::atomic<bool> records_switched_off{false};
     std::vector<scope_measure_info_t> adc_samples;
     std::vector<sweep_measure_info_t> sweep_points;
-    QVector<quint64> sweep_acknowledged;
+    QVector<quint64> sweep_lines_taken;
+    QVector<bool> sweep_lines_sure;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     measure_batch_pool batch_pool;
     // Shared with the receipts waiting in the GUI thread, which may outlive the app.

@@ -143,7 +143,7 @@ size_t analysis_packet_manager::keep_new_time_stamps(rxy_measure_info_t *records
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i, ++pass_frame) {
         for (; next_break < pass_breaks.size() && pass_breaks[next_break].frames <= pass_frame; ++next_break)
-            follow_break(pass_breaks[next_break].kind);
+            follow_break(pass_breaks[next_break]);
         const uint64_t key = records[i].timestamp;
         if (seen_time_stamps.contains(key))
             continue;
@@ -170,29 +170,22 @@ qint64 analysis_packet_manager::take_instrument_dropped_records()
 }
 
 // The instrument acts on a command line where its status line stands, in
-// order with its records: the spacing across one is no gap of the
-// instrument's (the command may have switched the stream off and on, or
-// changed its rate), nor is one across bytes discarded here. The records
-// before the status line of a switch or rate the console sent are all of
-// the stream as it was, so their gaps stand; the console's write itself
-// may come before records sent earlier, which are judged as ever.
-void analysis_packet_manager::follow_break(chunk_response_parser::stream_break kind)
+// order with its records: a line it took that switched the stream on or set
+// its rate restarts the spacing there, at the rate it set; the records
+// before it are all of the stream as it was, so their gaps stand. Bytes
+// discarded here restart it too, and so does a status line the ledger
+// cannot pair for sure, which may be such a line's.
+void analysis_packet_manager::follow_break(const chunk_response_parser::frame_break &at)
 {
-    using stream_break = chunk_response_parser::stream_break;
-    switch (kind) {
-    case stream_break::restart:
-        console_restart_unacknowledged = true;
+    if (at.kind != chunk_response_parser::stream_break::restart) {
+        spacing.restart();
         return;
-    case stream_break::status_line:
-        if (std::exchange(console_restart_unacknowledged, false))
-            spacing.settle();
-        break;
-    case stream_break::lost_bytes:
-        // They may have held the status line.
-        console_restart_unacknowledged = false;
-        break;
     }
-    spacing.restart();
+    spacing.settle();
+    const double period_s = at.divider ? lock_in_math::reciprocal(lock_in_math::divider_to_rate(
+                                             *at.divider, description.dma_xy_clock.value))
+                                       : 0.0;
+    spacing.restart(std::isfinite(period_s) ? period_s : 0.0);
 }
 
 // The seen set holds the time stamps of at most two consecutive passes.
@@ -200,7 +193,7 @@ void analysis_packet_manager::end_time_stamp_pass()
 {
     // A break after the last frame holds for the next one to come.
     for (; next_break < pass_breaks.size(); ++next_break)
-        follow_break(pass_breaks[next_break].kind);
+        follow_break(pass_breaks[next_break]);
     pass_frame = 0;
     pass_breaks.clear();
     next_break = 0;
@@ -304,7 +297,7 @@ void analysis_packet_manager::scale_adc_samples(std::vector<scope_measure_info_t
 }
 
 bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_info_t> &out,
-                                                   QVector<quint64> *acknowledged)
+                                                   QVector<quint64> *lines_taken, QVector<bool> *sure)
 {
     if (parser.rall_packets_empty())
         return false;
@@ -319,8 +312,10 @@ bool analysis_packet_manager::decode_sweep_packets(std::vector<sweep_measure_inf
             point = unreadable_sweep_point();
         }
         out.push_back(point);
-        if (acknowledged)
-            acknowledged->append(packet.acknowledged_before);
+        if (lines_taken)
+            lines_taken->append(packet.lines_taken);
+        if (sure)
+            sure->append(packet.lines_sure);
     }
     return true;
 }
@@ -373,6 +368,5 @@ void analysis_packet_manager::reset_time_stamps()
     seen_time_stamps.clear();
     previous_known = false;
     previous_time_stamp = 0;
-    console_restart_unacknowledged = false;
     spacing.reset(description.dds_clock);
 }

@@ -39,14 +39,17 @@ public:
     int parse_packets(QByteArray &buffer);
     // The stream buffer was emptied: its next bytes start a new stream.
     void restart_stream() { parser.restart_stream(); }
+    // The status lines are paired with the lines of this ledger.
+    void follow_ledger(command_ledger *ledger) { parser.follow_ledger(ledger); }
     // The bytes from here on are a new connection's.
-    void restart_acknowledgements() { parser.restart_acknowledgements(); }
-    // Where each configuration block cut from here on is placed
-    // (chunk_response_parser::place_config_blocks).
-    void place_config_blocks(std::function<std::optional<qint64>(quint64 status_lines)> left_after)
+    void restart_connection() { parser.restart_connection(); }
+    // Where the windows divide the records (chunk_response_parser::stream_marks).
+    std::vector<chunk_response_parser::stream_mark> stream_marks() const
     {
-        parser.place_config_blocks(std::move(left_after));
+        return parser.stream_marks(frame_variant());
     }
+    quint64 blocks_before_marks() const { return parser.blocks_before_marks(); }
+    void clear_marks() { parser.clear_marks(); }
 
     // Demodulator frames waiting for decode_xy_packets.
     size_t xy_frames_pending() const;
@@ -70,14 +73,13 @@ public:
     // Records the instrument left out of the stream (gaps in its time
     // stamps) since the last call.
     qint64 take_instrument_dropped_records();
-    // The records that follow need not follow on those before: stream
-    // bytes were lost here, or (`console`) the console switched the stream
-    // on or sent its rate, which the instrument takes where its status line
-    // stands further on.
-    void restart_record_spacing(bool console)
+    // Stream bytes were lost here, with these status lines among them
+    // ("success" true), in order: the records that follow need not follow
+    // on those before.
+    void bytes_lost(const std::vector<bool> &status_lines = {})
     {
-        parser.note_break(console ? chunk_response_parser::stream_break::restart
-                                  : chunk_response_parser::stream_break::lost_bytes);
+        parser.lost_status_lines(status_lines);
+        parser.note_break(chunk_response_parser::stream_break::lost_bytes);
     }
     // Writes the set frequency of an oscillator in external reference mode.
     void apply_reference_frequency(std::vector<rxy_measure_info_t> &records);
@@ -94,9 +96,11 @@ public:
 
     // One point per "RALL" answer, in arrival order; a line that cannot be
     // read gives unreadable_sweep_point(). True when an answer arrived.
-    // `acknowledged`, if given, gets each answer's "success" lines before it
-    // on this connection.
-    bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out, QVector<quint64> *acknowledged = nullptr);
+    // `lines_taken`, if given, gets for each answer the last command line
+    // its connection's instrument had surely taken before it, and `sure`
+    // whether that was all it had taken.
+    bool decode_sweep_packets(std::vector<sweep_measure_info_t> &out, QVector<quint64> *lines_taken = nullptr,
+                              QVector<bool> *sure = nullptr);
     bool sweep_answer_waiting() const { return !parser.rall_packets_empty(); }
     bool parse_sweep_line(const QString &text, sweep_measure_info_t &point) const;
 
@@ -109,7 +113,7 @@ public:
 
 private:
     // The record spacing at a break of the stream.
-    void follow_break(chunk_response_parser::stream_break kind);
+    void follow_break(const chunk_response_parser::frame_break &at);
     bool six_demodulator_family() const;
     int demodulator_count() const { return model->demodulator_count; }
     size_t frame_bytes() const;
@@ -132,9 +136,6 @@ private:
     size_t pass_frame = 0;
     std::vector<chunk_response_parser::frame_break> pass_breaks;
     size_t next_break = 0;
-    // The console switched the stream or its rate, and the status line of
-    // the instrument's taking it (or of an earlier command) has not come.
-    bool console_restart_unacknowledged = false;
     time_stamp_set seen_time_stamps;
     bool previous_known = false;
     quint64 previous_time_stamp = 0;

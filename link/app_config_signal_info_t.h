@@ -39,6 +39,6 @@ Q_DECLARE_METATYPE(app_event_type_t)
 Q_DECLARE_METATYPE(app_config_signal_info_t)
 
 // Registers "app_config_signal_info_t",
-// "QList<QPair<app_event_type_t, QString>>" and "QVector<quint64>" (the ids
-// of texts written or dropped) for queued connections.
+// "QList<QPair<app_event_type_t, QString>>", "QVector<quint64>" (the ids
+// of texts written or dropped) and "QVector<bool>" for queued connections.
 void register_app_message_metatypes();

@@ -17,6 +17,7 @@ app_measure_signal_info_t *write_measure_batch(void *block, int32_t type, const 
 {
     auto *batch = new (block) app_measure_signal_info_t;
     batch->type = type;
+    batch->blocks_before = 0;
     batch->magic = app_measure_signal_info_t::magic_value;
     batch->size = uint32_t(count * record_bytes);
     batch->count = uint32_t(count);

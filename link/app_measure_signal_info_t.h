@@ -3,8 +3,10 @@
 // One batch of measurement records of one kind, handed from the analysis
 // thread to every display app in a single heap block:
 //   offset 0 int32 type (1 demodulator records, 2 raw samples, 4 sweep points),
-//   4 bytes padding, 8 int64 magic 123456789, 16 uint32 size (bytes of records),
-//   20 uint32 count, 24 the records packed back to back.
+//   4 uint32 blocks before (in what was padding: the configuration blocks of
+//   the connection that stood in the stream before its first record; a batch
+//   never spans one), 8 int64 magic 123456789, 16 uint32 size (bytes of
+//   records), 20 uint32 count, 24 the records packed back to back.
 // An empty batch travels as a null pointer; receivers test for null.
 
 #include "model/measurement_records.h"
@@ -25,6 +27,7 @@ struct app_measure_signal_info_t {
     static constexpr size_t header_bytes = 24;
 
     int32_t type;
+    uint32_t blocks_before;
     int64_t magic;
     uint32_t size;
     uint32_t count;
@@ -34,6 +37,7 @@ struct app_measure_signal_info_t {
 };
 
 static_assert(sizeof(app_measure_signal_info_t) == app_measure_signal_info_t::header_bytes);
+static_assert(offsetof(app_measure_signal_info_t, blocks_before) == 4);
 static_assert(offsetof(app_measure_signal_info_t, magic) == 8);
 static_assert(offsetof(app_measure_signal_info_t, size) == 16);
 static_assert(offsetof(app_measure_signal_info_t, count) == 20);

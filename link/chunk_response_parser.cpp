@@ -70,6 +70,38 @@ qsizetype find_header(const char *data, qsizetype size, qsizetype from)
     return -1;
 }
 
+// A status line at `at`, where one can stand: after the end of a record or
+// of another status line, or at the front.
+bool status_line_at(const char *data, qsizetype size, qsizetype at)
+{
+    if (at > 0 && data[at - 1] != '\n' && data[at - 1] != '\r')
+        return false;
+    return starts_with(data + at, size - at, status_success, sizeof status_success - 1)
+        || starts_with(data + at, size - at, status_fail, sizeof status_fail - 1);
+}
+
+// First place >= from where a record or a status line can start, or -1:
+// damaged bytes are given up up to the next one, so no status line goes
+// with them.
+qsizetype find_resync(const char *data, qsizetype size, qsizetype from)
+{
+    const qsizetype header = find_header(data, size, from);
+    const qsizetype end = header < 0 ? size : header;
+    for (qsizetype at = from; at < end; ++at) {
+        const void *hit = std::memchr(data + at, '\r', size_t(end - at));
+        if (!hit)
+            break;
+        // The CR ends a status line that starts 7 ("success") or 4 ("fail") bytes before.
+        const qsizetype cr = static_cast<const char *>(hit) - data;
+        for (const qsizetype start : {cr - 7, cr - 4}) {
+            if (start >= from && status_line_at(data, size, start))
+                return start;
+        }
+        at = cr;
+    }
+    return header;
+}
+
 // Decimal unsigned text of 32 bits; anything else reads as 0.
 quint32 decimal_value(const char *data, qsizetype size)
 {
@@ -179,23 +211,19 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         const char *front = data + pos;
         qsizetype rest = size - pos;
         // A status line stands where the instrument took a command line, in
-        // order with its records: one that switched the stream or its rate
-        // acted here.
+        // order with its records.
         if (starts_with(front, rest, status_success, sizeof status_success - 1)) {
             pos += sizeof status_success - 1;
-            ++acknowledged_lines;
-            ++status_lines;
-            note_break(stream_break::status_line);
+            take_status_line(true);
             continue;
         }
         if (starts_with(front, rest, status_fail, sizeof status_fail - 1)) {
             pos += sizeof status_fail - 1;
-            ++status_lines;
-            note_break(stream_break::status_line);
+            take_status_line(false);
             continue;
         }
         if (header_length(front, rest) < 0) {
-            const qsizetype header = rest < 2 ? -1 : find_header(front, rest, 1);
+            const qsizetype header = rest < 2 ? -1 : find_resync(front, rest, 1);
             if (header < 0) {
                 // Keep a tail that may still grow into a header, for as long
                 // as a record may take to come.
@@ -239,7 +267,7 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
                 record == chunk_incomplete
                 || (record == chunk_bad_header && header_length(front + failed_at, rest - failed_at) >= 0);
             const qsizetype skip_from = damaged_length ? failed_at + 1 : 1;
-            next = find_header(front, rest, skip_from);
+            next = find_resync(front, rest, skip_from);
             if (next < 0)
                 next = skip_from;
         }
@@ -361,13 +389,125 @@ void chunk_response_parser::sort_named_record()
     const chunk_view &body = record_chunks[3];
     const QString name = QString::fromLatin1(name_chunk.data, int(text_length(name_chunk.data, name_chunk.length)));
     const auto number = qint16(quint16(decimal_value(number_chunk.data, number_chunk.length)));
+    const quint64 taken = lines ? lines->lines_taken() : 0;
     if (name == QLatin1String("mult-config")) {
         config_packets.append({name, number, QByteArray(body.data, body.length),
-                               config_blocks_left_after ? config_blocks_left_after(status_lines) : std::nullopt});
+                               lines ? lines->connection_parsed() : 0, ++blocks_parsed, taken});
+        mark_blocks(blocks_parsed);
     } else if (name == QLatin1String("RALL")) {
         const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
-        rall_packets.append({name, number, text, acknowledged_lines});
+        rall_packets.append({name, number, text, taken, lines && lines->sure()});
     }
+}
+
+// Where the ledger cannot pair a status line for sure, it may be the one of
+// a line that restarted the records or changed what they measure: the
+// spacing starts afresh and the records are divided here, on the safe side.
+// A refused line changes nothing.
+void chunk_response_parser::take_status_line(bool success)
+{
+    const command_ledger::pairing paired =
+        lines ? lines->status_line(success) : command_ledger::pairing{std::nullopt, success, false};
+    if (!paired.sure) {
+        note_break(stream_break::status_line);
+        mark_anew(~0);
+        return;
+    }
+    if (!paired.line || !success)
+        return;
+    const command_ledger::line_effects &effects = paired.line->effects;
+    if (effects.restarts_records)
+        note_break(stream_break::restart, effects.record_divider);
+    if (effects.changes_record_measure)
+        mark_anew(effects.kind_inputs);
+}
+
+void chunk_response_parser::lost_status_lines(const std::vector<bool> &success)
+{
+    for (const bool each : success)
+        take_status_line(each);
+}
+
+std::optional<bool> chunk_response_parser::status_line_start(const QByteArray &bytes)
+{
+    const auto cut_short = [&bytes](const char *line, size_t length) {
+        return !bytes.isEmpty() && size_t(bytes.size()) < length
+            && std::memcmp(bytes.constData(), line, size_t(bytes.size())) == 0;
+    };
+    if (cut_short(status_success, sizeof status_success - 1))
+        return true;
+    if (cut_short(status_fail, sizeof status_fail - 1))
+        return false;
+    return std::nullopt;
+}
+
+std::vector<bool> chunk_response_parser::status_lines_in(const QByteArray &bytes, qsizetype from, qsizetype to)
+{
+    std::vector<bool> found;
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    const auto followed = [&](qsizetype end) {
+        return end >= size || header_length(data + end, size - end) >= 0 || status_line_at(data, size, end)
+            || size - end < qsizetype(sizeof status_success - 1);
+    };
+    for (qsizetype at = std::max<qsizetype>(from, 1); at < std::min(to, size); ++at) {
+        if (!status_line_at(data, size, at))
+            continue;
+        const bool success = data[at] == 's';
+        const qsizetype end = at + qsizetype(success ? sizeof status_success : sizeof status_fail) - 1;
+        if (!followed(end))
+            continue;
+        found.push_back(success);
+        at = end - 1;
+    }
+    return found;
+}
+
+void chunk_response_parser::mark_anew(int raw_inputs)
+{
+    const size_t listed = frame_bytes_listed();
+    if (!marks.empty() && marks.back().kind == stream_mark::anew && marks.back().frames == listed
+        && marks.back().adc_words == adc_words.size()) {
+        marks.back().raw_inputs |= raw_inputs;
+        return;
+    }
+    stream_mark mark;
+    mark.frames = listed;
+    mark.adc_words = adc_words.size();
+    mark.kind = stream_mark::anew;
+    mark.raw_inputs = raw_inputs;
+    marks.push_back(mark);
+}
+
+void chunk_response_parser::mark_blocks(quint64 blocks_before)
+{
+    stream_mark mark;
+    mark.frames = frame_bytes_listed();
+    mark.adc_words = adc_words.size();
+    mark.kind = stream_mark::blocks;
+    mark.blocks_before = blocks_before;
+    marks.push_back(mark);
+}
+
+void chunk_response_parser::restart_connection()
+{
+    blocks_parsed = 0;
+    mark_blocks(0);
+}
+
+std::vector<chunk_response_parser::stream_mark> chunk_response_parser::stream_marks(int frame_variant) const
+{
+    const size_t frame_size = frame_variant == 0 ? frame_128_bytes : frame_160_bytes;
+    std::vector<stream_mark> in_frames = marks;
+    for (stream_mark &mark : in_frames)
+        mark.frames /= frame_size;
+    return in_frames;
+}
+
+void chunk_response_parser::clear_marks()
+{
+    marks.clear();
+    marks_base_blocks = blocks_parsed;
 }
 
 const std::vector<char> &chunk_response_parser::frame_bytes(int frame_variant) const
@@ -385,11 +525,14 @@ void chunk_response_parser::clear_frames(int frame_variant)
     breaks.clear();
 }
 
-void chunk_response_parser::note_break(stream_break kind)
+void chunk_response_parser::note_break(stream_break kind, std::optional<quint32> divider)
 {
-    const size_t listed = frames_128.size() + frames_160.size();
-    if (breaks.empty() || breaks.back().frame_bytes != listed || breaks.back().kind != kind)
-        breaks.push_back({listed, kind});
+    const size_t listed = frame_bytes_listed();
+    if (kind == stream_break::lost_bytes && lines)
+        lines->bytes_lost();
+    if (breaks.empty() || breaks.back().frame_bytes != listed || breaks.back().kind != kind
+        || breaks.back().divider != divider)
+        breaks.push_back({listed, kind, divider});
 }
 
 std::vector<chunk_response_parser::frame_break> chunk_response_parser::frame_breaks(int frame_variant) const
@@ -398,7 +541,7 @@ std::vector<chunk_response_parser::frame_break> chunk_response_parser::frame_bre
     std::vector<frame_break> frame_breaks;
     frame_breaks.reserve(breaks.size());
     for (const byte_break &at : breaks)
-        frame_breaks.push_back({at.frame_bytes / frame_size, at.kind});
+        frame_breaks.push_back({at.frame_bytes / frame_size, at.kind, at.divider});
     return frame_breaks;
 }
 
@@ -444,6 +587,7 @@ void chunk_response_parser::reset_lists()
     breaks.clear();
     adc_words.clear();
     config_packets.clear();
+    clear_marks();
     frames_128.reserve(50000 * size_t(frame_128_bytes));
     frames_160.reserve(50000 * size_t(frame_160_bytes));
     adc_words.reserve(102400);

@@ -10,6 +10,7 @@
 // named record (name, number, body). "success\r" and "fail\r" status lines may
 // stand between records.
 
+#include "link/command_ledger.h"
 #include "link/config_packet_struct_info.h"
 #include "link/rall_packet_struct_info.h"
 
@@ -92,20 +93,46 @@ public:
     // Why the frames after a break need not follow on those before it.
     enum class stream_break {
         lost_bytes,  // stream bytes were discarded here or on the way
-        restart,     // the console switched the stream on or sent its rate: the
-                     // instrument takes it at a status line further on
-        status_line, // the instrument acknowledged a command line here
+        restart,     // the instrument took a line that switched the stream on
+                     // or set its rate here
+        status_line, // a status line stood here that the ledger could not
+                     // pair for sure: it may be such a line's
     };
     struct frame_break {
         size_t frames; // frames listed before it
         stream_break kind;
+        // The record-rate divider a restart set; none where it set none.
+        std::optional<quint32> divider;
     };
-    // The breaks since the frames were last cleared, in order: each place
-    // where stream bytes were discarded, a status line stood, or that
-    // note_break() marked.
+    // The breaks since the frames were last cleared, in order.
     std::vector<frame_break> frame_breaks(int frame_variant) const;
     // The frames cut from here on need not follow on those before.
-    void note_break(stream_break kind = stream_break::lost_bytes);
+    void note_break(stream_break kind = stream_break::lost_bytes, std::optional<quint32> divider = std::nullopt);
+
+    // Places in the stream that the windows divide their records at, with
+    // the frames and raw-sample words listed before each.
+    struct stream_mark {
+        enum kind_t {
+            // A configuration block stood here, or a connection began:
+            // `blocks` of the connection stand before what follows.
+            blocks,
+            // A command taken here changed what the records measure; the
+            // raw samples of the signal inputs in `raw_inputs` (bit n: input
+            // n + 1) are of another kind from here on.
+            anew,
+        };
+        size_t frames = 0;
+        size_t adc_words = 0;
+        kind_t kind = blocks;
+        quint64 blocks_before = 0;
+        int raw_inputs = 0;
+    };
+    // The marks since the last clear_marks(), in stream order.
+    std::vector<stream_mark> stream_marks(int frame_variant) const;
+    // The configuration blocks of the connection that stood before the
+    // frames and words listed when the marks were last cleared.
+    quint64 blocks_before_marks() const { return marks_base_blocks; }
+    void clear_marks();
     void clear_frames(int frame_variant);
     bool frames_empty(int frame_variant) const;
 
@@ -123,24 +150,22 @@ public:
     qsizetype adc_word_count() const { return qsizetype(adc_words.size()); }
 
     void reset_lists();
-    // A new connection's stream begins: its status lines count from 0.
-    // For the answers to "RALL?" only "success" counts: a "fail" may answer
-    // a line that was never meant to draw a status line (a query damaged on
-    // the way), and a count that runs short only ever holds back a
-    // conclusion drawn from it. Configuration blocks are placed after the
-    // lines taken by both kinds, each of which answers one line.
-    void restart_acknowledgements()
-    {
-        acknowledged_lines = 0;
-        status_lines = 0;
-    }
-    // Each configuration block cut from here on is placed after the moment
-    // `left_after` gives for the status lines, of either kind, that stood
-    // before it on this connection (config_packet_struct_info::left_after_ns).
-    void place_config_blocks(std::function<std::optional<qint64>(quint64 status_lines)> left_after)
-    {
-        config_blocks_left_after = std::move(left_after);
-    }
+    // Status lines are paired with the command lines written
+    // (command_ledger); without a ledger none is sure.
+    void follow_ledger(command_ledger *ledger) { lines = ledger; }
+    // A new connection's stream begins: its configuration blocks count from 1.
+    void restart_connection();
+    // Status lines that stood in stream bytes lost here ("success" true),
+    // in order.
+    void lost_status_lines(const std::vector<bool> &success);
+    // Whether `bytes` are the start of a status line cut short, and of which
+    // ("success" true).
+    static std::optional<bool> status_line_start(const QByteArray &bytes);
+    // The status lines ("success" true) that start at offsets [from, to) of
+    // `bytes`, where one can stand: after a record's end or another status
+    // line (bytes[from - 1] is the byte before `from`), and before a record,
+    // a status line or the end of `bytes`.
+    static std::vector<bool> status_lines_in(const QByteArray &bytes, qsizetype from, qsizetype to);
     // The caller emptied its buffer: what comes next is a new stream.
     void restart_stream();
 
@@ -183,6 +208,12 @@ private:
     void sort_frames(const chunk_view &chunk, int frame_variant);
     void sort_adc_words(const chunk_view &chunk);
     void sort_named_record();
+    // A status line at the place parsed: the ledger's line acts here.
+    void take_status_line(bool success);
+    // A command taken here changed what the records measure.
+    void mark_anew(int raw_inputs);
+    void mark_blocks(quint64 blocks_before);
+    size_t frame_bytes_listed() const { return frames_128.size() + frames_160.size(); }
 
     std::vector<chunk_view> record_chunks; // chunks of the record being read
     std::vector<char> frames_128;
@@ -190,14 +221,17 @@ private:
     struct byte_break {
         size_t frame_bytes; // bytes in the frame lists at the break
         stream_break kind;
+        std::optional<quint32> divider;
     };
     std::vector<byte_break> breaks;
+    // As stream_mark, with bytes of the frame lists for frames.
+    std::vector<stream_mark> marks;
+    quint64 marks_base_blocks = 0;
     std::vector<quint64> adc_words;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;
-    quint64 acknowledged_lines = 0;
-    quint64 status_lines = 0;
-    std::function<std::optional<qint64>(quint64)> config_blocks_left_after;
+    command_ledger *lines = nullptr;
+    quint64 blocks_parsed = 0;
     std::function<qint64()> clock_ms;
     // The clock at the last pass, or -1 before the first pass of a stream.
     qint64 last_pass_ms = -1;

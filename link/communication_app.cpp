@@ -1,5 +1,6 @@
 #include "link/communication_app.h"
 
+#include "link/command_ledger.h"
 #include "link/communication_device_manager.h"
 #include "link/device_manager_operations.h"
 #include "model/app_log.h"
@@ -43,6 +44,12 @@ constexpr int burn_end_pause_ms = 1000;
 constexpr int burn_flash_open_read_limit = 100;
 constexpr int burn_answer_read_limit = 1000;
 constexpr qint32 burn_quiet_passes = 5;
+
+qint64 steady_now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -313,16 +320,18 @@ QVector<quint64> communication_app::ids_of(const QVector<queued_command> &comman
     return ids;
 }
 
-void communication_app::tell_written(const QVector<queued_command> &commands, qint64 began_ns)
+void communication_app::tell_written(const QVector<queued_command> &commands, qint64 began_ns, quint64 line)
 {
     if (!commands.isEmpty())
-        emit communication_app_commands_written_signal(texts_of(commands), ids_of(commands), began_ns);
+        emit communication_app_commands_written_signal(texts_of(commands), ids_of(commands), began_ns, line);
 }
 
 void communication_app::tell_dropped(const QVector<queued_command> &commands)
 {
-    if (!commands.isEmpty())
-        emit communication_app_commands_dropped_signal(texts_of(commands), ids_of(commands));
+    if (commands.isEmpty())
+        return;
+    command_ledger::of_link().dropped(texts_of(commands), steady_now_ns());
+    emit communication_app_commands_dropped_signal(texts_of(commands), ids_of(commands));
 }
 
 void communication_app::stream_start_locked(quint16 &users, const QString &text)
@@ -449,6 +458,7 @@ void communication_app::device_list_poll()
 
 bool communication_app::connect_step()
 {
+    command_ledger::of_link().begin_connection();
     emit communication_app_connect_result_signal(connect_started, QString());
     operations->pause_ms(connect_pause_ms);
     QString address;
@@ -504,11 +514,11 @@ void communication_app::send_step()
     // command line.
     if (text.endsWith(QLatin1Char('\r')))
         text.chop(1);
-    const qint64 began_ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    // Told before the write: the status line may come before the write returns.
+    const qint64 began_ns = steady_now_ns();
+    const quint64 line = command_ledger::of_link().writing(texts_of(commands), began_ns);
     if (operations->write_command(text, type)) {
-        tell_written(commands, began_ns);
+        tell_written(commands, began_ns, line);
     } else {
         qWarning().noquote() << "command write failed:" << text;
         log_error(QStringLiteral("command write failed: %1").arg(text));
@@ -686,6 +696,7 @@ void communication_app::burn_streams_off(int type)
     const QDeadlineTimer drain_deadline(burn_drain_limit_ms);
     while (!operations->read_all(type).isEmpty() && !drain_deadline.hasExpired()) {
     }
+    command_ledger::of_link().drained();
     burn_pause = burn_quiet_passes;
     burn_busy_passes = 0;
     advance_burn(0, 1);

@@ -119,8 +119,10 @@ signals:
     // once), and knows its own texts by their id, not by their wording.
     // began_ns: when the write began, in nanoseconds of the steady clock
     // (std::chrono::steady_clock): no text reached the instrument sooner,
-    // however late the receiver hears of it.
-    void communication_app_commands_written_signal(QStringList texts, QVector<quint64> ids, qint64 began_ns);
+    // however late the receiver hears of it. line: the line's number on its
+    // connection in the ledger of the link's lines (command_ledger).
+    void communication_app_commands_written_signal(QStringList texts, QVector<quint64> ids, qint64 began_ns,
+                                                   quint64 line);
     // Command texts that will never be written, with their ids: a reset
     // took their place, a disconnect cleared them, the link refused their
     // line, or no link was open when they came.
@@ -225,7 +227,7 @@ private:
     QVector<queued_command> pending_commands;
     static QStringList texts_of(const QVector<queued_command> &commands);
     static QVector<quint64> ids_of(const QVector<queued_command> &commands);
-    void tell_written(const QVector<queued_command> &commands, qint64 began_ns);
+    void tell_written(const QVector<queued_command> &commands, qint64 began_ns, quint64 line);
     void tell_dropped(const QVector<queued_command> &commands);
     quint16 xy_stream_users = 0;
     quint16 adc_stream_users = 0;

@@ -9,7 +9,6 @@
 #include <QVector>
 #include <QtGlobal>
 
-#include <optional>
 
 namespace config_data_struct {
 
@@ -17,10 +16,13 @@ struct config_packet_struct_info {
     QString name;
     qint16 number = 0;
     QByteArray payload; // the whole block, NUL bytes included
-    // The block left the instrument at or after this moment of the steady
-    // clock: it came after the status line of a command line written then
-    // (taken_command_lines). Nothing when no status line came before it.
-    std::optional<qint64> left_after_ns;
+    // Where it stood in the stream: its connection (command_ledger), its
+    // number among that connection's blocks (from 1), and the last command
+    // line of the connection the instrument had surely taken before it sent
+    // the block, which so reports what that line set.
+    quint64 connection = 0;
+    quint64 sequence = 0;
+    quint64 lines_taken = 0;
 };
 
 } // namespace config_data_struct

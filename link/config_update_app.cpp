@@ -1,7 +1,5 @@
 #include "link/config_update_app.h"
 
-#include "model/instrument_description.h"
-
 #include <QMutexLocker>
 
 config_update_app::config_update_app(QObject *parent, const QString &ini_path)
@@ -31,12 +29,8 @@ void config_update_app::step()
     }
     // Name and number of a record are not looked at.
     for (const config_data_struct::config_packet_struct_info &packet : qAsConst(pending))
-        apply_config_block(packet.payload, packet.left_after_ns);
-}
-
-void config_update_app::instrument_described_slot(QString)
-{
-    restart_departures(instrument_description_copy(instrument_description_instance()).dds_clock);
+        apply_config_block(packet.payload,
+                           newest_config_block::stream_place{packet.connection, packet.sequence, packet.lines_taken});
 }
 
 bool config_update_app::idle() const

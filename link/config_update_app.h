@@ -29,9 +29,6 @@ signals:
 
 public slots:
     void config_update_app_receive_data_packet_slot(QVector<config_data_struct::config_packet_struct_info> set_value);
-    // A new connection, with its description read: its blocks' passage is
-    // learnt afresh. The text is not used.
-    void instrument_described_slot(QString json_text);
 
 private:
     mutable QMutex mutex;

@@ -6,7 +6,6 @@
 
 #include <QtEndian>
 
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 
@@ -525,19 +524,19 @@ data_base_save_load_manager::data_base_save_load_manager(const QString &ini_path
 }
 
 void data_base_save_load_manager::apply_config_block(const QByteArray &payload,
-                                                     std::optional<qint64> left_after_ns)
+                                                     std::optional<newest_config_block::stream_place> place)
 {
     const int length = payload.size();
     if (length == 0)
         return;
-    block_left_after_ns = left_after_ns;
+    block_place = place;
     if (length == layout_a_length || length == layout_a_long_length)
         apply_2310_block(payload);
     else if (length == layout_b_length)
         apply_2881_block(payload);
     else
         apply_sectioned_block(payload);
-    block_left_after_ns.reset();
+    block_place.reset();
 }
 
 void data_base_save_load_manager::apply_2310_block(const QByteArray &block)
@@ -604,15 +603,7 @@ void data_base_save_load_manager::apply_sectioned_block(const QByteArray &block)
 void data_base_save_load_manager::finish_block(const rxy_measure_info_t &record)
 {
     store.set_lock_in_parameter(&record, cfg_lock_in_measure_record, 0, 0);
-    const qint64 now_ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    newest_config_block::count(departures.arrive(quint32(record.timestamp), now_ns, block_left_after_ns));
-}
-
-void data_base_save_load_manager::restart_departures(double stamp_clock_hz)
-{
-    departures = config_block_departures(stamp_clock_hz);
+    newest_config_block::count(block_place);
 }
 
 QString data_base_save_load_manager::get_device_string(int index) const

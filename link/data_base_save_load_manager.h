@@ -5,12 +5,12 @@
 // its length picks the layout: 2310 or 2360 bytes fixed layout A, 2881 bytes
 // fixed layout B, any other length of at least 30 bytes the sectioned layout.
 // Every field is written under its group's lock as it is read, so readers on
-// other threads may see a block half applied. Each block is counted with when
-// it left the instrument (config_block_departures, newest_config_block).
+// other threads may see a block half applied. Each block is counted with
+// where it stood in the stream (newest_config_block).
 
-#include "link/config_block_departures.h"
 #include "model/device_state_store.h"
 #include "model/ini_file.h"
+#include "model/newest_config_block.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,19 +22,15 @@ public:
     // `ini_path`: the spare settings file, which is never read or written.
     explicit data_base_save_load_manager(const QString &ini_path);
 
-    // `left_after_ns`: the block left the instrument no earlier than this
-    // (config_packet_struct_info::left_after_ns).
-    void apply_config_block(const QByteArray &payload, std::optional<qint64> left_after_ns = std::nullopt);
+    // `place`: where the block stood in the stream, if known.
+    void apply_config_block(const QByteArray &payload,
+                            std::optional<newest_config_block::stream_place> place = std::nullopt);
     void apply_2310_block(const QByteArray &block);
     void apply_2881_block(const QByteArray &block);
     // Every section is checked against the block's length: a block that ends
     // inside its header or a section applies the whole sections before the
     // cut and stops there, without storing its demodulator record.
     void apply_sectioned_block(const QByteArray &block);
-
-    // A new connection: its blocks' stamps count at `stamp_clock_hz`, and
-    // their passage is learnt afresh from its first block on.
-    void restart_departures(double stamp_clock_hz);
 
     QString get_device_string(int index) const;
     void set_device_string(const QString &text, int index);
@@ -52,7 +48,6 @@ private:
 
     ini_file settings;
     device_state_store store;
-    config_block_departures departures;
-    // The earliest departure of the block apply_config_block() applies.
-    std::optional<qint64> block_left_after_ns;
+    // Where the block apply_config_block() applies stood.
+    std::optional<newest_config_block::stream_place> block_place;
 };

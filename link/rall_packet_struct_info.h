@@ -8,7 +8,9 @@ struct rall_packet_struct_info {
     QString name;
     qint16 number = 0;
     QString text; // the answer line up to its first NUL byte
-    // "success" status lines that stood before it on this connection: the
-    // command lines the instrument had taken before it read the query.
-    quint64 acknowledged_before = 0;
+    // The last command line of its connection that the instrument had
+    // surely taken before it sent the answer (command_ledger::lines_taken),
+    // and whether that was all it had taken (the ledger was sure).
+    quint64 lines_taken = 0;
+    bool lines_sure = false;
 };

@@ -21,12 +21,12 @@ qsizetype measure_batch_intake_base::records_in(const app_measure_batch_ptr &bat
     return qsizetype(batch->count);
 }
 
-void measure_batch_intake_base::add_batch(const app_measure_batch_ptr &batch)
+void measure_batch_intake_base::add_batch(const app_measure_batch_ptr &batch, quint64 arrival_tag)
 {
     const qsizetype count = records_in(batch, kind, record_bytes);
     if (count == 0)
         return;
-    batches.push_back(batch);
+    batches.push_back({batch, arrival_tag});
     held_records += count;
     if (held_records > bound_records)
         drop_oldest(held_records - bound_records);
@@ -38,7 +38,7 @@ void measure_batch_intake_base::drop_oldest(qsizetype count)
         log_warn(QStringLiteral("%1 window fell behind the data stream: oldest records dropped").arg(window_name));
     held_records -= count;
     while (count > 0) {
-        const qsizetype left = qsizetype(batches.front()->count) - front_skip;
+        const qsizetype left = qsizetype(batches.front().batch->count) - front_skip;
         if (left > count) {
             front_skip += count;
             return;
@@ -67,8 +67,20 @@ void measure_batch_intake_base::take_runs(const std::function<void(const char *,
 void measure_batch_intake_base::read_runs(const std::function<void(const char *, qsizetype)> &visit) const
 {
     qsizetype skip = front_skip;
-    for (const app_measure_batch_ptr &batch : batches) {
-        visit(batch->data() + size_t(skip) * record_bytes, qsizetype(batch->count) - skip);
+    for (const held_batch &held : batches) {
+        visit(held.batch->data() + size_t(skip) * record_bytes, qsizetype(held.batch->count) - skip);
+        skip = 0;
+    }
+}
+
+void measure_batch_intake_base::held_starts(QVector<batch_start> &starts) const
+{
+    starts.clear();
+    qsizetype index = 0;
+    qsizetype skip = front_skip;
+    for (const held_batch &held : batches) {
+        starts.append({index, held.batch->blocks_before, held.arrival_tag});
+        index += qsizetype(held.batch->count) - skip;
         skip = 0;
     }
 }

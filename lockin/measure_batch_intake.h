@@ -23,6 +23,15 @@
 
 class measure_batch_intake_base {
 public:
+    // Where a batch's records begin among those taken, the configuration
+    // blocks of its connection that stood in the stream before them, and
+    // what the receiver noted as it came (add()).
+    struct batch_start {
+        qsizetype index = 0;
+        quint32 blocks_before = 0;
+        quint64 arrival_tag = 0;
+    };
+
     // Bytes of records a window holds between two ticks: several ticks of
     // demodulator records at 200,000 a second, while five windows' worth
     // (and the array each tick fills) stays well within the memory a
@@ -42,7 +51,7 @@ protected:
     measure_batch_intake_base(const QString &window_name, qsizetype bound_records, int32_t kind,
                               size_t record_bytes);
 
-    void add_batch(const app_measure_batch_ptr &batch);
+    void add_batch(const app_measure_batch_ptr &batch, quint64 arrival_tag);
     // Copies the held records, oldest first, to `out` (room for held()
     // records) and empties the intake.
     void take_to(char *out);
@@ -51,6 +60,9 @@ protected:
     void take_runs(const std::function<void(const char *records, qsizetype count)> &visit);
     // The same runs, the intake unchanged.
     void read_runs(const std::function<void(const char *records, qsizetype count)> &visit) const;
+    // The batch starts of the held records, oldest first, as a take would
+    // place them.
+    void held_starts(QVector<batch_start> &starts) const;
 
 private:
     void drop_oldest(qsizetype count);
@@ -59,7 +71,11 @@ private:
     qsizetype bound_records;
     int32_t kind;
     size_t record_bytes;
-    std::deque<app_measure_batch_ptr> batches;
+    struct held_batch {
+        app_measure_batch_ptr batch;
+        quint64 arrival_tag = 0;
+    };
+    std::deque<held_batch> batches;
     qsizetype front_skip = 0; // records of batches.front() already dropped
     qsizetype held_records = 0;
     qint64 taken_records = 0;
@@ -77,11 +93,13 @@ public:
     }
 
     // A batch of another kind, a short one or null adds nothing.
-    void add(const app_measure_batch_ptr &batch) { add_batch(batch); }
-    void add(const QVector<record_type> &records)
+    // `arrival_tag` comes back with the batch's start (take_into).
+    void add(const app_measure_batch_ptr &batch, quint64 arrival_tag = 0) { add_batch(batch, arrival_tag); }
+    void add(const QVector<record_type> &records, quint64 arrival_tag = 0)
     {
         add_batch(make_measure_batch(measure_record_kind<record_type>::type, records.constData(),
-                                     size_t(records.size()), sizeof(record_type)));
+                                     size_t(records.size()), sizeof(record_type)),
+                  arrival_tag);
     }
 
     // The held records, oldest first, into `out` (its memory is reused);
@@ -92,6 +110,12 @@ public:
         heap_give_back::shrink_after_backlog(out, size_t(held()));
         out.resize(int(held()));
         take_to(reinterpret_cast<char *>(out.data()));
+    }
+    // The same, with where each batch begins in `out`.
+    void take_into(QVector<record_type> &out, QVector<batch_start> &starts)
+    {
+        held_starts(starts);
+        take_into(out);
     }
 
     // The held records read in place, without a copy: `visit(records, count)`

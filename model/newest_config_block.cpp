@@ -19,16 +19,16 @@ placed_block &placed()
 
 } // namespace
 
-void newest_config_block::count(std::optional<qint64> departure_ns)
+void newest_config_block::count(std::optional<stream_place> place)
 {
     placed_block &p = placed();
     std::lock_guard<std::mutex> hold(p.lock);
     device_state_store store;
     store.count_config_block();
-    p.newest = {store.config_block_count(), departure_ns};
+    p.newest = {store.config_block_count(), place};
 }
 
-// A block counted into the store by other hands (a test) has no departure.
+// A block counted into the store by other hands (a test) has no place.
 newest_config_block::entry newest_config_block::read()
 {
     placed_block &p = placed();

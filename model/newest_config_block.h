@@ -4,22 +4,31 @@
 
 #include <optional>
 
-// The configuration blocks counted into the parameter store, with when the
-// newest left the instrument as the link places it: one for the process, so
-// every window that waits for a block written after its command judges by
-// the link's placing, learnt from the connect on, not by one of its own.
+// The configuration blocks counted into the parameter store, with where the
+// newest stood in the instrument's stream: one for the process, so that
+// every window that waits for a report of after its command, or after its
+// records, judges by the stream's order, not by times of its own.
 class newest_config_block
 {
 public:
+    // Where a block stood in the stream (config_packet_struct_info): its
+    // connection, its number among that connection's blocks (from 1), and
+    // the last command line of the connection that the instrument had
+    // surely taken before it sent the block.
+    struct stream_place {
+        quint64 connection = 0;
+        quint64 sequence = 0;
+        quint64 lines_taken = 0;
+    };
     struct entry {
         quint64 block = 0; // the store's count of blocks
-        // When the newest block left, on the steady clock; nothing when the
-        // link could not tell or did not count it.
-        std::optional<qint64> departure_ns;
+        // Where the newest block stood; nothing when the link did not
+        // count it.
+        std::optional<stream_place> place;
     };
 
-    // Counts a block into the store, with its departure.
-    static void count(std::optional<qint64> departure_ns);
+    // Counts a block into the store, with its place.
+    static void count(std::optional<stream_place> place);
     static entry read();
     // Test seam of device_state_store::reset_for_tests(): no block placed.
     static void reset_for_tests();

@@ -62,6 +62,9 @@ device_connect_dialog::device_connect_dialog(QWidget *parent) : QDialog(parent),
     link_lost_box = build_message_box(QStringLiteral("link_lost_box"), QMessageBox::Critical, tr("Connection lost!"));
     link_lost_box->setText(
         tr("The link to the instrument was lost. Check the cable or the network, then connect again."));
+    busy_box = build_message_box(QStringLiteral("connect_busy_box"), QMessageBox::Warning, tr("Connection in progress"));
+    // The text names ports and addresses as given.
+    busy_box->setTextFormat(Qt::PlainText);
     build_held_port_box();
     usb_ring = build_ring(ui->Connect_Process_Bar_Widget);
     ethernet_ring = build_ring(ui->Ethernet_Connect_Process_Bar_Widget);
@@ -184,7 +187,13 @@ void device_connect_dialog::connect_state_set(int state)
         for (QLabel *label : labels)
             label->setText(text);
     };
+    shown_state = state;
     switch (state) {
+    case state_checking_port:
+        set_labels(tr("Checking that the port is free..."));
+        set_buttons(false, QString());
+        set_inputs(false);
+        break;
     case state_connecting:
         description_failed = false;
         set_labels(tr("Connecting..."));
@@ -192,6 +201,7 @@ void device_connect_dialog::connect_state_set(int state)
         set_inputs(false);
         break;
     case state_idle:
+        set_labels(QStringLiteral(""));
         set_buttons(true, tr("Connect"));
         set_inputs(true);
         emit device_window_process_bar_send(0);
@@ -209,6 +219,34 @@ void device_connect_dialog::connect_state_set(int state)
     default:
         break;
     }
+}
+
+bool device_connect_dialog::connect_under_way() const
+{
+    return shown_state == state_checking_port || shown_state == state_connecting || !held_port.isEmpty();
+}
+
+void device_connect_dialog::refuse_while_under_way(const QString &address)
+{
+    busy_box->setText(tr("The console is connecting to %1. Connect to %2 once that connect has ended.")
+                          .arg(requested_address, address));
+    busy_box->show();
+}
+
+void device_connect_dialog::take_request(const QString &address)
+{
+    requested_address = address;
+    emit device_window_connect_taken_send(address);
+}
+
+// Matched exactly: "ttyACM1" must not pick "ttyACM10 -> DA2011".
+int device_connect_dialog::port_row(const QString &port) const
+{
+    for (int i = 0; i < ui->USB_Device->count(); ++i) {
+        if (extract_port_name(ui->USB_Device->itemText(i)) == port)
+            return i;
+    }
+    return -1;
 }
 
 void device_connect_dialog::on_USB_Connect_Button_clicked()
@@ -243,14 +281,9 @@ void device_connect_dialog::on_Ethernet_Connect_Button_clicked()
 
 void device_connect_dialog::usb_connect(const QString &text)
 {
-    // Match the port exactly: "ttyACM1" must not pick "ttyACM10 -> DA2011".
     const QString port = extract_port_name(text);
-    int match = -1;
-    for (int i = 0; i < ui->USB_Device->count() && match < 0 && !port.isEmpty(); ++i) {
-        if (extract_port_name(ui->USB_Device->itemText(i)) == port)
-            match = i;
-    }
-    ui->USB_Device->setCurrentIndex(match);
+    ui->USB_Device->setCurrentIndex(port.isEmpty() ? -1 : port_row(port));
+    take_request(port);
     if (port.isEmpty()) {
         usb_port_connect(port);
         return;
@@ -260,28 +293,21 @@ void device_connect_dialog::usb_connect(const QString &text)
 
 // Whether another program holds the port may take a walk through every
 // process's descriptors, seconds on a busy server: it is asked in a thread
-// of its own while the window goes on, its connect buttons off meanwhile.
+// of its own while the window goes on, its connect buttons off and its state
+// line saying why meanwhile.
 void device_connect_dialog::ask_whether_held(const QString &port)
 {
-    // One connect at a time: the one already asked about goes on.
-    if (held_question) {
-        emit device_window_connect_declined_send();
-        return;
-    }
     auto held = std::make_shared<std::atomic<bool>>(false);
     held_question = QThread::create([port, held]() { *held = usb_driver::port_held_by_another_program(port); });
     connect(held_question, &QThread::finished, this, [this, port, held]() {
         held_question->deleteLater();
         held_question = nullptr;
-        ui->USB_Connect_Button->setEnabled(true);
-        ui->Ethernet_Connect_Button->setEnabled(true);
         if (*held)
             ask_before_held_port(port);
         else
             usb_port_connect(port);
     });
-    ui->USB_Connect_Button->setEnabled(false);
-    ui->Ethernet_Connect_Button->setEnabled(false);
+    connect_state_set(state_checking_port);
     held_question->start();
 }
 
@@ -289,6 +315,7 @@ void device_connect_dialog::ask_whether_held(const QString &port)
 // with it: nothing is opened unless the user says so.
 void device_connect_dialog::ask_before_held_port(const QString &port)
 {
+    connect_state_set(state_idle);
     held_port = port;
     held_port_box->setText(tr("Another program holds the port %1. Connecting to it takes part of what the "
                               "instrument sends away from that program, and that program may take part of it "
@@ -312,6 +339,7 @@ bool device_connect_dialog::ethernet_connect(const QString &address)
         address_box->show();
         return false;
     }
+    take_request(address);
     connect_state_set(state_connecting);
     emit device_window_connect_send(address, 1);
     return true;
@@ -319,6 +347,15 @@ bool device_connect_dialog::ethernet_connect(const QString &address)
 
 bool device_connect_dialog::connect_request(ushort type, const QString &address)
 {
+    // One connect at a time: what the dialog and the cards name stays the
+    // instrument the link is asked for.
+    if (connect_under_way()) {
+        const QString target = type == 0 ? extract_port_name(address) : address;
+        if (type == link_type && target == requested_address)
+            return true;
+        refuse_while_under_way(target);
+        return false;
+    }
     link_type = type;
     if (link_type == 0) {
         ui->USB_RS232_radioButton->click();
@@ -383,6 +420,10 @@ void device_connect_dialog::device_list_update(const QList<QStringList> &devices
 {
     ui->USB_Device->clear();
     ui->USB_Device->addItems(usb_device_labels(devices));
+    // A new list must not put another instrument in the place of the one
+    // the link goes or went to.
+    if (link_type == 0 && (connect_under_way() || shown_state == state_connected))
+        ui->USB_Device->setCurrentIndex(port_row(requested_address));
 }
 
 QStringList device_connect_dialog::usb_device_labels(const QList<QStringList> &devices)

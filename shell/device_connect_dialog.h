@@ -25,13 +25,17 @@ public:
         state_idle = 1,
         state_failed = 2,
         state_connected = 3,
+        // A USB connect asks first whether another program holds the port.
+        state_checking_port = 4,
     };
 
     explicit device_connect_dialog(QWidget *parent = nullptr);
     ~device_connect_dialog() override;
 
     // False when the request is refused before anything is sent (an
-    // Ethernet address that is no IPv4 literal; the user is told why).
+    // Ethernet address that is no IPv4 literal, or another instrument while
+    // a connect is under way; the user is told why). A request for the
+    // instrument a connect is under way to is that connect: true, nothing new.
     bool connect_request(ushort link_type, const QString &address);
     void device_disconnect();
     // The open link broke: disconnects as the user would, and says so.
@@ -50,6 +54,9 @@ public:
 
 signals:
     void device_window_connect_send(QString address, uchar link_type);
+    // A connect request was taken, before the port question: the port or
+    // address it goes to is the instrument the connect names from now on.
+    void device_window_connect_taken_send(QString address);
     // The user declined to connect to a port another program holds: nothing
     // was sent.
     void device_window_connect_declined_send();
@@ -77,6 +84,13 @@ private:
     static QString description_failure_text();
     circle_procees_bar *build_ring(QWidget *holder);
     void connect_state_set(int state);
+    // From a request taken until its final result, the held-port box included.
+    bool connect_under_way() const;
+    // Tells the user why a request for another instrument is not taken.
+    void refuse_while_under_way(const QString &address);
+    void take_request(const QString &address);
+    // The row of `port` in the list, or -1.
+    int port_row(const QString &port) const;
     void usb_connect(const QString &text);
     void ask_whether_held(const QString &port);
     void ask_before_held_port(const QString &port);
@@ -90,12 +104,17 @@ private:
     // Shown instead of a connect when the typed address is no IPv4 literal.
     QMessageBox *address_box = nullptr;
     QMessageBox *link_lost_box = nullptr;
+    // Shown instead of a second connect while one is under way.
+    QMessageBox *busy_box = nullptr;
     // Asks before a connect opens a port that another program holds.
     QMessageBox *held_port_box = nullptr;
     QString held_port;
     // Asks whether another program holds the port of a USB connect.
     QThread *held_question = nullptr;
     bool description_failed = false;
+    int shown_state = state_idle;
+    // The port or address of the latest request taken.
+    QString requested_address;
     circle_procees_bar *usb_ring = nullptr;
     circle_procees_bar *ethernet_ring = nullptr;
 };

@@ -66,14 +66,14 @@ void device_connect_dialog_form::setup_ui(QDialog *dialog)
     USB_Connect_Widget = make<QWidget>(dialog, "USB_Connect_Widget", 10, 40, 201, 231);
     USB_label = make<QLabel>(USB_Connect_Widget, "USB_label", 0, 0, 181, 16);
     USB_Device = make<QComboBox>(USB_Connect_Widget, "USB_Device", 0, 20, 200, 25);
-    USB_Connect_State = make<QLabel>(USB_Connect_Widget, "USB_Connect_State", 5, 50, 100, 25);
+    USB_Connect_State = make<QLabel>(USB_Connect_Widget, "USB_Connect_State", 5, 50, 190, 25);
     Connect_Process_Bar_Widget = make<QWidget>(USB_Connect_Widget, "Connect_Process_Bar_Widget", 40, 70, 120, 120);
     USB_Connect_Button = make<QPushButton>(USB_Connect_Widget, "USB_Connect_Button", 63, 195, 75, 25);
 
     Ethernet_Connect_Widget = make<QWidget>(dialog, "Ethernet_Connect_Widget", 10, 40, 201, 231);
     Ethernet_label = make<QLabel>(Ethernet_Connect_Widget, "Ethernet_label", 0, 0, 181, 16);
     Ethernet_Address_lineEdit = make<QLineEdit>(Ethernet_Connect_Widget, "Ethernet_Address_lineEdit", 0, 20, 200, 25);
-    Ethernet_Connect_State = make<QLabel>(Ethernet_Connect_Widget, "Ethernet_Connect_State", 5, 50, 100, 25);
+    Ethernet_Connect_State = make<QLabel>(Ethernet_Connect_Widget, "Ethernet_Connect_State", 5, 50, 190, 25);
     Ethernet_Connect_Process_Bar_Widget =
         make<QWidget>(Ethernet_Connect_Widget, "Ethernet_Connect_Process_Bar_Widget", 40, 70, 120, 120);
     Ethernet_Connect_Button = make<QPushButton>(Ethernet_Connect_Widget, "Ethernet_Connect_Button", 63, 195, 75, 25);

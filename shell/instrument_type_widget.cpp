@@ -241,10 +241,14 @@ void instrument_type_widget::instrument_ethernet_address_edit_event_handle()
     ethernet_address_text = ethernet_edit->text();
 }
 
-void instrument_type_widget::instrument_connect_button_event_handle(bool)
+void instrument_type_widget::show_connecting()
 {
     tool_box->setEnabled(false);
     set_connect_flag(true);
+}
+
+void instrument_type_widget::instrument_connect_button_event_handle(bool)
+{
     emit instrument_connect_send(ushort(link_type), link_type == link_usb ? usb_port_name : ethernet_address_text);
 }
 

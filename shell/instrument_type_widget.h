@@ -30,6 +30,9 @@ public:
     void set_serial_number(const QString &serial);
     void set_selected(bool selected);
     void set_connect_progress(uchar value);
+    // The connect of this card's instrument is under way: its link can no
+    // longer be switched.
+    void show_connecting();
     void reset_connect_state();
 
     QString usb_port() const { return usb_port_name; }

@@ -69,8 +69,10 @@ device_connect_dialog *lock_in_menu_bar_manager::connect_dialog_window()
     connect_dialog = new device_connect_dialog(window());
     connect(connect_dialog, &device_connect_dialog::device_window_connect_send, this,
             [this](QString address, uchar link_type) { emit comm_connect_signal(address, link_type); });
+    connect(connect_dialog, &device_connect_dialog::device_window_connect_taken_send, this,
+            &lock_in_menu_bar_manager::comm_connect_taken_signal);
     connect(connect_dialog, &device_connect_dialog::device_window_connect_declined_send, this,
-            &lock_in_menu_bar_manager::comm_connect_refused_signal);
+            &lock_in_menu_bar_manager::comm_connect_declined_signal);
     // The instrument is gone: no window may show its identity any more.
     connect(connect_dialog, &device_connect_dialog::device_window_disconnet_send, this, [this]() {
         device_connect_fail_slot();
@@ -285,11 +287,12 @@ void lock_in_menu_bar_manager::lock_in_menu_layout_slot(QString)
     ui->help_tool_button->move(x, 0);
 }
 
+// A request refused changes no card: only one taken marks the cards of its address.
 void lock_in_menu_bar_manager::device_connect_slot(ushort comm_mode, QString set_value)
 {
     device_connect_dialog *dialog = connect_dialog_window();
-    if (set_value.isEmpty() || !dialog || !dialog->connect_request(comm_mode, set_value))
-        emit comm_connect_refused_signal();
+    if (!set_value.isEmpty() && dialog)
+        dialog->connect_request(comm_mode, set_value);
 }
 
 void lock_in_menu_bar_manager::device_disconnect_slot()

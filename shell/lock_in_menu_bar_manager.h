@@ -69,9 +69,12 @@ signals:
     void comm_connect_signal(QString address, uchar link_type);
     void comm_connect_success_signal(QString model);
     void comm_disconnect_signal();
-    // A connect request from the instrument page was refused before anything
-    // was sent: the card that asked goes back to its idle look.
-    void comm_connect_refused_signal();
+    // A connect request was taken: `address` (a port or an IP address) is
+    // the instrument it goes to.
+    void comm_connect_taken_signal(QString address);
+    // The user declined a connect to a port another program holds: nothing
+    // was sent, and the cards go back to their idle look.
+    void comm_connect_declined_signal();
     void comm_connect_process_signal(uchar value);
     // The user opened the connect dialog: the instruments are listed again,
     // a port that stayed silent probed once more.

@@ -120,16 +120,25 @@ void main_windos_widget_manager::reset_every_card()
         card->reset_connect_state();
 }
 
+// An empty address (a USB connect with no port listed) names no card.
 void main_windos_widget_manager::select_cards_of_address(const QString &address)
 {
     for (instrument_type_widget *card : qAsConst(card_list))
-        card->set_selected(card->usb_port() == address || card->ethernet_address() == address);
+        card->set_selected(!address.isEmpty() && (card->usb_port() == address || card->ethernet_address() == address));
 }
 
 void main_windos_widget_manager::instrument_widget_connect_slot(ushort type, QString set_value)
 {
-    select_cards_of_address(set_value);
     emit device_window_connect_send(type, set_value);
+}
+
+void main_windos_widget_manager::instrument_widget_connect_taken_slot(QString address)
+{
+    select_cards_of_address(address);
+    for (instrument_type_widget *card : qAsConst(card_list)) {
+        if (card->is_selected())
+            card->show_connecting();
+    }
 }
 
 void main_windos_widget_manager::instrument_widget_disconnect_slot()

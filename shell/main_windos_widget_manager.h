@@ -53,7 +53,12 @@ signals:
     void device_window_connect_send(ushort link_type, QString address);
 
 public slots:
+    // A card's connect click, relayed; the card shows nothing of it until
+    // the request is taken.
     void instrument_widget_connect_slot(ushort type, QString set_value);
+    // A connect request was taken (from a card or the connect dialog): the
+    // cards of its address are selected and show the connect.
+    void instrument_widget_connect_taken_slot(QString address);
     void instrument_widget_disconnect_slot();
     void instrument_widget_connect_process_bar_slot(uchar set_value, QString message);
 

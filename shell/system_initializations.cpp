@@ -144,8 +144,6 @@ void system_initializations::create_config_intake()
     config_app->moveToThread(config_thread);
     connect(analysis_app, &analysis_packet_app::config_packet_anaylysis_finish_send, config_app,
             &config_update_app::config_update_app_receive_data_packet_slot);
-    connect(link, &communication_app::communication_app_instrument_info_signal, config_app,
-            &config_update_app::instrument_described_slot);
 }
 
 void system_initializations::create_recorder()
@@ -210,8 +208,8 @@ void system_initializations::connect_measurements()
             &spectrum_app::spectrum_app_receive_packet_slot);
     connect(analysis, &analysis_packet_app::xy_records_anew_send, demod_spectrum_app,
             &spectrum_app::spectrum_app_records_anew_slot);
-    connect(analysis, &analysis_packet_app::sweep_answer_acknowledgements_send, sweeper_app,
-            &sweeper_display_app::answer_acknowledgements_slot);
+    connect(analysis, &analysis_packet_app::sweep_answer_lines_taken_send, sweeper_app,
+            &sweeper_display_app::answer_lines_taken_slot);
     connect(analysis, &analysis_packet_app::sweep_packet_anaylysis_finish_send, sweeper_app,
             &sweeper_display_app::sweeper_display_app_receive_packet_slot);
     connect_data_loss();
@@ -287,8 +285,6 @@ void system_initializations::connect_link()
             &sweeper_display_app::commands_written_slot);
     connect(link, &communication_app::communication_app_commands_dropped_signal, sweeper_app.data(),
             &sweeper_display_app::commands_dropped_slot);
-    connect(link, &communication_app::communication_app_connect_result_signal, sweeper_app.data(),
-            &sweeper_display_app::link_connect_slot);
     commands(aux_app.data());
     commands(modem_app.data());
 

@@ -1,6 +1,7 @@
 // Linked into a test program, starts each of its tests with the process-wide
 // instrument state as the program starts with it: the parameter store holds
-// its start-up values and no instrument is described. Without it a test run
+// its start-up values, no instrument is described and no command line was
+// written. Without it a test run
 // after an end-to-end test in one process meets what that test's instrument
 // reported, and passes or fails by the order the tests ran in.
 //
@@ -9,6 +10,7 @@
 // loopback, never a broadcast that another test's (or anyone's) simulated
 // instrument on the host could answer.
 
+#include "link/command_ledger.h"
 #include "link/ethernet_driver.h"
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
@@ -25,6 +27,7 @@ public:
     void OnTestStart(const ::testing::TestInfo &) override
     {
         device_state_store::reset_for_tests();
+        command_ledger::of_link().reset_for_tests();
         {
             QMutexLocker lock(&instrument_description_mutex());
             instrument_description_instance() = instrument_description();

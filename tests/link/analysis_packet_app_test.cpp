@@ -1,6 +1,7 @@
 #include "link/analysis_packet_app.h"
 #include "link/analysis_packet_manager.h"
 #include "link/analysis_packet_thread.h"
+#include "link/command_ledger.h"
 #include "link/communication_app.h"
 #include "model/app_log.h"
 #include "model/data_loss_watch.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace stream_bytes;
@@ -83,6 +85,14 @@ protected:
     }
 
     static batch_ptr batch_at(const QSignalSpy &spy, int i) { return spy.at(i).at(0).value<batch_ptr>(); }
+
+    // A line written as the link writes it: the ledger has it before the
+    // write, then `to` hears of its texts.
+    static void write_line(analysis_packet_app &to, const QStringList &texts)
+    {
+        command_ledger::of_link().writing(texts, 0);
+        to.texts_written(texts);
+    }
 
     QTemporaryDir dir;
     QString old_dir;
@@ -219,55 +229,88 @@ TEST_F(app_test, sweep_line_of_wrong_field_count_still_arrives_as_an_unreadable_
 }
 
 // The instrument answers each command line with a status line, in order
-// with its answers: every answer goes out with the count of "success" lines
-// before it on its connection, just ahead of its batch. A "fail" does not
-// count, and the bytes after a connect begins count afresh.
-TEST_F(app_test, each_sweep_answer_goes_out_with_the_success_lines_before_it_on_its_connection)
+// with its answers: every answer goes out with the last line of its
+// connection the instrument had taken before it (command_ledger), just
+// ahead of its batch. A refused line was taken too, and the lines of a new
+// connection count from the first.
+TEST_F(app_test, each_sweep_answer_goes_out_with_the_last_line_taken_before_it_on_its_connection)
 {
     QStringList heard;
-    QVector<quint64> acknowledged;
-    QObject::connect(&app, &analysis_packet_app::sweep_answer_acknowledgements_send, [&](const QVector<quint64> &counts) {
-        heard << QStringLiteral("counts");
-        acknowledged += counts;
+    QVector<quint64> lines_taken;
+    QObject::connect(&app, &analysis_packet_app::sweep_answer_lines_taken_send, [&](const QVector<quint64> &taken) {
+        heard << QStringLiteral("lines taken");
+        lines_taken += taken;
     });
     QObject::connect(&app, &analysis_packet_app::sweep_packet_anaylysis_finish_send, [&](const batch_ptr &batch) {
         heard << QStringLiteral("batch of %1").arg(batch ? batch->count : 0);
     });
+    for (const char *line : {"PHAS1,5;", "RALL?;", "PHAS1,6;", "PHAS1,7;", "PHAS1,8;", "RALL?;"})
+        write_line(app, {QString::fromLatin1(line)});
     const QByteArray answer = named_record("RALL", "1", "1,2,3");
     app.analysis_packet_app_receive_data_packet_slot("success\r" + answer + "success\rfail\rsuccess\r" + answer);
+    command_ledger::of_link().begin_connection();
     app.mark_connection_start();
+    for (const char *line : {"PHAS1,9;", "RALL?;", "RALL?;"})
+        write_line(app, {QString::fromLatin1(line)});
     app.analysis_packet_app_receive_data_packet_slot("success\r" + answer + answer);
     app.step();
     app.step();
-    EXPECT_EQ(heard, (QStringList{"counts", "batch of 4"}));
-    EXPECT_EQ(acknowledged, (QVector<quint64>{1, 3, 1, 1}));
+    EXPECT_EQ(heard, (QStringList{"lines taken", "batch of 4"}));
+    EXPECT_EQ(lines_taken, (QVector<quint64>{1, 5, 1, 1}));
 }
 
-// Each configuration block goes out placed after the write of the command
-// line the instrument had answered last before it on its connection:
-// "success" and "fail" alike answer a line. A block of the connection
-// before, parsed once the next one began, is placed after no line.
-TEST_F(app_test, each_config_block_goes_out_after_the_line_answered_before_it_on_its_connection)
+// Each configuration block goes out with where it stood in the stream: its
+// connection, its number on it, and the last line the instrument had taken
+// before it, "success" and "fail" alike answering a line and the bare query
+// before a line taken with it. A block of the connection before, parsed once
+// the next one began, keeps its own connection's place.
+TEST_F(app_test, each_config_block_goes_out_with_its_place_among_the_lines_taken_on_its_connection)
 {
-    QVector<std::optional<qint64>> placed;
+    using place = std::tuple<quint64, quint64, quint64>;
+    QVector<place> placed;
     QObject::connect(&app, &analysis_packet_app::config_packet_anaylysis_finish_send,
                      [&](const QVector<config_data_struct::config_packet_struct_info> &packets) {
                          for (const config_data_struct::config_packet_struct_info &packet : packets)
-                             placed << packet.left_after_ns;
+                             placed << place{packet.connection, packet.sequence, packet.lines_taken};
                      });
     const auto block = [](const QByteArray &number) { return named_record("mult-config", number, "abc"); };
-    app.line_written(100);
-    app.line_written(200);
-    app.line_written(300);
+    const quint64 first = command_ledger::of_link().begin_connection();
+    app.mark_connection_start();
+    for (const char *line : {"PHAS1,5;", "OSSI8;", "RALL?;", "PHAS1,6;", "PHAS1,7;"})
+        write_line(app, {QString::fromLatin1(line)});
     pass(block("1") + "success\r" + block("2") + "fail\r" + block("3") + "success\rsuccess\r" + block("4"));
-    EXPECT_EQ(placed, (QVector<std::optional<qint64>>{std::nullopt, 100, 200, 300}));
+    EXPECT_EQ(placed, (QVector<place>{{first, 1, 0}, {first, 2, 1}, {first, 3, 2}, {first, 4, 5}}));
 
     placed.clear();
-    app.analysis_packet_app_receive_data_packet_slot("success\r" + block("5"));
+    app.analysis_packet_app_receive_data_packet_slot(block("5"));
+    const quint64 second = command_ledger::of_link().begin_connection();
     app.mark_connection_start();
-    app.line_written(1000);
+    write_line(app, {QStringLiteral("HTON1;")});
     pass(block("6") + "success\r" + block("7"));
-    EXPECT_EQ(placed, (QVector<std::optional<qint64>>{std::nullopt, std::nullopt, 1000}));
+    EXPECT_EQ(placed, (QVector<place>{{first, 5, 5}, {second, 1, 0}, {second, 2, 1}}));
+}
+
+// The batches of records and raw samples are divided where a configuration
+// block stood among them, and each tells the blocks of its connection that
+// stood before its first record: the windows know which report came after
+// which record.
+TEST_F(app_test, each_batch_tells_the_configuration_blocks_that_stood_before_it)
+{
+    QStringList received;
+    QObject::connect(&app, &analysis_packet_app::xy_packet_anaylysis_finish_send, [&](const batch_ptr &batch) {
+        received << QStringLiteral("records %1 after %2").arg(batch ? batch->count : 0).arg(batch ? batch->blocks_before : 0);
+    });
+    QObject::connect(&app, &analysis_packet_app::adc_packet_anaylysis_finish_send, [&](const batch_ptr &batch) {
+        received << QStringLiteral("samples %1 after %2").arg(batch ? batch->count : 0).arg(batch ? batch->blocks_before : 0);
+    });
+    const auto block = [](const QByteArray &number) { return named_record("mult-config", number, "abc"); };
+    command_ledger::of_link().begin_connection();
+    app.mark_connection_start();
+    pass(frames({1000, 2000}) + adc_record({1}) + block("1") + frames({3000}) + adc_record({2, 3}) + block("2")
+         + block("3") + frames({4000}));
+    pass(frames({5000}));
+    EXPECT_EQ(received, (QStringList{"records 2 after 0", "records 1 after 1", "records 1 after 3",
+                                     "samples 1 after 0", "samples 2 after 1", "records 1 after 3"}));
 }
 
 // The sweeper's next value waits for its query's answer, so an answer goes
@@ -437,7 +480,7 @@ TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_i
     set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
     QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
     pass(frames({0, 1000, 2000}));
-    app.mark_stream_restart();
+    write_line(app, {QStringLiteral("HTON1;")});
     pass("success\r" + frames({2002000, 2003000, 2004000}));
     EXPECT_EQ(told.count(), 0);
     // A record cut short on the way, whose frames the parser gives up.
@@ -461,14 +504,19 @@ TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_i
 }
 
 // A command that changes what the records measure (their unit or rate)
-// stands between the batches where the link wrote it, however the bytes
-// around it are parsed and emitted; other commands split nothing.
-TEST_F(app_test, a_write_that_changes_what_records_measure_stands_between_their_batches)
+// stands between the batches where the instrument took it, at its status
+// line, however the bytes around it are parsed and emitted: the records
+// that came after the write but before the status line are of the setting
+// before. A refused line and other commands split nothing.
+TEST_F(app_test, a_command_that_changes_what_records_measure_stands_between_their_batches_at_its_status_line)
 {
     const struct {
         const char *written;
+        const char *status;
         bool anew;
-    } cases[] = {{"ISRC2,1;", true}, {"SLVL0.2;HTSI100;", true}, {"HTON1;", false}, {"SLVL0.2;", false}};
+    } cases[] = {{"ISRC2,1;", "success\r", true}, {"SLVL0.2;HTSI100;", "success\r", true},
+                 {"HTSI100;", "fail\r", false},   {"HTON1;", "success\r", false},
+                 {"SLVL0.2;", "success\r", false}};
     uint64_t base = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.written);
@@ -487,30 +535,35 @@ TEST_F(app_test, a_write_that_changes_what_records_measure_stands_between_their_
                          [&] { received << QStringLiteral("anew"); });
 
         app.analysis_packet_app_receive_data_packet_slot(frames({base + 1000, base + 2000}));
-        app.texts_written({QString::fromLatin1(c.written)});
+        write_line(app, {QString::fromLatin1(c.written)});
         app.analysis_packet_app_receive_data_packet_slot(frames({base + 3000, base + 4000}));
         app.step();
         app.step();
-        // Written while nothing waits: the next bytes are after it.
-        app.texts_written({QString::fromLatin1(c.written)});
-        pass(frames({base + 5000}));
-        EXPECT_EQ(received, c.anew ? QStringList({"1000", "anew", "3000", "anew", "5000"})
-                                   : QStringList({"1000", "5000"}));
+        pass(c.status + frames({base + 5000}));
+        // The status line among the records of one pass.
+        write_line(app, {QString::fromLatin1(c.written)});
+        pass(frames({base + 6000}) + c.status + frames({base + 7000}));
+        EXPECT_EQ(received, c.anew ? QStringList({"1000", "anew", "5000", "6000", "anew", "7000"})
+                                   : QStringList({"1000", "5000", "6000"}));
     }
 }
 
-// A console write of a signal input's kind (ISRC) stands between the
-// raw-sample batches where the link wrote it, told with the inputs it
+// A line that writes a signal input's kind (ISRC) stands between the
+// raw-sample batches where the instrument took it, told with the inputs it
 // concerns ("ISRC<n>,<kind>" names input n; an instrument of one input
-// writes "ISRC<kind>"); the record rate (HTSI) and other commands split no
-// raw samples. A word gives one sample on the DA2011, four on the VA2041.
-TEST_F(app_test, a_console_write_of_an_inputs_kind_stands_between_the_raw_sample_batches)
+// writes "ISRC<kind>"); a refused one, the record rate (HTSI) and other
+// commands split no raw samples. A word gives one sample on the DA2011,
+// four on the VA2041.
+TEST_F(app_test, a_line_that_writes_an_inputs_kind_stands_between_the_raw_sample_batches_at_its_status_line)
 {
     const struct {
         const char *written;
+        const char *status;
         int inputs; // 0: no split
-    } cases[] = {{"ISRC2,2;", 0b10}, {"ISRC1,0;SLVL0.2;ISRC2,2;", 0b11}, {"ISRC2;", 0b01},
-                 {"HTSI100;", 0},    {"OSSI8;", 0},                      {"SLVL0.2;", 0}};
+    } cases[] = {{"ISRC2,2;", "success\r", 0b10}, {"ISRC1,0;SLVL0.2;ISRC2,2;", "success\r", 0b11},
+                 {"ISRC2;", "success\r", 0b01},   {"ISRC2,2;", "fail\r", 0},
+                 {"HTSI100;", "success\r", 0},    {"OSSI8;", "success\r", 0},
+                 {"SLVL0.2;", "success\r", 0}};
     for (const auto &[model, per_word] : {std::pair{"DA2011", 1}, std::pair{"VA2041", 4}}) {
         use_instrument(QString::fromLatin1(model));
         app.interface_build_slot(QString());
@@ -529,15 +582,13 @@ TEST_F(app_test, a_console_write_of_an_inputs_kind_stands_between_the_raw_sample
                              [&](int inputs) { received << QStringLiteral("anew %1").arg(inputs); });
 
             app.analysis_packet_app_receive_data_packet_slot(adc_record({1, 2}));
-            app.texts_written({QString::fromLatin1(c.written)});
+            write_line(app, {QString::fromLatin1(c.written)});
             app.analysis_packet_app_receive_data_packet_slot(adc_record({3}));
             app.step();
             app.step();
-            // Written while nothing waits: the next bytes are after it.
-            app.texts_written({QString::fromLatin1(c.written)});
-            pass(adc_record({4, 5, 6}));
+            pass(adc_record({4}) + c.status + adc_record({5, 6}));
             const QString anew = QStringLiteral("anew %1").arg(c.inputs);
-            EXPECT_EQ(received, c.inputs ? QStringList({"2", anew, "1", anew, "3"}) : QStringList({"3", "3"}));
+            EXPECT_EQ(received, c.inputs ? QStringList({"3", "1", anew, "2"}) : QStringList({"3", "3"}));
         }
     }
 }
@@ -575,8 +626,8 @@ TEST_F(app_test, the_off_time_of_a_stream_the_console_switched_off_is_no_loss_ho
             loaded.step();
         };
         pass_in(frames({0, 1000, 2000}));
-        loaded.texts_written({QStringLiteral("HTON0;")});
-        loaded.texts_written({QStringLiteral("HTON1;")});
+        write_line(loaded, {QStringLiteral("HTON0;")});
+        write_line(loaded, {QStringLiteral("HTON1;")});
         for (const QByteArray &bytes : c.after_switch_on)
             pass_in(bytes);
         pass_in(frames({308000, 309000}));
@@ -586,9 +637,9 @@ TEST_F(app_test, the_off_time_of_a_stream_the_console_switched_off_is_no_loss_ho
 
 // Three equal gaps at 1 kHz, then the console's command for 100 Hz, which
 // the instrument took after them (its status line follows them), though
-// the console wrote it before they came. The gaps stand; the slower rate's
-// spacings after the status line, until a configuration block reports it,
-// are no loss. Where stream bytes were lost after the command, here or on
+// the console wrote it before they came. The gaps stand; the spacings after
+// the status line are of the rate it set, before a configuration block
+// reports it. Where stream bytes were lost after the command, here or on
 // the way, they may have held its status line: a later one settles nothing.
 TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rate_is_reported)
 {
@@ -600,7 +651,8 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rat
         int receive_limit_bytes;
         qint64 dropped;
     } cases[] = {
-        {"the status line after the gaps", {frames({53000, 103000, 153000}) + "success\r" + slower}, 0, 147},
+        {"the status line after the gaps",
+         {frames({53000, 103000, 153000}) + "success\r" + slower + frames({188000, 198000})}, 0, 147},
         {"bytes discarded after the command", {"foreign bytes" + slower + later_status}, 0, 0},
         {"bytes dropped here after the command", {frames({53000, 103000, 153000}), slower + later_status},
          int(slower.size() + later_status.size()), 0},
@@ -616,7 +668,7 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rat
         };
         console.analysis_packet_app_receive_data_packet_slot(frames({0, 1000, 2000, 3000}));
         step_twice();
-        console.texts_written({QStringLiteral("HTSI10000;")});
+        write_line(console, {QStringLiteral("HTSI10000;")});
         for (const QByteArray &piece : c.pieces)
             console.analysis_packet_app_receive_data_packet_slot(piece);
         step_twice();
@@ -625,6 +677,48 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rat
         set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(10000)); // reported: 10 ms
         console.analysis_packet_app_receive_data_packet_slot(frames({228000, 238000, 248000}));
         step_twice();
+        EXPECT_EQ(console.instrument_drops().episode_total(), c.dropped);
+    }
+}
+
+// Only where the instrument took a line that switched the stream on or set
+// its rate does the spacing start afresh, at the rate that line set; the
+// status line of any other command, or of a refused one, stands inside a
+// gap that is told in full. Nothing is reported by a configuration block
+// here: the store keeps 1 kHz throughout.
+TEST_F(app_test, the_spacing_starts_afresh_only_where_a_rate_or_switch_was_taken_at_the_rate_it_set)
+{
+    const struct {
+        const char *name;
+        QStringList lines;
+        QByteArray stream;
+        qint64 dropped;
+    } cases[] = {
+        {"two rate commands within a block period, nothing dropped",
+         {"HTSI2000;", "HTSI10000;"},
+         frames({0, 1000, 2000, 3000}) + "success\r" + frames({5000, 7000, 9000, 11000}) + "success\r"
+             + frames({21000, 31000, 41000, 51000}),
+         0},
+        {"a gap at the rate a command set, before any report",
+         {"HTSI10000;"},
+         frames({0, 1000, 2000, 3000}) + "success\r" + frames({13000, 23000, 43000, 53000, 63000}), 1},
+        {"a refused rate changes nothing", {"HTSI10000;"},
+         frames({0, 1000, 2000, 3000}) + "fail\r" + frames({4000, 7000, 8000, 9000}), 2},
+        {"another command's status line inside a gap", {"SLVL0.3;"},
+         frames({0, 1000, 2000, 3000}) + "success\r" + frames({53000, 54000, 55000}), 49},
+        {"a switch-on after a switch-off: the time off is no loss", {"HTON0;", "HTON1;"},
+         frames({0, 1000, 2000, 3000}) + "success\rsuccess\r" + frames({903000, 904000, 906000, 907000}), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+        analysis_packet_app console;
+        console.interface_build_slot(QString());
+        for (const QString &line : c.lines)
+            write_line(console, {line});
+        console.analysis_packet_app_receive_data_packet_slot(c.stream);
+        console.step();
+        console.step();
         EXPECT_EQ(console.instrument_drops().episode_total(), c.dropped);
     }
 }
@@ -643,7 +737,7 @@ TEST_F(app_test, an_instrument_drop_episode_ends_when_the_stream_is_switched_off
             ? QString::fromUtf8(log.readAll()).count(QStringLiteral("the instrument dropped "))
             : -1;
     };
-    app.texts_written({QStringLiteral("HTON1;")});
+    write_line(app, {QStringLiteral("HTON1;")});
     pass("success\r" + frames({0, 1000, 2000}));
     pass(frames({4000, 5000, 6000})); // one record left out
     ASSERT_TRUE(app.instrument_drops().active());
@@ -652,7 +746,7 @@ TEST_F(app_test, an_instrument_drop_episode_ends_when_the_stream_is_switched_off
     EXPECT_TRUE(app.instrument_drops().active());
     EXPECT_FALSE(app.idle());
 
-    app.texts_written({QStringLiteral("HTON0;")});
+    write_line(app, {QStringLiteral("HTON0;")});
     app.step();
     EXPECT_FALSE(app.instrument_drops().active());
     EXPECT_TRUE(app.idle());
@@ -662,8 +756,8 @@ TEST_F(app_test, an_instrument_drop_episode_ends_when_the_stream_is_switched_off
         << told.last().at(0).toString().toStdString();
 
     loss_quiet_span no_quiet(0);
-    app.texts_written({QStringLiteral("HTON1;")});
-    pass("success\r" + frames({9000, 10000, 13000, 14000})); // two left out
+    write_line(app, {QStringLiteral("HTON1;")});
+    pass("success\rsuccess\r" + frames({9000, 10000, 13000, 14000})); // two left out
     ASSERT_TRUE(app.instrument_drops().active());
     app.step();
     EXPECT_FALSE(app.instrument_drops().active());
@@ -692,6 +786,50 @@ TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)
     small.step();
     small.step();
     EXPECT_EQ(adc.count(), 2); // a single piece past the bound keeps its newest bytes
+}
+
+// No status line goes with stream bytes lost on the way: one behind a
+// damaged record is still paired (the parse takes up again at the next
+// record or status line), one among bytes dropped at the receive bound goes
+// with the loss, and so does one cut short where the parse stopped before
+// the bound dropped its end. Each configuration block after it tells the
+// line it answered taken.
+TEST_F(app_test, no_status_line_is_lost_with_stream_bytes)
+{
+    const QByteArray block = named_record("mult-config", "1", "abc");
+    // A chunk whose length runs past its end: the record is given up.
+    const QByteArray damaged = chunk("0") + "00000010\r\n" + QByteArray(16, 'x') + "zz" + "0\r\n\r\n";
+    const struct {
+        const char *name;
+        int receive_limit_bytes;
+        QList<QByteArray> pieces; // each parsed before the next comes
+    } cases[] = {
+        {"behind a damaged record", 0, {damaged + "success\r" + block}},
+        {"among dropped bytes", int(block.size()), {"success\r" + block + block}},
+        {"cut short where the parse stopped", int(block.size() + 8),
+         {adc_record({1}) + "succ", "ess\r" + block + block}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        command_ledger::of_link().reset_for_tests();
+        analysis_packet_app console(nullptr, c.receive_limit_bytes);
+        console.interface_build_slot(QString());
+        QVector<quint64> taken;
+        QObject::connect(&console, &analysis_packet_app::config_packet_anaylysis_finish_send,
+                         [&](const QVector<config_data_struct::config_packet_struct_info> &packets) {
+                             for (const config_data_struct::config_packet_struct_info &packet : packets)
+                                 taken << packet.lines_taken;
+                         });
+        write_line(console, {QStringLiteral("PHAS1,5;")});
+        for (const QByteArray &piece : c.pieces) {
+            console.analysis_packet_app_receive_data_packet_slot(piece);
+            console.step();
+            console.step();
+        }
+        ASSERT_FALSE(taken.isEmpty());
+        EXPECT_EQ(taken.last(), 1u);
+        EXPECT_TRUE(command_ledger::of_link().sure());
+    }
 }
 
 // A pass after a stall decodes far more than the steady stream: once passes

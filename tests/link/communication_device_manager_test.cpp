@@ -14,13 +14,13 @@
 #include "scripted_peer.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/common/line_flags.h"
+#include "tests/common/parent_bound_process.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -734,7 +734,7 @@ TEST_P(device_manager_held_port_test, a_port_another_program_holds_is_listed_unp
         ~folders_restored() { port_holders::set_lock_folders_for_tests(before); }
     } const restored{port_holders::set_lock_folders_for_tests({lock_folder.path()})};
     const QString lock_path = lock_folder.filePath(QStringLiteral("LCK..") + QFileInfo(path).fileName());
-    QProcess holder;
+    parent_bound_process holder;
     if (GetParam().lock_file) {
         holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         ASSERT_TRUE(holder.waitForStarted());

@@ -126,6 +126,39 @@ TEST_F(communication_threads_test, an_idle_wait_counts_its_passes_towards_the_en
     EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
+// The user asks for the list (opens the connect dialog) while the thread
+// sleeps towards the next enumeration, or while it is in a pass: either way
+// the thread is up at once, and its next pass lists the instruments, silent
+// ports probed once more.
+TEST_F(communication_threads_test, a_list_asked_for_ends_the_idle_wait_or_the_next_one_at_once)
+{
+    app.wait_for_next_pass(1);
+    app.state_machine_step();
+    ASSERT_EQ(fake.calls(), QStringList({"enumerate"}));
+    const struct {
+        const char *asked;
+        bool before_the_wait;
+    } cases[] = {{"during the wait", false}, {"before the wait", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        if (c.before_the_wait)
+            app.communication_app_device_list_request_slot();
+        auto waiting = std::async(std::launch::async, [this] { app.wait_for_next_pass(1000); });
+        if (!c.before_the_wait) {
+            EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+            app.communication_app_device_list_request_slot();
+        }
+        const bool woken = waiting.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        // Unwoken, the wait would hold the test for minutes.
+        if (!woken)
+            app.interrupt_link_operations();
+        ASSERT_TRUE(woken);
+        const int calls = fake.calls().size();
+        app.state_machine_step();
+        EXPECT_EQ(fake.calls().mid(calls), QStringList({"probe silent ports again", "enumerate"}));
+    }
+}
+
 // With no link the sample thread has nothing to read: it sleeps until the
 // connect that brings a link up, not just for a pass.
 TEST_F(communication_threads_test, without_a_link_the_sample_thread_waits_for_one)

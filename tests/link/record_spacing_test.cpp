@@ -149,3 +149,53 @@ TEST(record_spacing, a_slower_rate_reported_late_withdraws_what_was_counted_mean
     EXPECT_EQ(spacing.take_missing(), 0);
     EXPECT_NEAR(period_s * clock_hz, 1000.0, 1e-6);
 }
+
+// The instrument slows its rate by itself, and the configuration block that
+// reports the slower period comes some spacings later. Of the longer
+// spacings counted meanwhile, the gaps under the new period too stand, at
+// the fewest records they can hold: where the rate changed among them no
+// spacing shows. 1 ms -> 10 ms.
+TEST(record_spacing, a_slower_rate_the_instrument_set_alone_keeps_the_gaps_under_both_periods)
+{
+    const struct {
+        const char *name;
+        std::vector<uint64_t> before_report; // after steady 1 ms spacings to 3000
+        std::vector<uint64_t> after_report;
+        qint64 left_out;
+    } cases[] = {
+        {"three gaps of 49, then the new rate", {53000, 103000, 153000, 163000, 173000}, {183000, 193000}, 3 * 4},
+        {"a gap that may hold the change", {4000, 5000, 6000, 86000, 96000}, {106000, 116000}, 7},
+        {"a gap at the new rate after it ran", {13000, 23000, 53000, 63000}, {73000, 83000}, 2},
+        {"no gap under the new period", {7000, 17000, 27000}, {37000, 47000}, 0},
+    };
+    for (const auto &c : cases) {
+        record_spacing spacing;
+        spacing.reset(clock_hz);
+        for (uint64_t stamp : steady(0, 1000, 4))
+            spacing.arrive(stamp, nullptr, 1e-3);
+        for (uint64_t stamp : c.before_report)
+            spacing.arrive(stamp, nullptr, 1e-3);
+        for (uint64_t stamp : c.after_report)
+            spacing.arrive(stamp, nullptr, 10e-3);
+        EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
+    }
+}
+
+// The console's rate command, taken by the instrument: the spacing starts
+// afresh at the rate it set, and a gap at that rate is told before any
+// block reports it. The first record after the restart is judged by no
+// period: a first spacing shorter than the new period is kept.
+TEST(record_spacing, a_rate_the_console_set_is_the_streams_from_its_restart_on)
+{
+    record_spacing spacing;
+    spacing.reset(clock_hz);
+    for (uint64_t stamp : steady(0, 100, 5))
+        spacing.arrive(stamp, nullptr, 100e-6);
+    spacing.settle();
+    spacing.restart(1e-3);
+    EXPECT_EQ(spacing.arrive(950, nullptr, 100e-6), 0.0);
+    EXPECT_NEAR(spacing.arrive(1950, nullptr, 100e-6) * clock_hz, 1000.0, 1e-6);
+    for (uint64_t stamp : {4950, 5950, 6950})
+        spacing.arrive(stamp, nullptr, 100e-6);
+    EXPECT_EQ(spacing.take_missing(), 2);
+}

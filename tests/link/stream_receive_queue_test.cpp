@@ -10,7 +10,7 @@ namespace {
 QByteArray take_all(stream_receive_queue &queue)
 {
     QByteArray out;
-    while (queue.take_mark() || queue.take_into(out, queue.size() + 1) > 0) {
+    while (queue.take_loss() || queue.take_into(out, queue.size() + 1) > 0) {
     }
     return out;
 }
@@ -59,40 +59,67 @@ TEST(stream_receive_queue_test, takes_across_pieces_up_to_the_asked_size)
     EXPECT_EQ(queue.take_into(out, 100), 0);
 }
 
-// A take stops at a mark; the reader takes the mark and then the bytes
-// after it. Bytes dropped at the bound leave a mark where they were, and a
-// mark among them goes with them.
-TEST(stream_receive_queue_test, a_take_stops_at_each_mark_between_the_bytes)
+// Bytes dropped at the bound leave a loss mark where they were, and a take
+// stops at it; marks among the dropped bytes join it.
+TEST(stream_receive_queue_test, a_take_stops_where_bytes_were_dropped)
 {
-    stream_receive_queue queue(100);
-    queue.append("abc");
-    queue.mark();
-    queue.append("de");
-    queue.mark();
-    queue.mark();
+    stream_receive_queue queue(4);
+    queue.append("ab");
     QByteArray out;
-    EXPECT_FALSE(queue.take_mark());
-    EXPECT_EQ(queue.take_into(out, 100), 3);
-    EXPECT_EQ(queue.take_into(out, 100), 0);
-    EXPECT_TRUE(queue.take_mark());
-    EXPECT_FALSE(queue.take_mark());
+    EXPECT_FALSE(queue.take_loss());
     EXPECT_EQ(queue.take_into(out, 1), 1);
-    EXPECT_FALSE(queue.take_mark());
-    EXPECT_EQ(queue.take_into(out, 100), 1);
-    EXPECT_EQ(out, QByteArray("abcde"));
+    queue.append("cde");
     queue.append("f");
     EXPECT_EQ(queue.take_into(out, 100), 0);
-    EXPECT_TRUE(queue.take_mark());
-    EXPECT_TRUE(queue.take_mark());
-    EXPECT_EQ(queue.take_into(out, 100), 1);
+    EXPECT_TRUE(queue.take_loss());
+    EXPECT_FALSE(queue.take_loss());
+    EXPECT_EQ(queue.take_into(out, 100), 4);
+    EXPECT_EQ(out, QByteArray("acdef"));
 
-    stream_receive_queue bounded(4);
-    bounded.append("ab");
-    bounded.mark();
-    bounded.append("cdef");
-    EXPECT_TRUE(bounded.take_mark());
-    EXPECT_FALSE(bounded.take_mark());
-    EXPECT_EQ(take_all(bounded), QByteArray("cdef"));
+    stream_receive_queue twice(4);
+    twice.append("abc");
+    twice.append("de");
+    twice.append("fghi");
+    EXPECT_TRUE(twice.take_loss());
+    EXPECT_FALSE(twice.take_loss());
+    EXPECT_EQ(take_all(twice), QByteArray("fghi"));
+}
+
+// The status lines that stood in dropped bytes go with the loss mark, in
+// order, so that the command lines they answer count as taken: those that
+// start among the dropped bytes where a status line can stand, even when the
+// drop cuts them, and nothing of a record's payload that only looks like one.
+TEST(stream_receive_queue_test, the_status_lines_of_dropped_bytes_go_with_the_loss)
+{
+    const QByteArray record_end = "0\r\n\r\n";
+    const QByteArray header = "00000004\r\n";
+    struct lost_case {
+        const char *name;
+        QByteArray front;
+        qsizetype kept;
+        std::vector<bool> lost;
+    };
+    const lost_case cases[] = {
+        {"two in the dropped bytes", record_end + "success\r" + "fail\r" + header + "abcd", 14, {true, false}},
+        {"one cut by the drop", record_end + "succ" + "ess\r" + header + "abcd", 17, {true}},
+        {"one kept whole", record_end + "success\r" + header + "abcd", 22, {}},
+        {"payload that looks like one", header + "x\nfail\r\r\n" + record_end + header + "abcd", 14, {}},
+        {"at the stream's start", "fail\r" + header + "abcd", 14, {false}},
+    };
+    for (const lost_case &c : cases) {
+        stream_receive_queue queue(c.kept);
+        queue.append(c.front);
+        const std::optional<std::vector<bool>> lost = queue.take_loss();
+        ASSERT_TRUE(lost) << c.name;
+        EXPECT_EQ(*lost, c.lost) << c.name;
+    }
+
+    // A second drop before the reader came: the lines of both, in order.
+    const QByteArray record = header + "abcd\r\n" + record_end;
+    stream_receive_queue queue(record.size());
+    queue.append(record_end + "fail\r" + record);
+    queue.append("success\r" + record);
+    EXPECT_EQ(queue.take_loss(), std::optional<std::vector<bool>>({false, true}));
 }
 
 } // namespace

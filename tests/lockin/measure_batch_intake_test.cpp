@@ -157,6 +157,39 @@ TEST(measure_batch_intake_test, the_tick_array_gives_back_the_memory_a_backlog_t
     EXPECT_LT(taken.capacity(), backlog / 4);
 }
 
+// A take tells where each batch's records begin among those taken, with
+// the blocks before the batch and its arrival tag; past the bound the first
+// batch is cut, and its start is the take's first record.
+TEST(measure_batch_intake_test, a_take_tells_where_each_batch_begins_with_its_blocks_before_and_tag)
+{
+    measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("test"), 100);
+    const struct {
+        int first, count;
+        quint32 blocks_before;
+        quint64 tag;
+    } arriving[] = {{0, 60, 3, 11}, {60, 50, 3, 12}, {110, 30, 4, 12}};
+    for (const auto &a : arriving) {
+        app_measure_batch_ptr batch = numbered_batch(a.first, a.count);
+        batch->blocks_before = a.blocks_before;
+        intake.add(batch, a.tag);
+    }
+    QVector<scope_measure_info_t> taken;
+    QVector<measure_batch_intake_base::batch_start> starts;
+    intake.take_into(taken, starts);
+    ASSERT_EQ(numbers_of(taken), range(40, 100));
+    ASSERT_EQ(starts.size(), 3);
+    const struct {
+        qsizetype index;
+        quint32 blocks_before;
+        quint64 tag;
+    } wanted[] = {{0, 3, 11}, {20, 3, 12}, {70, 4, 12}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(starts[i].index, wanted[i].index) << i;
+        EXPECT_EQ(starts[i].blocks_before, wanted[i].blocks_before) << i;
+        EXPECT_EQ(starts[i].arrival_tag, wanted[i].tag) << i;
+    }
+}
+
 TEST(measure_batch_intake_test, batches_of_another_kind_short_or_null_add_nothing)
 {
     measure_batch_intake<scope_measure_info_t> intake(QStringLiteral("scope"), 100);

@@ -15,8 +15,11 @@
 #include "link/usb_driver.h"
 #include "model/app_log.h"
 #include "model/device_state_store.h"
+#include "model/instrument_identity.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/common/line_flags.h"
+#include "tests/common/parent_bound_process.h"
+#include "tests/common/port_question_gate.h"
 #include "tests/shell/loopback_link.h"
 #include "tests/sim/sim_test_peer.h"
 #include "toolkit/circle_procees_bar.h"
@@ -29,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -46,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -624,6 +627,16 @@ TEST_F(connect_flow, an_instrument_on_the_name_of_a_silent_board_gets_its_card)
     EXPECT_TRUE(QTest::qWaitFor([&]() { return steady.questions() > probe_replies::unanswered_probe_limit; },
                                 discovery_wait_ms));
     EXPECT_EQ(steady.questions(), probe_replies::unanswered_probe_limit + 1);
+
+    // That one probe and no more: a board plugged in now is probed at the
+    // next enumeration, the one after and after one skipped; each of those
+    // enumerations passed the silent port by.
+    silent_board later;
+    ASSERT_FALSE(later.path.isEmpty());
+    ports.add_listed_port_for_tests(later.path);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return later.questions() >= 3; }, give_up_wait_ms));
+    EXPECT_EQ(steady.questions(), probe_replies::unanswered_probe_limit + 1);
+    EXPECT_EQ(board.questions(), probe_replies::unanswered_probe_limit);
 }
 
 // The line settings of a pseudo-terminal, read and written through its slave
@@ -677,7 +690,7 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
     held_settings->c_cflag |= CSTOPB | CRTSCTS;
     held_settings = line_settings(pty, held_settings);
     ASSERT_TRUE(held_settings);
-    QProcess holder;
+    parent_bound_process holder;
     holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec sleep 600 < \"$0\""), pty});
     ASSERT_TRUE(holder.waitForStarted());
     const QString held = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());
@@ -731,6 +744,74 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
     EXPECT_EQ(flags_of(*after), flags_of(*held_settings));
     holder.kill();
     holder.waitForFinished();
+}
+
+// Two instruments of one model on two ports, and the question whether
+// another program holds the first port slow, as on a server with thousands
+// of processes. The user clicks the first card and, 20 ms later, the
+// second: the second request is refused with a word, and the connect
+// dialog, the cards and the link all name the first instrument, the one
+// the console connects to.
+TEST_F(connect_flow, a_card_clicked_while_the_port_of_another_is_checked_is_refused_and_the_first_connects)
+{
+    sim_test_peer first;
+    sim_test_peer second;
+    ASSERT_TRUE(first.start(QStringLiteral("DA2011")));
+    ASSERT_TRUE(second.start(QStringLiteral("DA2011")));
+    leave_discovery_unanswered(first.tcp_port);
+    port_question_gate gate;
+    open_window(first.pty_path);
+    link()->device_manager()->transport().serial_driver().add_listed_port_for_tests(second.pty_path);
+    const auto card_on = [&](const QString &port) -> instrument_type_widget * {
+        for (instrument_type_widget *card : window->page_manager()->cards()) {
+            if (card->usb_port() == port)
+                return card;
+        }
+        return nullptr;
+    };
+    const auto click = [&](const QString &port) {
+        QTest::mouseClick(card_on(port)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                          Qt::LeftButton);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return card_on(first.pty_path) && card_on(second.pty_path); },
+                                discovery_wait_ms));
+    ASSERT_TRUE(gate.hold(first.pty_path));
+    auto *ports = bar()->connect_dialog_window()->findChild<QComboBox *>(QStringLiteral("USB_Device"));
+    ASSERT_NE(ports, nullptr);
+    // What each part names: the dialog's port, then the selected cards' ports.
+    const auto named = [&]() {
+        QStringList names{extract_port_name(ports->currentText())};
+        for (instrument_type_widget *card : window->page_manager()->cards()) {
+            if (card->is_selected())
+                names.append(card->usb_port());
+        }
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string first_named = (first.pty_path + QLatin1Char(' ') + first.pty_path).toStdString();
+
+    click(first.pty_path);
+    QTest::qWait(20);
+    click(second.pty_path);
+    EXPECT_EQ(named(), first_named);
+    EXPECT_TRUE(card_idle(card_on(second.pty_path)));
+    EXPECT_FALSE(card_idle(card_on(first.pty_path)));
+    auto *busy = bar()->connect_dialog_window()->findChild<QMessageBox *>(QStringLiteral("connect_busy_box"));
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->text().toStdString(),
+              QStringLiteral("The console is connecting to %1. Connect to %2 once that connect has ended.")
+                  .arg(first.pty_path, second.pty_path)
+                  .toStdString());
+    EXPECT_EQ(link()->current_link_state(), communication_app::link_idle_poll);
+
+    ASSERT_TRUE(gate.release());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
+    EXPECT_TRUE(open_here(first.pty_path));
+    EXPECT_FALSE(open_here(second.pty_path));
+    EXPECT_EQ(named(), first_named);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card_on(first.pty_path)) >= 100; }, watchdog_ms));
+    EXPECT_EQ(ring_value(card_on(second.pty_path)), 0);
 }
 
 } // namespace

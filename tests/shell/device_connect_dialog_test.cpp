@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <QComboBox>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -20,6 +20,8 @@
 
 #include "link/port_holders.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/parent_bound_process.h"
+#include "tests/common/port_question_gate.h"
 #include "toolkit/circle_procees_bar.h"
 
 #include <fcntl.h>
@@ -297,7 +299,7 @@ public:
 
 private:
     int master;
-    QProcess holder;
+    parent_bound_process holder;
 };
 
 // A connect to a port another program holds sends nothing until the user
@@ -406,6 +408,148 @@ TEST_F(connect_dialog, the_window_goes_on_while_it_asks_whether_a_port_is_held)
     EXPECT_GE(written_at, 3);
     EXPECT_TRUE(part<QPushButton>("USB_Connect_Button")->isEnabled());
     EXPECT_TRUE(requests.isEmpty());
+}
+
+// A pseudo-terminal that only its master here has open.
+class free_terminal
+{
+public:
+    free_terminal() : master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            path = QString::fromLocal8Bit(ptsname(master));
+    }
+    ~free_terminal()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    free_terminal(const free_terminal &) = delete;
+    free_terminal &operator=(const free_terminal &) = delete;
+
+    QString path;
+
+private:
+    int master;
+};
+
+const QStringList checking_texts = {"Checking that the port is free...", "Checking that the port is free..."};
+
+// Texts compared as one, so that a failure shows them.
+std::string joined(const QStringList &texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// While the question whether another program holds the port runs (seconds
+// on a busy server), the state line says so; it goes once the answer is in,
+// to a connect or to the box that asks the user.
+TEST_F(connect_dialog, the_state_line_says_the_port_is_checked_while_the_question_runs)
+{
+    free_terminal port;
+    ASSERT_FALSE(port.path.isEmpty());
+    auto *asked = dialog.findChild<QMessageBox *>(QStringLiteral("held_port_box"));
+    ASSERT_NE(asked, nullptr);
+    const struct {
+        const char *answer;
+        QByteArray lock;
+        QStringList after;
+        int requests;
+    } answers[] = {
+        {"free", QByteArray(), {"Connecting...", "Connecting..."}, 1},
+        // The lock names a live process other than this one: ctest, or the shell.
+        {"held", QByteArray::number(qint64(getppid())) + '\n', {"", ""}, 0},
+    };
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.answer);
+        dialog.device_disconnect();
+        requests.clear();
+        port_question_gate gate;
+        ASSERT_TRUE(gate.hold(port.path));
+        dialog.device_list_update({{"usb", port.path, da2011_reply}});
+        QTest::mouseClick(part<QPushButton>("USB_Connect_Button"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return gate.asked(); }, watchdog_ms));
+        EXPECT_EQ(joined(state_texts()), joined(checking_texts));
+        EXPECT_FALSE(part<QPushButton>("USB_Connect_Button")->isEnabled());
+        EXPECT_FALSE(inputs_enabled());
+
+        ASSERT_TRUE(gate.release(a.lock));
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return state_texts() != checking_texts; }, watchdog_ms));
+        EXPECT_EQ(joined(state_texts()), joined(a.after));
+        EXPECT_EQ(asked->isVisible(), a.requests == 0);
+        EXPECT_TRUE(requested(a.requests));
+        asked->hide();
+    }
+}
+
+// Two cards clicked 20 ms apart, while the first port is asked about: a
+// request for another instrument is refused with a word and changes nothing
+// the dialog shows, the same instrument asked for again is the connect
+// under way, and a new list keeps the port asked about in view. Only the
+// first connect goes out.
+TEST_F(connect_dialog, a_request_for_another_instrument_while_a_connect_is_under_way_is_refused)
+{
+    free_terminal first;
+    ASSERT_FALSE(first.path.isEmpty());
+    port_question_gate gate;
+    ASSERT_TRUE(gate.hold(first.path));
+    const QString first_label = first.path + QStringLiteral(" -> DA2011");
+    auto *devices = part<QComboBox>("USB_Device");
+    dialog.device_list_update({{"usb", first.path, da2011_reply}, {"usb", "ttyACM74", da2011_reply}});
+    EXPECT_TRUE(dialog.connect_request(0, first.path));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return gate.asked(); }, watchdog_ms));
+    auto *busy = dialog.findChild<QMessageBox *>(QStringLiteral("connect_busy_box"));
+
+    const struct {
+        const char *name;
+        ushort link;
+        QString address;
+        bool taken;
+        QString told;
+    } seconds[] = {
+        {"another port", 0, "ttyACM74 -> DA2011", false,
+         QStringLiteral("The console is connecting to %1. Connect to ttyACM74 once that connect has ended.")
+             .arg(first.path)},
+        {"an address", 1, "127.0.0.1", false,
+         QStringLiteral("The console is connecting to %1. Connect to 127.0.0.1 once that connect has ended.")
+             .arg(first.path)},
+        {"the same port", 0, first_label, true, QString()},
+    };
+    for (const auto &second : seconds) {
+        SCOPED_TRACE(second.name);
+        if (busy)
+            busy->hide();
+        QTest::qWait(20);
+        EXPECT_EQ(dialog.connect_request(second.link, second.address), second.taken);
+        EXPECT_EQ(devices->currentText().toStdString(), first_label.toStdString());
+        EXPECT_EQ(dialog.current_link_type(), 0);
+        EXPECT_FALSE(part<QWidget>("USB_Connect_Widget")->isHidden());
+        EXPECT_EQ(joined(state_texts()), joined(checking_texts));
+        ASSERT_NE(busy, nullptr);
+        EXPECT_EQ(busy->isVisible(), !second.taken);
+        if (!second.taken) {
+            EXPECT_EQ(busy->windowTitle(), "Connection in progress");
+            EXPECT_EQ(busy->text().toStdString(), second.told.toStdString());
+        }
+    }
+    dialog.device_list_update({{"usb", "ttyACM74", da2011_reply}, {"usb", first.path, da2011_reply}});
+    EXPECT_EQ(devices->currentText().toStdString(), first_label.toStdString());
+    EXPECT_TRUE(requests.isEmpty());
+
+    ASSERT_TRUE(gate.release());
+    ASSERT_TRUE(requested(1));
+    EXPECT_EQ(requests.at(0).at(0).toString(), first.path);
+    EXPECT_EQ(requests.at(0).at(1).value<uchar>(), 0);
+    EXPECT_EQ(joined(state_texts()), "Connecting... | Connecting...");
+
+    // Until the final result the connect is under way; after it a request is taken.
+    busy->hide();
+    EXPECT_FALSE(dialog.connect_request(1, "127.0.0.1"));
+    EXPECT_TRUE(busy->isVisible());
+    dialog.connect_process(101, QString());
+    EXPECT_TRUE(dialog.connect_request(1, "127.0.0.1"));
+    ASSERT_TRUE(requested(2));
+    EXPECT_EQ(requests.at(1).at(0).toString(), "127.0.0.1");
 }
 
 } // namespace

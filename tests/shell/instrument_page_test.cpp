@@ -68,6 +68,11 @@ void click_connect(instrument_type_widget *card)
     QTest::mouseClick(part<QPushButton>(card, "instrument_connect_button"), Qt::LeftButton);
 }
 
+QString address_of(const instrument_type_widget *card)
+{
+    return card->card_link_type() == instrument_type_widget::link_usb ? card->usb_port() : card->ethernet_address();
+}
+
 class instrument_page : public ::testing::Test
 {
 protected:
@@ -81,6 +86,13 @@ protected:
     {
         manager.instrument_list_refresh({{"usb", "ttyACM0", da2011_reply}, {"ethernet", "127.0.0.1", va2041_reply}});
         ASSERT_EQ(manager.cards().size(), 2);
+    }
+
+    // A click on the card, its request taken (as the connect dialog does at once).
+    void connect_taken(instrument_type_widget *card)
+    {
+        click_connect(card);
+        manager.instrument_widget_connect_taken_slot(address_of(card));
     }
 
     QWidget contents;
@@ -134,7 +146,10 @@ TEST_F(instrument_page, usb_and_ethernet_cards_show_their_link)
               "QWidget{border-image: url(:/main_window/icon/main_window/VA2041.jpg);}");
 }
 
-TEST_F(instrument_page, connect_click_marks_the_card_of_its_address_and_relays_the_request)
+// A click only asks: the request may be refused (another connect is under
+// way), and then no card may look as if it connected. Only a request taken
+// marks the cards of its address, whoever asked.
+TEST_F(instrument_page, connect_click_relays_the_request_and_a_request_taken_marks_the_cards_of_its_address)
 {
     show_two_cards();
     QSignalSpy relayed(&manager, &main_windos_widget_manager::device_window_connect_send);
@@ -144,6 +159,13 @@ TEST_F(instrument_page, connect_click_marks_the_card_of_its_address_and_relays_t
     ASSERT_EQ(relayed.size(), 1);
     EXPECT_EQ(relayed.at(0).at(0).value<ushort>(), 1);
     EXPECT_EQ(relayed.at(0).at(1).toString(), "127.0.0.1");
+    for (const instrument_type_widget *card : manager.cards()) {
+        EXPECT_TRUE(tool_box_enabled(card));
+        EXPECT_FALSE(connect_flag(card));
+        EXPECT_FALSE(card->is_selected());
+    }
+
+    manager.instrument_widget_connect_taken_slot(QStringLiteral("127.0.0.1"));
     EXPECT_FALSE(tool_box_enabled(ethernet));
     EXPECT_TRUE(connect_flag(ethernet));
     EXPECT_EQ(shadow_colour(ethernet), QColor(160, 160, 160));
@@ -174,7 +196,7 @@ TEST_F(instrument_page, progress_reaches_only_the_selected_card_and_zero_ends_co
     show_two_cards();
     instrument_type_widget *usb = manager.cards().at(0);
     instrument_type_widget *ethernet = manager.cards().at(1);
-    click_connect(usb);
+    connect_taken(usb);
 
     manager.instrument_widget_connect_process_bar_slot(30, QString());
     EXPECT_TRUE(ring_reaches(usb, 30));
@@ -202,7 +224,7 @@ TEST_F(instrument_page, final_result_without_a_known_instrument_resets_the_selec
         SCOPED_TRACE(c.name);
         show_two_cards();
         instrument_type_widget *usb = manager.cards().at(0);
-        click_connect(usb);
+        connect_taken(usb);
         manager.instrument_widget_connect_process_bar_slot(30, QString());
         manager.instrument_widget_connect_process_bar_slot(100, c.reply);
         EXPECT_TRUE(ring_reaches(usb, 100));
@@ -217,7 +239,7 @@ TEST_F(instrument_page, disconnect_resets_every_card_and_keeps_the_selection)
 {
     show_two_cards();
     instrument_type_widget *usb = manager.cards().at(0);
-    click_connect(usb);
+    connect_taken(usb);
     manager.instrument_widget_connect_process_bar_slot(100, da2011_reply);
     EXPECT_TRUE(ring_reaches(usb, 100));
 
@@ -247,6 +269,7 @@ TEST_F(instrument_page, card_walks_select_by_address_reset_and_remove_every_card
         {"127.0.0.2", {false, false, true}},
         {"ttyACM0", {true, false, false}},
         {"10.9.9.9", {false, false, false}},
+        {"", {false, false, false}},
         {"127.0.0.1", {false, true, false}},
     };
     for (const auto &s : selections) {
@@ -258,8 +281,8 @@ TEST_F(instrument_page, card_walks_select_by_address_reset_and_remove_every_card
         EXPECT_EQ(selected, s.selected);
     }
 
-    click_connect(cards.at(1));
-    click_connect(cards.at(2));
+    connect_taken(cards.at(1));
+    connect_taken(cards.at(2));
     manager.instrument_widget_connect_process_bar_slot(100, va2041_reply);
     EXPECT_TRUE(ring_reaches(cards.at(2), 100));
     manager.reset_every_card();

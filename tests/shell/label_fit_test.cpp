@@ -24,6 +24,7 @@
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
 #include "tests/common/hang_watchdog.h"
+#include "tests/common/port_question_gate.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/common/text_fit_walker.h"
 #include "tests/shell/loopback_link.h"
@@ -51,6 +52,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -368,13 +373,34 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
     }
 }
 
+// Connecting, and before a USB connect asking whether another program
+// holds the port (held here until the check is done).
 TEST(label_fit_connect_dialog, state_texts_fit_while_connecting)
 {
-    device_connect_dialog dialog(nullptr);
-    dialog.show();
-    dialog.connect_request(1, QStringLiteral("127.0.0.1"));
-    ASSERT_EQ(dialog.findChild<QLabel *>(QStringLiteral("Ethernet_Connect_State"))->text(), "Connecting...");
-    expect_texts_fit(&dialog);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+    const QString port = QString::fromLocal8Bit(ptsname(master));
+    const struct {
+        ushort link;
+        QString address;
+        const char *state;
+    } requests[] = {
+        {0, port, "Checking that the port is free..."},
+        {1, QStringLiteral("127.0.0.1"), "Connecting..."},
+    };
+    for (const auto &request : requests) {
+        SCOPED_TRACE(request.state);
+        device_connect_dialog dialog(nullptr);
+        // Its end lets the question go before the dialog's end waits for it.
+        port_question_gate gate;
+        ASSERT_TRUE(request.link != 0 || gate.hold(port));
+        dialog.show();
+        dialog.connect_request(request.link, request.address);
+        for (const char *label : {"USB_Connect_State", "Ethernet_Connect_State"})
+            ASSERT_EQ(dialog.findChild<QLabel *>(QString::fromLatin1(label))->text().toStdString(), request.state);
+        expect_texts_fit(&dialog);
+    }
+    ::close(master);
 }
 
 } // namespace

@@ -224,11 +224,15 @@ TEST_F(menu_bar, connect_results_write_the_identity_strings)
 TEST_F(menu_bar, relays_connect_and_disconnect_requests)
 {
     QSignalSpy connects(bar, &lock_in_menu_bar_manager::comm_connect_signal);
+    QSignalSpy taken(bar, &lock_in_menu_bar_manager::comm_connect_taken_signal);
     QSignalSpy disconnects(bar, &lock_in_menu_bar_manager::comm_disconnect_signal);
     bar->device_connect_slot(0, QString());
     EXPECT_EQ(connects.size(), 0);
+    EXPECT_EQ(taken.size(), 0);
 
     bar->device_connect_slot(1, "127.0.0.1");
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken.at(0).at(0).toString(), "127.0.0.1");
     ASSERT_EQ(connects.size(), 1);
     EXPECT_EQ(connects.at(0).at(0).toString(), "127.0.0.1");
     EXPECT_EQ(connects.at(0).at(1).value<uchar>(), 1);

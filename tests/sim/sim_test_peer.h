@@ -1,7 +1,10 @@
 #pragma once
 
 // Runs the simulated instrument as a child process on free loopback ports
-// and sends it fault requests.
+// and sends it fault requests. The instrument ends with the test process,
+// however that ends.
+
+#include "tests/common/parent_bound_process.h"
 
 #include <QProcess>
 #include <QString>
@@ -58,7 +61,7 @@ private:
                     QStringList* earlier);
     bool wait_for_line(const QString& prefix, QString& line, int timeout_ms);
 
-    QProcess process_;
+    parent_bound_process process_;
     QByteArray output_;
     QStringList received_; // command lines echoed and not yet used up
 };

@@ -2,7 +2,6 @@
 
 #include "model/newest_config_block.h"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -16,26 +15,31 @@ qint64 steady_ns()
 
 } // namespace
 
-void blocks_after_command::sent()
+void blocks_after_command::sent(const QString &text)
 {
     blocks_seen = newest_config_block::read().block;
-    command = command_mark{steady_ns(), 0};
+    command = command_mark{text, steady_ns(), std::nullopt};
 }
 
 bool blocks_after_command::waiting()
 {
     const newest_config_block::entry newest = newest_config_block::read();
-    const quint64 came = newest.block - std::exchange(blocks_seen, newest.block);
+    const bool came = newest.block != std::exchange(blocks_seen, newest.block);
     if (!command)
         return false;
-    if (came > 0) {
-        const std::optional<qint64> &left_ns = newest.departure_ns;
-        if (!left_ns)
-            command->blocks_after += int(std::min<quint64>(came, 2));
-        else if (*left_ns > command->sent_ns)
-            ++command->blocks_after;
+    if (!command->line)
+        command->line = command_ledger::of_link().line_with_text(command->text, command->sent_ns);
+    bool after = false;
+    if (command->line && !command->line->written) {
+        after = true; // never written: nothing to wait for
+    } else if (!newest.place || !command->line) {
+        after = came && !newest.place;
+    } else {
+        const newest_config_block::stream_place &place = *newest.place;
+        after = place.connection > command->line->connection
+            || (place.connection == command->line->connection && place.lines_taken >= command->line->number);
     }
-    if (command->blocks_after < 2)
+    if (!after)
         return true;
     command.reset();
     return false;

@@ -11,31 +11,49 @@ bool raw_sample_capture::setting::operator==(const setting &other) const
            input_kind == other.input_kind;
 }
 
-raw_sample_capture::tick_result raw_sample_capture::tick(const setting &reported, const setting &shown,
-                                                         const QVector<scope_measure_info_t> &received)
+bool raw_sample_capture::follow(const setting &reported, const setting &shown)
 {
-    tick_result result;
     cleared_because.clear();
-    if (!chosen || shown != shown_setting || reported != reported_setting) {
-        result.new_setting = true;
-        chosen = true;
-        shown_setting = shown;
-        reported_setting = reported;
-        samples.clear();
-        taken = false;
-    }
+    if (chosen && shown == shown_setting && reported == reported_setting)
+        return false;
+    if (!chosen || shown != shown_setting)
+        dropped_because.clear();
+    chosen = true;
+    shown_setting = shown;
+    reported_setting = reported;
+    samples.clear();
+    taken = false;
+    return true;
+}
+
+QVector<double> raw_sample_capture::gather(const QVector<scope_measure_info_t> &received, int first, int end,
+                                           int &taken_end)
+{
+    QVector<double> capture;
+    taken_end = first;
     const int length = shown_setting.length;
     if (length < 1 || reported_setting != shown_setting)
-        return result;
-    const int wanted = std::min(received.size(), length - samples.size());
+        return capture;
+    const int wanted = std::min(end - first, length - samples.size());
     samples.reserve(length);
-    for (int i = 0; i < wanted; ++i)
+    for (int i = first; i < first + wanted; ++i)
         samples.append(received.at(i).first);
-    if (samples.size() == length) {
-        result.capture.swap(samples);
-        taken = true;
-    }
-    return result;
+    taken_end = first + std::max(wanted, 0);
+    if (samples.size() == length)
+        capture.swap(samples);
+    return capture;
+}
+
+void raw_sample_capture::drawn()
+{
+    taken = true;
+    dropped_because.clear();
+}
+
+void raw_sample_capture::dropped(const setting &at, const setting &reported)
+{
+    samples.clear();
+    dropped_because = dropped_text(at, reported);
 }
 
 bool raw_sample_capture::hold(const setting &shown)
@@ -57,6 +75,8 @@ void raw_sample_capture::forget()
     samples.clear();
     taken = false;
     cleared_because.clear();
+    dropped_because.clear();
+    waiting_for = report_wait::none;
 }
 
 void raw_sample_capture::show_progress(QLabel *label, bool running) const
@@ -65,19 +85,32 @@ void raw_sample_capture::show_progress(QLabel *label, bool running) const
     const bool gathering = running && needed > 0 && !taken;
     const bool told_cleared = !running && !cleared_because.isEmpty();
     if (gathering || told_cleared) {
+        QString text = cleared_because;
         // Wide enough for the capture's last count before the text grows a
         // digit: the label never waits for its layout to show a count whole.
-        const QString widest = gathering ? progress_text(needed, needed) : cleared_because;
+        QString widest = text;
+        if (gathering && waiting_for == report_wait::kind_report) {
+            text = widest = kind_report_text();
+        } else if (gathering && waiting_for == report_wait::capture_report) {
+            text = widest = capture_report_text();
+        } else if (gathering) {
+            const QString why = dropped_because.isEmpty() ? QString() : QStringLiteral(" ") + dropped_because;
+            text = progress_text(samples.size(), needed) + why;
+            widest = progress_text(needed, needed) + why;
+        }
         label->ensurePolished();
         const QMargins margins = label->contentsMargins();
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + margins.left() + margins.right() +
                                2 * label->margin());
-        label->setText(gathering ? progress_text(samples.size(), needed) : cleared_because);
+        label->setText(text);
     }
     label->setVisible(gathering || told_cleared);
 }
 
-QString raw_sample_capture::cleared_text(const setting &before, const setting &now)
+namespace {
+
+// "rate", "rate and length", ...: what differs between two settings.
+QString changed_names(const raw_sample_capture::setting &before, const raw_sample_capture::setting &now)
 {
     QStringList changed;
     if (now.rate_divider != before.rate_divider)
@@ -92,8 +125,32 @@ QString raw_sample_capture::cleared_text(const setting &before, const setting &n
     const int last_comma = what.lastIndexOf(QStringLiteral(", "));
     if (last_comma >= 0)
         what.replace(last_comma, 2, QStringLiteral(" and "));
+    return what;
+}
+
+} // namespace
+
+QString raw_sample_capture::cleared_text(const setting &before, const setting &now)
+{
     return QStringLiteral("Stopped: the %1 changed, so the capture shown was cleared. Run to capture again.")
-        .arg(what);
+        .arg(changed_names(before, now));
+}
+
+QString raw_sample_capture::capture_report_text()
+{
+    return QStringLiteral("Captured: waiting for the instrument's report of its settings.");
+}
+
+QString raw_sample_capture::kind_report_text()
+{
+    return QStringLiteral("Waiting for the instrument's report of the input's new kind (voltage or current).");
+}
+
+QString raw_sample_capture::dropped_text(const setting &before, const setting &now)
+{
+    const QString what = changed_names(before, now);
+    return QStringLiteral("(the last capture was dropped: the instrument reported another %1)")
+        .arg(what.isEmpty() ? QStringLiteral("setting") : what);
 }
 
 // The counts are points of the Length box, which shows half the samples

@@ -38,17 +38,15 @@ public:
         bool operator!=(const setting &other) const { return !(*this == other); }
     };
 
-    struct tick_result {
-        // The tick took a setting: the first tick's, or one of another shown
-        // or reported setting. What the chart shows belongs to none of them.
-        bool new_setting = false;
-        // A whole capture, gathered by this tick; else empty.
-        QVector<double> capture;
-    };
-
-    // One running tick with its received samples (the first input's values),
-    // the setting the instrument reports and the one the panel shows.
-    tick_result tick(const setting &reported, const setting &shown, const QVector<scope_measure_info_t> &samples);
+    // A running tick first takes the setting the instrument reports and the
+    // one the panel shows: true when either is new (or none was taken), and
+    // the gathering starts afresh. What the chart shows belongs to neither.
+    bool follow(const setting &reported, const setting &shown);
+    // Then gathers the samples received[first, end) (their first input's
+    // values) while the instrument reports the setting shown: a whole
+    // capture once gathered, else empty. `taken_end` is the index after the
+    // last sample taken.
+    QVector<double> gather(const QVector<scope_measure_info_t> &received, int first, int end, int &taken_end);
     // A stopped tick: the gathering starts afresh, and the capture shown is
     // kept only while the panel shows the setting it was taken at. True when
     // the shown setting is new: what the chart shows belongs to none. A
@@ -59,17 +57,34 @@ public:
     void forget();
     // The samples to come are not of the kind of those gathered so far (the
     // console wrote another kind of the source's input): the capture starts
-    // again from the next sample, at the same setting.
-    void restart() { samples.clear(); }
+    // again from the next sample, at the same setting, and the caption
+    // tells its progress again.
+    void restart()
+    {
+        samples.clear();
+        taken = false;
+    }
     // The samples of the capture gathered so far.
     int gathered() const { return samples.size(); }
+    // What the caption tells of the instrument's reports (raw_sample_display
+    // waits for them): a whole capture waits for the report after it, or the
+    // capture waits for the first report after the console's write of the
+    // kind of the source's input.
+    enum class report_wait { none, capture_report, kind_report };
+    void set_report_wait(report_wait wait) { waiting_for = wait; }
+    // A capture was drawn: its report showed its setting.
+    void drawn();
+    // A capture of `at` went: the report after it showed `reported`.
+    // Told in the caption while the next is gathered.
+    void dropped(const setting &at, const setting &reported);
     // The setting shown, which the capture to come is taken at.
     const setting &current() const { return shown_setting; }
     const setting &reported() const { return reported_setting; }
 
     // The caption over the chart: shown with the count gathered and the
-    // count needed while the first capture of the setting gathers; hidden
-    // once one is drawn (the next gathers behind it, where a caption coming
+    // count needed while the first capture of the setting gathers (or what
+    // it waits for of the instrument, or why one went); hidden once one is
+    // drawn (the next gathers behind it, where a caption coming
     // and going with every tick's count would only flicker). On a stopped
     // chart it is hidden, unless a setting changed under a capture shown,
     // which went: then it tells which.
@@ -79,14 +94,23 @@ public:
     // The caption of a stopped chart whose capture went when the setting
     // changed from `before` to `now`.
     static QString cleared_text(const setting &before, const setting &now);
+    // The caption's words for a whole capture that waits for its report,
+    // for a capture that waits for the report of a kind the console wrote,
+    // and for a capture that went when the report after it showed `now`.
+    static QString capture_report_text();
+    static QString kind_report_text();
+    static QString dropped_text(const setting &before, const setting &now);
 
 private:
     bool chosen = false;
     setting shown_setting;
     setting reported_setting;
     QVector<double> samples;
-    // A capture of this setting was taken since it was chosen.
+    // A capture of this setting was drawn since it was chosen.
     bool taken = false;
+    report_wait waiting_for = report_wait::none;
+    // Why the last capture of this setting went; empty when none did.
+    QString dropped_because;
     // Why a stopped chart lost its capture; empty when it did not.
     QString cleared_because;
 };

@@ -278,7 +278,7 @@ raw_sample_controls::rate_list raw_sample_controls::list_of(int source_index) co
 QString raw_sample_controls::chosen(const QString &command)
 {
     if (!command.isEmpty()) {
-        after_choice.sent();
+        after_choice.sent(command);
         filter.reset();
     }
     return command;

@@ -17,12 +17,12 @@ raw_sample_display::raw_sample_display(const QString &window_name, analyser_wind
 
 void raw_sample_display::append(const app_measure_batch_ptr &batch)
 {
-    incoming.add(batch);
+    incoming.add(batch, report_order::arrival_tag());
 }
 
 void raw_sample_display::append(const QVector<scope_measure_info_t> &received)
 {
-    incoming.add(received);
+    incoming.add(received, report_order::arrival_tag());
 }
 
 // A write of the kind of another input changes nothing here. The sources
@@ -37,22 +37,22 @@ void raw_sample_display::samples_anew(int inputs)
     if (!concerns(side.reported_setting().source) && !(now_shown && concerns(now_shown->source)))
         return;
     anew_writes.mark(intake_position());
-    after_kind_write.sent();
-    kind_unreported = true;
 }
 
 // Out of sight, the chart shows nothing of before when it is opened again,
 // unless a waiting snapshot still asks for it.
 void raw_sample_display::tick()
 {
-    kind_unreported = after_kind_write.waiting();
     if (in_view()) {
         const qint64 buffer_start = incoming.taken() + incoming.dropped();
-        incoming.take_into(samples);
+        incoming.take_into(samples, starts);
+        places = report_order::taken(starts);
         gather(anew_writes.take(buffer_start, samples.size()));
         window.tick_signals_send();
     } else {
         anew_writes.clear();
+        kind_write_unplaced = false;
+        waiting.clear();
         capture.forget();
         analyser_chart_interaction &chart = window.chart_interaction();
         if (!window.snapshot_pending() && chart.graph()->dataCount() > 0)
@@ -77,6 +77,8 @@ void raw_sample_display::show_input_kind(int kind)
 
 void raw_sample_display::forget()
 {
+    waiting.clear();
+    kind_write_unplaced = false;
     capture.forget();
 }
 
@@ -97,42 +99,92 @@ std::optional<raw_sample_display::setting> raw_sample_display::shown() const
 }
 
 // A waiting snapshot takes the chart before a new setting clears it. The
-// samples before a write of the input's kind may complete a capture; with
-// those after it the capture starts again, and gathers only once the kind
-// written is reported. A capture is drawn only under the setting it was
-// taken at: one taken before a new setting of the same tick goes.
+// samples before a write of the input's kind may complete a capture, which
+// its report judges; with those after it the capture starts again, from the
+// first report after the write. A capture whose report is in the store by
+// the end of the tick is drawn in it. A stopped chart draws nothing that
+// waits. The store is read once: what the tick draws is of the setting it
+// follows.
 void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
 {
     window.sample_save_process();
     if (chart_running) {
-        raw_sample_capture::tick_result before_write;
+        const setting reported = reported_now();
         if (anew) {
-            QVector<scope_measure_info_t> after = samples.mid(anew->last);
-            samples.resize(anew->first);
-            before_write = take();
+            take(reported, 0, anew->first);
             capture.restart();
-            samples = std::move(after);
+            kind_write_unplaced = true;
         }
-        if (kind_unreported)
-            samples.clear();
-        raw_sample_capture::tick_result gathered = take();
-        if (gathered.capture.isEmpty() && !gathered.new_setting)
-            gathered.capture.swap(before_write.capture);
-        side.capture_taken(gathered.capture);
-    } else if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
-        side.capture_restarted(capture.current());
+        take(reported, anew ? anew->last : 0, samples.size());
+        const QVector<double> drawn = settle(reported);
+        capture.set_report_wait(report_wait());
+        side.capture_taken(drawn, capture.current());
+    } else {
+        waiting.clear();
+        kind_write_unplaced = false;
+        if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
+            side.capture_restarted(capture.current());
+    }
     capture.show_progress(window.chart_interaction().gathering_label(), chart_running);
+}
+
+// A capture of a new setting gathers from the store's newest report on: the
+// samples before it may be of the setting before. The captures that wait
+// are of a setting the panel no longer shows, or their report judges them.
+void raw_sample_display::follow(const setting &reported)
+{
+    const setting now_shown = shown().value_or(reported);
+    const bool other_shown = now_shown != capture.current();
+    if (!capture.follow(reported, now_shown))
+        return;
+    if (other_shown)
+        waiting.clear();
+    gather_from = report_order::after_newest();
+    side.capture_restarted(capture.current());
+}
+
+void raw_sample_display::take(const setting &reported, int first, int end)
+{
+    follow(reported);
+    if (kind_write_unplaced && first < end) {
+        gather_from = report_order::after_next_report(places.at(first));
+        kind_write_unplaced = false;
+    }
+    int taken_end = first;
+    QVector<double> whole = capture.gather(samples, int(places.first_at_or_after(gather_from, first, end)), end,
+                                           taken_end);
+    if (!whole.isEmpty())
+        waiting.add(std::move(whole), capture.current(), places.at(taken_end - 1));
+}
+
+QVector<double> raw_sample_display::settle(const setting &reported)
+{
+    auto outcome = waiting.settle(reported);
+    if (outcome.dropped_at)
+        capture.dropped(*outcome.dropped_at, reported);
+    if (!outcome.confirmed)
+        return {};
+    capture.drawn();
+    return std::move(*outcome.confirmed);
+}
+
+// What the capture waits for of the instrument: the report after a kind
+// write, else the one after a whole capture.
+raw_sample_capture::report_wait raw_sample_display::report_wait() const
+{
+    using wait = raw_sample_capture::report_wait;
+    // A threshold taken from the newest report is passed at once.
+    if (kind_write_unplaced || !report_order::at_or_after(report_order::after_newest(), gather_from))
+        return wait::kind_report;
+    return waiting.empty() ? wait::none : wait::capture_report;
 }
 
 // A divider without a valid rate is no change of rate: the instrument's
 // samples keep coming as before.
-raw_sample_capture::tick_result raw_sample_display::take()
+raw_sample_capture::setting raw_sample_display::reported_now() const
 {
     setting reported = side.reported_setting();
     if (!raw_sample_rate::rate_hz(side.adc_clock_hz(), reported.rate_divider))
         reported.rate_divider = capture.reported().rate_divider;
-    raw_sample_capture::tick_result gathered = capture.tick(reported, shown().value_or(reported), samples);
-    if (gathered.new_setting)
-        side.capture_restarted(capture.current());
-    return gathered;
+    return reported;
 }

@@ -2,8 +2,9 @@
 
 #include "lockin/anew_marks.h"
 #include "lockin/measure_batch_intake.h"
-#include "tools/analyser/blocks_after_command.h"
 #include "tools/analyser/raw_sample_capture.h"
+#include "tools/analyser/report_order.h"
+#include "tools/analyser/reported_captures.h"
 
 #include "model/measurement_records.h"
 
@@ -28,12 +29,16 @@ class raw_sample_controls;
 // another kind of the source's input), the chart waits for that one from
 // then on; a stopped chart shows nothing of the setting before.
 //
-// Where the console wrote the kind (voltage or current) of the signal input
-// the source is, the capture starts again: the samples before the write
-// may complete one in the kind before, those after it gather only once the
-// store reports what the instrument runs since (the second configuration
-// block written after the write), and so are drawn in the unit reported.
-// A kind changed at the instrument alone is known only from that report on.
+// Raw samples carry no setting, and the instrument reports a change (its
+// own, or one the console wrote) only after it, in stream order
+// (report_order). So a whole capture goes to the window only once the
+// store holds the instrument's first report after its last sample, and only
+// if that report shows the capture's setting; else it goes, and the caption
+// says why. A capture of a setting taken from a report (the store's changed,
+// or came to agree with the panel) gathers only samples sent after that
+// report. Where the console's write of the kind (voltage or current) of the
+// source's input was taken, the capture starts again and gathers only from
+// the first report after that place on.
 class raw_sample_display
 {
 public:
@@ -54,8 +59,9 @@ public:
         // What the chart showed belongs to another setting: it goes, and the
         // chart shows the axes, unit and span of the coming capture.
         virtual void capture_restarted(const setting &coming) = 0;
-        // A running tick's capture: whole, or empty while it gathers.
-        virtual void capture_taken(const QVector<double> &capture) = 0;
+        // A running tick's capture: whole (its report showed `at`, the
+        // setting it was taken at), or empty while none is to be drawn.
+        virtual void capture_taken(const QVector<double> &capture, const setting &at) = 0;
 
     protected:
         ~window_side() = default;
@@ -67,8 +73,9 @@ public:
     void append(const app_measure_batch_ptr &batch);
     void append(const QVector<scope_measure_info_t> &samples);
     const measure_batch_intake<scope_measure_info_t> &intake() const { return incoming; }
-    // The samples received from now on follow the console's write of the
-    // kind of the signal inputs in `inputs` (bit n: input n + 1).
+    // The samples received from now on follow the place where the
+    // instrument took the console's write of the kind of the signal inputs
+    // in `inputs` (bit n: input n + 1).
     void samples_anew(int inputs);
     // The samples of the capture gathered so far.
     int gathered() const { return capture.gathered(); }
@@ -95,7 +102,16 @@ private:
     // `anew`: where the samples taken at this tick cross a write of the
     // kind of the source's input.
     void gather(const std::optional<anew_marks::span> &anew = std::nullopt);
-    raw_sample_capture::tick_result take();
+    // The capture takes the setting the instrument reports and the one the
+    // panel shows.
+    void follow(const setting &reported);
+    // Gathers samples[first, end) into the capture; a whole one waits for
+    // its report.
+    void take(const setting &reported, int first, int end);
+    // The captures whose report came: the one to draw (else empty), or gone.
+    QVector<double> settle(const setting &reported);
+    raw_sample_capture::report_wait report_wait() const;
+    raw_sample_capture::setting reported_now() const;
 
     analyser_window &window;
     window_side &side;
@@ -105,13 +121,18 @@ private:
     // tick takes it into `samples`, whose memory serves every tick.
     measure_batch_intake<scope_measure_info_t> incoming;
     QVector<scope_measure_info_t> samples;
+    // Where the batches of `samples` begin, and so where each sample stood.
+    QVector<measure_batch_intake_base::batch_start> starts;
+    report_order::taken places;
     raw_sample_capture capture;
+    reported_captures<QVector<double>, raw_sample_capture::setting> waiting;
+    // The capture gathers samples from here on.
+    report_order::place gather_from;
     // The writes of the kind of the source's input since the last tick.
     anew_marks anew_writes;
-    // Whether the store reports the kind written, and whether it did not at
-    // the last tick: no capture gathers meanwhile.
-    blocks_after_command after_kind_write;
-    bool kind_unreported = false;
+    // A kind write was taken before the samples to come: the first of them
+    // tells the report after it.
+    bool kind_write_unplaced = false;
 };
 
 template <class panel>

@@ -202,14 +202,17 @@ void frequency_spectrum_hs_manager::capture_restarted(const raw_sample_capture::
     interaction->clear_drawn(0, rate ? *rate / 2 : 0);
 }
 
-// One spectrum of each whole block of N samples; a length or rate that
-// allows no transform (no valid rate) skips the tick.
-void frequency_spectrum_hs_manager::capture_taken(const QVector<double> &capture)
+// One spectrum of each whole block of N samples, on the frequencies of the
+// rate it was taken at; a length or rate that allows no transform (no valid
+// rate, in the capture or in the store) skips the tick.
+void frequency_spectrum_hs_manager::capture_taken(const QVector<double> &capture,
+                                                 const raw_sample_capture::setting &at)
 {
-    if (capture.isEmpty())
+    const int stored_divider = model->fft_value(cfg_fft_rate_divider);
+    if (capture.isEmpty() || !raw_sample_rate::rate_hz(adc_clock_hz(), stored_divider))
         return;
-    const std::optional<lock_in_math::spectrum_result> spectrum = model->fft_compute(
-        capture, capture.size(), model->fft_value(cfg_fft_rate_divider), model->fft_value(cfg_fft_window));
+    const std::optional<lock_in_math::spectrum_result> spectrum =
+        model->fft_compute(capture, capture.size(), at.rate_divider, model->fft_value(cfg_fft_window));
     if (spectrum)
         draw_later(*spectrum);
 }

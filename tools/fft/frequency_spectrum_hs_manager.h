@@ -32,10 +32,11 @@ public:
     // Raw samples received since the last tick.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
-    // The samples received from now on follow the console's write of the
-    // kind (voltage or current) of the signal inputs in `inputs` (bit n:
-    // input n + 1): a capture of such an input starts again there, and
-    // gathers once the store reports the kind written.
+    // The samples received from now on follow the place where the
+    // instrument took the console's write of the kind (voltage or current)
+    // of the signal inputs in `inputs` (bit n: input n + 1): a capture of
+    // such an input starts again there, and gathers only from the first
+    // report after that place on.
     void sample_data_anew(int inputs) { raw_samples.samples_anew(inputs); }
     // The samples of the capture gathered so far.
     int gathered() const { return raw_samples.gathered(); }
@@ -71,7 +72,7 @@ private:
     double adc_clock_hz() const override;
     int source_input(int source) const override;
     void capture_restarted(const raw_sample_capture::setting &coming) override;
-    void capture_taken(const QVector<double> &capture) override;
+    void capture_taken(const QVector<double> &capture, const raw_sample_capture::setting &at) override;
 
     void style_sheet_apply(int theme);
     void connect_menu();

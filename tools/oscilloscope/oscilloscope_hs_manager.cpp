@@ -115,13 +115,13 @@ void oscilloscope_hs_manager::chart_data_display_flush_slot(QSharedPointer<QVect
     if (!interaction->drawing_current())
         return;
     chart_context *context = interaction->context();
-    const std::optional<double> dt = model->sample_interval(model->scope_value(cfg_scope_rate_divider));
+    const std::optional<double> dt = model->sample_interval(drawn_setting.rate_divider);
     if (!data || data->isEmpty() || !dt) {
         chart_tools::auto_range(context);
         return;
     }
-    oscilloscope_ui_manager::trigger_window_extract(*data, model->trigger_level(), model->scope_value(cfg_scope_length),
-                                                    *dt, model->scope_value(cfg_scope_trigger_edge), context);
+    oscilloscope_ui_manager::trigger_window_extract(*data, model->trigger_level(), drawn_setting.length, *dt,
+                                                    model->scope_value(cfg_scope_trigger_edge), context);
     interaction->data_drawn();
 }
 
@@ -242,21 +242,29 @@ void oscilloscope_hs_manager::capture_restarted(const raw_sample_capture::settin
     interaction->clear_drawn(shown.first_key_s, shown.first_key_s + (shown.count - 1) * *dt);
 }
 
-// The capture goes to the chart once whole; an empty one only auto-ranges.
-void oscilloscope_hs_manager::capture_taken(const QVector<double> &capture)
+// The capture goes to the chart once whole, on the time axis of the rate it
+// was taken at (the store may report another by the time it is drawn); an
+// empty one only auto-ranges. While the store holds a divider without a
+// valid rate, the time axis and the frequency wait.
+void oscilloscope_hs_manager::capture_taken(const QVector<double> &capture, const raw_sample_capture::setting &at)
 {
+    if (!capture.isEmpty()) {
+        drawn_setting = at;
+        const int stored_divider = model->scope_value(cfg_scope_rate_divider);
+        if (!model->sample_interval(stored_divider))
+            drawn_setting.rate_divider = stored_divider;
+    }
     interaction->drawing_queued();
     emit chart_data_display_flush_signal_send(QSharedPointer<QVector<qreal>>::create(capture));
-    measure_data_process(capture);
+    measure_data_process(capture, drawn_setting.rate_divider);
 }
 
-void oscilloscope_hs_manager::measure_data_process(const QVector<double> &capture)
+void oscilloscope_hs_manager::measure_data_process(const QVector<double> &capture, int rate_divider)
 {
     if (capture.isEmpty())
         return;
     const scope_measurements::measurement_list measured = model->scope_measure_compute(
-        model->scope_value(cfg_scope_rate_divider), model->scope_value(cfg_scope_trigger_edge),
-        model->measurements_in_amperes(), capture);
+        rate_divider, model->scope_value(cfg_scope_trigger_edge), model->measurements_in_amperes(), capture);
     if (!measured.isEmpty())
         model->measure_values_show(measured);
 }

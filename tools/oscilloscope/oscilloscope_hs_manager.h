@@ -40,10 +40,11 @@ public:
     // Raw samples received since the last tick.
     void sample_data_append(const app_measure_batch_ptr &batch);
     void sample_data_append(const QVector<scope_measure_info_t> &samples);
-    // The samples received from now on follow the console's write of the
-    // kind (voltage or current) of the signal inputs in `inputs` (bit n:
-    // input n + 1): a capture of such an input starts again there, and
-    // gathers once the store reports the kind written.
+    // The samples received from now on follow the place where the
+    // instrument took the console's write of the kind (voltage or current)
+    // of the signal inputs in `inputs` (bit n: input n + 1): a capture of
+    // such an input starts again there, and gathers only from the first
+    // report after that place on.
     void sample_data_anew(int inputs) { raw_samples.samples_anew(inputs); }
     // The samples of the capture gathered so far.
     int gathered() const { return raw_samples.gathered(); }
@@ -89,11 +90,11 @@ private:
     double adc_clock_hz() const override;
     int source_input(int source) const override;
     void capture_restarted(const raw_sample_capture::setting &coming) override;
-    void capture_taken(const QVector<double> &capture) override;
+    void capture_taken(const QVector<double> &capture, const raw_sample_capture::setting &at) override;
 
     void style_sheet_apply(int theme);
     void connect_menu();
-    void measure_data_process(const QVector<double> &capture);
+    void measure_data_process(const QVector<double> &capture, int rate_divider);
     void page_save(const QString &user);
     void write_readout();
 
@@ -101,6 +102,8 @@ private:
     QWidget *const owner_widget;
     QPointer<oscilloscope_ui_manager> model;
     bool current_input = false;
+    // The setting of the capture drawn last: its time axis.
+    raw_sample_capture::setting drawn_setting;
     device_state_store store;
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.

@@ -24,14 +24,21 @@ bool same_spacing(quint64 a, quint64 b)
 
 } // namespace
 
-bool spectrum_block::gather(const QVector<rxy_measure_info_t> &records, const setting &now, int length)
+bool spectrum_block::follow(const setting &now)
 {
-    if (now != at) {
-        restart();
-        at = now;
-    }
-    for (int i = 0; i < records.size() && records_held.size() < length; ++i)
-        add(records.at(i));
+    if (now == at)
+        return false;
+    restart();
+    at = now;
+    return true;
+}
+
+bool spectrum_block::gather(const QVector<rxy_measure_info_t> &records, int first, int end, int length,
+                            int &taken_end)
+{
+    taken_end = first;
+    for (; taken_end < end && records_held.size() < length; ++taken_end)
+        add(records.at(taken_end));
     return length > 0 && records_held.size() >= length;
 }
 

@@ -26,12 +26,14 @@ public:
         bool operator!=(const setting &other) const { return !(*this == other); }
     };
 
-    // Adds the records, taken at the setting the store reports now, up to
-    // `length` in all; later ones are dropped. True once `length` are held.
-    bool gather(const QVector<rxy_measure_info_t> &records, const setting &now, int length);
+    // The setting the store reports now: true when it is another than the
+    // block's, which then starts again at it.
+    bool follow(const setting &now);
+    // Adds records[first, end) up to `length` in all; later ones are
+    // dropped. True once `length` are held. `taken_end` is the index after
+    // the last record taken.
+    bool gather(const QVector<rxy_measure_info_t> &records, int first, int end, int length, int &taken_end);
     void restart();
-    // The records held are of this setting (it was reported after they came).
-    void take_setting(const setting &now) { at = now; }
 
     int size() const { return records_held.size(); }
     // The rate the records were taken at, from their stamps counting ticks

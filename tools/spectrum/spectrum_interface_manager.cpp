@@ -7,6 +7,8 @@
 #include "toolkit/lock_in_component_tools.h"
 #include "toolkit/lock_in_custom_plot.h"
 
+#include <QLabel>
+
 #include <algorithm>
 
 namespace {
@@ -42,12 +44,12 @@ spectrum_interface_manager::~spectrum_interface_manager()
 
 void spectrum_interface_manager::sample_data_append(const app_measure_batch_ptr &batch)
 {
-    incoming.add(batch);
+    incoming.add(batch, report_order::arrival_tag());
 }
 
 void spectrum_interface_manager::sample_data_append(const QVector<rxy_measure_info_t> &records)
 {
-    incoming.add(records);
+    incoming.add(records, report_order::arrival_tag());
 }
 
 void spectrum_interface_manager::sample_records_anew()
@@ -59,8 +61,10 @@ void spectrum_interface_manager::display_refresh_tick()
 {
     if (interface_built && tools::is_in_tab_widget(this)) {
         const qint64 buffer_start = incoming.taken() + incoming.dropped();
-        incoming.take_into(sample_buffer);
+        incoming.take_into(sample_buffer, buffer_starts);
+        places = report_order::taken(buffer_starts);
         gather(anew_writes.take(buffer_start, sample_buffer.size()));
+        show_caption();
         emit chart_tools_display_flush_signal_send();
         emit chart_range_overload_signal_send(form->chart_side.chart_overload_label);
         sample_save_process();
@@ -68,6 +72,7 @@ void spectrum_interface_manager::display_refresh_tick()
         model->restart_block();
         if (anew_writes.take(0, 0))
             model->records_anew();
+        interaction->gathering_label()->hide();
     }
     sample_buffer.clear();
     incoming.discard();
@@ -78,15 +83,21 @@ void spectrum_interface_manager::display_refresh_tick()
 void spectrum_interface_manager::gather(const std::optional<anew_marks::span> &anew)
 {
     if (anew) {
-        QVector<rxy_measure_info_t> after = sample_buffer.mid(anew->last);
-        sample_buffer.resize(anew->first);
         if (model->is_running())
-            spectrum_data_process();
+            spectrum_data_process(0, anew->first);
         model->records_anew();
-        sample_buffer = std::move(after);
     }
     if (model->is_running())
-        spectrum_data_process();
+        spectrum_data_process(anew ? anew->last : 0, sample_buffer.size());
+}
+
+void spectrum_interface_manager::show_caption()
+{
+    QLabel *label = interaction->gathering_label();
+    const QString text = model->caption();
+    if (!text.isEmpty())
+        label->setText(text);
+    label->setVisible(!text.isEmpty());
 }
 
 QString spectrum_interface_manager::instrument_model() const
@@ -171,12 +182,11 @@ void spectrum_interface_manager::connect_menu()
     connect(menu, &spectrum_menu::save_data_signal, this, &self::data_save_clicked_slot);
 }
 
-// At most one spectrum a tick, when the tick's records complete a block.
-void spectrum_interface_manager::spectrum_data_process()
+// A spectrum of the newest block whose report came.
+void spectrum_interface_manager::spectrum_data_process(int first, int end)
 {
-    if (sample_buffer.isEmpty())
-        return;
-    const std::optional<lock_in_math::spectrum_result> spectrum = model->spectrum_compute(sample_buffer);
+    const std::optional<lock_in_math::spectrum_result> spectrum =
+        model->spectrum_compute(sample_buffer, places, first, end);
     if (spectrum)
         draw_later(*spectrum);
 }

@@ -62,11 +62,13 @@ protected:
 
 private:
     void connect_menu();
-    void spectrum_data_process();
-    // The tick's records of a running window toward the block, at most one
-    // spectrum drawn; `anew`: where they cross a write that changes what
-    // they measure.
+    // The tick's records [first, end) toward the block.
+    void spectrum_data_process(int first, int end);
+    // The tick's records of a running window toward the block; `anew`:
+    // where they cross a write that changes what they measure.
     void gather(const std::optional<anew_marks::span> &anew);
+    // What the block waits for of the instrument, or why one went.
+    void show_caption();
     qint64 intake_position() const { return incoming.taken() + incoming.dropped() + incoming.held(); }
     void page_save(const QString &user);
     void write_readout();
@@ -79,6 +81,8 @@ private:
     // tick takes it into sample_buffer, whose memory serves every tick.
     measure_batch_intake<rxy_measure_info_t> incoming{QStringLiteral("spectrum")};
     QVector<rxy_measure_info_t> sample_buffer;
+    QVector<measure_batch_intake_base::batch_start> buffer_starts;
+    report_order::taken places;
     // The writes that change what the records measure since the last tick.
     anew_marks anew_writes;
 };

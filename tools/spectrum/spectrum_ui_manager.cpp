@@ -88,32 +88,82 @@ void spectrum_ui_manager::save_path_show(const QString &path)
 void spectrum_ui_manager::set_running(bool running)
 {
     if (running != chart_running)
-        block.restart();
+        start_afresh();
     chart_running = running;
 }
 
-// The first block the instrument writes after the command may have left
-// before the command reached it: the second tells what it runs since.
+void spectrum_ui_manager::restart_block()
+{
+    start_afresh();
+    write_unplaced = false;
+}
+
 void spectrum_ui_manager::records_anew()
 {
     block.restart();
-    settled_at_blocks = store.config_block_count() + 2;
+    drawn_since_start = false;
+    write_unplaced = true;
 }
 
+// A block of another length is no spectrum of the length shown.
+void spectrum_ui_manager::set_length(int records)
+{
+    if (records != records_per_spectrum)
+        waiting.clear();
+    records_per_spectrum = records;
+}
+
+void spectrum_ui_manager::start_afresh()
+{
+    block.restart();
+    waiting.clear();
+    gather_from = report_order::after_newest();
+    drawn_since_start = false;
+    dropped_because.clear();
+}
+
+// The store is read once: a block drawn is of the setting the tick follows.
 std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compute(
-    const QVector<rxy_measure_info_t> &records)
+    const QVector<rxy_measure_info_t> &records, const report_order::taken &places, int first, int end)
 {
     const source named = source_parse(source_name);
     const int N = records_per_spectrum;
     if (named.kind == no_component || N < 1)
         return std::nullopt;
-    if (!block.gather(records, gathering_setting(named), N) || settled_at_blocks)
+    const spectrum_block::setting reported = reported_setting(named);
+    if (block.follow(reported))
+        gather_from = report_order::after_newest();
+    if (write_unplaced && first < end) {
+        gather_from = report_order::after_next_report(places.at(first));
+        write_unplaced = false;
+    }
+    int taken_end = first;
+    if (block.gather(records, int(places.first_at_or_after(gather_from, first, end)), end, N, taken_end)) {
+        waiting.add(block, block.block_setting(), places.at(taken_end - 1));
+        block.restart();
+    }
+    auto outcome = waiting.settle(reported);
+    if (outcome.dropped_at)
+        dropped_because = reported.rate_divider != outcome.dropped_at->rate_divider
+                              ? QStringLiteral("rate")
+                              : QStringLiteral("input kind (voltage or current)");
+    if (!outcome.confirmed)
         return std::nullopt;
+    drawn_since_start = true;
+    dropped_because.clear();
+    return spectrum_of(*outcome.confirmed, named);
+}
 
+std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_of(const spectrum_block &whole,
+                                                                              const source &named)
+{
+    const int N = records_per_spectrum;
+    const QVector<rxy_measure_info_t> &held = whole.records();
+    if (held.size() < N)
+        return std::nullopt;
     QVector<double> values(N);
     QVector<double> quadrature(named.kind == xy_component ? N : 0);
     const int d = named.demodulator;
-    const QVector<rxy_measure_info_t> &held = block.records();
     for (int n = 0; n < N; ++n) {
         const rxy_measure_info_t &record = held.at(n);
         switch (named.kind) {
@@ -137,14 +187,26 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
             break;
         }
     }
-    const std::optional<double> rate = block_rate_hz();
-    block.restart();
+    const std::optional<double> rate = block_rate_hz(whole);
     if (!rate)
         return std::nullopt;
     const int window = lock_in_math::window_of_panel_position(window_index);
     if (named.kind == xy_component)
         return math.complex_spectrum_magnitude(values, quadrature, N, *rate, window);
     return math.real_spectrum_magnitude(values, unsigned(N), *rate, window);
+}
+
+QString spectrum_ui_manager::caption() const
+{
+    if (!chart_running || drawn_since_start)
+        return QString();
+    if (write_unplaced || !report_order::at_or_after(report_order::after_newest(), gather_from))
+        return QStringLiteral("Waiting for the instrument's report of the input's new kind (voltage or current).");
+    if (!waiting.empty())
+        return QStringLiteral("Block complete: waiting for the instrument's report of its settings.");
+    if (!dropped_because.isEmpty())
+        return QStringLiteral("The last block was dropped: the instrument reported another %1.").arg(dropped_because);
+    return QString();
 }
 
 spectrum_ui_manager::source spectrum_ui_manager::source_parse(const QString &text)
@@ -234,26 +296,15 @@ std::optional<double> spectrum_ui_manager::record_rate_hz(int divider) const
 // it, so a block can complete at the new rate while the store still holds
 // the old one, or the other way round: the stamps decide. Where they agree
 // with the store, its exact rate is taken; the stamps round to whole ticks.
-std::optional<double> spectrum_ui_manager::block_rate_hz() const
+std::optional<double> spectrum_ui_manager::block_rate_hz(const spectrum_block &whole) const
 {
-    const std::optional<double> reported = record_rate_hz(block.block_setting().rate_divider);
+    const std::optional<double> reported = record_rate_hz(whole.block_setting().rate_divider);
     if (!reported)
         return std::nullopt;
-    const std::optional<double> stamped = block.stamp_rate_hz(description_copy.dds_clock);
+    const std::optional<double> stamped = whole.stamp_rate_hz(description_copy.dds_clock);
     if (!stamped || std::abs(*stamped - *reported) <= rates_agree * *stamped)
         return reported;
     return stamped;
-}
-
-spectrum_block::setting spectrum_ui_manager::gathering_setting(const source &named)
-{
-    if (settled_at_blocks) {
-        if (store.config_block_count() < *settled_at_blocks)
-            return block.block_setting();
-        settled_at_blocks.reset();
-        block.take_setting(reported_setting(named));
-    }
-    return reported_setting(named);
 }
 
 spectrum_block::setting spectrum_ui_manager::reported_setting(const source &named) const

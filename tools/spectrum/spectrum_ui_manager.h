@@ -5,6 +5,8 @@
 #include "model/lock_in_math.h"
 #include "model/measurement_records.h"
 #include "toolkit/chart_cursors.h"
+#include "tools/analyser/report_order.h"
+#include "tools/analyser/reported_captures.h"
 #include "tools/spectrum/spectrum_block.h"
 
 #include <QObject>
@@ -57,29 +59,38 @@ public:
     int window_position() const { return window_index; }
     int gathered() const { return block.size(); }
     // Stop and Run each start the block again: records of before a stop
-    // never join those of after it.
+    // never join those of after it, and no block that waits is drawn.
     void set_running(bool running);
     // Records were left out (the window out of sight): the block starts again.
-    void restart_block() { block.restart(); }
-    // The records from now on follow a command the console wrote that
-    // changes what they measure: the block starts again with them, and
-    // completes only once the store reports what the instrument runs since.
+    void restart_block();
+    // The records from now on follow the place where the instrument took a
+    // command the console wrote that changes what they measure: the block
+    // starts again, and gathers only from the first report after it.
     void records_anew();
-    void set_length(int records) { records_per_spectrum = records; }
+    void set_length(int records);
     void set_source(const QString &text) { source_name = text; }
     void set_cursor_type(int type) { cursor_type_index = type; }
     void set_cursor_line(int line) { cursor_line_index = line; }
     void set_window_position(int position) { window_index = position; }
 
-    // Gathers the records of the current source toward a block of N and,
-    // once the block is complete, gives its spectrum and starts a new block.
-    // A block holds one stretch at one record rate and one kind of the
-    // source's signal input (spectrum_block). X+iY: N points centred on
-    // 0 Hz; the other components N/2 points from 0 Hz. Records of a source
-    // that names no demodulator component are not gathered; a block without
-    // a valid record rate is dropped. The frequency axis is the rate the
-    // block's time stamps show, which the store's may not yet be.
-    std::optional<lock_in_math::spectrum_result> spectrum_compute(const QVector<rxy_measure_info_t> &records);
+    // Gathers records[first, end) of the current source toward a block of
+    // N, whose records stand at `places`; a whole block waits for the
+    // instrument's first report after its last record (reported_captures),
+    // and gives its spectrum once that report shows the block's rate and
+    // kind, or goes. A block holds one stretch at one record rate and one
+    // kind of the source's signal input (spectrum_block), all sent after
+    // the report it took them from. X+iY: N points centred on 0 Hz; the
+    // other components N/2 points from 0 Hz. Records of a source that names
+    // no demodulator component are not gathered; a block without a valid
+    // record rate is dropped. The frequency axis is the rate the block's
+    // time stamps show, which the store's may not yet be.
+    std::optional<lock_in_math::spectrum_result> spectrum_compute(const QVector<rxy_measure_info_t> &records,
+                                                                  const report_order::taken &places, int first,
+                                                                  int end);
+    // The caption over the chart while a running window has drawn nothing
+    // since the block started: what it waits for of the instrument, or why
+    // a block went; empty for none.
+    QString caption() const;
 
     // The component and demodulator a source text names ("X+iY Demod2").
     static source source_parse(const QString &text);
@@ -96,11 +107,12 @@ public:
 
 private:
     std::optional<double> record_rate_hz(int divider) const;
-    // The rate the records of the complete block were taken at.
-    std::optional<double> block_rate_hz() const;
-    // The setting the block gathers at: the store's, or while a write is
-    // not yet reported, the block's own, which takes the store's once it is.
-    spectrum_block::setting gathering_setting(const source &named);
+    // The rate the records of a complete block were taken at.
+    std::optional<double> block_rate_hz(const spectrum_block &whole) const;
+    std::optional<lock_in_math::spectrum_result> spectrum_of(const spectrum_block &whole, const source &named);
+    // Every block gathered or waiting goes; the next gathers from the
+    // store's newest report on.
+    void start_afresh();
     // The record rate and the source's input kind the store reports now.
     spectrum_block::setting reported_setting(const source &named) const;
     // The signal input (0 or 1) whose records a demodulator's are.
@@ -117,8 +129,14 @@ private:
     instrument_description description_copy;
     lock_in_math math{true};
     spectrum_block block;
-    // The store's count of configuration blocks from which it reports what
-    // the instrument runs since the last write that changed what the records
-    // measure; none when it does.
-    std::optional<quint64> settled_at_blocks;
+    reported_captures<spectrum_block, spectrum_block::setting> waiting;
+    // The block gathers records from here on.
+    report_order::place gather_from;
+    // A write was taken before the records to come: the first of them
+    // tells the report after it.
+    bool write_unplaced = false;
+    // A spectrum was drawn since the block last started afresh; and why the
+    // last block went, if one did since.
+    bool drawn_since_start = false;
+    QString dropped_because;
 };

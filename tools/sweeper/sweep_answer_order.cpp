@@ -19,6 +19,8 @@ constexpr qint64 spacing_tolerance_ns = 50000000;
 // How far apart the instrument's clock and ours may run, as a share of the
 // time between two stamps.
 constexpr double clock_drift = 1e-3;
+// What the mapping of a stamp to our clock may be off by in rounding.
+constexpr double read_rounding_ns = 1000;
 
 void tell(const QString &text)
 {
@@ -76,13 +78,13 @@ quint64 sweep_answer_order::ask(int run, double value, int named_by, double tole
     return q.number;
 }
 
-void sweep_answer_order::written(qint64 at_ns, std::optional<quint64> status_lines_before)
+void sweep_answer_order::written(qint64 at_ns, std::optional<query_line> line)
 {
     for (query &q : queries) {
         if (!q.written) {
             q.written = true;
             q.written_ns = at_ns;
-            q.status_lines_before = status_lines_before;
+            q.line = line;
             q.wait_ns = wait_ns();
             return;
         }
@@ -103,12 +105,10 @@ sweep_answer_order::outcome sweep_answer_order::withdrawn()
 }
 
 sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t &answer, qint64 arrived_ns,
-                                                     std::optional<quint64> acknowledged)
+                                                     std::optional<lines_taken> taken)
 {
     outcome out;
-    held_answer taken{answer, arrived_ns};
-    taken.acknowledged = acknowledged;
-    held.push_back(taken);
+    held.push_back({answer, arrived_ns, taken});
     place(out);
     return out;
 }
@@ -150,7 +150,6 @@ sweep_answer_order::outcome sweep_answer_order::give_up_all()
     held.clear();
     pin.reset();
     round_trips_ns.clear();
-    status_lines_refuted = false;
     return out;
 }
 
@@ -206,9 +205,7 @@ void sweep_answer_order::place(outcome &out)
         if (std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.written; }))
             return;
         const std::vector<span> spans = find_spans();
-        if (spans.empty() && status_lines_contradicted())
-            refute_status_lines();
-        else if (spans.empty())
+        if (spans.empty())
             drop_front(QStringLiteral("fits no query open"), out);
         else if (!place_one_query_left(spans, out) && !place_pair_by_spacing(spans, out))
             return;
@@ -310,76 +307,58 @@ std::vector<sweep_answer_order::span> sweep_answer_order::find_spans() const
 }
 
 // Written before the answer arrived and, by its stamp, before it was read;
-// and, by the status lines, answered before any line written after it was.
-bool sweep_answer_order::may_answer(const held_answer &answer, const query &q, bool by_status_lines) const
+// and read by the lines taken before the answer came.
+bool sweep_answer_order::may_answer(const held_answer &answer, const query &q) const
 {
-    if (!q.written || q.written_ns > answer.arrived_ns || !fits(answer.point, q) ||
-        (by_status_lines && acknowledged_after(answer, q)))
+    return q.written && q.written_ns <= answer.arrived_ns && fits(answer.point, q) &&
+           !ruled_out_by_lines(answer, q) && read_after_write(answer, q);
+}
+
+// The instrument had taken the query's line (which it answers once its
+// queries are answered) or a later one before it sent the answer; or, all
+// it had taken known, not yet the line ahead of the query's that draws a
+// status line, so it had not read the query.
+bool sweep_answer_order::ruled_out_by_lines(const held_answer &answer, const query &q) const
+{
+    if (!answer.taken || !q.line)
         return false;
-    held_answer mapped = answer;
-    map_read(mapped);
-    return !mapped.read_ns || q.written_ns <= *mapped.read_ns + mapped.read_spread_ns;
+    if (answer.taken->through >= q.line->number)
+        return true;
+    return answer.taken->all && q.line->drawing_before && answer.taken->through < *q.line->drawing_before;
 }
 
-// The instrument said "success" to a line written after the query's own
-// (or to the query's line itself, which it answers once the query is
-// answered) before it sent the answer.
-bool sweep_answer_order::acknowledged_after(const held_answer &answer, const query &q) const
+// The stamp allows a read between the query's write and the answer's
+// arrival. It tells nothing where it allows none between the write of the
+// oldest query open and the arrival: the instrument's counter jumped.
+bool sweep_answer_order::read_after_write(const held_answer &answer, const query &q) const
 {
-    return !status_lines_refuted && answer.acknowledged && q.status_lines_before &&
-           *answer.acknowledged > *q.status_lines_before;
-}
-
-// A sure pair with more "success" lines before the answer than lines that
-// draw one before its query: the instrument answers lines otherwise than
-// counted (its bare query lines too, say).
-void sweep_answer_order::check_status_lines(const held_answer &answer, const query &q)
-{
-    if (!status_lines_refuted && answer.acknowledged && q.status_lines_before &&
-        *answer.acknowledged > *q.status_lines_before)
-        refute_status_lines();
-}
-
-// The first answer held fits a query open that the status lines alone rule
-// out: counted right, they never rule out an answer's own query.
-bool sweep_answer_order::status_lines_contradicted() const
-{
-    return !status_lines_refuted && !held.empty() &&
-           std::any_of(queries.cbegin(), queries.cend(),
-                       [this](const query &q) { return may_answer(held.front(), q, false); });
-}
-
-void sweep_answer_order::refute_status_lines()
-{
-    tell(QStringLiteral("sweep: the instrument's status lines do not follow the lines written as counted; "
-                        "answers are ordered without them"));
-    status_lines_refuted = true;
+    const auto oldest = std::find_if(queries.cbegin(), queries.cend(), [](const query &o) { return o.written; });
+    if (oldest == queries.cend() || !read_from(answer, oldest->written_ns))
+        return true;
+    return read_from(answer, q.written_ns).has_value();
 }
 
 // When the instrument read the answer's query, on our clock, from the pin:
-// the earliest read the stamp allows that is not before the write of the
-// oldest query open, or with none written, the latest before it arrived.
-// None without a pin, for an unreadable answer, or where the read would
-// follow the arrival (the instrument's counter jumped).
-void sweep_answer_order::map_read(held_answer &answer) const
+// the earliest read the stamp allows that is not before `from_ns`. None
+// without a pin, for an unreadable answer, or where that read would follow
+// the arrival.
+std::optional<sweep_answer_order::mapped_read> sweep_answer_order::read_from(const held_answer &answer,
+                                                                             qint64 from_ns) const
 {
-    answer.read_ns.reset();
     if (!pin || stamp_clock <= 0 || is_unreadable_sweep_point(answer.point))
-        return;
+        return std::nullopt;
     const double period_ns = 4294967296.0 / stamp_clock * 1e9;
     const double pin_mid = 0.5 * double(pin->earliest_ns + pin->latest_ns);
+    const double pin_spread = 0.5 * double(pin->latest_ns - pin->earliest_ns);
     const double base = pin_mid + double(quint32(stamp_of(answer.point) - pin->stamp)) / stamp_clock * 1e9;
-    const auto oldest = std::find_if(queries.cbegin(), queries.cend(), [](const query &q) { return q.written; });
-    double read = 0;
-    if (oldest != queries.cend())
-        read = base + std::ceil((double(oldest->written_ns) - base) / period_ns) * period_ns;
-    else
-        read = base + std::floor((double(answer.arrived_ns) - base) / period_ns) * period_ns;
-    const double spread = 0.5 * double(pin->latest_ns - pin->earliest_ns) + clock_drift * std::abs(read - pin_mid);
+    // A read within the spread before `from_ns` may be the one: it turns
+    // no wrap further.
+    const double from_spread = pin_spread + clock_drift * std::abs(double(from_ns) - pin_mid) + read_rounding_ns;
+    const double read = base + std::ceil((double(from_ns) - from_spread - base) / period_ns) * period_ns;
+    const double spread = pin_spread + clock_drift * std::abs(read - pin_mid) + read_rounding_ns;
     if (read - spread > double(answer.arrived_ns))
-        return;
-    answer.read_ns = qint64(std::llround(read));
-    answer.read_spread_ns = qint64(std::ceil(spread));
+        return std::nullopt;
+    return mapped_read{qint64(std::llround(read)), qint64(std::ceil(spread))};
 }
 
 // The pair narrows when the stamps are read: between the write and the
@@ -390,11 +369,9 @@ void sweep_answer_order::learn_pin(const held_answer &answer, const query &q)
     if (stamp_clock <= 0)
         return;
     stamp_pin pair{stamp_of(answer.point), q.written_ns, answer.arrived_ns};
-    held_answer mapped = answer;
-    map_read(mapped);
-    if (mapped.read_ns) {
-        const qint64 earliest = std::max(pair.earliest_ns, *mapped.read_ns - mapped.read_spread_ns);
-        const qint64 latest = std::min(pair.latest_ns, *mapped.read_ns + mapped.read_spread_ns);
+    if (const std::optional<mapped_read> mapped = read_from(answer, q.written_ns)) {
+        const qint64 earliest = std::max(pair.earliest_ns, mapped->read_ns - mapped->spread_ns);
+        const qint64 latest = std::min(pair.latest_ns, mapped->read_ns + mapped->spread_ns);
         if (earliest <= latest) {
             pair.earliest_ns = earliest;
             pair.latest_ns = latest;
@@ -424,8 +401,6 @@ void sweep_answer_order::drop_front(const QString &why, outcome &out)
 // The answer is query `index`'s; the queries before it were lost.
 void sweep_answer_order::assign(std::size_t index, const held_answer &answer, outcome &out)
 {
-    if (index == 0 && queries.size() == 1 && !queries.front().late && held.empty())
-        check_status_lines(answer, queries.front());
     for (std::size_t i = 0; i < index; ++i)
         lose(queries[i], QStringLiteral("a later query was answered"), out);
     const query q = queries[index];

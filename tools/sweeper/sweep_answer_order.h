@@ -24,16 +24,16 @@
 // query), written before it was read:
 // - the stamp is mapped to our clock through the pairs that were certain,
 //   its wrap count chosen by our clock: the earliest read not before the
-//   write of the oldest query open, so a stamp of any age serves;
-// - and not written before a line whose "success" came before the answer:
-//   the instrument takes command lines in order and answers each with a
-//   status line after the answers of its queries, but a line of bare
-//   queries with none. That holds from the connect on, until the
-//   instrument shows otherwise: a sure pair with more "success" lines
-//   before its answer than lines counted before its query, or an answer
-//   that the count alone leaves without a query. Then it is never used for
-//   that instrument. A "fail" or a status line lost on the way only makes
-//   the count run short, so a query is at worst kept open;
+//   query's own write, so a stamp of any age serves;
+// - and not written before a line that the instrument had taken before it
+//   sent the answer: it takes command lines in order, and answers a query
+//   before it takes the next line (command_ledger), so an answer that came
+//   after a later line was taken is no earlier query's. Where the ledger is
+//   sure it saw all the lines taken, nor is an answer that came before the
+//   last line ahead of the query that draws a status line was taken: the
+//   query was not read yet. Where it is unsure, the lines it counts taken
+//   only run short, and that rule is not used: a query is at worst kept
+//   open;
 // - before any pair was certain, nothing maps a stamp, but two answers in a
 //   row were read as far apart as their stamps say: they are the two
 //   queries whose writes lay that far apart, where no other pair of their
@@ -83,16 +83,29 @@ public:
     // the value as its osc_freq[named_by], within `tolerance`. Returns its
     // number.
     quint64 ask(int run, double value, int named_by, double tolerance);
+    // Where a query's line stands among the lines written on its
+    // connection (command_ledger).
+    struct query_line {
+        quint64 number = 0;
+        // The last line before it that draws a status line (0: none);
+        // nothing where not known.
+        std::optional<quint64> drawing_before;
+    };
+    // The lines the instrument had taken before it sent an answer: up to
+    // `through` surely, and, where `all`, none after it.
+    struct lines_taken {
+        quint64 through = 0;
+        bool all = false;
+    };
+
     // The write of the query not yet written began at `at_ns` of a
-    // monotonic clock: its wait starts. status_lines_before: the lines
-    // written before its line on this connection that draw a status line.
-    void written(qint64 at_ns, std::optional<quint64> status_lines_before = std::nullopt);
+    // monotonic clock: its wait starts.
+    void written(qint64 at_ns, std::optional<query_line> line = std::nullopt);
     // The query not yet written never will be: a lost point.
     outcome withdrawn();
-    // An answer that reached the application at `arrived_ns`, after
-    // `acknowledged` "success" lines of this connection.
+    // An answer that reached the application at `arrived_ns`.
     outcome take(const sweep_measure_info_t &answer, qint64 arrived_ns,
-                 std::optional<quint64> acknowledged = std::nullopt);
+                 std::optional<lines_taken> taken = std::nullopt);
     // The waits and bounds at `now_ns`.
     outcome age(qint64 now_ns);
     // The run is gone: its answers go nowhere.
@@ -131,15 +144,18 @@ private:
         qint64 written_ns = 0;
         qint64 wait_ns = 0;
         bool late = false;
-        std::optional<quint64> status_lines_before;
+        std::optional<query_line> line;
     };
     struct held_answer {
         sweep_measure_info_t point{};
         qint64 arrived_ns = 0;
-        // When it was read, on our clock, within +- read_spread_ns.
-        std::optional<qint64> read_ns;
-        qint64 read_spread_ns = 0;
-        std::optional<quint64> acknowledged;
+        std::optional<lines_taken> taken;
+    };
+    // When the instrument read an answer's query, on our clock, within
+    // +- spread_ns.
+    struct mapped_read {
+        qint64 read_ns = 0;
+        qint64 spread_ns = 0;
     };
     struct run_count {
         int asked = 0;
@@ -162,12 +178,10 @@ private:
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     std::vector<span> find_spans() const;
     std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;
-    bool may_answer(const held_answer &answer, const query &q, bool by_status_lines = true) const;
-    bool acknowledged_after(const held_answer &answer, const query &q) const;
-    void check_status_lines(const held_answer &answer, const query &q);
-    bool status_lines_contradicted() const;
-    void refute_status_lines();
-    void map_read(held_answer &answer) const;
+    bool may_answer(const held_answer &answer, const query &q) const;
+    bool ruled_out_by_lines(const held_answer &answer, const query &q) const;
+    bool read_after_write(const held_answer &answer, const query &q) const;
+    std::optional<mapped_read> read_from(const held_answer &answer, qint64 from_ns) const;
     void learn_pin(const held_answer &answer, const query &q);
     void drop_front(const QString &why, outcome &out);
     void give_up_front(const QString &why, outcome &out);
@@ -179,9 +193,6 @@ private:
 
     double stamp_clock = 0.0;
     std::optional<stamp_pin> pin;
-    // The "success" lines before an answer do not tell which lines the
-    // instrument had taken, as counted: learnt once per instrument.
-    bool status_lines_refuted = false;
     // Of the latest placed answers, from write to arrival; newest last.
     std::deque<qint64> round_trips_ns;
     quint64 next_number = 1;

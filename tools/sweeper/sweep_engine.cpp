@@ -184,14 +184,14 @@ void sweep_engine::step_on(tick_result &result)
 // The link writes every window's texts in the order they were handed over,
 // so the engine's own come in its order among them.
 void sweep_engine::commands_written(const QVector<quint64> &ids, qint64 began_ago_ns,
-                                    std::optional<quint64> status_lines_before)
+                                    std::optional<sweep_answer_order::query_line> line)
 {
     for (quint64 id : ids) {
         if (unwritten.isEmpty() || id != unwritten.head().id)
             continue;
         const sent_text text = unwritten.dequeue();
         if (text.is_query)
-            order.written(now() - std::max<qint64>(began_ago_ns, 0), status_lines_before);
+            order.written(now() - std::max<qint64>(began_ago_ns, 0), line);
         else if (text.run == run_id)
             value_written_ns = now();
     }
@@ -223,12 +223,12 @@ sweep_engine::drop_result sweep_engine::commands_dropped(const QVector<quint64> 
     return result;
 }
 
-sweep_answer_order::outcome sweep_engine::take_answers(const QVector<sweep_measure_info_t> &points,
-                                                       const std::vector<std::optional<quint64>> &acknowledged)
+sweep_answer_order::outcome sweep_engine::take_answers(
+    const QVector<sweep_measure_info_t> &points, const std::vector<std::optional<sweep_answer_order::lines_taken>> &taken)
 {
     sweep_answer_order::outcome out;
     for (int i = 0; i < points.size(); ++i)
-        out += order.take(points[i], now(), std::size_t(i) < acknowledged.size() ? acknowledged[std::size_t(i)] : std::nullopt);
+        out += order.take(points[i], now(), std::size_t(i) < taken.size() ? taken[std::size_t(i)] : std::nullopt);
     return out;
 }
 

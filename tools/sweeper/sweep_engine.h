@@ -104,10 +104,9 @@ public:
     // the write began `began_ago_ns` before now. A query counts from the
     // start of its write (its answer cannot be read sooner), a step from now
     // (its value cannot stand longer than that). The ids are of one line;
-    // status_lines_before: the lines before it on this connection that draw
-    // a status line.
+    // line: where it stands on its connection (command_ledger).
     void commands_written(const QVector<quint64> &ids, qint64 began_ago_ns = 0,
-                          std::optional<quint64> status_lines_before = std::nullopt);
+                          std::optional<sweep_answer_order::query_line> line = std::nullopt);
     struct drop_result {
         sweep_answer_order::outcome lost;
         // A value of the run going on was never set: the run has stopped.
@@ -117,9 +116,11 @@ public:
     drop_result commands_dropped(const QVector<quint64> &ids);
 
     // Answers received now, each placed at its own run and value;
-    // acknowledged[i]: the "success" lines before points[i], where known.
-    sweep_answer_order::outcome take_answers(const QVector<sweep_measure_info_t> &points,
-                                             const std::vector<std::optional<quint64>> &acknowledged = {});
+    // taken[i]: the lines the instrument had taken before points[i], where
+    // known.
+    sweep_answer_order::outcome take_answers(
+        const QVector<sweep_measure_info_t> &points,
+        const std::vector<std::optional<sweep_answer_order::lines_taken>> &taken = {});
     // The answers' waits and bounds; runs on every tick, docked or not.
     sweep_answer_order::outcome age_queries();
     // Nanoseconds until the wait of a query in flight is over; -1 for none.

@@ -4,6 +4,7 @@
 #include "tools/analyser/analyser_side_menu.h"
 #include "tools/sweeper/sweep_manager_form.h"
 
+#include "link/command_ledger.h"
 #include "link/communication_app.h"
 #include "model/component_description.h"
 #include "model/sys_config_types.h"
@@ -211,22 +212,17 @@ bool sweep_manager::save_file_write_failed(const QIODevice *file)
     return true;
 }
 
-void sweep_manager::commands_written_slot(QStringList texts, QVector<quint64> ids, qint64 began_ns)
+void sweep_manager::commands_written_slot(QStringList, QVector<quint64> ids, qint64 began_ns, quint64 line)
 {
-    stepper.commands_written(ids, sweep_engine::steady_now_ns() - began_ns, lines_written.written(texts));
+    const sweep_answer_order::query_line place{line, command_ledger::of_link().drawing_line_before(line)};
+    stepper.commands_written(ids, sweep_engine::steady_now_ns() - began_ns, place);
     time_the_query();
 }
 
-// Queued behind the lines of the connection before, ahead of the new one's.
-void sweep_manager::link_connect_slot(uchar result)
+void sweep_manager::answer_lines_taken_slot(QVector<quint64> lines_taken, QVector<bool> sure)
 {
-    if (result == communication_app::connect_started)
-        lines_written.restart();
-}
-
-void sweep_manager::answer_acknowledgements_slot(QVector<quint64> acknowledged)
-{
-    incoming_acknowledged.insert(incoming_acknowledged.end(), acknowledged.cbegin(), acknowledged.cend());
+    for (int i = 0; i < lines_taken.size(); ++i)
+        incoming_lines_taken.push_back({lines_taken.at(i), i < sure.size() && sure.at(i)});
 }
 
 void sweep_manager::commands_dropped_slot(QStringList, QVector<quint64> ids)
@@ -714,12 +710,12 @@ void sweep_manager::apply_step(const sweep_engine::tick_result &result)
 // the later ones are placed.
 void sweep_manager::take_sweep_points()
 {
-    std::vector<std::optional<quint64>> acknowledged;
-    for (int i = 0; i < incoming_points.size() && !incoming_acknowledged.empty(); ++i) {
-        acknowledged.push_back(incoming_acknowledged.front());
-        incoming_acknowledged.pop_front();
+    std::vector<std::optional<sweep_answer_order::lines_taken>> taken;
+    for (int i = 0; i < incoming_points.size() && !incoming_lines_taken.empty(); ++i) {
+        taken.push_back(incoming_lines_taken.front());
+        incoming_lines_taken.pop_front();
     }
-    place_answers(stepper.take_answers(incoming_points, acknowledged));
+    place_answers(stepper.take_answers(incoming_points, taken));
 }
 
 // A point takes its place among its run's points by its query, so a late

@@ -11,7 +11,6 @@
 
 #include "link/app_config_signal_info_t.h"
 #include "link/save_sample_t.h"
-#include "link/written_line_count.h"
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
 #include "toolkit/chart_context.h"
@@ -99,15 +98,15 @@ signals:
 
 public slots:
     // Command texts the link has just written, every window's, in order,
-    // with their ids and when the write began (steady clock, ns).
-    void commands_written_slot(QStringList texts, QVector<quint64> ids, qint64 began_ns);
+    // with their ids, when the write began (steady clock, ns) and the
+    // line's number on its connection (command_ledger).
+    void commands_written_slot(QStringList texts, QVector<quint64> ids, qint64 began_ns, quint64 line);
     // Command texts the link will never write, with their ids.
     void commands_dropped_slot(QStringList texts, QVector<quint64> ids);
-    // The link's connect steps: at the start of one, its lines count afresh.
-    void link_connect_slot(uchar result);
-    // For each answer of the batches that follow, in order: the "success"
-    // lines of this connection before it.
-    void answer_acknowledgements_slot(QVector<quint64> acknowledged);
+    // For each answer of the batches that follow, in order: the last
+    // command line of its connection the instrument had surely taken
+    // before it, and whether that was all it had taken.
+    void answer_lines_taken_slot(QVector<quint64> lines_taken, QVector<bool> sure);
     void interface_rebuild_slot(QString json);
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> events);
     void chart_tools_display_flush_slot();
@@ -197,9 +196,8 @@ private:
     // tick takes it into incoming_points, whose memory serves every tick.
     measure_batch_intake<sweep_measure_info_t> incoming{QStringLiteral("sweeper")};
     QVector<sweep_measure_info_t> incoming_points;
-    // The "success" lines before each answer not yet taken, oldest first.
-    std::deque<quint64> incoming_acknowledged;
-    written_line_count lines_written;
+    // The lines taken before each answer not yet taken, oldest first.
+    std::deque<sweep_answer_order::lines_taken> incoming_lines_taken;
     int tools_flush_count = 0;
     plotter_input_sources input_sources;
     analyser_snapshot export_file{save_module_sweep};

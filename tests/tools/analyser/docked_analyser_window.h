@@ -54,10 +54,13 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    // Records, then the instrument's report after them (a configuration
+    // block the store counts), then a tick: what they complete is drawn.
     template <typename record_type>
     void feed(const QVector<record_type> &records)
     {
         window->sample_data_append(records);
+        device_state_store().count_config_block();
         tick();
     }
     // The panel shows what the store holds once it was reported six times,

@@ -1,6 +1,7 @@
 #include "tools/analyser/raw_sample_controls.h"
 #include "tests/tools/analyser/da2011_raw_sample_lists.h"
 
+#include "link/command_ledger.h"
 #include "model/device_state_store.h"
 #include "model/newest_config_block.h"
 
@@ -13,17 +14,43 @@
 
 namespace {
 
-// A configuration block comes in that the instrument wrote before it read
-// the commands sent so far.
-void block_in_flight()
+qint64 steady_now_ns()
 {
-    device_state_store().count_config_block();
+    return qint64(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
-// A configuration block comes in that the instrument wrote after them.
+// The link as it writes what the boxes hand it, each command a line of its
+// own, and the instrument's configuration blocks with the last line it had
+// taken before each (newest_config_block).
+struct link_stand_in {
+    quint64 written = 0;
+    quint64 taken = 0;
+    quint64 blocks = 0;
+} link;
+
+QString sent(const QString &command)
+{
+    // The link ends a text with ";" where it lacks one.
+    if (!command.isEmpty())
+        link.written = command_ledger::of_link().writing(
+            {command.endsWith(QLatin1Char(';')) ? command : command + QLatin1Char(';')}, steady_now_ns());
+    return command;
+}
+
+// A configuration block comes in that the instrument sent before it took
+// the commands written since its last report.
+void block_in_flight()
+{
+    newest_config_block::count(newest_config_block::stream_place{0, ++link.blocks, link.taken});
+}
+
+// A configuration block comes in that the instrument sent after it took them.
 void instrument_reports()
 {
-    device_state_store().count_config_block();
+    link.taken = link.written;
+    newest_config_block::count(newest_config_block::stream_place{0, ++link.blocks, link.taken});
 }
 
 // Four signal-input rates, two AUX rates (a shorter list), and a source list
@@ -45,6 +72,7 @@ protected:
 
     void SetUp() override
     {
+        link = link_stand_in();
         controls.fill();
         controls.set_rate_divider(1);
         controls.set_sample_length(16384);
@@ -168,14 +196,14 @@ TEST_F(raw_sample_controls_test, the_shown_setting_is_the_choice_or_the_report_t
     using setting = raw_sample_capture::setting;
     EXPECT_EQ(controls.shown_setting(), (setting{1, 32768, 0}));
     rate_box.setCurrentIndex(3);
-    EXPECT_EQ(controls.choose_rate(3), "OSSI8");
+    EXPECT_EQ(sent(controls.choose_rate(3)), "OSSI8");
     length_box.setCurrentIndex(2);
-    EXPECT_EQ(controls.choose_length(2), "OSDL8192");
+    EXPECT_EQ(sent(controls.choose_length(2)), "OSDL8192");
     EXPECT_EQ(controls.shown_setting(), (setting{8, 8192, 0}));
 
     // A source sends the rate of its list nearest the one shown: 312.5 kHz.
     ASSERT_TRUE(controls.set_trigger_source(3));
-    EXPECT_EQ(controls.choose_source(3), "OSRC3;OSSI13");
+    EXPECT_EQ(sent(controls.choose_source(3)), "OSRC3;OSSI13");
     EXPECT_EQ(controls.shown_setting(), (setting{13, 8192, 3}));
     block_in_flight();
     instrument_reports();
@@ -220,9 +248,9 @@ TEST_F(raw_sample_controls_test, a_report_is_shown_at_its_sixth_differing_offer_
 TEST_F(raw_sample_controls_test, a_choice_the_instrument_did_not_take_gives_way_to_its_report)
 {
     rate_box.setCurrentIndex(3);
-    ASSERT_EQ(controls.choose_rate(3), "OSSI8");
+    ASSERT_EQ(sent(controls.choose_rate(3)), "OSSI8");
     length_box.setCurrentIndex(1);
-    ASSERT_EQ(controls.choose_length(1), "OSDL16384");
+    ASSERT_EQ(sent(controls.choose_length(1)), "OSDL16384");
     block_in_flight();
     instrument_reports();
     for (int report = 1; report <= 5; ++report) {
@@ -255,17 +283,17 @@ TEST_F(raw_sample_controls_test, reports_from_before_a_choices_command_never_mak
         std::function<QString()> shown;
         const char *chosen;
     } kinds[] = {
-        {"rate", [this] { rate_box.setCurrentIndex(3); return controls.choose_rate(3); },
+        {"rate", [this] { rate_box.setCurrentIndex(3); return sent(controls.choose_rate(3)); },
          [this] { return controls.offer_rate_divider(1); }, [this] { return rate_box.currentText(); }, "500 kHz"},
-        {"length", [this] { length_box.setCurrentIndex(2); return controls.choose_length(2); },
+        {"length", [this] { length_box.setCurrentIndex(2); return sent(controls.choose_length(2)); },
          [this] { return controls.offer_reported_length(32768); }, [this] { return length_box.currentText(); },
          "4096"},
-        {"source", [this] { controls.set_trigger_source(2); return controls.choose_source(2); },
+        {"source", [this] { controls.set_trigger_source(2); return sent(controls.choose_source(2)); },
          [this] { return controls.offer_trigger_source(0).has_value(); },
          [this] { return source_box.currentText(); }, "Auxin1"},
         // The commands of a settings page, sent as the window opens.
         {"settings page",
-         [this] { return controls.page_commands_sent(controls.page_value_command("fft_", "fft_rate", "1")); },
+         [this] { return sent(controls.page_commands_sent(controls.page_value_command("fft_", "fft_rate", "1"))); },
          [this] { return controls.offer_rate_divider(4); }, [this] { return rate_box.currentText(); }, "4 MHz"},
     };
     for (const auto &kind : kinds) {
@@ -293,33 +321,39 @@ TEST_F(raw_sample_controls_test, reports_from_before_a_choices_command_never_mak
     }
 }
 
-// The link places each block at its writing (newest_config_block): on a
-// slow link, blocks written before a choice's command keep coming long
-// after it, and however many come, none counts for it; of those written
-// after it, the second does.
-TEST_F(raw_sample_controls_test, blocks_the_link_places_before_a_choices_command_never_count_for_it)
+// On a link slow from the start, blocks the instrument sent before it took
+// a choice's command keep coming long after the command was written, and
+// however many come, none counts for it; the first it sent after it does.
+TEST_F(raw_sample_controls_test, blocks_sent_before_a_choices_command_was_taken_never_count_for_it)
 {
-    const auto steady_ns = [](int offset_ms) {
-        return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch() + std::chrono::milliseconds(offset_ms))
-                          .count());
-    };
     rate_box.setCurrentIndex(3);
-    ASSERT_EQ(controls.choose_rate(3), "OSSI8");
-    for (int block = 1; block <= 4; ++block) {
-        newest_config_block::count(steady_ns(-1500));
+    ASSERT_EQ(sent(controls.choose_rate(3)), "OSSI8");
+    for (int block = 1; block <= 8; ++block) {
+        block_in_flight();
         for (int report = 1; report <= 10; ++report)
             EXPECT_FALSE(controls.offer_rate_divider(1)) << block;
     }
-    newest_config_block::count(steady_ns(1000));
-    for (int report = 1; report <= 10; ++report)
-        EXPECT_FALSE(controls.offer_rate_divider(1));
     EXPECT_EQ(rate_box.currentText(), "500 kHz");
-    newest_config_block::count(steady_ns(1500));
+    instrument_reports();
     for (int report = 1; report <= 5; ++report)
         EXPECT_FALSE(controls.offer_rate_divider(1)) << report;
     EXPECT_TRUE(controls.offer_rate_divider(1));
     EXPECT_EQ(rate_box.currentText(), "4 MHz");
+}
+
+// A command the link never wrote (it had no instrument, or a disconnect
+// cleared it) holds the reports back no longer.
+TEST_F(raw_sample_controls_test, a_choice_the_link_dropped_holds_no_report_back)
+{
+    rate_box.setCurrentIndex(3);
+    ASSERT_EQ(controls.choose_rate(3), "OSSI8");
+    block_in_flight();
+    for (int report = 1; report <= 10; ++report)
+        EXPECT_FALSE(controls.offer_rate_divider(1)) << report;
+    command_ledger::of_link().dropped({QStringLiteral("OSSI8;")}, steady_now_ns());
+    for (int report = 1; report <= 5; ++report)
+        EXPECT_FALSE(controls.offer_rate_divider(1)) << report;
+    EXPECT_TRUE(controls.offer_rate_divider(1));
 }
 
 // A user's pick of the row the box shows (QComboBox::activated without a
@@ -329,12 +363,12 @@ TEST_F(raw_sample_controls_test, blocks_the_link_places_before_a_choices_command
 TEST_F(raw_sample_controls_test, a_pick_of_the_row_shown_is_sent_unless_the_instrument_runs_it)
 {
     const auto user_picks = [this](QComboBox &box, int row) {
-        QString sent;
+        QString chosen;
         if (box.currentIndex() != row) {
             box.setCurrentIndex(row);
-            sent = &box == &rate_box ? controls.choose_rate(row) : controls.choose_length(row);
+            chosen = sent(&box == &rate_box ? controls.choose_rate(row) : controls.choose_length(row));
         }
-        return sent + controls.repick(&box, row);
+        return chosen + sent(controls.repick(&box, row));
     };
     const auto reports = [this](int divider, int length) {
         instrument_reports();

@@ -6,6 +6,7 @@
 
 #include "tools/fft/frequency_spectrum_hs_manager.h"
 #include "tests/tools/analyser/docked_analyser_window.h"
+#include "tests/tools/analyser/placed_stream.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/fft/fft_menu.h"
 
@@ -134,6 +135,19 @@ protected:
         return menu()->findChild<widget_type *>(QString::fromLatin1(name));
     }
     QVector<double> drawn_levels() const { return drawn().values().toVector(); }
+    // The stream's next report, and the ticks in which the panel follows it.
+    void panel_follows(placed_stream &stream)
+    {
+        stream.report();
+        for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
+            tick();
+    }
+    const QLabel *caption() const { return window->findChild<QLabel *>(QStringLiteral("chart_gathering_label")); }
+    double peak_key() const
+    {
+        const QMap<double, double> points = drawn();
+        return std::max_element(points.cbegin(), points.cend()).key();
+    }
 };
 
 // The panel's positions are Rectangular, Hanning, Blackman, Hamming; the
@@ -327,6 +341,7 @@ TEST_F(fft_window_test, an_opened_window_shows_only_the_caption_until_a_spectrum
     }
     set_fft(cfg_fft_rate_divider, divider_1_mhz); // it has taken them
     set_fft(cfg_fft_length, N);
+    tick(); // the window takes the report: the samples to come were sent after it
     feed(sine(N, 64 * bin_hz));
     const QMap<double, double> points = drawn();
     ASSERT_EQ(points.size(), N / 2);
@@ -387,6 +402,7 @@ TEST_F(fft_window_test, no_valid_rate_or_length_computes_nothing_and_a_flat_bloc
     EXPECT_TRUE(draws.isEmpty());
 
     set_fft(cfg_fft_length, N);
+    tick(); // the window takes the report: the samples to come were sent after it
     feed(sine(N, 64 * bin_hz, 0.0, 0.25));
     ASSERT_EQ(draws.size(), 1);
     const QVector<double> levels = drawn_levels();
@@ -460,42 +476,116 @@ TEST_F(fft_window_test, a_change_of_the_inputs_kind_while_running_restarts_the_s
               QString::number(f64, 'e', 9) + QLatin1Char(',') + QString::number(shown.value(f64), 'e', 9));
 }
 
-// The console makes signal input 1 a current input ten samples before a
-// spectrum would be whole: no spectrum of samples on both sides of the
-// write is drawn in dBV. The samples after it are transformed only once the
-// store reports the current input (the second configuration block after
-// the write), under dBA, and nothing of before the write is in them.
-TEST_F(fft_window_test, a_spectrum_starts_at_the_consoles_write_of_another_input_kind_and_waits_for_its_report)
+// On a hand-made stream: a whole spectrum waits for the instrument's first
+// report after its last sample, and the caption says so. Where that report
+// shows the rate the samples were taken at, the spectrum is drawn; where it
+// shows another (the instrument changed it during the capture), the
+// spectrum goes and the caption says why.
+TEST_F(fft_window_test, a_spectrum_is_drawn_only_once_the_report_after_it_shows_its_rate)
 {
-    panel_follows_store();
+    placed_stream stream;
+    panel_follows(stream);
+    const struct {
+        const char *name;
+        int reported_divider;
+        bool drawn;
+        const char *caption;
+    } cases[] = {
+        {"another rate", 2 * divider_1_mhz, false,
+         "Gathering: 0 of 4096 points (the last capture was dropped: the instrument reported another rate)"},
+        {"the same rate", divider_1_mhz, true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy draws(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send);
+        window->sample_data_append(stream.batch(sine(N, 64 * bin_hz)));
+        tick();
+        EXPECT_TRUE(draws.isEmpty());
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), "Captured: waiting for the instrument's report of its settings.");
+
+        set_fft(cfg_fft_rate_divider, c.reported_divider);
+        stream.report();
+        tick();
+        EXPECT_EQ(draws.size(), c.drawn ? 1 : 0);
+        EXPECT_EQ(caption()->isVisible(), !c.drawn);
+        if (!c.drawn)
+            EXPECT_EQ(caption()->text().toStdString(), c.caption);
+        // The instrument runs the panel's rate again.
+        set_fft(cfg_fft_rate_divider, divider_1_mhz);
+        stream.report();
+        tick();
+    }
+    EXPECT_DOUBLE_EQ(peak_key(), 64 * bin_hz);
+}
+
+// The instrument reports 500 kHz, and the panel follows: the samples of
+// before that report, still on their way, are of 1 MHz and are not
+// gathered; the spectrum drawn is of samples sent after it alone.
+TEST_F(fft_window_test, a_rate_taken_from_a_report_gathers_only_samples_sent_after_that_report)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    set_fft(cfg_fft_rate_divider, 2 * divider_1_mhz);
+    panel_follows(stream);
+    ASSERT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "500 kHz");
+    const quint64 rate_report = stream.reports();
+
+    QSignalSpy draws(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send);
+    window->sample_data_append(placed_stream::batch_after(sine(N / 2, 64 * bin_hz), rate_report - 1));
+    window->sample_data_append(stream.batch(sine(N, 128 * bin_hz)));
+    stream.report();
+    tick();
+    ASSERT_EQ(draws.size(), 1);
+    const double bin_500_khz = fs / 2 / N;
+    EXPECT_DOUBLE_EQ(peak_key(), 128 * bin_500_khz);
+    EXPECT_LT(drawn().value(64 * bin_500_khz), two_vpp_level_db - 60);
+}
+
+// The console makes signal input 1 a current input; the instrument takes
+// the write five samples short of a whole spectrum (the analysis marks the
+// place). No spectrum of samples on both sides of it is drawn in dBV: the
+// samples after it are gathered only from the instrument's first report
+// after it on, the caption saying that it waits for that report, and are
+// drawn under dBA, with nothing of before the write in them.
+TEST_F(fft_window_test, a_spectrum_starts_where_the_consoles_kind_write_was_taken_and_gathers_from_the_report_after_it)
+{
+    placed_stream stream;
+    panel_follows(stream);
     QVector<bool> drawn_in_amperes;
     QObject::connect(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send, window,
                      [&] { drawn_in_amperes.append(window->shows_current_input()); });
-    feed(sine(N, 64 * bin_hz));
+    window->sample_data_append(stream.batch(sine(N, 64 * bin_hz)));
+    stream.report();
+    tick();
     ASSERT_EQ(drawn_in_amperes, QVector<bool>({false}));
 
     drawn_in_amperes.clear();
-    feed(sine(N - 10, 64 * bin_hz));
-    window->sample_data_append(sine(5, 64 * bin_hz));
-    window->sample_data_anew(0b01);
-    window->sample_data_append(sine(N / 2, 128 * bin_hz));
+    window->sample_data_append(stream.batch(sine(N - 10, 64 * bin_hz)));
     tick();
-    feed(sine(N, 128 * bin_hz));
-    EXPECT_TRUE(drawn_in_amperes.isEmpty()); // a whole spectrum since the write, not yet reported
+    window->sample_data_append(stream.batch(sine(5, 64 * bin_hz)));
+    window->sample_data_anew(0b01);
+    window->sample_data_append(stream.batch(sine(N, 128 * bin_hz)));
+    tick();
+    EXPECT_EQ(caption()->text().toStdString(),
+              "Waiting for the instrument's report of the input's new kind (voltage or current).");
+    EXPECT_TRUE(caption()->isVisible());
+    window->sample_data_append(stream.batch(sine(N, 128 * bin_hz)));
+    tick();
+    EXPECT_TRUE(drawn_in_amperes.isEmpty());
+    EXPECT_EQ(window->gathered(), 0);
 
     set_input_setting(0, 2);
-    device_state_store().count_config_block();
-    feed(sine(N, 128 * bin_hz));
-    EXPECT_TRUE(drawn_in_amperes.isEmpty());
-    device_state_store().count_config_block();
-    for (int report = 0; report <= read_back_filter::reports_to_apply + 1; ++report)
-        feed(sine(N, 128 * bin_hz));
+    for (int report = 0; report <= read_back_filter::reports_to_apply + 2; ++report) {
+        stream.report();
+        window->sample_data_append(stream.batch(sine(N, 128 * bin_hz)));
+        tick();
+    }
     ASSERT_FALSE(drawn_in_amperes.isEmpty());
     EXPECT_EQ(drawn_in_amperes, QVector<bool>(drawn_in_amperes.size(), true));
     EXPECT_EQ(value_unit(), "dBA");
-    const QMap<double, double> points = drawn();
-    EXPECT_EQ(std::max_element(points.cbegin(), points.cend()).key(), 128 * bin_hz);
-    EXPECT_LT(points.value(64 * bin_hz), two_vpp_level_db - 60); // nothing of before the write
+    EXPECT_EQ(peak_key(), 128 * bin_hz);
+    EXPECT_LT(drawn().value(64 * bin_hz), two_vpp_level_db - 60); // nothing of before the write
 }
 
 // Stopped, a source whose input is of another kind clears the spectrum of
@@ -530,6 +620,7 @@ TEST_F(fft_window_test, a_stopped_spectrum_goes_when_the_source_of_another_input
     device_state_store().count_config_block(); // one on its way as the command went
     device_state_store().count_config_block();
     panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    tick(); // the window takes the report: the samples to come were sent after it
     feed(sine(N, 64 * bin_hz));
     EXPECT_EQ(graph()->dataCount(), N / 2);
     EXPECT_EQ(value_unit(), "dBA");

@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -127,8 +128,9 @@ TEST(fft_sim, a_user_reads_the_sines_peak_changes_window_and_length_and_saves_th
 // The FFT opened while the instrument runs its power-on 7.8125 kHz and 4096
 // points, its boxes the new panel's 4 MHz and 16384: its page's commands
 // are on their way, and the instrument's reports of them are held back. The
-// chart shows nothing but the caption, counting in the Length box's points,
-// until a spectrum at the settings the boxes show is drawn.
+// chart shows nothing but the caption, counting in the Length box's points
+// or saying what it waits for of the instrument's reports, until a spectrum
+// at the settings the boxes show is drawn.
 TEST(fft_sim, a_freshly_opened_fft_shows_only_the_caption_until_a_spectrum_at_the_shown_settings)
 {
     keep_link_on_loopback();
@@ -156,7 +158,8 @@ TEST(fft_sim, a_freshly_opened_fft_shows_only_the_caption_until_a_spectrum_at_th
     const auto untrue = [&]() -> QString {
         const int points = length->currentText().toInt();
         const double fs_hz = lock_in_component_tools::parse_value_with_unit(rate->currentText()).value_or(0);
-        if (caption->isVisible() && !caption->text().endsWith(QStringLiteral(" of %1 points").arg(points)))
+        if (caption->isVisible() && !caption->text().endsWith(QStringLiteral(" of %1 points").arg(points)) &&
+            !caption->text().contains(QStringLiteral("waiting for the instrument's report"), Qt::CaseInsensitive))
             return caption->text() + QStringLiteral(" under ") + length->currentText();
         const QMap<double, double> drawn = lock_in_chart_tools::graph_data_map(graph);
         if (drawn.isEmpty())
@@ -200,11 +203,17 @@ TEST(fft_sim, a_freshly_opened_fft_shows_only_the_caption_until_a_spectrum_at_th
 class raw_sample_boxes_sim : public ::testing::Test
 {
 protected:
-    void connect_to(const QString &model, const QStringList &options = {})
+    // `before_connect`: a control line for the simulator once the instrument
+    // is listed and before the user connects (a link slow from the start).
+    void connect_to(const QString &model, const QStringList &options = {}, const QString &before_connect = {})
     {
         keep_link_on_loopback();
         ASSERT_TRUE(instrument.start(model, QStringList{"--echo-commands", "--device", "flat"} + options));
         window = shown_main_window_listing(instrument);
+        if (!before_connect.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return usb_card(*window) != nullptr; }, wait_ms));
+            ASSERT_TRUE(instrument.control(before_connect));
+        }
         fft = connected_tool<frequency_spectrum_app>(*window, display_application_manager::fft_slot, wait_ms);
         ASSERT_NE(fft, nullptr);
         scope = qobject_cast<oscilloscope_display_app *>(
@@ -244,6 +253,20 @@ protected:
         QString line;
         EXPECT_TRUE(instrument.wait_for_command(command, wait_ms, &line));
         return line;
+    }
+    // Waits until `count` more configuration blocks reached the store.
+    static bool blocks_come(quint64 count, int timeout_ms = 4 * wait_ms)
+    {
+        const device_state_store store;
+        const quint64 blocks = store.config_block_count();
+        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, timeout_ms);
+    }
+    // The instrument runs 3.90625 kHz and 8192 points by itself, reported.
+    void run_at_3_9_khz_and_8192_points()
+    {
+        ASSERT_TRUE(instrument.control(QStringLiteral("apply OSSI1024")));
+        ASSERT_TRUE(instrument.control(QStringLiteral("apply OSDL16384")));
+        ASSERT_TRUE(blocks_come(4));
     }
     // Waits until the boxes show the source and the rate.
     static bool boxes_show(const QComboBox *source, const QComboBox *rate, const char *source_text,
@@ -409,18 +432,29 @@ TEST_F(raw_sample_boxes_sim, a_rate_the_instrument_refuses_gives_way_to_the_one_
 }
 
 // Stalls ("stall 3000") hold all the instrument's output while its
-// time-stamp counter stands still: the stamps of the blocks after them no
-// longer tell how long those took to come. The instrument refuses every
-// rate divider, and the box gives way once the blocks written after the
-// command report the rate that runs: after three stalls as soon as on the
-// healthy link before them. A block every 3 s, and the pick just after one
-// came: the command is on the wire long before the next one is written, so
-// every block counted after the pick was written after the command, and
-// the box gives way between two blocks. How many blocks it took is printed.
-TEST_F(raw_sample_boxes_sim, a_refused_rate_gives_way_after_stalls_as_soon_as_without_them)
+// time-stamp counter stands still. The instrument refuses every rate
+// divider, and the box gives way once a block that came after the command's
+// status line reports the rate that runs: after three stalls as soon as on
+// the healthy link before them, and as soon after a sweep's 20 lines of bare
+// queries, which draw no status line, as on a fresh connection. A block
+// every 3 s, and the pick just after one came: the command is taken long
+// before the next one is written, so the box gives way between two blocks.
+// How many blocks it took is printed.
+class refused_rate_after_stalls : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(refused_rate_after_stalls, gives_way_as_soon_as_without_them)
 {
     ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "100000",
                                                                   "--config-interval-ms", "3000"}));
+    // A sweep's queries first: each a line of its own.
+    for (int query = 0; query < GetParam(); ++query) {
+        app_config_signal_info_t info;
+        info.events.append({app_event_command, QStringLiteral("RALL?")});
+        window->initializations()->link_controller()->communication_app_tranfser_write_slot(info);
+        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("RALL?"), wait_ms)) << query;
+    }
     ASSERT_NO_FATAL_FAILURE(open({7}));
     QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
     pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
@@ -431,15 +465,11 @@ TEST_F(raw_sample_boxes_sim, a_refused_rate_gives_way_after_stalls_as_soon_as_wi
         wait_ms));
     ASSERT_TRUE(instrument.control(QStringLiteral("refuse OSSI")));
     const device_state_store store;
-    const auto blocks_come = [&](quint64 count) {
-        const quint64 blocks = store.config_block_count();
-        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, wait_ms);
-    };
 
     // The blocks written after the pick that the store held when the box
     // gave way; nothing when it did not.
     const auto blocks_until_the_refusal_gives_way = [&]() -> std::optional<quint64> {
-        if (!blocks_come(1))
+        if (!blocks_come(1, wait_ms))
             return std::nullopt;
         const quint64 at_pick = store.config_block_count();
         std::optional<quint64> given_way_at;
@@ -463,15 +493,23 @@ TEST_F(raw_sample_boxes_sim, a_refused_rate_gives_way_after_stalls_as_soon_as_wi
     for (int stall = 0; stall < 3; ++stall) {
         ASSERT_TRUE(instrument.control(QStringLiteral("stall 3000")));
         // None is written during the stall: the second to come is of after it.
-        ASSERT_TRUE(blocks_come(2));
+        ASSERT_TRUE(blocks_come(2, wait_ms));
     }
     const std::optional<quint64> after_stalls = blocks_until_the_refusal_gives_way();
     ASSERT_TRUE(after_stalls);
     std::cout << "after 3 stalls: 31.25 kHz gave way after " << *after_stalls << " blocks" << std::endl;
-    // Never before the second block written after the command.
-    EXPECT_GE(*healthy, 2u);
+    RecordProperty("healthy_blocks", int(*healthy));
+    RecordProperty("after_stalls_blocks", int(*after_stalls));
+    // Never before a block written after the command's status line.
+    EXPECT_GE(*healthy, 1u);
     EXPECT_EQ(*after_stalls, *healthy);
 }
+
+INSTANTIATE_TEST_SUITE_P(raw_sample_boxes_sim, refused_rate_after_stalls, ::testing::Values(0, 20),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 0 ? std::string("on_a_fresh_connection")
+                                                    : "after_" + std::to_string(info.param) + "_bare_queries";
+                         });
 
 // The FFT stopped on a spectrum at 62.5 kHz; the running Scope picks
 // 31.25 kHz. Once the FFT's box shows the rate that runs, its spectrum of
@@ -591,14 +629,7 @@ TEST_F(raw_sample_boxes_sim, an_fft_opened_on_a_slow_link_never_shows_what_ran_b
 {
     // A block every 200 ms: several written before the page are on their way.
     ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "200"}));
-    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSSI1024")));
-    ASSERT_TRUE(instrument.control(QStringLiteral("apply OSDL16384")));
-    const device_state_store store;
-    const auto blocks_come = [&](quint64 count) {
-        const quint64 blocks = store.config_block_count();
-        return QTest::qWaitFor([&] { return store.config_block_count() >= blocks + count; }, 4 * wait_ms);
-    };
-    ASSERT_TRUE(blocks_come(4));
+    ASSERT_NO_FATAL_FAILURE(run_at_3_9_khz_and_8192_points());
     ASSERT_TRUE(instrument.control(QStringLiteral("delay 1500")));
     ASSERT_TRUE(blocks_come(10));
 
@@ -627,6 +658,115 @@ TEST_F(raw_sample_boxes_sim, an_fft_opened_on_a_slow_link_never_shows_what_ran_b
     for (const QString &shown : before_pick)
         EXPECT_TRUE(!shown.contains("3.90625 kHz") && !shown.contains("8192")) << shown.toStdString();
     EXPECT_EQ(length->currentText(), "8192");
+}
+
+// On a link slow from before the connect ("delay 1500" or "delay 3000"
+// sent before Connect, 200 ms blocks): the instrument runs 3.90625 kHz and
+// 8192 points when the FFT opens, and its page's commands go out. The boxes
+// never show what ran before. Then picks in the rate and length boxes: each
+// box, read at every tick, shows the pick alone from then on, and the chart
+// starts its gathering once. What the boxes showed is printed.
+class slow_link_boxes_sim : public raw_sample_boxes_sim, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(slow_link_boxes_sim, picks_on_a_link_slow_from_before_the_connect_never_flip_back)
+{
+    const char *const link = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "200"},
+                                       QString::fromLatin1(link)));
+    ASSERT_NO_FATAL_FAILURE(run_at_3_9_khz_and_8192_points());
+    QComboBox *rate = fft_box("sample_rate_value_tab_combobox");
+    QComboBox *length = fft_box("sample_length_value_tab_combobox");
+    const QLabel *caption = fft->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    QStringList boxes_shown;
+    int restarts = 0;
+    int gathered_before = 0;
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
+        const QString shown = rate->currentText() + " / " + length->currentText();
+        if (boxes_shown.isEmpty() || boxes_shown.last() != shown)
+            boxes_shown << shown;
+        const int gathered = caption->text().startsWith(QStringLiteral("Gathering: "))
+                                 ? caption->text().section(' ', 1, 1).toInt()
+                                 : gathered_before;
+        if (gathered < gathered_before)
+            ++restarts;
+        gathered_before = gathered;
+    });
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    ASSERT_TRUE(blocks_come(16));
+    std::cout << link << ": opened: " << boxes_shown.join(QStringLiteral("; ")).toStdString() << std::endl;
+    for (const QString &shown : qAsConst(boxes_shown))
+        EXPECT_TRUE(!shown.contains("3.90625 kHz") && !shown.contains("/ 8192")) << shown.toStdString();
+
+    const struct {
+        QComboBox *box;
+        const char *row;
+        const char *command;
+    } picks[] = {{rate, "976.6 Hz", "OSSI4096"}, {length, "4096", "OSDL8192"}, {rate, "488.3 Hz", "OSSI8192"},
+                 {length, "8192", "OSDL16384"}};
+    for (const auto &p : picks) {
+        SCOPED_TRACE(p.row);
+        boxes_shown.clear();
+        restarts = 0;
+        gathered_before = 0;
+        choose(p.box, QString::fromLatin1(p.row));
+        const QString picked = rate->currentText() + " / " + length->currentText();
+        ASSERT_TRUE(instrument.wait_for_command(QString::fromLatin1(p.command), wait_ms));
+        // The report of the pick, and ten blocks past it.
+        const int code = p.box == rate ? cfg_fft_rate_divider : cfg_fft_length;
+        const int value = QByteArray(p.command).mid(4).toInt();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fft->ui_manager()->fft_value(code) == value; }, 2 * wait_ms));
+        ASSERT_TRUE(blocks_come(10));
+        std::cout << link << ": picked " << p.row << ": " << boxes_shown.join(QStringLiteral("; ")).toStdString()
+                  << std::endl;
+        EXPECT_EQ(boxes_shown.join(QStringLiteral("; ")).toStdString(), picked.toStdString());
+        EXPECT_EQ(restarts, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(links, slow_link_boxes_sim, ::testing::Values("delay 1500", "delay 3000"));
+
+// DA2011, the FFT on Sigin1 at 976.6 Hz and 4096 points: a capture takes
+// 8.4 s. Half way through one, the instrument raises its raw-sample rate by
+// itself (its own controls: OSSI256 or OSSI512), and reports it only with
+// its next block, one every 3 s: the rest of the capture comes well before
+// that. No spectrum is drawn on the old axis (top 488.16 Hz) after the
+// change; the next is drawn on the new one. The tops drawn are printed.
+TEST_F(raw_sample_boxes_sim, the_instruments_own_rate_change_during_a_capture_draws_no_spectrum_on_the_old_axis)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--config-interval-ms", "3000"}));
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
+    pick(fft_box("sample_length_value_tab_combobox"), "4096", QStringLiteral("OSDL8192"));
+    QVector<double> tops;
+    QObject::connect(fft, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send,
+                     [&](const QSharedPointer<spectrum_points> &drawn) {
+                         tops.append(drawn->first.isEmpty() ? -1 : drawn->first.last());
+                     });
+    const auto top_at = [](double rate_hz) { return (N / 2 - 1) * rate_hz / N; };
+    const auto at = [](double top, double wanted) { return std::abs(top - wanted) < 1e-6 * wanted; };
+    const double old_top = top_at(4e6 / 4096);
+    const struct {
+        const char *command;
+        double rate_hz;
+    } changes[] = {{"apply OSSI256", 4e6 / 256}, {"apply OSSI512", 4e6 / 512}};
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.command);
+        pick(fft_box("sample_rate_value_tab_combobox"), "976.6 Hz", QStringLiteral("OSSI4096"));
+        tops.clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty() && at(tops.last(), old_top); }, 2 * wait_ms));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fft->gathered() >= N / 2; }, wait_ms));
+        ASSERT_TRUE(instrument.control(QLatin1String(change.command)));
+        tops.clear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty() && at(tops.last(), top_at(change.rate_hz)); },
+                                    2 * wait_ms));
+        std::cout << change.command << ": tops";
+        for (const double top : qAsConst(tops))
+            std::cout << " " << top;
+        std::cout << " Hz" << std::endl;
+        EXPECT_EQ(std::count_if(tops.cbegin(), tops.cend(), [&](double top) { return at(top, old_top); }), 0);
+    }
 }
 
 // At 30.52 Hz a capture takes minutes: "Save Data" in either window before

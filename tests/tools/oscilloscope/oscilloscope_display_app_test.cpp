@@ -134,6 +134,7 @@ TEST_F(oscilloscope_display_app_test, a_shown_window_draws_only_whole_raw_sample
         EXPECT_EQ(drawn_points(), 0);
     }
     app->oscilloscope_display_app_receive_packet_slot(batch(app_measure_signal_info_t::type_raw_sample, samples));
+    device_state_store().count_config_block(); // the instrument's report after them
     tick();
     EXPECT_EQ(drawn_points(), capture_length / 2);
 }
@@ -150,6 +151,7 @@ TEST_F(oscilloscope_display_app_test, panel_commands_and_snapshots_leave_in_the_
 
     app->oscilloscope_display_app_receive_packet_slot(
         batch(app_measure_signal_info_t::type_raw_sample, sine_samples(capture_length, 32)));
+    device_state_store().count_config_block(); // the instrument's report after them
     tick();
     menu->findChild<QPushButton *>(QStringLiteral("save_file_button_tab"))->click();
     tick();

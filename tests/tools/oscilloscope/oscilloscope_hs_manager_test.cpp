@@ -6,6 +6,7 @@
 #include "tools/oscilloscope/oscilloscope_hs_manager.h"
 #include "tests/common/serve_save_requests.h"
 #include "tests/common/edited_instrument.h"
+#include "tests/tools/analyser/placed_stream.h"
 #include "tests/tools/oscilloscope/oscilloscope_test_support.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/oscilloscope/measure_menu.h"
@@ -22,6 +23,9 @@
 #include "toolkit/read_back_filter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <QBuffer>
 #include <QComboBox>
@@ -83,9 +87,12 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+    // Samples, then the instrument's report after them (a configuration
+    // block the store counts), then a tick: a capture they complete is drawn.
     void feed(const QVector<scope_measure_info_t> &samples)
     {
         window->sample_data_append(samples);
+        device_state_store().count_config_block();
         tick();
     }
     // The panel shows what the store holds once it was reported six times,
@@ -98,6 +105,19 @@ protected:
         device_state_store().count_config_block();
         for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
             tick();
+    }
+    // The stream's next report, and the ticks in which the panel follows it.
+    void panel_follows(placed_stream &stream)
+    {
+        stream.report();
+        for (int report = 0; report <= read_back_filter::reports_to_apply; ++report)
+            tick();
+    }
+    // Samples of the stream, then a tick.
+    void feed(placed_stream &stream, const QVector<scope_measure_info_t> &samples)
+    {
+        window->sample_data_append(stream.batch(samples));
+        tick();
     }
     const QLabel *caption() const { return window->findChild<QLabel *>(QStringLiteral("chart_gathering_label")); }
     osci_menu *menu() const { return window->ui_manager()->menu(); }
@@ -267,6 +287,7 @@ TEST_F(oscilloscope_window_test, an_opened_window_shows_only_the_caption_until_a
     }
     set_scope(cfg_scope_rate_divider, divider_500_khz); // it has taken them
     set_scope(cfg_scope_length, capture_length);
+    tick(); // the window takes the report: the samples to come were sent after it
     feed(sine_samples(capture_length, period_samples));
     const QMap<double, double> points = drawn();
     ASSERT_EQ(points.size(), capture_length / 2);
@@ -360,6 +381,7 @@ TEST_F(oscilloscope_window_test, a_stopped_window_keeps_waveform_and_tiles_while
     EXPECT_EQ(tile_values(), first_values);
 
     panel_child<QPushButton>("chart_wave_run_stop_button")->click();
+    tick(); // the window takes the report: the samples to come were sent after it
     feed(sine_samples(capture_length, period_samples, 0.5, 0.2));
     EXPECT_NE(tile_values(), first_values);
 }
@@ -436,18 +458,20 @@ TEST_F(oscilloscope_window_test, a_signal_input_switched_to_current_changes_the_
     EXPECT_TRUE(window->shows_current_input());
 }
 
-// The Scope on Sigin2; the console makes signal input 2 a current input ten
-// samples before a capture would be whole. The samples up to the write
-// complete no capture in volts with those after it; a capture begins with
-// them, and is drawn only once the store reports the current input (its
-// second configuration block after the write: the first may have left
-// before the command came), in amperes, of samples after the write alone.
-// A write of input 1's kind leaves the capture of input 2 as it is; the
-// samples up to a write that make a capture whole are drawn in their unit.
-TEST_F(oscilloscope_window_test, a_capture_starts_at_the_consoles_write_of_another_input_kind_and_waits_for_its_report)
+// The Scope on Sigin2; the console makes signal input 2 a current input,
+// and the instrument takes the write five samples short of a whole capture
+// (the analysis marks the place). The samples up to it complete no capture
+// in volts with those after it; a capture begins with those after it, and
+// gathers only from the instrument's first report after the write on (the
+// caption says it waits for it), in amperes, of samples after the write
+// alone. A write of input 1's kind leaves the capture of input 2 as it is.
+// A capture made whole just before a write goes where the report after it
+// shows the new kind, and the caption says why.
+TEST_F(oscilloscope_window_test, a_capture_starts_where_the_consoles_kind_write_was_taken_and_gathers_from_the_report_after_it)
 {
     set_scope(cfg_scope_source, 1);
-    panel_follows_store();
+    placed_stream stream;
+    panel_follows(stream);
     ASSERT_EQ(panel_child<QComboBox>("trigger_source_value_tab_combobox")->currentText(), "Sigin2");
     // The captures drawn: their lowest value, and whether they were drawn in amperes.
     QVector<std::pair<double, bool>> captures;
@@ -461,30 +485,32 @@ TEST_F(oscilloscope_window_test, a_capture_starts_at_the_consoles_write_of_anoth
     const auto after = [](int n) { return sine_samples(n, period_samples, 0.5, 5); }; // within 4.5 .. 5.5
 
     // Input 1's kind: no concern of this capture.
-    feed(before(capture_length - 20));
-    window->sample_data_append(before(10));
+    feed(stream, before(capture_length - 20));
+    window->sample_data_append(stream.batch(before(10)));
     window->sample_data_anew(0b01);
-    feed(before(10));
+    feed(stream, before(10));
+    stream.report();
+    tick();
     ASSERT_EQ(captures.size(), 1);
     EXPECT_FALSE(captures.last().second);
 
     captures.clear();
-    feed(before(capture_length - 10));
-    window->sample_data_append(before(5));
+    feed(stream, before(capture_length - 10));
+    window->sample_data_append(stream.batch(before(5)));
     window->sample_data_anew(0b10);
-    window->sample_data_append(after(capture_length / 2));
-    tick();
+    feed(stream, after(capture_length / 2));
     EXPECT_EQ(window->gathered(), 0);
-    feed(after(capture_length));
-    EXPECT_TRUE(captures.isEmpty()); // a whole capture since the write, not yet reported
+    EXPECT_EQ(caption()->text().toStdString(),
+              "Waiting for the instrument's report of the input's new kind (voltage or current).");
+    EXPECT_TRUE(caption()->isVisible());
+    feed(stream, after(capture_length));
+    EXPECT_EQ(window->gathered(), 0);
 
     set_input_setting(1, 2);
-    device_state_store().count_config_block();
-    feed(after(capture_length));
-    EXPECT_TRUE(captures.isEmpty());
-    device_state_store().count_config_block();
-    for (int report = 0; report <= read_back_filter::reports_to_apply + 1; ++report)
-        feed(after(capture_length));
+    for (int report = 0; report <= read_back_filter::reports_to_apply + 2; ++report) {
+        stream.report();
+        feed(stream, after(capture_length));
+    }
     ASSERT_FALSE(captures.isEmpty());
     for (const auto &[lowest, in_amperes] : qAsConst(captures)) {
         EXPECT_GT(lowest, 4); // nothing of before the write
@@ -492,20 +518,77 @@ TEST_F(oscilloscope_window_test, a_capture_starts_at_the_consoles_write_of_anoth
     }
     EXPECT_EQ(value_unit(), "A");
 
-    // Back to a voltage input, written just after a capture became whole
-    // within a tick: that capture, all of it before the write, is drawn in
-    // amperes; none after it until the report.
+    // Back to a voltage input, taken just after a capture became whole
+    // within a tick: the report after that capture shows the voltage input,
+    // so it goes; none after the write is drawn until that report.
     captures.clear();
-    feed(after(capture_length - 10));
-    window->sample_data_append(after(10));
+    feed(stream, after(capture_length - 10));
+    window->sample_data_append(stream.batch(after(10)));
     window->sample_data_anew(0b10);
-    window->sample_data_append(before(capture_length / 2));
-    tick();
-    ASSERT_EQ(captures.size(), 1);
-    EXPECT_GT(captures.last().first, 4);
-    EXPECT_TRUE(captures.last().second);
-    feed(before(capture_length));
-    EXPECT_EQ(captures.size(), 1);
+    feed(stream, before(capture_length / 2));
+    EXPECT_TRUE(captures.isEmpty());
+    set_input_setting(1, 0);
+    stream.report();
+    feed(stream, before(capture_length));
+    EXPECT_TRUE(captures.isEmpty());
+    EXPECT_EQ(caption()->text().toStdString(),
+              "Gathering: 0 of 32 points (the last capture was dropped: the instrument reported another input's "
+              "kind (voltage or current))");
+}
+
+// On a hand-made stream: a whole capture waits for the instrument's first
+// report after its last sample, and the caption says so. Where that report
+// shows the setting the capture was taken at, it is drawn on that setting's
+// time axis; where it shows another rate, length or input kind (changed at
+// the instrument during the capture), the capture goes and the caption
+// says why.
+TEST_F(oscilloscope_window_test, a_capture_is_drawn_only_once_the_report_after_it_shows_its_setting)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        const char *dropped_because;
+    } cases[] = {
+        {"another rate", [&] { set_scope(cfg_scope_rate_divider, 2 * divider_500_khz); }, "rate"},
+        {"another length", [&] { set_scope(cfg_scope_length, 2 * capture_length); }, "length"},
+        {"input 1 made a current input", [&] { set_input_setting(0, 2); }, "input's kind (voltage or current)"},
+        {"the same setting", [] {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int drawn_captures = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            window, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, window,
+            [&](const QSharedPointer<QVector<qreal>> &capture) { drawn_captures += capture->isEmpty() ? 0 : 1; });
+        const auto captures_drawn = [&] { return drawn_captures; };
+        feed(stream, sine_samples(capture_length, period_samples));
+        EXPECT_EQ(captures_drawn(), 0);
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), "Captured: waiting for the instrument's report of its settings.");
+
+        c.change();
+        stream.report();
+        tick();
+        EXPECT_EQ(captures_drawn(), c.dropped_because ? 0 : 1);
+        EXPECT_EQ(caption()->isVisible(), c.dropped_because != nullptr);
+        if (c.dropped_because)
+            EXPECT_EQ(caption()->text().toStdString(),
+                      QStringLiteral("Gathering: 0 of 32 points (the last capture was dropped: the instrument "
+                                     "reported another %1)")
+                          .arg(QLatin1String(c.dropped_because))
+                          .toStdString());
+        // The instrument runs the panel's setting again.
+        set_scope(cfg_scope_rate_divider, divider_500_khz);
+        set_scope(cfg_scope_length, capture_length);
+        set_input_setting(0, 0);
+        stream.report();
+        tick();
+        QObject::disconnect(counting);
+    }
+    ASSERT_EQ(graph()->dataCount(), capture_length / 2);
+    EXPECT_DOUBLE_EQ(drawn().firstKey(), -16 * dt_500_khz);
 }
 
 TEST_F(oscilloscope_window_test, save_data_writes_the_waveform_shown_at_the_next_docked_tick)

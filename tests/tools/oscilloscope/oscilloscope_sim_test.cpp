@@ -13,6 +13,7 @@
 #include "tests/shell/loopback_link.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
+#include "toolkit/qcustomplot_header.h"
 
 #include "link/analysis_packet_app.h"
 #include "link/app_config_signal_info_t.h"
@@ -40,6 +41,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -59,6 +61,29 @@ bool crosses_at_time_0(const QCPGraph *graph, bool rising, int count = shown_poi
         return false;
     const double before = std::prev(at_0).value();
     return rising ? before < 0 && at_0.value() >= 0 : before > 0 && at_0.value() <= 0;
+}
+
+// The spacings in seconds between the drawn wave's rising crossings of 0,
+// a crossing counted once the wave was below -0.3 since the last one (so
+// noise near 0 counts no crossing of its own).
+QVector<double> rising_crossing_spacings(const QCPGraph *graph)
+{
+    const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+    QVector<double> crossings;
+    bool armed = false;
+    for (auto point = points.cbegin(); point != points.cend(); ++point) {
+        if (point.value() < -0.3)
+            armed = true;
+        if (!armed || point.value() < 0 || point == points.cbegin())
+            continue;
+        const auto before = std::prev(point);
+        crossings << before.key() + (point.key() - before.key()) * -before.value() / (point.value() - before.value());
+        armed = false;
+    }
+    QVector<double> spacings;
+    for (int i = 1; i < crossings.size(); ++i)
+        spacings << crossings[i] - crossings[i - 1];
+    return spacings;
 }
 
 // The application connected to the simulated DA2011, its oscilloscope open.
@@ -251,6 +276,69 @@ TEST_F(oscilloscope_sim, a_snapshot_file_that_cannot_be_created_is_told_in_a_box
     EXPECT_TRUE(menu->findChild<QTextEdit *>(QStringLiteral("save_path_text_tab"))->toPlainText().isEmpty());
     expect_creation_failure_told(scope, folder, "Export Failed", "data_oscilloscope_", "so nothing was exported.",
                                  logged);
+}
+
+// DA2011 at 7.8125 kHz and 4096 points (a capture of 1.05 s) of its 1 kHz
+// test sine. An eighth of the way into a capture the instrument raises its
+// rate by itself (its own controls: OSSI128, 31.25 kHz), and reports it only
+// with its next block, one every 3 s. Every capture drawn after the change shows the sine
+// with 1 ms periods on its time axis: none holds samples of both rates, nor
+// is drawn on the axis of a rate it was not taken at. One on the new axis
+// follows. What was drawn is printed.
+TEST_F(oscilloscope_sim, the_instruments_own_rate_change_during_a_capture_draws_no_capture_on_the_wrong_time_axis)
+{
+    ASSERT_NO_FATAL_FAILURE(open_scope(
+        {"--echo-commands", "--amplitude", "1", "--max-adc-rate", "100000", "--config-interval-ms", "3000"}));
+    QComboBox *source = menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"));
+    if (source->currentText() != QLatin1String("Sigin1")) {
+        choose(source, QStringLiteral("Sigin1"));
+        ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("OSRC0"), wait_ms));
+    }
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "7.8125 kHz");
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI512"), wait_ms));
+    choose_length("4096", QStringLiteral("OSDL8192"));
+    trigger_rising_through_0();
+
+    // Per capture drawn: its time span, and its crossing spacings off 1 ms
+    // by more than 15 % out of all (a sample lost on a loaded machine makes
+    // one such spacing, a wrong axis most of them).
+    const QCPGraph *graph = scope->chart_interaction().graph();
+    struct drawn_capture {
+        double span_s;
+        int off;
+        int spacings;
+    };
+    QVector<drawn_capture> drawn;
+    QObject::connect(
+        scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
+        [&](const QSharedPointer<QVector<qreal>> &capture) {
+            if (capture->isEmpty() || graph->dataCount() == 0)
+                return;
+            const QVector<double> spacings = rising_crossing_spacings(graph);
+            const int off = int(std::count_if(spacings.cbegin(), spacings.cend(),
+                                              [](double spacing) { return std::abs(spacing - 1e-3) > 0.15e-3; }));
+            const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+            drawn.append({points.lastKey() - points.firstKey(), off, int(spacings.size())});
+        },
+        Qt::QueuedConnection); // after the window's own drawing
+    const auto wrong = [](const drawn_capture &c) { return c.spacings == 0 || 10 * c.off > c.spacings; };
+    const auto spans = [](double rate_hz) { return (shown_points - 1) / rate_hz; };
+    const auto at = [](const drawn_capture &c, double span_s) { return std::abs(c.span_s - span_s) < 1e-3 * span_s; };
+
+    // The sine at 1 kHz on the 7.8125 kHz axis.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !drawn.isEmpty() && at(drawn.last(), spans(7812.5)) && !wrong(drawn.last()); }, wait_ms));
+    const int seen = drawn.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawn.size() > seen; }, wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->gathered() >= shown_points / 4; }, wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply OSSI128")));
+    drawn.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn.isEmpty() && at(drawn.last(), spans(31250)); }, wait_ms));
+    QStringList told;
+    for (const drawn_capture &c : qAsConst(drawn))
+        told << QStringLiteral("%1 s, %2 of %3 periods off").arg(c.span_s).arg(c.off).arg(c.spacings);
+    std::cout << "drawn after the change: " << told.join(QStringLiteral("; ")).toStdString() << std::endl;
+    EXPECT_EQ(std::count_if(drawn.cbegin(), drawn.cend(), wrong), 0) << told.join(QStringLiteral("; ")).toStdString();
 }
 
 // The ZI2012's Scope on Sigin2, 16384 points at 15.625 kHz: a capture takes

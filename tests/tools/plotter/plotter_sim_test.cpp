@@ -46,8 +46,10 @@
 #include <map>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -868,6 +870,21 @@ TEST_F(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_ep
     EXPECT_GE(logged.totals.last(), countable_at_100k);
 }
 
+// Waits until more than `count` records came at the divider since the call,
+// and a configuration block has reported it: a slower rate that no block
+// reported looks like equal gaps.
+bool more_records_at(const handed_on_steps &steps, quint64 divider, qint64 count)
+{
+    const qint64 from = steps.at_divider(divider);
+    device_state_store store;
+    return QTest::qWaitFor(
+        [&] {
+            int32_t reported = 0;
+            store.get_lock_in_parameter(&reported, cfg_lock_in_trigger_rate_divider, 0, 0);
+            return steps.at_divider(divider) > from + count && reported == int32_t(divider);
+        },
+        wait_ms);
+}
 
 // Nothing is lost when the instrument's rate slows down with a ragged first
 // spacing (sent by the console or changed at the instrument), nor when the
@@ -883,35 +900,22 @@ TEST_F(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
     QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
     handed_on_steps steps(init->packet_analysis());
     const instrument_drop_log before = instrument_drops_logged();
-    // Records at the divider, and the configuration block that reports it:
-    // a slower rate that no block reported looks like equal gaps.
-    const auto more_at = [&](quint64 divider, qint64 count) {
-        const qint64 from = steps.at_divider(divider);
-        device_state_store store;
-        return QTest::qWaitFor(
-            [&] {
-                int32_t reported = 0;
-                store.get_lock_in_parameter(&reported, cfg_lock_in_trigger_rate_divider, 0, 0);
-                return steps.at_divider(divider) > from + count && reported == int32_t(divider);
-            },
-            wait_ms);
-    };
-    ASSERT_TRUE(more_at(1000, 100));
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
 
     // Sent by the console: 10 kHz, then 1 kHz again, whose first spacing is
     // 55 % of its period.
     send_command(init, QStringLiteral("HTSI100"));
-    ASSERT_TRUE(more_at(100, 1000));
+    ASSERT_TRUE(more_records_at(steps, 100, 1000));
     ASSERT_TRUE(da2011.control(QStringLiteral("switch-spacing 55")));
     send_command(init, QStringLiteral("HTSI1000"));
-    ASSERT_TRUE(more_at(1000, 300));
+    ASSERT_TRUE(more_records_at(steps, 1000, 300));
     // Changed at the instrument, told by a later configuration block only:
     // 100 Hz, whose first spacing is 5.5 ms.
     ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10000")));
-    ASSERT_TRUE(more_at(10000, 20));
+    ASSERT_TRUE(more_records_at(steps, 10000, 20));
     ASSERT_TRUE(da2011.control(QStringLiteral("switch-spacing 0")));
     ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
-    ASSERT_TRUE(more_at(1000, 300));
+    ASSERT_TRUE(more_records_at(steps, 1000, 300));
     const quint64 ragged_to_1_khz = 55 * 1000 * ticks_per_divider_step / 100;
     const quint64 ragged_to_100_hz = 55 * 10000 * ticks_per_divider_step / 100;
     EXPECT_EQ(steps.count[ragged_to_1_khz], 1);
@@ -941,7 +945,7 @@ TEST_F(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
         wait_ms));
     QTest::qWait(2000);
     ASSERT_NO_FATAL_FAILURE(open_plotter());
-    ASSERT_TRUE(more_at(1000, 1000));
+    ASSERT_TRUE(more_records_at(steps, 1000, 1000));
     const quint64 two_seconds_ticks = quint64(2 * dds_clock_hz);
     EXPECT_TRUE(std::any_of(steps.count.begin(), steps.count.end(),
                             [&](const auto &step) { return step.first > two_seconds_ticks; }))
@@ -1062,7 +1066,9 @@ TEST_F(plotter_sim, a_stream_switched_off_and_on_at_50_khz_whose_old_records_com
 // rate 100 Hz. The three gaps came wholly before the rate command: they
 // are told, 147, though the slower rate is reported after them. The
 // stretch the rate command fell in holds records of either rate, which no
-// spacing counts.
+// spacing counts. The simulator's own count makes none of the 447 certain
+// (no two records at 1 kHz follow the last gap): where the instrument took
+// the rate command makes the 147 so, and no more.
 TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_slower_rate_is_reported)
 {
     loss_quiet_span short_quiet(end_quiet_ms);
@@ -1074,6 +1080,7 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
     const instrument_drop_log before = instrument_drops_logged();
     const qint64 dropped_before = da2011.dropped_records();
+    const qint64 countable_before = da2011.countable_drops();
     constexpr qint64 stretch = 300;
     // The episode may begin and end while the test waits for the new rate:
     // the light's turns are taken as they come.
@@ -1096,10 +1103,286 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     ASSERT_EQ(after.totals.size(), before.totals.size() + 1) << after.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(after.totals.last(), 147);
     EXPECT_EQ(da2011.dropped_records() - dropped_before, 147 + stretch);
+    EXPECT_LE(da2011.countable_drops() - countable_before, after.totals.last());
     EXPECT_TRUE(com->toolTip().contains(QStringLiteral("The instrument dropped 147 records for want of room on the link")))
         << com->toolTip().toStdString();
     RecordProperty("simulator_dropped", int(da2011.dropped_records() - dropped_before));
     RecordProperty("logged", int(after.totals.last()));
+    RecordProperty("countable", int(da2011.countable_drops() - countable_before));
+}
+
+// The instrument's drops the console told since `before`: the totals of
+// the episodes that ended, once every episode begun since has ended (none
+// while one is still on).
+std::optional<qint64> told_since(const instrument_drop_log &before)
+{
+    const instrument_drop_log logged = instrument_drops_logged();
+    if (logged.totals.size() - before.totals.size() != logged.started - before.started)
+        return std::nullopt;
+    qint64 told = 0;
+    for (int i = before.totals.size(); i < logged.totals.size(); ++i)
+        told += logged.totals.at(i);
+    return told;
+}
+
+
+// Waits until the instrument's drops have stopped: a second of records at
+// 1 kHz comes without one.
+bool a_clean_second_at_1_khz(sim_test_peer &instrument, const handed_on_steps &steps)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const qint64 dropped = instrument.dropped_records();
+            return more_records_at(steps, 1000, 1000) && instrument.dropped_records() == dropped;
+        },
+        4 * wait_ms);
+}
+
+// Waits until no loss is on and every episode of the instrument's drops
+// begun since `before` has ended; what they told.
+std::optional<qint64> told_once_ended(const instrument_drop_log &before)
+{
+    std::optional<qint64> told;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            told = told_since(before);
+            return told && !data_loss_watch::instance().losing();
+        },
+        wait_ms);
+    return ended ? told : std::nullopt;
+}
+
+// The console writes a panel's command (a sine output's level, as a sweep
+// step does) while the instrument drops records: its status line then
+// stands among the records, inside a gap. It set neither the stream nor its
+// rate, so the gap is judged as any other: every drop a reader can count
+// for sure (the simulator's count) is told, in one episode per round. A
+// gap of one rate at 1 kHz, all of it certain; and a choke of the link at
+// 100 kHz, whose drops go on while the link drains, until the console sets
+// 1 kHz again.
+struct gap_across_a_command {
+    const char *name;
+    QStringList options;
+    quint64 divider; // the console sets it first
+    const char *fault;
+    // The command goes out once the instrument has dropped this many.
+    qint64 written_after_dropped;
+    bool all_countable;
+};
+
+void PrintTo(const gap_across_a_command &gap, std::ostream *os)
+{
+    *os << gap.name;
+}
+
+class plotter_sim_gap_across_a_command : public plotter_sim,
+                                         public ::testing::WithParamInterface<gap_across_a_command>
+{
+};
+
+TEST_P(plotter_sim_gap_across_a_command, every_countable_drop_is_told)
+{
+    const gap_across_a_command &gap = GetParam();
+    constexpr int rounds = 3;
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter(gap.options));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    std::atomic<int> analysis_losses{0};
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal,
+                     [&](const app_config_signal_info_t &) { ++analysis_losses; });
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+        const instrument_drop_log before = instrument_drops_logged();
+        const qint64 dropped_before = da2011.dropped_records();
+        const qint64 countable_before = da2011.countable_drops();
+        const int analysis_losses_before = analysis_losses.load();
+        if (gap.divider != 1000) {
+            send_command(init, QStringLiteral("HTSI%1").arg(gap.divider));
+            ASSERT_TRUE(more_records_at(steps, gap.divider, 1000));
+        }
+
+        const qint64 dropped_at_fault = da2011.dropped_records();
+        ASSERT_TRUE(da2011.control(QString::fromLatin1(gap.fault)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return da2011.dropped_records() > dropped_at_fault + gap.written_after_dropped; }, wait_ms));
+        send_command(init, QStringLiteral("SLVL0.3"));
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.3"), wait_ms));
+        const qint64 dropped_at_command = da2011.dropped_records();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.dropped_records() > dropped_at_command; }, wait_ms))
+            << "the command came after the drops";
+        // On a loaded machine a choke can leave no record sent at the period
+        // behind its drops before the rate is set back: no reader could
+        // count them. Wait until some stand.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.countable_drops() > countable_before; }, wait_ms))
+            << "no drop stood for a reader";
+
+        // At 1 kHz the link has room again. A rate command inside the gap
+        // would restart the spacing there.
+        if (gap.divider != 1000)
+            send_command(init, QStringLiteral("HTSI1000"));
+        ASSERT_TRUE(a_clean_second_at_1_khz(da2011, steps));
+        const std::optional<qint64> told = told_once_ended(before);
+        ASSERT_TRUE(told.has_value()) << "an episode did not end";
+        const qint64 dropped = da2011.dropped_records() - dropped_before;
+        const qint64 countable = da2011.countable_drops() - countable_before;
+        const instrument_drop_log after = instrument_drops_logged();
+        const std::string tag = "round " + std::to_string(round);
+        RecordProperty(tag + " dropped", int(dropped));
+        RecordProperty(tag + " countable", int(countable));
+        RecordProperty(tag + " told", int(*told));
+        RecordProperty(tag + " analysis_losses", analysis_losses.load() - analysis_losses_before);
+        ASSERT_GT(countable, 0);
+        // Stream bytes the console lost itself restart the spacing: the
+        // records they held are no drop of the instrument's, and may hide
+        // some that were.
+        if (analysis_losses.load() == analysis_losses_before) {
+            EXPECT_EQ(*told, countable) << dropped << " dropped\n" << after.lines.join('\n').toStdString();
+        } else {
+            EXPECT_LE(*told, countable) << dropped << " dropped\n" << after.lines.join('\n').toStdString();
+        }
+        if (gap.all_countable) {
+            EXPECT_EQ(countable, dropped);
+        }
+        EXPECT_EQ(after.started, before.started + 1) << after.lines.join('\n').toStdString();
+        EXPECT_EQ(losing.size(), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !com->styleSheet().contains(red); }, wait_ms))
+            << com->styleSheet().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    gaps, plotter_sim_gap_across_a_command,
+    ::testing::Values(gap_across_a_command{"drop_1000_at_1_khz", {"--echo-commands"}, 1000, "drop 1000", 100, true},
+                      gap_across_a_command{"choke_1000_ms_at_100_khz",
+                                           {"--echo-commands", "--max-rate", "100000", "--reuse-frame-values"},
+                                           10,
+                                           "choke 1000",
+                                           10000,
+                                           false}),
+    [](const ::testing::TestParamInfo<gap_across_a_command> &info) { return std::string(info.param.name); });
+
+// Two rate commands within one configuration block's period, nothing
+// dropped: the second is taken where its status line stands, at the rate
+// it set, whatever the block reported last. No loss is told, the COM light
+// stays grey.
+TEST_F(plotter_sim, two_rate_commands_within_one_configuration_block_period_tell_no_loss)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+    const instrument_drop_log before = instrument_drops_logged();
+
+    const struct {
+        quint64 first;
+        quint64 second;
+    } pairs[] = {{2000, 10000}, {2000, 500}};
+    constexpr int rounds = 4;
+    for (const auto &pair : pairs) {
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(QStringLiteral("HTSI%1 then HTSI%2, round %3").arg(pair.first).arg(pair.second).arg(round)
+                             .toStdString());
+            send_command(init, QStringLiteral("HTSI%1").arg(pair.first));
+            QTest::qWait(150);
+            send_command(init, QStringLiteral("HTSI%1").arg(pair.second));
+            ASSERT_TRUE(more_records_at(steps, pair.second, 20));
+            send_command(init, QStringLiteral("HTSI1000"));
+            ASSERT_TRUE(more_records_at(steps, 1000, 100));
+        }
+    }
+    EXPECT_EQ(da2011.dropped_records(), 0);
+    EXPECT_EQ(losing.size(), 0);
+    EXPECT_FALSE(com->styleSheet().contains(red)) << com->styleSheet().toStdString();
+    const instrument_drop_log after = instrument_drops_logged();
+    EXPECT_EQ(after.started, before.started) << after.lines.join('\n').toStdString();
+    EXPECT_EQ(after.totals, before.totals);
+}
+
+// The console slows the rate from 1 kHz to 500 Hz; the instrument's first
+// record after the change follows the last one at the old period, the next
+// ones at the new. Every record it sent is handed on: each step is 1 ms or
+// 2 ms, none held back for coming sooner than the period the command set.
+TEST_F(plotter_sim, a_rate_command_that_slows_the_stream_hands_on_every_record)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    send_command(init, QStringLiteral("HTSI2000"));
+    ASSERT_TRUE(more_records_at(steps, 2000, 100));
+    EXPECT_EQ(da2011.dropped_records(), 0);
+    EXPECT_EQ(steps.others({1000, 2000}).join(", ").toStdString(), "");
+}
+
+// At 1 kHz the instrument drops 49 records three times, one kept between,
+// and soon after slows its rate by itself to 100 Hz (its own controls; a
+// later configuration block reports it). The gaps are losses under either
+// period and stand: where the old rate ran on after them, as the simulator
+// counts them for sure; where the change fell among them (100 ms after the
+// drops were asked for: they take 150 ms), no spacing shows where, and each
+// counts the fewest records it can hold, at the new period: never more
+// than the instrument dropped, never none.
+TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_never_more_than_dropped)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+
+    // The rate slows this long after the drops were asked for; they take
+    // 150 ms at 1 kHz.
+    const int slower_after_ms[] = {100, 100, 300, 300};
+    for (int round = 0; round < int(std::size(slower_after_ms)); ++round) {
+        const int after_ms = slower_after_ms[round];
+        SCOPED_TRACE(after_ms);
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+        const instrument_drop_log before = instrument_drops_logged();
+        const qint64 dropped_before = da2011.dropped_records();
+        const qint64 countable_before = da2011.countable_drops();
+
+        ASSERT_TRUE(da2011.control(QStringLiteral("drop 49 49 49")));
+        QTest::qWait(after_ms);
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10000")));
+        ASSERT_TRUE(more_records_at(steps, 10000, 20));
+        ASSERT_TRUE(more_records_at(steps, 10000, 10));
+        const std::optional<qint64> ended = told_once_ended(before);
+        ASSERT_TRUE(ended.has_value()) << "an episode did not end";
+        const qint64 told = *ended;
+        const qint64 dropped = da2011.dropped_records() - dropped_before;
+        const qint64 countable = da2011.countable_drops() - countable_before;
+        const instrument_drop_log after = instrument_drops_logged();
+        const std::string tag = "round " + std::to_string(round) + ", " + std::to_string(after_ms) + " ms";
+        RecordProperty(tag + " dropped", int(dropped));
+        RecordProperty(tag + " countable", int(countable));
+        RecordProperty(tag + " told", int(told));
+        EXPECT_EQ(dropped, 147);
+        if (countable > 0)
+            EXPECT_EQ(told, countable) << after.lines.join('\n').toStdString();
+        EXPECT_GT(told, 0) << after.lines.join('\n').toStdString();
+        EXPECT_LE(told, dropped) << after.lines.join('\n').toStdString();
+        EXPECT_EQ(after.started - before.started, 1) << after.lines.join('\n').toStdString();
+        EXPECT_EQ(losing.size(), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !com->styleSheet().contains(red); }, wait_ms))
+            << com->styleSheet().toStdString();
+
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "tools/spectrum/spectrum_interface_manager.h"
 #include "tests/tools/analyser/docked_analyser_window.h"
+#include "tests/tools/analyser/placed_stream.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/spectrum/spectrum_menu.h"
 
@@ -73,7 +74,9 @@ protected:
 
     void set_divider(int32_t divider) { store.set_lock_in_parameter(&divider, cfg_lock_in_trigger_rate_divider, 0, 0); }
     // Picks the source by its text and the number of records each transform
-    // takes; the length box lists half that number.
+    // takes; the length box lists half that number. A tick follows: the
+    // window takes the setting the store reports (the records it gathers
+    // came after that report).
     void choose(const char *source, int records, int window_position = 1)
     {
         menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))
@@ -81,8 +84,10 @@ protected:
         ASSERT_EQ(model()->source_text(), QString::fromLatin1(source));
         menu()->set_sample_length(records / 2);
         menu()->set_fft_window(window_position);
+        tick();
     }
     spectrum_ui_manager *model() const { return window->ui_manager(); }
+    const QLabel *caption() const { return window->findChild<QLabel *>(QStringLiteral("chart_gathering_label")); }
 };
 
 TEST_F(spectrum_window_test, x_plus_iy_peaks_at_the_offset_frequency_of_the_demodulators_turning)
@@ -215,6 +220,7 @@ TEST_F(spectrum_window_test, a_block_starts_again_at_a_stop_a_rate_an_input_kind
         ASSERT_EQ(model()->gathered(), N / 2);
         QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
         c.interrupt();
+        tick(); // the window takes the change, if any, from the store's newest report
         feed(stamped(N / 2, 100 * fs / N));
         EXPECT_TRUE(draws.isEmpty());
         feed(stamped(N / 2, 100 * fs / N));
@@ -263,35 +269,94 @@ TEST_F(spectrum_window_test, the_frequency_axis_is_the_rate_of_the_blocks_stamps
     }
 }
 
-// The console makes signal input 1 a current input ten records before a
-// block would complete. Records up to the write complete no block in volts;
-// those after it are gathered, and drawn in amperes only once the store
-// reports what the instrument runs since: its second configuration block
-// after the write (the first may have left before the command came).
-TEST_F(spectrum_window_test, a_block_starts_at_the_consoles_write_of_another_input_kind_and_waits_for_its_report)
+// The console makes signal input 1 a current input, and the instrument
+// takes the write five records short of a whole block (the analysis marks
+// the place). Records up to it complete no block in volts; those after it
+// are gathered only from the instrument's first report after the write on
+// (the caption says it waits for that report), and are drawn in amperes,
+// with nothing of before the write in them.
+TEST_F(spectrum_window_test, a_block_starts_where_the_consoles_kind_write_was_taken_and_gathers_from_the_report_after_it)
 {
     constexpr int N = 256;
     choose("X+iY Demod1", N);
-    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
-    feed(turning(N - 10, 0, 200 * fs / N));
-    window->sample_data_append(turning(5, 0, 200 * fs / N, 1.0, N - 10));
-    window->sample_records_anew();
-    window->sample_data_append(turning(N / 2, 0, 100 * fs / N));
+    placed_stream stream;
+    stream.report();
     tick();
-    feed(turning(N / 2, 0, 100 * fs / N, 1.0, N / 2));
-    EXPECT_TRUE(draws.isEmpty()); // a whole block since the write, not yet reported
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    window->sample_data_append(stream.batch(turning(N - 10, 0, 200 * fs / N)));
+    tick();
+    window->sample_data_append(stream.batch(turning(5, 0, 200 * fs / N, 1.0, N - 10)));
+    window->sample_records_anew();
+    window->sample_data_append(stream.batch(turning(N, 0, 100 * fs / N)));
+    tick();
+    EXPECT_EQ(model()->gathered(), 0);
+    EXPECT_TRUE(caption()->isVisible());
+    EXPECT_EQ(caption()->text().toStdString(),
+              "Waiting for the instrument's report of the input's new kind (voltage or current).");
+    window->sample_data_append(stream.batch(turning(N, 0, 100 * fs / N)));
+    tick();
+    EXPECT_TRUE(draws.isEmpty());
 
     set_input_setting(0, 2);
-    device_state_store().count_config_block();
-    feed(turning(N, 0, 100 * fs / N));
-    EXPECT_TRUE(draws.isEmpty());
-    device_state_store().count_config_block();
-    feed(turning(N, 0, 100 * fs / N));
+    stream.report();
+    window->sample_data_append(stream.batch(turning(N, 0, 100 * fs / N)));
+    tick();
+    EXPECT_TRUE(draws.isEmpty()); // whole, its report yet to come
+    stream.report();
+    tick();
     ASSERT_EQ(draws.size(), 1);
+    EXPECT_FALSE(caption()->isVisible());
     EXPECT_EQ(value_unit(), "A");
     const QMap<double, double> points = drawn();
     EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 100 * fs / N);
     EXPECT_LT(points.value(200 * fs / N), 1e-3); // nothing of before the write
+}
+
+// On a hand-made stream: a whole block waits for the instrument's first
+// report after its last record, and the caption says so. Where that report
+// shows the record rate and input kind the block was gathered at, its
+// spectrum is drawn; where the instrument changed one during the block,
+// the block goes and the caption says why.
+TEST_F(spectrum_window_test, a_block_is_drawn_only_once_the_report_after_it_shows_its_rate_and_kind)
+{
+    constexpr int N = 256;
+    choose("R Demod1", N, 0);
+    placed_stream stream;
+    stream.report();
+    tick();
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        const char *caption;
+    } cases[] = {
+        {"another record rate", [&] { set_divider(divider_1_khz / 2); },
+         "The last block was dropped: the instrument reported another rate."},
+        {"input 1 made a current input", [&] { set_input_setting(0, 2); },
+         "The last block was dropped: the instrument reported another input kind (voltage or current)."},
+        {"the same setting", [] {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        tick();
+        EXPECT_TRUE(draws.isEmpty());
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), "Block complete: waiting for the instrument's report of its settings.");
+
+        c.change();
+        stream.report();
+        tick();
+        EXPECT_EQ(draws.size(), c.caption ? 0 : 1);
+        EXPECT_EQ(caption()->isVisible(), c.caption != nullptr);
+        if (c.caption)
+            EXPECT_EQ(caption()->text().toStdString(), c.caption);
+        // The instrument runs the rate and kind of before again.
+        set_divider(divider_1_khz);
+        set_input_setting(0, 0);
+        stream.report();
+        tick();
+    }
 }
 
 TEST_F(spectrum_window_test, sources_naming_no_demodulator_component_and_rates_of_no_value_compute_nothing)
@@ -311,6 +376,7 @@ TEST_F(spectrum_window_test, sources_naming_no_demodulator_component_and_rates_o
     EXPECT_TRUE(draws.isEmpty());
     EXPECT_EQ(model()->gathered(), 0); // a block without a time axis is dropped
     set_divider(divider_1_khz);
+    tick(); // the window takes the report: the records to come were sent after it
     feed(turning(N, 0, 1.0));
     EXPECT_EQ(draws.size(), 1);
 }

@@ -28,9 +28,11 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -62,6 +64,27 @@ protected:
         menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
         menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText("1024");
     }
+
+    // The kind of signal input 1 that the store reports.
+    int32_t input_1_kind() const
+    {
+        int32_t kind = -1;
+        device_state_store().get_lock_in_parameter(&kind, cfg_lock_in_input_source, 0, 0);
+        return kind;
+    }
+    // The console writes `text` as a panel would.
+    void console_writes(const QString &text)
+    {
+        communication_app *link = init->link_controller();
+        QMetaObject::invokeMethod(link, [link, text] {
+            link->communication_app_tranfser_write_slot(
+                {app_config_signal_info_t::sender_display, {{app_event_command, text}}});
+        });
+    }
+    void run() { menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click(); }
+    // A link whose output takes `delay_ms`, reports every `report_ms`; see
+    // the tests that use it.
+    void kind_write_on_a_slow_link(int delay_ms, int report_ms);
 
     sim_test_peer da2011;
     std::unique_ptr<main_window> window;
@@ -237,12 +260,6 @@ TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no
 {
     ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "6000"}));
     ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
-    const device_state_store store;
-    const auto input_1_kind = [&] {
-        int32_t kind = -1;
-        store.get_lock_in_parameter(&kind, cfg_lock_in_input_source, 0, 0);
-        return kind;
-    };
     int config_blocks = 0;
     QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
                      [&] { ++config_blocks; });
@@ -259,15 +276,109 @@ TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no
     kinds_drawn.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N - 1500; }, wait_ms));
-    communication_app *link = init->link_controller();
-    QMetaObject::invokeMethod(link, [link] {
-        link->communication_app_tranfser_write_slot(
-            {app_config_signal_info_t::sender_display, {{app_event_command, QStringLiteral("ISRC1,2")}}});
-    });
+    console_writes(QStringLiteral("ISRC1,2"));
     kinds_drawn.clear();
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("ISRC1,2"), wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return kinds_drawn.contains(2); }, wait_ms));
     EXPECT_EQ(kinds_drawn, QVector<int32_t>(kinds_drawn.size(), 2));
+}
+
+// R of demodulator 1, length 1024, at 1000 records/s, a report every 6 s.
+// Half way through a block the instrument makes signal input 1 a current
+// input by itself (its own controls), and reports it with its next block:
+// the block in progress then straddles the change. No spectrum drawn after
+// the change is in the old unit (volts): the straddling block goes when its
+// report shows the current input, and the next is drawn in amperes.
+TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_draws_no_block_in_the_old_unit)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "6000"}));
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    int config_blocks = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
+                     [&] { ++config_blocks; });
+    QVector<int32_t> kinds_drawn;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
+                     [&] { kinds_drawn.append(input_1_kind()); });
+    run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
+    ASSERT_EQ(input_1_kind(), 0);
+
+    // A report has just come, the next is 6 s away: the blocks before it
+    // are drawn (one a tick) while the next block completes, and half of the
+    // one after is gathered.
+    const int blocks_before = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
+    int gathered_before = spectrum->ui_manager()->gathered();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return spectrum->ui_manager()->gathered() < std::exchange(gathered_before, spectrum->ui_manager()->gathered()); },
+        wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N / 2; }, wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,2")));
+    kinds_drawn.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kinds_drawn.contains(2); }, 2 * wait_ms));
+    EXPECT_EQ(kinds_drawn, QVector<int32_t>(kinds_drawn.size(), 2));
+}
+
+// R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s. On
+// a link whose output comes late (the simulator's delay after a quick
+// connect), the console writes signal input 1's kind (ISRC1,2) near the
+// end of the window's block, in one line with HARM1,10, which moves
+// demodulator 1 off the test sine: R of the records after the line falls to
+// the noise, and before it is the sine's. So a spectrum's 0 Hz level tells
+// its records: each spectrum drawn is in the unit of its records' kind, in
+// volts at the sine's level, in amperes far below it; none mixes the two.
+// What was drawn is printed.
+void spectrum_sim::kind_write_on_a_slow_link(int delay_ms, int report_ms)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--device", "flat", "--amplitude", "1",
+                                              "--config-interval-ms", QString::number(report_ms)}));
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    int config_blocks = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
+                     [&] { ++config_blocks; });
+    // Per spectrum drawn: the kind the store reports and its 0 Hz level.
+    QVector<std::pair<int32_t, double>> drawn;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &points) {
+                         drawn.append({input_1_kind(), points->second.value(0, -1)});
+                     });
+    run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn.isEmpty(); }, wait_ms));
+    const double volt_level = drawn.last().second;
+    ASSERT_GT(volt_level, 0);
+
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay %1").arg(delay_ms)));
+    const int blocks_before = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks >= blocks_before + 2; }, 2 * wait_ms));
+    drawn.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 2 * wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N - 600; }, wait_ms));
+    console_writes(QStringLiteral("ISRC1,2;HARM1,10"));
+    drawn.clear();
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HARM1,10"), wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::count_if(drawn.cbegin(), drawn.cend(), [](const auto &d) { return d.first == 2; }) >= 2; },
+        4 * wait_ms));
+    QStringList told;
+    for (const auto &[kind, level] : qAsConst(drawn))
+        told << QStringLiteral("%1 at %2 of the sine's").arg(kind == 2 ? "A" : "V").arg(level / volt_level);
+    std::cout << "drawn after the write: " << told.join(QStringLiteral("; ")).toStdString() << std::endl;
+    for (const auto &[kind, level] : qAsConst(drawn)) {
+        if (kind == 2)
+            EXPECT_LT(level, volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
+        else
+            EXPECT_GT(level, 2 * volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+TEST_F(spectrum_sim, a_kind_the_console_writes_near_a_blocks_end_on_a_1_5_s_link_draws_no_old_records_in_the_new_unit)
+{
+    kind_write_on_a_slow_link(1500, 2000);
+}
+
+TEST_F(spectrum_sim, a_kind_the_console_writes_near_a_blocks_end_on_a_3_s_link_draws_no_old_records_in_the_new_unit)
+{
+    kind_write_on_a_slow_link(3000, 5000);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -27,14 +28,13 @@ constexpr int osc1 = 0;
 // instrument stamps its answer to a query when it reads the query: at the
 // tick the query was written, or `late` ticks after, on a 200 MHz counter
 // of its own (32 bits, any start). An answer arrives at the script's tick.
-// Each query's line follows its value's set line, which the instrument
-// answers "success", and the bare query line of a run before: the answer
-// to query n comes after n of them, and the first sure pair shows that
-// the bare query lines drew none.
+// Each query's line (line 2n for query n) follows its value's set line
+// (2n - 1), which draws a status line: the instrument had taken line 2n - 1
+// before it sent the answer to query n.
 struct step {
     enum kind { ask, write, answer, unreadable, age, forget, give_up, reset_counter } what;
-    // answer: how the "success" lines before it are known.
-    enum status_lines { all_came, one_lost, unknown, bare_queries_answered };
+    // answer: how the lines taken before it are known.
+    enum status_lines { all_came, one_lost, unknown };
     int run = 0;
     double value = 0; // ask: the value asked; answer: oscillator 1's frequency
     int named = level; // ask: where the answer names its value
@@ -49,7 +49,7 @@ step write() { return {step::write}; }
 step write_told_late(int ago) { return {step::write, 0, 0, level, 0, ago}; }
 step answer(int query, double osc = 0) { return {step::answer, 0, osc, level, query}; }
 step answer_read_late(int query, int late) { return {step::answer, 0, 0, level, query, late}; }
-// The same, with one "success" before it lost on the way, or none counted.
+// The same, with one status line before it lost on the way, or none counted.
 step answer_read_late(int query, int late, step::status_lines status)
 {
     return {step::answer, 0, 0, level, query, late, status};
@@ -103,7 +103,8 @@ void run_script(const std::vector<step> &script, script_result &result)
             break;
         case step::write:
             written_at.push_back(now - s.late);
-            order.written((now - s.late) * tick_ns, quint64(written_at.size()));
+            order.written((now - s.late) * tick_ns, sweep_answer_order::query_line{2 * quint64(written_at.size()),
+                                                                                     2 * quint64(written_at.size()) - 1});
             break;
         case step::answer: {
             sweep_measure_info_t point{};
@@ -112,14 +113,13 @@ void run_script(const std::vector<step> &script, script_result &result)
             // A query whose write is not told yet is read as its write begins.
             const qint64 read_at = (std::size_t(s.tag) <= written_at.size() ? written_at[std::size_t(s.tag - 1)] : now) + s.late;
             point.timestamp = (counter_start + quint64(read_at) * stamp_ticks_per_tick) & 0xFFFFFFFFu;
-            std::optional<quint64> acknowledged = quint64(s.tag);
+            std::optional<sweep_answer_order::lines_taken> taken =
+                sweep_answer_order::lines_taken{quint64(2 * s.tag - 1), true};
             if (s.status == step::one_lost)
-                acknowledged = quint64(s.tag - 1);
+                taken = sweep_answer_order::lines_taken{quint64(std::max(0, 2 * s.tag - 3)), false};
             else if (s.status == step::unknown)
-                acknowledged.reset();
-            else if (s.status == step::bare_queries_answered)
-                acknowledged = quint64(2 * s.tag);
-            keep(order.take(point, now * tick_ns, acknowledged));
+                taken.reset();
+            keep(order.take(point, now * tick_ns, taken));
             break;
         }
         case step::unreadable:
@@ -197,28 +197,26 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
         // Read as soon after its write as the answers before, but with
         // nothing to show that the next value's line was taken before it,
         // the answer may as well be the late query's: it waits.
-        {"a lost answer, the status lines before the next unknown: held while both are open",
+        {"a lost answer, the lines taken before the next unknown: held while both are open",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
           answer_read_late(3, 0, step::unknown), age(wait)},
          {{1, 0.1, 1}}, {2, 0}, 2},
-        {"a lost answer, the next value's success lost on the way: held while both are open",
+        {"a lost answer, the next value's status line lost on the way: held while both are open",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
           answer_read_late(3, 0, step::one_lost), age(wait)},
          {{1, 0.1, 1}}, {2, 0}, 2},
-        // From the connect on, the status lines are taken to follow the
-        // lines written as counted, until the instrument shows otherwise.
-        {"before any sure pair the status lines tell a late query's answer from the next's",
+        // From the connect on, the lines taken tell a late query's answer
+        // from the next's.
+        {"before any sure pair the lines taken tell a late query's answer from the next's",
          {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2), age(first_wait)}, {{1, 0.2, 2}},
          {1, 0}, 0},
-        {"before any sure pair, an answer the count alone leaves without a query shows it wrong",
-         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2, step::bare_queries_answered), age(2),
-          ask(1, 0.3), write(), answer(3, step::bare_queries_answered)},
-         {{1, 0.2, 2}, {1, 0.3, 3}}, {1, 0}, 0},
-        {"an instrument that answers bare queries with a status line too: the order alone places them",
-         {ask(1, 0.1), write(), answer(1, step::bare_queries_answered), ask(1, 0.2), write(), age(wait), ask(1, 0.3),
-          write(), age(1), answer_read_late(2, wait + 1, step::bare_queries_answered),
-          answer_read_late(3, 1, step::bare_queries_answered)},
-         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
+        // A link more than 10 s slow: the late query's write lies more than
+        // a turn of the 32-bit stamp (21.5 s) before the next one's, whose
+        // answer is read as it is written.
+        {"an answer a stamp turn after a late query's write is its own query's",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), age(440), ask(1, 0.3), write(), age(1),
+          answer(3)},
+         {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
         {"the late answer of one, then the next's",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), answer(2),
           answer(3)},
@@ -235,15 +233,21 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(1),
           answer_read_late(2, wait + 1), answer_read_late(3, 1)},
          {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}}, {0, 0}, 0},
-        {"read long after the next write, alone: held while both queries are open",
+        {"read long after the next write, alone, the lines taken unknown: held while both queries are open",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
+          answer_read_late(2, wait + 4, step::unknown), age(wait)},
+         {{1, 0.1, 1}}, {2, 0}, 2},
+        // The next value's line was not taken yet when the answer was sent:
+        // the next query was not read.
+        {"read long after the next write, alone: the lines taken place it",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
           answer_read_late(2, wait + 4), age(wait)},
-         {{1, 0.1, 1}}, {2, 0}, 2},
+         {{1, 0.1, 1}, {1, 0.2, 2}}, {1, 0}, 1},
         // The next answer is lost: the one after it falls on its own
         // query's write, and the held one can be told apart no more.
         {"read just after the next write, the next answer lost",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(1),
-          answer_read_late(2, wait + 1), age(wait), ask(1, 0.4), write(), age(1), answer(4)},
+          answer_read_late(2, wait + 1, step::unknown), age(wait), ask(1, 0.4), write(), age(1), answer(4)},
          {{1, 0.1, 1}, {1, 0.4, 4}}, {2, 0}, 0},
         // The next query's write began before the answer was read, but the
         // window hears of it after the answer came.
@@ -252,7 +256,11 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
           age(wait + 2), write_told_late(wait + 2), age(1)},
          {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
         {"before any answer is placed, a late answer that could be either query's is held",
-         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(1), age(first_wait)}, {}, {2, 0}, 2},
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(1, step::unknown), age(first_wait)},
+         {}, {2, 0}, 2},
+        {"before any answer is placed, the lines taken place a late answer",
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(1), age(first_wait)}, {{1, 0.1, 1}},
+         {1, 0}, 1},
         // Nothing times the stamps yet: the first two answers that come are
         // read as far apart as the writes of the second and third queries,
         // not of the first and second (a wait apart).
@@ -302,7 +310,8 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
 // up, and one with no query open, against the newest query's run.
 TEST(sweep_answer_order, answers_that_could_not_be_placed_are_counted)
 {
-    const std::vector<step> late_answer{ask(1, 0.1), write(), age(first_wait), ask(2, 0.2), write(), answer(1)};
+    const std::vector<step> late_answer{ask(1, 0.1), write(), age(first_wait), ask(2, 0.2), write(),
+                                        answer(1, step::unknown)};
     script_result held;
     run_script(late_answer, held);
     EXPECT_EQ(held.order.unplaced(1), 0);
@@ -391,7 +400,7 @@ TEST(sweep_answer_order, one_query_in_flight_with_a_wait_learnt_from_the_answers
         {"late", {ask(1, 0.3), write(), age(first_wait)}, false, sweep_answer_order::longest_wait_ns},
         {"answered at once", {ask(1, 0.3), write(), answer(1)}, false, sweep_answer_order::shortest_wait_ns},
         {"an answer held that could be the one in flight's frees it",
-         {ask(1, 0.3), write(), age(first_wait), ask(1, 0.4), write(), answer(1)}, false,
+         {ask(1, 0.3), write(), age(first_wait), ask(1, 0.4), write(), answer(1, step::unknown)}, false,
          sweep_answer_order::longest_wait_ns},
         {"answered at once, then late", {ask(1, 0.3), write(), answer(1), ask(1, 0.4), write(), age(wait)}, false,
          sweep_answer_order::shortest_wait_ns},

@@ -4,7 +4,6 @@
 #include "tools/sweeper/sweep_engine.h"
 #include "tools/sweeper/sweep_ui_manager.h"
 
-#include "link/written_line_count.h"
 #include "tests/common/edited_instrument.h"
 #include "tests/tools/sweeper/sweep_test_instrument.h"
 #include "tests/tools/sweeper/sweep_test_models.h"
@@ -85,7 +84,6 @@ protected:
     void new_instrument()
     {
         instrument = sweep_test_instrument();
-        lines.restart();
         engine.instrument_changed();
     }
 
@@ -95,15 +93,16 @@ protected:
         if (command.text.isEmpty())
             return;
         instrument.receive(command.text);
-        engine.commands_written({command.id}, 0, lines.written({command.text}));
+        engine.commands_written({command.id}, 0, instrument.last_line());
     }
 
     sweep_answer_order::outcome take_due_answers()
     {
         const QVector<sweep_measure_info_t> due = instrument.tick();
-        return engine.take_answers(
-            due, std::vector<std::optional<quint64>>(instrument.due_acknowledged.cbegin(),
-                                                     instrument.due_acknowledged.cend()));
+        std::vector<std::optional<sweep_answer_order::lines_taken>> taken;
+        for (const quint64 through : instrument.due_lines_taken)
+            taken.push_back(sweep_answer_order::lines_taken{through, true});
+        return engine.take_answers(due, taken);
     }
 
     // One tick of the window: 50 ms pass, the answers come in, the bound
@@ -158,7 +157,6 @@ protected:
     edited_instrument da2011{"da2011_capability.json"};
     sweep_ui_manager model;
     sweep_test_instrument instrument;
-    written_line_count lines;
     static constexpr qint64 tick_ns = 50000000;
     qint64 clock_ns = 0;
     sweep_engine engine{tick_s, [this](int p, double value) { return model.make_set_command(p, value); }, {},

@@ -54,7 +54,8 @@ protected:
         QObject::connect(window, &sweep_manager::to_app_config_command_signal,
                          [this](const QString &command, quint64 id) {
                              instrument.receive(command);
-                             window->commands_written_slot({command}, {id}, sweep_engine::steady_now_ns());
+                             window->commands_written_slot({command}, {id}, sweep_engine::steady_now_ns(),
+                                                           instrument.last_line().number);
                          });
         tick(2); // the first tick leaves the window stopped
     }
@@ -65,12 +66,12 @@ protected:
         return window->findChild<widget_type *>(QString::fromLatin1(name));
     }
 
-    // The answers due now, as the link hands them over: the "success"
-    // lines before each, then the batch.
+    // The answers due now, as the link hands them over: the lines taken
+    // before each, then the batch.
     void deliver_answers()
     {
         const QVector<sweep_measure_info_t> due = instrument.tick();
-        window->answer_acknowledgements_slot(instrument.due_acknowledged);
+        window->answer_lines_taken_slot(instrument.due_lines_taken, instrument.due_lines_sure);
         window->sample_data_append(due);
     }
 
@@ -303,7 +304,6 @@ TEST_P(sweep_window_da2011, a_running_run_keeps_its_answers_whatever_run_is_pick
         SCOPED_TRACE(way.name);
         child<QPushButton>("history_clear_all_button")->click();
         instrument = sweep_test_instrument();
-        window->link_connect_slot(communication_app::connect_started);
         single_run({0, 100, 300, 100, 10, 0, 0.1});
         sweep_setup{2, 0.1, 0.9, 0.1, 10, 0, 0.1}.store();
         child<QPushButton>("sweeper_singal_button")->click();
@@ -357,7 +357,6 @@ TEST_P(sweep_window_da2011, answers_after_stop_follow_their_run_through_a_clear)
         SCOPED_TRACE(c.name);
         child<QPushButton>("history_clear_all_button")->click();
         instrument = sweep_test_instrument();
-        window->link_connect_slot(communication_app::connect_started);
         instrument.latency_ticks = 6;
         single_run({0, 100, 200, 100, 10, 0, 0.1});
         single_run({0, 1000, 1100, 100, 10, 0, 0.1});

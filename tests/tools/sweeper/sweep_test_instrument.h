@@ -9,11 +9,12 @@
 // demodulator 1 follow from them. Answers keep their order; a stall holds
 // them all back, as a loaded link does. Every other command line it takes
 // is answered "success", in order with the answers: each answer carries the
-// count of those before it.
+// last line taken before it.
 
 #include "model/device_state_store.h"
 #include "model/measurement_records.h"
 #include "model/sys_config_types.h"
+#include "tools/sweeper/sweep_answer_order.h"
 
 #include <QRegularExpression>
 
@@ -39,14 +40,21 @@ public:
     QString stall_on;
     int stall_ticks = 0;
     QStringList received;
-    // The "success" lines before each answer of the last tick, in order.
-    QVector<quint64> due_acknowledged;
+    // For each answer of the last tick, in order: the last line the
+    // instrument had taken before it sent it (command_ledger::lines_taken),
+    // all it had taken.
+    QVector<quint64> due_lines_taken;
+    QVector<bool> due_lines_sure;
     double freq[2] = {0, 0};
     double level[2] = {0, 0};
 
+    // Each command comes as a line of its own, numbered from 1 as the link
+    // numbers its lines.
     void receive(const QString &command)
     {
         received << command;
+        drawing_before_last = taken;
+        ++lines;
         if (command == stall_on)
             stall(stall_ticks);
         if (command == QLatin1String("RALL?;")) {
@@ -62,11 +70,11 @@ public:
             if (unreadable_answers.contains(queries))
                 point = unreadable_sweep_point();
             if (!lost_answers.contains(queries))
-                in_flight.append({now + (prompt_answers.contains(queries) ? 1 : latency_ticks), point, acknowledged});
+                in_flight.append({now + (prompt_answers.contains(queries) ? 1 : latency_ticks), point, taken});
             ++queries;
             return;
         }
-        ++acknowledged;
+        taken = lines;
         // The channel is left out on an instrument with one of its kind.
         static const QRegularExpression set(QStringLiteral("^(FREQ|SLVL)(?:([12]),)?([^;]+);$"));
         const QRegularExpressionMatch match = set.match(command);
@@ -88,11 +96,13 @@ public:
     {
         ++now;
         QVector<sweep_measure_info_t> due;
-        due_acknowledged.clear();
+        due_lines_taken.clear();
+        due_lines_sure.clear();
         for (int i = 0; i < in_flight.size();) {
             if (in_flight[i].passed || (now >= stalled_until && in_flight[i].due <= now)) {
                 due.append(in_flight[i].point);
-                due_acknowledged.append(in_flight[i].acknowledged_before);
+                due_lines_taken.append(in_flight[i].lines_taken);
+                due_lines_sure.append(true);
                 in_flight.removeAt(i);
             } else {
                 ++i;
@@ -100,6 +110,9 @@ public:
         }
         return due;
     }
+    // Where the last line received stands: each query's line follows
+    // lines that draw a status line, but for another query's.
+    sweep_answer_order::query_line last_line() const { return {lines, drawing_before_last}; }
     // The measured value of a swept parameter in an answer.
     static double measured(int p, const sweep_measure_info_t &point)
     {
@@ -110,12 +123,16 @@ private:
     struct answer {
         int due;
         sweep_measure_info_t point;
-        quint64 acknowledged_before = 0;
+        quint64 lines_taken = 0;
         bool passed = false;
     };
     QVector<answer> in_flight;
     int queries = 0;
-    quint64 acknowledged = 0;
+    // Lines received, the last of them that drew a status line, and the
+    // one before the last line.
+    quint64 lines = 0;
+    quint64 taken = 0;
+    quint64 drawing_before_last = 0;
     int now = 0;
     int stalled_until = 0;
 };

@@ -26,8 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDebug>
 #include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -461,6 +462,31 @@ protected:
 
     void expect_one_answer_lost_right_after_the_connect(int lost);
 
+    // A phase typed into the Lock_in window's row of demodulator 2, which
+    // the instrument refuses: its line draws "fail".
+    void have_a_panel_command_refused()
+    {
+        ASSERT_TRUE(da2011.control(QStringLiteral("refuse PHAS2")));
+        QWidget *lock_in = init->window_table()[display_application_manager::lock_in_slot].data();
+        ASSERT_NE(lock_in, nullptr);
+        auto *phase = lock_in->findChild<QLineEdit *>(QStringLiteral("demod_phase_edit_2"));
+        ASSERT_NE(phase, nullptr);
+        type_into(phase, QStringLiteral("30"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("PHAS2,30")); }, wait_ms));
+    }
+
+    // In the test's log, for the figures of a run: what it lacks and how
+    // long it took from its start to its last answer.
+    void log_run_figures(int run, const QElapsedTimer &since_start)
+    {
+        qInfo().noquote() << QStringLiteral("run %1: %2 of %3 points missing, %4 answer(s) could not be placed, %5 s")
+                                 .arg(run + 1)
+                                 .arg(sweeper->missing_points(run))
+                                 .arg(sweeper->asked_points(run))
+                                 .arg(sweeper->engine().answers().unplaced(sweeper->runs()[run].id()))
+                                 .arg(since_start.elapsed() / 1000.0, 0, 'f', 1);
+    }
+
     // Waits for the runs to end, noting what the window says meanwhile.
     void note_texts_until_run_ended(QStringList &said)
     {
@@ -884,11 +910,10 @@ TEST_F(sweeper_resonance_sim, a_damaged_answer_after_bunched_writes_moves_no_poi
 
 // After a healthy run, the instrument reads nothing for 1.25 s once 0.3 V
 // is set (a busy instrument, a stalled USB or TCP link), then all it was
-// sent at once; in half the runs the answer after the held one is lost too.
-// The held query's answer may come after the next query was written: no
-// point stands off its level, each is its own level's or a "nan" row, and
-// every answer that came is placed or counted, in the window and the file
-// alike.
+// sent at once; in half the runs the answer after the held one (at 0.4 V)
+// is lost too. The held query's answer may come after the next query was
+// written: every point stands at its own level, but the lost one, whose
+// row is "nan", in the chart, the window and the file alike.
 TEST_F(sweeper_resonance_sim, a_stall_on_the_way_in_moves_no_point_off_its_level)
 {
     ASSERT_NO_FATAL_FAILURE(time_the_stamps());
@@ -900,51 +925,34 @@ TEST_F(sweeper_resonance_sim, a_stall_on_the_way_in_moves_no_point_off_its_level
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.step_time << (c.next_lost ? ", the next answer lost" : ""));
         ASSERT_NO_FATAL_FAILURE(set_up_levels(QString::fromLatin1(c.step_time)));
+        // Armed before the start: a loaded test that looks at the wire late
+        // would otherwise lose a later level's answer.
+        if (c.next_lost) {
+            ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 4")));
+        }
+        QElapsedTimer since_start;
+        since_start.start();
         child<QPushButton>("sweeper_singal_button")->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
         ASSERT_TRUE(da2011.control(QStringLiteral("hold-input 1250")));
-        if (c.next_lost) {
-            ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 2")));
-        }
         QStringList said;
         ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
-        const QVector<double> keys = keys_of(graph(run));
-        const QVector<double> r = values_of(graph(run));
-        ASSERT_EQ(keys.size(), 9);
-        int gaps = 0;
-        for (int i = 0; i < 9; ++i) {
-            EXPECT_NEAR(keys[i], all_levels[i], 1e-12) << i;
-            if (std::isnan(r[i]))
-                ++gaps;
-            else
-                EXPECT_NEAR(r[i], all_levels[i] / std::sqrt(2.0), 1e-4) << all_levels[i];
-        }
-        const int id = sweeper->runs()[run].id();
-        const int unplaced = sweeper->engine().answers().unplaced(id);
-        EXPECT_EQ(9 - gaps + unplaced, c.next_lost ? 8 : 9);
-        EXPECT_EQ(sweeper->missing_points(run), gaps);
-        QString state;
-        if (gaps > 0)
-            state = QStringLiteral("%1 of 9 points missing").arg(gaps);
-        if (unplaced > 0)
-            state += QStringLiteral("; %1 answer(s) came that could not be placed").arg(unplaced);
-        if (state.startsWith(QLatin1Char(';')))
-            state.remove(0, 2);
+        log_run_figures(run, since_start);
+        QVector<double> kept = all_levels;
+        if (c.next_lost)
+            kept[3] = std::nan("");
+        const QString state = c.next_lost ? QStringLiteral("1 of 9 points missing") : QString();
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), kept));
+        EXPECT_EQ(sweeper->missing_points(run), c.next_lost ? 1 : 0);
+        EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[run].id()), 0);
         auto *label = child<QLabel>("sweeper_missing_points_label");
         EXPECT_EQ(label->isHidden(), state.isEmpty());
         if (!state.isEmpty()) {
             EXPECT_EQ(label->text(), QStringLiteral("Run %1 incomplete: %2").arg(run + 1).arg(state));
         }
-        const QStringList rows =
-            saved_rows(sweeper, run, 9, state.isEmpty() ? QString() : QStringLiteral(" (incomplete: %1)").arg(state));
-        ASSERT_EQ(rows.size(), 9);
-        for (int i = 0; i < 9; ++i) {
-            const QStringList fields = rows[i].split(QLatin1Char(','));
-            if (std::isnan(r[i]))
-                EXPECT_EQ(fields.count(QStringLiteral("nan")), 39) << i;
-            else
-                EXPECT_NEAR(fields.value(r1_column).toDouble(), all_levels[i] / std::sqrt(2.0), 1e-4) << i;
-        }
+        EXPECT_NO_FATAL_FAILURE(expect_level_rows(
+            saved_rows(sweeper, run, 9, state.isEmpty() ? QString() : QStringLiteral(" (incomplete: %1)").arg(state)),
+            kept));
         ++run;
     }
 }
@@ -952,11 +960,10 @@ TEST_F(sweeper_resonance_sim, a_stall_on_the_way_in_moves_no_point_off_its_level
 // After a healthy run, the instrument takes up nothing from the query at
 // 0.3 V on until the next level and its query have come, then all three
 // lines at once: the held answer is read as the next query is written, and
-// its stamp fits either query. The instrument's "success" for the next
-// level's line, between the two answers, tells them apart; with the second
-// answer lost nothing does, and the held one is counted, never placed at
-// 0.4 V.
-TEST_F(sweeper_resonance_sim, an_answer_read_as_the_next_query_is_written_is_placed_by_the_status_lines_or_counted)
+// its stamp fits either query. The lines the instrument had taken before it
+// sent the answer tell them apart: the next level's line was not among
+// them, so the answer is 0.3 V's, whether the next answer comes or is lost.
+TEST_F(sweeper_resonance_sim, an_answer_read_as_the_next_query_is_written_is_placed_by_the_lines_taken_before_it)
 {
     ASSERT_NO_FATAL_FAILURE(time_the_stamps());
     const double nan = std::nan("");
@@ -967,8 +974,7 @@ TEST_F(sweeper_resonance_sim, an_answer_read_as_the_next_query_is_written_is_pla
         QString state;
     } cases[] = {
         {false, all_levels, 0, QString()},
-        {true, {0.1, 0.2, nan, nan, 0.5, 0.6, 0.7, 0.8, 0.9}, 1,
-         QStringLiteral("2 of 9 points missing; 1 answer(s) came that could not be placed")},
+        {true, {0.1, 0.2, 0.3, nan, 0.5, 0.6, 0.7, 0.8, 0.9}, 0, QStringLiteral("1 of 9 points missing")},
     };
     int run = 1;
     for (const auto &c : cases) {
@@ -994,31 +1000,47 @@ TEST_F(sweeper_resonance_sim, an_answer_read_as_the_next_query_is_written_is_pla
     }
 }
 
-// Right after the connect, with nothing yet to time the instrument's
-// stamps, every answer comes 12 s late, past each wait, and nothing is
-// lost: the window tells the points missing while they are late, and once
-// as many answers came as queries were asked, the order places each at its
-// own level.
-TEST_F(sweeper_resonance_sim, a_first_run_whose_answers_all_come_late_has_every_level)
+// From the connect on, everything the instrument sends reaches the
+// application 12 s late, past each wait, and nothing is lost; three level
+// runs one after the other, of five levels, then four. In the first, with
+// nothing yet to time the instrument's stamps, the window tells the points
+// missing while they are late, and once as many answers came as queries
+// were asked, the order places each at its own level. The later runs are
+// as whole.
+TEST_F(sweeper_resonance_sim, level_runs_whose_answers_all_come_late_from_the_connect_on_have_every_level)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
-    type_into(child<QLineEdit>("sweeper_stop_value_edit"), QStringLiteral("500 mV"));
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 12000")));
-    QStringList said;
-    const QMetaObject::Connection noting = note_every_change(said);
-    child<QPushButton>("sweeper_singal_button")->click();
-    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
-    QObject::disconnect(noting);
+    const struct {
+        const char *stop;
+        QVector<double> levels;
+    } runs[] = {{"500 mV", {0.1, 0.2, 0.3, 0.4, 0.5}}, {"400 mV", {0.1, 0.2, 0.3, 0.4}}, {"400 mV", {0.1, 0.2, 0.3, 0.4}}};
+    int run = 0;
+    for (const auto &r : runs) {
+        SCOPED_TRACE(testing::Message() << "run " << run + 1);
+        type_into(child<QLineEdit>("sweeper_stop_value_edit"), QString::fromLatin1(r.stop));
+        QStringList said;
+        const QMetaObject::Connection noting = note_every_change(said);
+        QElapsedTimer since_start;
+        since_start.start();
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        QObject::disconnect(noting);
+        log_run_figures(run, since_start);
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), r.levels));
+        EXPECT_EQ(sweeper->missing_points(run), 0);
+        if (run == 0) {
+            EXPECT_TRUE(said.contains(QStringLiteral("Run 1 incomplete: 1 of 1 points missing")))
+                << said.join('\n').toStdString();
+        }
+        for (const QString &text : qAsConst(said))
+            EXPECT_FALSE(text.contains(QLatin1String("could not be placed"))) << text.toStdString();
+        EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
+        EXPECT_EQ(sweeper->history()->index(run).data().toString(), sweeper->runs()[run].started());
+        EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, run, r.levels.size()), r.levels));
+        ++run;
+    }
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
-    const QVector<double> levels{0.1, 0.2, 0.3, 0.4, 0.5};
-    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), levels));
-    EXPECT_EQ(sweeper->missing_points(0), 0);
-    EXPECT_TRUE(said.contains(QStringLiteral("Run 1 incomplete: 1 of 1 points missing"))) << said.join('\n').toStdString();
-    for (const QString &text : qAsConst(said))
-        EXPECT_FALSE(text.contains(QLatin1String("could not be placed"))) << text.toStdString();
-    EXPECT_TRUE(child<QLabel>("sweeper_missing_points_label")->isHidden());
-    EXPECT_EQ(sweeper->history()->index(0).data().toString(), sweeper->runs()[0].started());
-    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 5), levels));
 }
 
 // Right after the connect, the answer to query `lost` (counted from 1) of a
@@ -1072,6 +1094,40 @@ TEST_F(sweeper_resonance_sim, the_first_answer_lost_right_after_the_connect_cost
 TEST_F(sweeper_resonance_sim, the_second_answer_lost_right_after_the_connect_costs_that_point_alone)
 {
     expect_one_answer_lost_right_after_the_connect(2);
+}
+
+// The instrument has refused a command a panel sent on this connection: a
+// line answered "fail", not "success". Then the answer at 0.3 V is lost, in
+// a run of short steps and one of long steps: that point alone is missing,
+// every other stands at its own level, and every answer that came is
+// placed.
+TEST_F(sweeper_resonance_sim, a_lost_answer_after_a_refused_panel_command_costs_that_point_alone)
+{
+    ASSERT_NO_FATAL_FAILURE(have_a_panel_command_refused());
+    const double nan = std::nan("");
+    const QVector<double> kept{0.1, 0.2, nan, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9};
+    int run = 0;
+    for (const char *step_time : {"100 ms", "1 s"}) {
+        SCOPED_TRACE(step_time);
+        ASSERT_NO_FATAL_FAILURE(set_up_levels(QString::fromLatin1(step_time)));
+        QStringList said;
+        const QMetaObject::Connection noting = note_every_change(said);
+        QElapsedTimer since_start;
+        since_start.start();
+        ASSERT_NO_FATAL_FAILURE(start_losing_the_answer_at_0_3());
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        QObject::disconnect(noting);
+        log_run_figures(run, since_start);
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), kept));
+        EXPECT_EQ(sweeper->missing_points(run), 1);
+        EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(),
+                  QStringLiteral("Run %1 incomplete: 1 of 9 points missing").arg(run + 1));
+        for (const QString &text : qAsConst(said))
+            EXPECT_FALSE(text.contains(QLatin1String("could not be placed"))) << text.toStdString();
+        EXPECT_NO_FATAL_FAILURE(expect_level_rows(
+            saved_rows(sweeper, run, 9, QStringLiteral(" (incomplete: 1 of 9 points missing)")), kept));
+        ++run;
+    }
 }
 
 // A run started 12 s after the last one, on a link that brings every
