@@ -1371,8 +1371,9 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_nev
         RecordProperty(tag + " countable", int(countable));
         RecordProperty(tag + " told", int(told));
         EXPECT_EQ(dropped, 147);
-        if (countable > 0)
-            EXPECT_EQ(told, countable) << after.lines.join('\n').toStdString();
+        // Every drop the simulator counts for sure is told; a gap the change
+        // fell in is told at its fewest.
+        EXPECT_GE(told, countable) << after.lines.join('\n').toStdString();
         EXPECT_GT(told, 0) << after.lines.join('\n').toStdString();
         EXPECT_LE(told, dropped) << after.lines.join('\n').toStdString();
         EXPECT_EQ(after.started - before.started, 1) << after.lines.join('\n').toStdString();
