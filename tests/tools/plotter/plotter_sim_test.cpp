@@ -1360,6 +1360,9 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_nev
         ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10000")));
         ASSERT_TRUE(more_records_at(steps, 10000, 20));
         ASSERT_TRUE(more_records_at(steps, 10000, 10));
+        // The gaps are told once the slower period holds; on a loaded machine
+        // that can come after these records have been handed on.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !losing.isEmpty(); }, wait_ms)) << "no loss was told";
         const std::optional<qint64> ended = told_once_ended(before);
         ASSERT_TRUE(ended.has_value()) << "an episode did not end";
         const qint64 told = *ended;
