@@ -16,6 +16,7 @@
 #include "model/app_log.h"
 #include "model/device_state_store.h"
 #include "model/instrument_identity.h"
+#include "tests/common/free_terminal.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/common/line_flags.h"
 #include "tests/common/parent_bound_process.h"
@@ -520,22 +521,9 @@ TEST_F(connect_flow, unknown_model_is_refused_and_the_link_dropped)
 
 // A board that is no instrument, on a pseudo-terminal whose master this
 // test holds: it never answers, and counts the identity questions it got.
-class silent_board
+class silent_board : public free_terminal
 {
 public:
-    silent_board() : master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
-    {
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            path = QString::fromLocal8Bit(ptsname(master));
-    }
-    ~silent_board()
-    {
-        if (master >= 0)
-            ::close(master);
-    }
-    silent_board(const silent_board &) = delete;
-    silent_board &operator=(const silent_board &) = delete;
-
     int questions()
     {
         char bytes[256];
@@ -545,10 +533,7 @@ public:
         return int(received.count("*IDN?\r"));
     }
 
-    QString path;
-
 private:
-    int master;
     QByteArray received;
 };
 

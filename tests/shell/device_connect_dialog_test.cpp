@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "link/port_holders.h"
+#include "tests/common/free_terminal.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/common/parent_bound_process.h"
 #include "tests/common/port_question_gate.h"
@@ -409,29 +410,6 @@ TEST_F(connect_dialog, the_window_goes_on_while_it_asks_whether_a_port_is_held)
     EXPECT_TRUE(part<QPushButton>("USB_Connect_Button")->isEnabled());
     EXPECT_TRUE(requests.isEmpty());
 }
-
-// A pseudo-terminal that only its master here has open.
-class free_terminal
-{
-public:
-    free_terminal() : master(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
-    {
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            path = QString::fromLocal8Bit(ptsname(master));
-    }
-    ~free_terminal()
-    {
-        if (master >= 0)
-            ::close(master);
-    }
-    free_terminal(const free_terminal &) = delete;
-    free_terminal &operator=(const free_terminal &) = delete;
-
-    QString path;
-
-private:
-    int master;
-};
 
 const QStringList checking_texts = {"Checking that the port is free...", "Checking that the port is free..."};
 

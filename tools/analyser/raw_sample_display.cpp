@@ -51,7 +51,7 @@ void raw_sample_display::tick()
         window.tick_signals_send();
     } else {
         anew_writes.clear();
-        kind_write_unplaced = false;
+        start.forget_kind_write();
         waiting.clear();
         capture.forget();
         analyser_chart_interaction &chart = window.chart_interaction();
@@ -78,7 +78,7 @@ void raw_sample_display::show_input_kind(int kind)
 void raw_sample_display::forget()
 {
     waiting.clear();
-    kind_write_unplaced = false;
+    start.forget_kind_write();
     capture.forget();
 }
 
@@ -113,7 +113,7 @@ void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
         if (anew) {
             take(reported, 0, anew->first);
             capture.restart();
-            kind_write_unplaced = true;
+            start.kind_written();
         }
         take(reported, anew ? anew->last : 0, samples.size());
         const QVector<double> drawn = settle(reported);
@@ -121,7 +121,7 @@ void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
         side.capture_taken(drawn, capture.current());
     } else {
         waiting.clear();
-        kind_write_unplaced = false;
+        start.forget_kind_write();
         if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
             side.capture_restarted(capture.current());
     }
@@ -139,20 +139,15 @@ void raw_sample_display::follow(const setting &reported)
         return;
     if (other_shown)
         waiting.clear();
-    gather_from = report_order::after_newest();
+    start.from_newest_report();
     side.capture_restarted(capture.current());
 }
 
 void raw_sample_display::take(const setting &reported, int first, int end)
 {
     follow(reported);
-    if (kind_write_unplaced && first < end) {
-        gather_from = report_order::after_next_report(places.at(first));
-        kind_write_unplaced = false;
-    }
     int taken_end = first;
-    QVector<double> whole = capture.gather(samples, int(places.first_at_or_after(gather_from, first, end)), end,
-                                           taken_end);
+    QVector<double> whole = capture.gather(samples, start.first_to_gather(places, first, end), end, taken_end);
     if (!whole.isEmpty())
         waiting.add(std::move(whole), capture.current(), places.at(taken_end - 1));
 }
@@ -173,8 +168,7 @@ QVector<double> raw_sample_display::settle(const setting &reported)
 raw_sample_capture::report_wait raw_sample_display::report_wait() const
 {
     using wait = raw_sample_capture::report_wait;
-    // A threshold taken from the newest report is passed at once.
-    if (kind_write_unplaced || !report_order::at_or_after(report_order::after_newest(), gather_from))
+    if (start.waits_for_kind_report())
         return wait::kind_report;
     return waiting.empty() ? wait::none : wait::capture_report;
 }

@@ -3,6 +3,7 @@
 #include "lockin/anew_marks.h"
 #include "lockin/measure_batch_intake.h"
 #include "tools/analyser/raw_sample_capture.h"
+#include "tools/analyser/gather_start.h"
 #include "tools/analyser/report_order.h"
 #include "tools/analyser/reported_captures.h"
 
@@ -126,13 +127,9 @@ private:
     report_order::taken places;
     raw_sample_capture capture;
     reported_captures<QVector<double>, raw_sample_capture::setting> waiting;
-    // The capture gathers samples from here on.
-    report_order::place gather_from;
+    gather_start start;
     // The writes of the kind of the source's input since the last tick.
     anew_marks anew_writes;
-    // A kind write was taken before the samples to come: the first of them
-    // tells the report after it.
-    bool kind_write_unplaced = false;
 };
 
 template <class panel>

@@ -95,14 +95,14 @@ void spectrum_ui_manager::set_running(bool running)
 void spectrum_ui_manager::restart_block()
 {
     start_afresh();
-    write_unplaced = false;
+    start.forget_kind_write();
 }
 
 void spectrum_ui_manager::records_anew()
 {
     block.restart();
     drawn_since_start = false;
-    write_unplaced = true;
+    start.kind_written();
 }
 
 // A block of another length is no spectrum of the length shown.
@@ -117,7 +117,7 @@ void spectrum_ui_manager::start_afresh()
 {
     block.restart();
     waiting.clear();
-    gather_from = report_order::after_newest();
+    start.from_newest_report();
     drawn_since_start = false;
     dropped_because.clear();
 }
@@ -132,13 +132,9 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
         return std::nullopt;
     const spectrum_block::setting reported = reported_setting(named);
     if (block.follow(reported))
-        gather_from = report_order::after_newest();
-    if (write_unplaced && first < end) {
-        gather_from = report_order::after_next_report(places.at(first));
-        write_unplaced = false;
-    }
+        start.from_newest_report();
     int taken_end = first;
-    if (block.gather(records, int(places.first_at_or_after(gather_from, first, end)), end, N, taken_end)) {
+    if (block.gather(records, start.first_to_gather(places, first, end), end, N, taken_end)) {
         waiting.add(block, block.block_setting(), places.at(taken_end - 1));
         block.restart();
     }
@@ -200,7 +196,7 @@ QString spectrum_ui_manager::caption() const
 {
     if (!chart_running || drawn_since_start)
         return QString();
-    if (write_unplaced || !report_order::at_or_after(report_order::after_newest(), gather_from))
+    if (start.waits_for_kind_report())
         return QStringLiteral("Waiting for the instrument's report of the input's new kind (voltage or current).");
     if (!waiting.empty())
         return QStringLiteral("Block complete: waiting for the instrument's report of its settings.");

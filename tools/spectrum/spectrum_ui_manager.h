@@ -5,6 +5,7 @@
 #include "model/lock_in_math.h"
 #include "model/measurement_records.h"
 #include "toolkit/chart_cursors.h"
+#include "tools/analyser/gather_start.h"
 #include "tools/analyser/report_order.h"
 #include "tools/analyser/reported_captures.h"
 #include "tools/spectrum/spectrum_block.h"
@@ -130,11 +131,7 @@ private:
     lock_in_math math{true};
     spectrum_block block;
     reported_captures<spectrum_block, spectrum_block::setting> waiting;
-    // The block gathers records from here on.
-    report_order::place gather_from;
-    // A write was taken before the records to come: the first of them
-    // tells the report after it.
-    bool write_unplaced = false;
+    gather_start start;
     // A spectrum was drawn since the block last started afresh; and why the
     // last block went, if one did since.
     bool drawn_since_start = false;

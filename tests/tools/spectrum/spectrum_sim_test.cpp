@@ -55,9 +55,12 @@ protected:
         ASSERT_NE(spectrum, nullptr);
     }
 
-    // The window opened on R of demodulator 1, length 1024.
+    // The window opened on R of demodulator 1, length 1024; the reports
+    // that come from then on are counted in `config_blocks`.
     void open_on_r_of_demodulator_1()
     {
+        QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send,
+                         spectrum, [this] { ++config_blocks; });
         init->display_manager()->open_function_window(8);
         menu = spectrum->ui_manager()->menu();
         ASSERT_NE(menu, nullptr);
@@ -82,6 +85,19 @@ protected:
         });
     }
     void run() { menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click(); }
+    // Connected with a report every 6 s, the window open on R of
+    // demodulator 1 and running: the kind of input 1 as each spectrum is
+    // drawn goes into `kinds_drawn`.
+    void run_with_a_report_every_6_s()
+    {
+        ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "6000"}));
+        ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+        QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
+                         [this] { kinds_drawn.append(input_1_kind()); });
+        run();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
+        ASSERT_EQ(input_1_kind(), 0);
+    }
     // A link whose output takes `delay_ms`, reports every `report_ms`; see
     // the tests that use it.
     void kind_write_on_a_slow_link(int delay_ms, int report_ms);
@@ -91,6 +107,8 @@ protected:
     system_initializations *init = nullptr;
     spectrum_app *spectrum = nullptr;
     spectrum_menu *menu = nullptr;
+    int config_blocks = 0;
+    QVector<int32_t> kinds_drawn;
 };
 
 TEST_F(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
@@ -203,9 +221,6 @@ TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_
     ASSERT_NO_FATAL_FAILURE(
         connect_spectrum({"--echo-commands", "--device", "flat", "--max-rate", "20000", "--config-interval-ms", "3000"}));
     ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
-    int config_blocks = 0;
-    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
-                     [&] { ++config_blocks; });
     QVector<double> tops;
     QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
                      [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
@@ -258,18 +273,7 @@ TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_
 // records after it waits for the report of the current input.
 TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no_block_in_the_old_unit)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "6000"}));
-    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
-    int config_blocks = 0;
-    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
-                     [&] { ++config_blocks; });
-    // The kind of input 1 the store reports as each spectrum is drawn.
-    QVector<int32_t> kinds_drawn;
-    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
-                     [&] { kinds_drawn.append(input_1_kind()); });
-    menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
-    ASSERT_EQ(input_1_kind(), 0);
+    ASSERT_NO_FATAL_FAILURE(run_with_a_report_every_6_s());
 
     const int blocks_before = config_blocks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
@@ -291,17 +295,7 @@ TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no
 // report shows the current input, and the next is drawn in amperes.
 TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_draws_no_block_in_the_old_unit)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "6000"}));
-    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
-    int config_blocks = 0;
-    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
-                     [&] { ++config_blocks; });
-    QVector<int32_t> kinds_drawn;
-    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
-                     [&] { kinds_drawn.append(input_1_kind()); });
-    run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
-    ASSERT_EQ(input_1_kind(), 0);
+    ASSERT_NO_FATAL_FAILURE(run_with_a_report_every_6_s());
 
     // A report has just come, the next is 6 s away: the blocks before it
     // are drawn (one a tick) while the next block completes, and half of the
@@ -333,9 +327,6 @@ void spectrum_sim::kind_write_on_a_slow_link(int delay_ms, int report_ms)
     ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--device", "flat", "--amplitude", "1",
                                               "--config-interval-ms", QString::number(report_ms)}));
     ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
-    int config_blocks = 0;
-    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
-                     [&] { ++config_blocks; });
     // Per spectrum drawn: the kind the store reports and its 0 Hz level.
     QVector<std::pair<int32_t, double>> drawn;
     QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
