@@ -804,8 +804,8 @@ TEST_F(connect_flow, a_card_clicked_while_the_port_of_another_is_checked_is_refu
 // holds the port runs (held here, as on a busy server): the card says so,
 // since the connect dialog that says it too stays hidden, and a new device
 // list then keeps the card marked and saying it. Once the port is found
-// free the card says the console connects, and the connect ends with the
-// card connected and quiet.
+// free the cards are told that the console connects, and the connect ends
+// with the card connected and quiet.
 TEST_F(connect_flow, a_card_says_its_port_is_checked_and_a_new_list_keeps_it_marked)
 {
     sim_test_peer da2011;
@@ -824,6 +824,7 @@ TEST_F(connect_flow, a_card_says_its_port_is_checked_and_a_new_list_keeps_it_mar
     ASSERT_NE(card()->findChild<QLabel *>(QStringLiteral("instrument_connect_state_label")), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&]() { return !listed.isEmpty(); }, watchdog_ms));
     ASSERT_TRUE(gate.hold(da2011.pty_path));
+    QSignalSpy said(bar(), &lock_in_menu_bar_manager::comm_connect_state_text_signal);
 
     QTest::mouseClick(card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&]() { return gate.asked(); }, watchdog_ms));
@@ -840,9 +841,13 @@ TEST_F(connect_flow, a_card_says_its_port_is_checked_and_a_new_list_keeps_it_mar
     EXPECT_EQ(link()->current_link_state(), communication_app::link_idle_poll);
 
     ASSERT_TRUE(gate.release());
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return state_text() == "Connecting..."; }, watchdog_ms)) << state_text();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
+    QStringList texts;
+    for (const QList<QVariant> &text : qAsConst(said))
+        texts.append(text.at(0).toString());
+    EXPECT_EQ(texts.join(QStringLiteral(" | ")).toStdString(),
+              "Checking that the port is free... | Connecting... | ");
     EXPECT_TRUE(card()->is_selected());
     EXPECT_FALSE(card_idle(card()));
     EXPECT_EQ(state_text(), "");
