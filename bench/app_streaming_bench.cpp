@@ -86,6 +86,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -181,15 +182,23 @@ struct sample {
     qint64 window_dropped;
 };
 
-// One busy loop per core, as separate processes; killed by their ids.
+// One busy loop per core, as separate processes; killed by their ids. A
+// loop also ends when the thread that started it does, so a benchmark
+// killed or crashed mid-load leaves none spinning: stop() runs before that
+// thread ends.
 class core_load {
 public:
     void start()
     {
         const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+        const pid_t parent = getpid();
         for (long i = 0; i < cores; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
+                // Between fork and the loop: async-signal-safe calls only. A
+                // parent gone before the request leaves the loop unbound.
+                if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+                    _exit(127);
                 volatile unsigned long spin = 0;
                 for (;;)
                     spin = spin + 1;

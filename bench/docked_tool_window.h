@@ -1,10 +1,12 @@
 #pragma once
 
 // What the tool-window benchmarks share: a window built, docked in a tab and
-// shown, with its tick run as the display app runs it; a noisy raw-sample
-// sine; and the benchmark main with a GUI application around it.
+// shown, with its tick run as the display app runs it; the instrument's
+// report after the records handed in; a noisy raw-sample sine; and the
+// benchmark main with a GUI application around it.
 
 #include "model/measurement_records.h"
+#include "model/newest_config_block.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -14,6 +16,13 @@
 #include <cmath>
 #include <functional>
 #include <random>
+
+// The instrument's report after what was handed in, as the store counts it:
+// a window draws a capture or block only once the report after it has come.
+inline void report_arrives()
+{
+    newest_config_block::count(std::nullopt);
+}
 
 template <typename window_type>
 struct docked_tool_window {

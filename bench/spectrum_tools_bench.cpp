@@ -4,18 +4,22 @@
 // range and the chart's replot into its buffer, markers, overload label,
 // panel read-back); the second figure also lets the chart widget paint.
 // One spectrum of the demodulator spectrum window over N = 8192 records:
-// gathering the block, the component's values, the windowed transform of
-// X+iY (8192 points) or of R (4096 points), and then the whole tick with the
-// drawing. Beside them the transforms alone and bare baselines of the same
-// run: an FFTW transform of the same length with a made plan, and a memcpy
-// of the samples. Samples and records are handed in before each tick,
-// outside the timing, as the display apps hand them in between ticks.
+// gathering the block, its confirmation by the instrument's report after it,
+// the component's values, the windowed transform of X+iY (8192 points) or of
+// R (4096 points), and then the whole tick with the drawing. Beside them the
+// transforms alone and bare baselines of the same run: an FFTW transform of
+// the same length with a made plan, and a memcpy of the samples. Samples
+// and records are handed in before each tick, and the instrument's report
+// after them counted, outside the timing, as the display apps and the store
+// take them in between ticks.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/docked_tool_window.h"
+#include "tools/analyser/report_order.h"
 #include "tools/fft/frequency_spectrum_hs_manager.h"
 #include "tools/spectrum/spectrum_interface_manager.h"
 #include "tools/spectrum/spectrum_menu.h"
+#include "tools/spectrum/spectrum_ui_manager.h"
 
 #include "model/device_state_store.h"
 #include "model/instrument_description.h"
@@ -29,6 +33,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace {
@@ -103,6 +108,7 @@ void fft_tick(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         fft.window->sample_data_append(samples);
+        report_arrives();
         state.ResumeTiming();
         fft.tick(paint);
     }
@@ -119,16 +125,34 @@ void fft_compute(benchmark::State &state)
         benchmark::DoNotOptimize(fft.window->ui_manager()->fft_compute(block, fft_length, 8, 1));
 }
 
-// X+iY (range 0) or R (range 1) of demodulator 1.
+// X+iY (range 0) or R (range 1) of demodulator 1, as the window's tick
+// computes it: the records taken in one batch gather into a block, which
+// waits for the instrument's report after them; once it has come, the block
+// is confirmed and transformed. The report's counting is left out.
 void spectrum_computation(benchmark::State &state)
 {
     docked<spectrum_interface_manager> spectrum;
     spectrum_menu *menu = spectrum.window->ui_manager()->menu();
     menu->set_sample_length(spectrum_records / 2);
     menu->set_wave_source(int(state.range(0)));
+    spectrum_ui_manager *model = spectrum.window->ui_manager();
     const QVector<rxy_measure_info_t> records = turning_records(spectrum_records);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(spectrum.window->ui_manager()->spectrum_compute(records));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const report_order::taken places({{0, 0, report_order::arrival_tag()}});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model->spectrum_compute(records, places, 0, records.size()));
+        state.PauseTiming();
+        report_arrives();
+        state.ResumeTiming();
+        const std::optional<lock_in_math::spectrum_result> result =
+            model->spectrum_compute(records, places, records.size(), records.size());
+        if (!result) {
+            state.SkipWithError("the block was not confirmed");
+            break;
+        }
+        benchmark::DoNotOptimize(result);
+    }
     state.SetLabel(state.range(0) == 0 ? "X+iY, 8192 points" : "R, 4096 points");
 }
 
@@ -142,6 +166,7 @@ void spectrum_tick(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         spectrum.window->sample_data_append(records);
+        report_arrives();
         state.ResumeTiming();
         spectrum.tick(false);
     }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them all under CTest, runs the fuzz
-# targets briefly, runs a selection of the tests over the simulated
-# instrument's serial port again as an unprivileged user, then runs the tests
-# of the threaded layers under ThreadSanitizer.
+# Installs what is missing, builds every test and every benchmark with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests (not the
+# benchmarks) under CTest, runs the fuzz targets briefly, runs a selection of
+# the tests over the simulated instrument's serial port again as an
+# unprivileged user, then runs the tests of the threaded layers under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,8 +12,10 @@ bash scripts/install-deps.sh
 
 build=${BUILD_DIR:-build-test}
 jobs=${JOBS:-$(nproc)}
+# The benchmarks are built here too, never run: a change that breaks one
+# fails here rather than at the next measurement.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DLOCKIN_TESTS=ON -DLOCKIN_SANITIZE=ON
+  -DLOCKIN_TESTS=ON -DLOCKIN_SANITIZE=ON -DLOCKIN_BENCH=ON
 cmake --build "$build" -j "$jobs"
 
 

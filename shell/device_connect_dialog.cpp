@@ -186,6 +186,7 @@ void device_connect_dialog::connect_state_set(int state)
     const auto set_labels = [&](const QString &text) {
         for (QLabel *label : labels)
             label->setText(text);
+        emit device_window_connect_state_text_send(text);
     };
     shown_state = state;
     switch (state) {

@@ -60,6 +60,9 @@ signals:
     // The user declined to connect to a port another program holds: nothing
     // was sent.
     void device_window_connect_declined_send();
+    // The state line's new text: the cards of a connect say it too, since
+    // the dialog stays hidden for a connect started on a card.
+    void device_window_connect_state_text_send(QString text);
     void device_window_disconnet_send();
     void device_window_connect_fail_tips_display_send();
     void device_window_process_bar_send(uchar value);

@@ -32,6 +32,10 @@ const char serial_style[] =
     "QLabel{font-family: \"Microsoft New Tai Lue\"; font-size: 13px; font-weight: bold; color: rgb(70, 80, 98);"
     " background: transparent;}";
 
+const char state_style[] =
+    "QLabel{font-family: \"Microsoft New Tai Lue\"; font-size: 12px; color: rgb(70, 80, 98);"
+    " background: transparent;}";
+
 const char tool_box_style[] =
     "QToolBox{font-family: \"Microsoft New Tai Lue\"; font-size: 13px; font-weight: bold; color: rgb(70, 80, 98);"
     " background-color: rgb(255, 255, 255);}"
@@ -108,6 +112,14 @@ void instrument_type_widget::build_card()
     serial_label->setGeometry(caption_right, 220, std::max(90, 320 - caption_right), 20);
     serial_label->setTextFormat(Qt::PlainText);
     serial_label->setStyleSheet(QString::fromLatin1(serial_style));
+
+    // Under the picture: the connect says there what it waits for, the
+    // connect dialog that says it too being hidden.
+    state_label = new QLabel(card_background);
+    state_label->setObjectName(QStringLiteral("instrument_connect_state_label"));
+    state_label->setGeometry(10, 153, 310, 24);
+    state_label->setTextFormat(Qt::PlainText);
+    state_label->setStyleSheet(QString::fromLatin1(state_style));
 
     tool_box = new QToolBox(card_background);
     tool_box->setObjectName(QStringLiteral("instrument_tool_box"));
@@ -213,6 +225,7 @@ void instrument_type_widget::reset_connect_state()
     progress_ring->set_outside_circle_dynamicvalue(0);
     tool_box->setEnabled(true);
     set_connect_flag(false);
+    state_label->clear();
 }
 
 void instrument_type_widget::set_link_type(int type)
@@ -245,6 +258,11 @@ void instrument_type_widget::show_connecting()
 {
     tool_box->setEnabled(false);
     set_connect_flag(true);
+}
+
+void instrument_type_widget::set_connect_state_text(const QString &text)
+{
+    state_label->setText(text);
 }
 
 void instrument_type_widget::instrument_connect_button_event_handle(bool)

@@ -33,6 +33,9 @@ public:
     // The connect of this card's instrument is under way: its link can no
     // longer be switched.
     void show_connecting();
+    // The connect's state line ("Checking that the port is free...",
+    // "Connecting..."); empty for none.
+    void set_connect_state_text(const QString &text);
     void reset_connect_state();
 
     QString usb_port() const { return usb_port_name; }
@@ -67,6 +70,7 @@ private:
     QLabel *model_label;
     QLabel *serial_caption;
     QLabel *serial_label;
+    QLabel *state_label;
     QToolBox *tool_box;
     QLineEdit *usb_edit;
     QLineEdit *ethernet_edit;

@@ -73,6 +73,8 @@ device_connect_dialog *lock_in_menu_bar_manager::connect_dialog_window()
             &lock_in_menu_bar_manager::comm_connect_taken_signal);
     connect(connect_dialog, &device_connect_dialog::device_window_connect_declined_send, this,
             &lock_in_menu_bar_manager::comm_connect_declined_signal);
+    connect(connect_dialog, &device_connect_dialog::device_window_connect_state_text_send, this,
+            &lock_in_menu_bar_manager::comm_connect_state_text_signal);
     // The instrument is gone: no window may show its identity any more.
     connect(connect_dialog, &device_connect_dialog::device_window_disconnet_send, this, [this]() {
         device_connect_fail_slot();

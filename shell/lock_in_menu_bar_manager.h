@@ -75,6 +75,8 @@ signals:
     // The user declined a connect to a port another program holds: nothing
     // was sent, and the cards go back to their idle look.
     void comm_connect_declined_signal();
+    // The connect's state line, as the connect dialog shows it.
+    void comm_connect_state_text_signal(QString text);
     void comm_connect_process_signal(uchar value);
     // The user opened the connect dialog: the instruments are listed again,
     // a port that stayed silent probed once more.

@@ -87,6 +87,8 @@ void main_windos_widget_manager::instrument_list_refresh(const QList<QStringList
     remove_every_card();
     for (const kept_entry &entry : qAsConst(kept))
         add_instrument_card(entry.link_kind, entry.address, entry.serial, entry.family_code);
+    if (connect_under_way)
+        show_connect_on_cards();
 }
 
 void main_windos_widget_manager::add_instrument_card(const QString &link_kind, const QString &address,
@@ -134,6 +136,7 @@ void main_windos_widget_manager::instrument_widget_connect_slot(ushort type, QSt
 
 void main_windos_widget_manager::instrument_widget_connect_taken_slot(QString address)
 {
+    connect_under_way = connect_shown{address, 0, QString()};
     select_cards_of_address(address);
     for (instrument_type_widget *card : qAsConst(card_list)) {
         if (card->is_selected())
@@ -141,8 +144,35 @@ void main_windos_widget_manager::instrument_widget_connect_taken_slot(QString ad
     }
 }
 
+// A refresh makes new cards: those of the connect's address take up what
+// the cards before them showed of it.
+void main_windos_widget_manager::show_connect_on_cards()
+{
+    select_cards_of_address(connect_under_way->address);
+    for (instrument_type_widget *card : qAsConst(card_list)) {
+        if (!card->is_selected())
+            continue;
+        card->show_connecting();
+        // A progress of 0 would end the connect on the card.
+        if (connect_under_way->progress != 0)
+            card->set_connect_progress(connect_under_way->progress);
+        card->set_connect_state_text(connect_under_way->state_text);
+    }
+}
+
+void main_windos_widget_manager::instrument_widget_connect_state_slot(QString text)
+{
+    if (connect_under_way)
+        connect_under_way->state_text = text;
+    for (instrument_type_widget *card : qAsConst(card_list)) {
+        if (card->is_selected())
+            card->set_connect_state_text(text);
+    }
+}
+
 void main_windos_widget_manager::instrument_widget_disconnect_slot()
 {
+    connect_under_way.reset();
     reset_every_card();
 }
 
@@ -151,6 +181,10 @@ void main_windos_widget_manager::instrument_widget_connect_process_bar_slot(ucha
     // A final result without a recognised instrument is a failed attempt: the
     // card must not stay looking connected.
     const bool failed = set_value == connect_result_final && instrument_identity_parse(message).texts.isEmpty();
+    if (failed || set_value == 0)
+        connect_under_way.reset();
+    else if (connect_under_way)
+        connect_under_way->progress = set_value;
     for (instrument_type_widget *card : qAsConst(card_list)) {
         if (!card->is_selected())
             continue;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
@@ -59,17 +61,29 @@ public slots:
     // A connect request was taken (from a card or the connect dialog): the
     // cards of its address are selected and show the connect.
     void instrument_widget_connect_taken_slot(QString address);
+    // The connect's state line, for the cards of the connect.
+    void instrument_widget_connect_state_slot(QString text);
     void instrument_widget_disconnect_slot();
     void instrument_widget_connect_process_bar_slot(uchar set_value, QString message);
 
 private:
+    // What the cards of a connect show, from its request taken until it
+    // ends, so that the cards a new list brings show it as well.
+    struct connect_shown {
+        QString address;
+        uchar progress = 0;
+        QString state_text;
+    };
+
     void add_instrument_card(const QString &link_kind, const QString &address, const QString &serial, int family_code);
+    void show_connect_on_cards();
     void logo_cycle_finished();
 
     bool logo_animation_flag = false;
     bool logo_prepared = false;
     QHBoxLayout *card_row;
     QList<instrument_type_widget *> card_list;
+    std::optional<connect_shown> connect_under_way;
     QLabel *snapshot_label = nullptr;
     lock_in_animation *animation;
 };

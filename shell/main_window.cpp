@@ -204,6 +204,8 @@ void main_window::framework_windows_init()
     connect(bar, SIGNAL(comm_disconnect_signal()), pages, SLOT(instrument_widget_disconnect_slot()));
     connect(bar, SIGNAL(comm_connect_taken_signal(QString)), pages, SLOT(instrument_widget_connect_taken_slot(QString)));
     connect(bar, SIGNAL(comm_connect_declined_signal()), pages, SLOT(instrument_widget_disconnect_slot()));
+    connect(bar, SIGNAL(comm_connect_state_text_signal(QString)), pages,
+            SLOT(instrument_widget_connect_state_slot(QString)));
     connect(link, SIGNAL(communication_app_connect_result_signal(uchar, QString)), pages,
             SLOT(instrument_widget_connect_process_bar_slot(uchar, QString)));
     connect(system_init, SIGNAL(reload_interface_windows()), this, SLOT(framework_windows_reload_slot()));

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -797,6 +798,60 @@ TEST_F(connect_flow, a_card_clicked_while_the_port_of_another_is_checked_is_refu
     EXPECT_EQ(named(), first_named);
     EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card_on(first.pty_path)) >= 100; }, watchdog_ms));
     EXPECT_EQ(ring_value(card_on(second.pty_path)), 0);
+}
+
+// A connect started on a card, while the question whether another program
+// holds the port runs (held here, as on a busy server): the card says so,
+// since the connect dialog that says it too stays hidden, and a new device
+// list then keeps the card marked and saying it. Once the port is found
+// free the cards are told that the console connects, and the connect ends
+// with the card connected and quiet.
+TEST_F(connect_flow, a_card_says_its_port_is_checked_and_a_new_list_keeps_it_marked)
+{
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
+    leave_discovery_unanswered(da2011.tcp_port);
+    port_question_gate gate;
+    open_window(da2011.pty_path);
+    QList<QStringList> listed;
+    QObject::connect(link(), &communication_app::communication_app_device_list_signal, window.get(),
+                     [&](const QList<QStringList> &devices) { listed = devices; });
+    ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
+    const auto card = [&]() { return card_of(QStringLiteral("usb")); };
+    const auto state_text = [&]() {
+        return card()->findChild<QLabel *>(QStringLiteral("instrument_connect_state_label"))->text().toStdString();
+    };
+    ASSERT_NE(card()->findChild<QLabel *>(QStringLiteral("instrument_connect_state_label")), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !listed.isEmpty(); }, watchdog_ms));
+    ASSERT_TRUE(gate.hold(da2011.pty_path));
+    QSignalSpy said(bar(), &lock_in_menu_bar_manager::comm_connect_state_text_signal);
+
+    QTest::mouseClick(card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return gate.asked(); }, watchdog_ms));
+    EXPECT_FALSE(bar()->connect_dialog_window()->isVisible());
+    EXPECT_EQ(state_text(), "Checking that the port is free...");
+    EXPECT_FALSE(card_idle(card()));
+
+    const QPointer<instrument_type_widget> before = card();
+    emit link()->communication_app_device_list_signal(listed);
+    ASSERT_TRUE(before.isNull());
+    EXPECT_TRUE(card()->is_selected());
+    EXPECT_FALSE(card_idle(card()));
+    EXPECT_EQ(state_text(), "Checking that the port is free...");
+    EXPECT_EQ(link()->current_link_state(), communication_app::link_idle_poll);
+
+    ASSERT_TRUE(gate.release());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
+    QStringList texts;
+    for (const QList<QVariant> &text : qAsConst(said))
+        texts.append(text.at(0).toString());
+    EXPECT_EQ(texts.join(QStringLiteral(" | ")).toStdString(),
+              "Checking that the port is free... | Connecting... | ");
+    EXPECT_TRUE(card()->is_selected());
+    EXPECT_FALSE(card_idle(card()));
+    EXPECT_EQ(state_text(), "");
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card()) >= 100; }, watchdog_ms));
 }
 
 } // namespace

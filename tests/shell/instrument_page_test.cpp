@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -251,6 +253,105 @@ TEST_F(instrument_page, disconnect_resets_every_card_and_keeps_the_selection)
     }
     EXPECT_TRUE(usb->is_selected());
     EXPECT_EQ(shadow_colour(usb), QColor(160, 160, 160));
+}
+
+QString state_text(const instrument_type_widget *card)
+{
+    return part<QLabel>(card, "instrument_connect_state_label")->text();
+}
+
+// The connect's state line shows on the cards of the connect only, and a
+// reset of the cards takes it away.
+TEST_F(instrument_page, the_state_line_of_a_connect_shows_on_its_cards)
+{
+    show_two_cards();
+    instrument_type_widget *usb = manager.cards().at(0);
+    instrument_type_widget *ethernet = manager.cards().at(1);
+    EXPECT_EQ(state_text(usb), "");
+    connect_taken(usb);
+    manager.instrument_widget_connect_state_slot(QStringLiteral("Checking that the port is free..."));
+    EXPECT_EQ(state_text(usb), "Checking that the port is free...");
+    EXPECT_EQ(state_text(ethernet), "");
+    manager.instrument_widget_connect_state_slot(QStringLiteral("Connecting..."));
+    EXPECT_EQ(state_text(usb), "Connecting...");
+
+    manager.instrument_widget_disconnect_slot();
+    EXPECT_EQ(state_text(usb), "");
+}
+
+// A new device list rebuilds the cards while the port is checked, while the
+// link connects and once it has: the card of the connect's address is marked
+// again with what it showed, the others are not. Once the connect has ended
+// (a disconnect, a failure, a progress of 0), a new list marks no card.
+TEST_F(instrument_page, a_list_refreshed_during_a_connect_keeps_the_connecting_card_marked)
+{
+    const QList<QStringList> list = {{"usb", "ttyACM0", da2011_reply}, {"ethernet", "127.0.0.1", va2041_reply}};
+    const QList<QStringList> reordered = {list.at(1), {"usb", "ttyACM3", da2011_reply}, list.at(0)};
+    const auto card_at = [&](const QString &address) -> instrument_type_widget * {
+        for (instrument_type_widget *card : manager.cards()) {
+            if (address_of(card) == address)
+                return card;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char *name;
+        const char *address;
+        QList<uchar> progress;
+        QString reply;
+        QString text;
+    } phases[] = {
+        {"port checked", "ttyACM0", {}, QString(), "Checking that the port is free..."},
+        {"connecting", "ttyACM0", {30}, QString(), "Connecting..."},
+        {"identity read", "127.0.0.1", {30, 100}, va2041_reply, "Connecting..."},
+        {"connected", "ttyACM0", {30, 100, 101}, da2011_reply, ""},
+    };
+    for (const auto &phase : phases) {
+        SCOPED_TRACE(phase.name);
+        manager.instrument_list_refresh(list);
+        const QString address = QString::fromLatin1(phase.address);
+        connect_taken(card_at(address));
+        manager.instrument_widget_connect_state_slot(phase.text);
+        for (uchar value : phase.progress)
+            manager.instrument_widget_connect_process_bar_slot(value, phase.reply);
+        const float ring = phase.progress.isEmpty() ? 0 : phase.progress.last();
+
+        manager.instrument_list_refresh(reordered);
+        ASSERT_EQ(manager.cards().size(), 3);
+        for (instrument_type_widget *card : manager.cards()) {
+            SCOPED_TRACE(address_of(card).toStdString());
+            const bool marked = address_of(card) == address;
+            EXPECT_EQ(card->is_selected(), marked);
+            EXPECT_EQ(shadow_colour(card), marked ? QColor(160, 160, 160) : QColor(255, 255, 255));
+            EXPECT_EQ(connect_flag(card), marked);
+            EXPECT_EQ(tool_box_enabled(card), !marked);
+            EXPECT_EQ(state_text(card), marked ? phase.text : QString());
+            EXPECT_TRUE(ring_reaches(card, marked ? ring : 0));
+        }
+        manager.instrument_widget_disconnect_slot();
+    }
+
+    const struct {
+        const char *name;
+        std::function<void()> end;
+    } ends[] = {
+        {"disconnect", [&]() { manager.instrument_widget_disconnect_slot(); }},
+        {"failure", [&]() { manager.instrument_widget_connect_process_bar_slot(101, QString()); }},
+        {"progress 0", [&]() { manager.instrument_widget_connect_process_bar_slot(0, QString()); }},
+    };
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.name);
+        manager.instrument_list_refresh(list);
+        connect_taken(card_at(QStringLiteral("ttyACM0")));
+        manager.instrument_widget_connect_process_bar_slot(30, QString());
+        end.end();
+        manager.instrument_list_refresh(reordered);
+        for (const instrument_type_widget *card : manager.cards()) {
+            EXPECT_FALSE(card->is_selected());
+            EXPECT_FALSE(connect_flag(card));
+            EXPECT_TRUE(tool_box_enabled(card));
+        }
+    }
 }
 
 // The walks the slots are made of, called on their own: selection follows

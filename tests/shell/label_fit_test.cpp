@@ -374,7 +374,8 @@ TEST_F(label_fit, every_text_of_the_shell_fits_its_widget)
 }
 
 // Connecting, and before a USB connect asking whether another program
-// holds the port (held here until the check is done).
+// holds the port (held here until the check is done), in the dialog and on
+// a card.
 TEST(label_fit_connect_dialog, state_texts_fit_while_connecting)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -399,6 +400,11 @@ TEST(label_fit_connect_dialog, state_texts_fit_while_connecting)
         for (const char *label : {"USB_Connect_State", "Ethernet_Connect_State"})
             ASSERT_EQ(dialog.findChild<QLabel *>(QString::fromLatin1(label))->text().toStdString(), request.state);
         expect_texts_fit(&dialog);
+        // A card of the connect says the same.
+        instrument_type_widget card;
+        card.set_connect_state_text(QString::fromLatin1(request.state));
+        card.show();
+        expect_texts_fit(&card);
     }
     ::close(master);
 }
