@@ -194,6 +194,7 @@ TEST(record_spacing, a_slower_rate_the_instrument_set_alone_keeps_the_gaps_under
             spacing.arrive(stamp, nullptr, 1e-3);
         for (uint64_t stamp : c.after_report)
             spacing.arrive(stamp, nullptr, 10e-3);
+        EXPECT_EQ(spacing.missing_at_least(), c.left_out > 0) << c.name;
         EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
     }
 }
