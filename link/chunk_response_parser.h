@@ -112,8 +112,9 @@ public:
     // The frames cut from here on need not follow on those before.
     void note_break(stream_break kind = stream_break::lost_bytes, std::optional<quint32> divider = std::nullopt,
                     bool switched_on = false);
-    // The smallest demodulator record: a kind chunk, one 128-byte frame and
-    // the record end. Foreign bytes fewer than this held no frame.
+    // The smallest demodulator record: its kind chunk (a header, the digit,
+    // CR LF), a chunk of one 128-byte frame and the record end. Foreign
+    // bytes fewer than this held no frame.
     static constexpr qsizetype min_frames_record_bytes = header_bytes + 3 + header_bytes + frame_128_bytes + 2 + 5;
 
     // Places in the stream that the windows divide their records at, with
@@ -201,6 +202,9 @@ private:
     // Counts the time since the last pass as silence when the buffer gained
     // no bytes since then, and starts the count again when it did.
     void note_pass(qsizetype size, qint64 now);
+    // Foreign bytes in front of a record were given up: once they could
+    // have held a record, the spacing breaks.
+    void give_up_foreign_bytes(qsizetype count);
     // True once the stream has been silent for stall_limit_ms.
     bool stream_stalled() const { return silent_ms >= stall_limit_ms; }
     // Offset of the record that follows a record end inside the claimed
@@ -231,10 +235,6 @@ private:
         std::optional<quint32> divider;
         bool switched_on;
     };
-    // Foreign bytes given up at the front since the last record or status
-    // line: once they could have held a record, the spacing breaks.
-    void give_up_foreign_bytes(qsizetype count);
-    qsizetype foreign_bytes = 0;
     std::vector<byte_break> breaks;
     // As stream_mark, with bytes of the frame lists for frames.
     std::vector<stream_mark> marks;
@@ -251,4 +251,7 @@ private:
     qint64 silent_ms = 0;
     // The buffer's size when the last call returned.
     qsizetype carried_bytes = 0;
+    // Foreign bytes given up at the front since the last record or status
+    // line.
+    qsizetype foreign_bytes = 0;
 };
