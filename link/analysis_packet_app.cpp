@@ -349,7 +349,8 @@ bool analysis_packet_app::emit_xy_frames(size_t first, size_t end, quint64 block
 // Records the instrument left out are lost as surely as those dropped here.
 void analysis_packet_app::note_instrument_drops()
 {
-    if (instrument_loss.note_pass(manager.take_instrument_dropped_records()))
+    const bool at_least = manager.instrument_drops_at_least();
+    if (instrument_loss.note_pass(manager.take_instrument_dropped_records(), at_least))
         emit instrument_drops_signal(instrument_loss.summary());
 }
 

@@ -215,11 +215,13 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         if (starts_with(front, rest, status_success, sizeof status_success - 1)) {
             pos += sizeof status_success - 1;
             take_status_line(true);
+            foreign_bytes = 0;
             continue;
         }
         if (starts_with(front, rest, status_fail, sizeof status_fail - 1)) {
             pos += sizeof status_fail - 1;
             take_status_line(false);
+            foreign_bytes = 0;
             continue;
         }
         if (header_length(front, rest) < 0) {
@@ -231,13 +233,13 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
                 if (keep < rest) {
                     pos = size - keep;
                     result = 1;
-                    note_break();
+                    give_up_foreign_bytes(rest - keep);
                 }
                 break;
             }
             pos += header;
             result = 1;
-            note_break();
+            give_up_foreign_bytes(header);
             front = data + pos;
             rest = size - pos;
         }
@@ -254,6 +256,7 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
         }
         if (record == chunk_ok) {
             on_record();
+            foreign_bytes = 0;
             pos += used;
             continue;
         }
@@ -316,8 +319,24 @@ qsizetype chunk_response_parser::record_after_damaged_length(const char *front, 
     return -1;
 }
 
+// Foreign bytes in front of a record (a noisy line) too few to hold one
+// hid no record: the spacing runs on across them. They may still have hidden
+// a status line, which the ledger is told.
+void chunk_response_parser::give_up_foreign_bytes(qsizetype count)
+{
+    const bool held_none = foreign_bytes + count < min_frames_record_bytes;
+    foreign_bytes += count;
+    if (!held_none) {
+        note_break();
+        return;
+    }
+    if (lines)
+        lines->bytes_lost();
+}
+
 void chunk_response_parser::restart_stream()
 {
+    foreign_bytes = 0;
     last_pass_ms = -1;
     silent_ms = 0;
     carried_bytes = 0;
@@ -413,12 +432,14 @@ void chunk_response_parser::take_status_line(bool success)
         mark_anew(~0);
         return;
     }
-    if (!paired.line || !success)
+    if (!paired.line)
         return;
+    // A refused line of several commands may have taken the others: a rate
+    // or a switch-on among them may be in force from here.
     const command_ledger::line_effects &effects = paired.line->effects;
-    if (effects.restarts_records)
-        note_break(stream_break::restart, effects.record_divider);
-    if (effects.changes_record_measure)
+    if (effects.restarts_records && (success || effects.status_commands > 1))
+        note_break(stream_break::restart, effects.record_divider, effects.records_on.value_or(false));
+    if (success && effects.changes_record_measure)
         mark_anew(effects.kind_inputs);
 }
 
@@ -525,14 +546,14 @@ void chunk_response_parser::clear_frames(int frame_variant)
     breaks.clear();
 }
 
-void chunk_response_parser::note_break(stream_break kind, std::optional<quint32> divider)
+void chunk_response_parser::note_break(stream_break kind, std::optional<quint32> divider, bool switched_on)
 {
     const size_t listed = frame_bytes_listed();
     if (kind == stream_break::lost_bytes && lines)
         lines->bytes_lost();
     if (breaks.empty() || breaks.back().frame_bytes != listed || breaks.back().kind != kind
-        || breaks.back().divider != divider)
-        breaks.push_back({listed, kind, divider});
+        || breaks.back().divider != divider || breaks.back().switched_on != switched_on)
+        breaks.push_back({listed, kind, divider, switched_on});
 }
 
 std::vector<chunk_response_parser::frame_break> chunk_response_parser::frame_breaks(int frame_variant) const
@@ -541,7 +562,7 @@ std::vector<chunk_response_parser::frame_break> chunk_response_parser::frame_bre
     std::vector<frame_break> frame_breaks;
     frame_breaks.reserve(breaks.size());
     for (const byte_break &at : breaks)
-        frame_breaks.push_back({at.frame_bytes / frame_size, at.kind, at.divider});
+        frame_breaks.push_back({at.frame_bytes / frame_size, at.kind, at.divider, at.switched_on});
     return frame_breaks;
 }
 

@@ -93,8 +93,9 @@ public:
     // Why the frames after a break need not follow on those before it.
     enum class stream_break {
         lost_bytes,  // stream bytes were discarded here or on the way
-        restart,     // the instrument took a line that switched the stream on
-                     // or set its rate here
+        restart,     // the instrument took (or, in a refused line among
+                     // others, may have taken) a line that switched the
+                     // stream on or set its rate here
         status_line, // a status line stood here that the ledger could not
                      // pair for sure: it may be such a line's
     };
@@ -103,11 +104,18 @@ public:
         stream_break kind;
         // The record-rate divider a restart set; none where it set none.
         std::optional<quint32> divider;
+        // A restart that switched the stream on.
+        bool switched_on = false;
     };
     // The breaks since the frames were last cleared, in order.
     std::vector<frame_break> frame_breaks(int frame_variant) const;
     // The frames cut from here on need not follow on those before.
-    void note_break(stream_break kind = stream_break::lost_bytes, std::optional<quint32> divider = std::nullopt);
+    void note_break(stream_break kind = stream_break::lost_bytes, std::optional<quint32> divider = std::nullopt,
+                    bool switched_on = false);
+    // The smallest demodulator record: its kind chunk (a header, the digit,
+    // CR LF), a chunk of one 128-byte frame and the record end. Foreign
+    // bytes fewer than this held no frame.
+    static constexpr qsizetype min_frames_record_bytes = header_bytes + 3 + header_bytes + frame_128_bytes + 2 + 5;
 
     // Places in the stream that the windows divide their records at, with
     // the frames and raw-sample words listed before each.
@@ -194,6 +202,9 @@ private:
     // Counts the time since the last pass as silence when the buffer gained
     // no bytes since then, and starts the count again when it did.
     void note_pass(qsizetype size, qint64 now);
+    // Foreign bytes in front of a record were given up: once they could
+    // have held a record, the spacing breaks.
+    void give_up_foreign_bytes(qsizetype count);
     // True once the stream has been silent for stall_limit_ms.
     bool stream_stalled() const { return silent_ms >= stall_limit_ms; }
     // Offset of the record that follows a record end inside the claimed
@@ -222,6 +233,7 @@ private:
         size_t frame_bytes; // bytes in the frame lists at the break
         stream_break kind;
         std::optional<quint32> divider;
+        bool switched_on;
     };
     std::vector<byte_break> breaks;
     // As stream_mark, with bytes of the frame lists for frames.
@@ -239,4 +251,7 @@ private:
     qint64 silent_ms = 0;
     // The buffer's size when the last call returned.
     qsizetype carried_bytes = 0;
+    // Foreign bytes given up at the front since the last record or status
+    // line.
+    qsizetype foreign_bytes = 0;
 };

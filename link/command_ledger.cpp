@@ -37,6 +37,7 @@ void read_command(const QString &command, command_ledger::line_effects &effects)
         return;
     }
     effects.draws_status_line = true;
+    ++effects.status_commands;
     if (command == QLatin1String("HTON1") || command == QLatin1String("HTON0")) {
         effects.records_on = command.endsWith(QLatin1Char('1'));
         effects.restarts_records = effects.restarts_records || *effects.records_on;

@@ -38,6 +38,9 @@ public:
     // What a line does, read once from its texts.
     struct line_effects {
         bool draws_status_line = false;
+        // Commands of the line that draw a status line: a refused line of
+        // more than one may have taken the others.
+        int status_commands = 0;
         // "RALL?": its answer comes back among the records.
         bool asks_answer = false;
         // "HTON1" or "HTSI": the record after the line need not follow its

@@ -20,9 +20,10 @@ public:
     instrument_drop_episodes(const instrument_drop_episodes &) = delete;
     instrument_drop_episodes &operator=(const instrument_drop_episodes &) = delete;
 
-    // One pass of the stream, in which `dropped` records were left out.
-    // True when what summary() says changed.
-    bool note_pass(qint64 dropped);
+    // One pass of the stream, in which `dropped` records were left out, or
+    // at least that many where `at_least`. True when what summary() says
+    // changed.
+    bool note_pass(qint64 dropped, bool at_least = false);
     // The instrument went (a new connection): an episode still on ends now.
     // True when one did.
     bool end();
@@ -32,7 +33,8 @@ public:
     bool end_while_nothing_comes(bool stream_switched_off);
 
     // The current or last episode in one sentence: "The instrument dropped
-    // 98 records for want of room on the link from 10:01:02 to 10:01:05.";
+    // 98 records for want of room on the link from 10:01:02 to 10:01:05.",
+    // "dropped at least 98 records" where a gap was counted at its fewest;
     // empty before the first.
     QString summary() const;
     bool active() const { return episode.active(); }
@@ -41,9 +43,11 @@ public:
 
 private:
     void log_end();
+    QString total_text() const;
 
     loss_episode episode;
     qint64 total = 0;
+    bool total_at_least = false;
     QDateTime first_drop;
     QDateTime last_drop;
 };

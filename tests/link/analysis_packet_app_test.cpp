@@ -472,6 +472,34 @@ TEST_F(app_test, an_instrument_drop_episode_is_logged_with_its_start_end_and_tot
     EXPECT_EQ(app.instrument_drops().episode_total(), 99);
 }
 
+// A hole across the console's rate command (1 kHz -> 100 Hz) counts the
+// fewest records it can have held: the episode tells them as a floor, in
+// its log line and its sentence for the COM light, and the exact gaps
+// added later keep it one.
+TEST_F(app_test, a_count_at_its_fewest_is_told_as_at_least)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
+    pass(frames({0, 1000, 2000}));
+    write_line(app, {QStringLiteral("HTSI10000;")});
+    pass("success\r" + frames({502000, 512000, 522000})); // a hole of 500 ms: at least 49
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_TRUE(told.at(0).at(0).toString().startsWith("The instrument is dropping records for want of room on the "
+                                                       "link: at least 49 since "))
+        << told.at(0).at(0).toString().toStdString();
+    pass(frames({542000, 552000})); // one more, exact
+    uint64_t stamp = 552000;
+    for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean)
+        pass(frames({stamp += 10000}));
+    EXPECT_TRUE(told.last().at(0).toString().startsWith("The instrument dropped at least 50 records for want of room "
+                                                        "on the link from "))
+        << told.last().at(0).toString().toStdString();
+    QFile log(app_log_file_path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(
+        QStringLiteral("the instrument dropped at least 50 records for want of room on the link from ")));
+}
+
 // The stream switched off and on again while the instrument's counter ran
 // on, a record damaged on the way, and stream bytes dropped here: none is a
 // gap of the instrument's.
@@ -653,7 +681,12 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rat
     } cases[] = {
         {"the status line after the gaps",
          {frames({53000, 103000, 153000}) + "success\r" + slower + frames({188000, 198000})}, 0, 147},
-        {"bytes discarded after the command", {"foreign bytes" + slower + later_status}, 0, 0},
+        {"bytes discarded after the command, enough to hold a record",
+         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0},
+        // Too few to hold a record, they may still hold the status line: the
+        // spacing across them counts its fewest at either rate.
+        {"bytes discarded after the command, too few to hold a record", {"foreign bytes" + slower + later_status},
+         0, 15},
         {"bytes dropped here after the command", {frames({53000, 103000, 153000}), slower + later_status},
          int(slower.size() + later_status.size()), 0},
     };
@@ -704,6 +737,12 @@ TEST_F(app_test, the_spacing_starts_afresh_only_where_a_rate_or_switch_was_taken
          frames({0, 1000, 2000, 3000}) + "success\r" + frames({13000, 23000, 43000, 53000, 63000}), 1},
         {"a refused rate changes nothing", {"HTSI10000;"},
          frames({0, 1000, 2000, 3000}) + "fail\r" + frames({4000, 7000, 8000, 9000}), 2},
+        {"a refused line of a rate and another command may have set the rate", {"HTSI10000;SLVL9;"},
+         frames({0, 1000, 2000, 3000, 53000, 103000, 153000}) + "fail\r"
+             + frames({163000, 173000, 183000, 193000, 203000}),
+         147},
+        {"foreign bytes too few to hold a record inside a gap", {},
+         frames({0, 1000, 2000, 3000}) + "junk" + frames({53000, 54000, 55000}), 49},
         {"another command's status line inside a gap", {"SLVL0.3;"},
          frames({0, 1000, 2000, 3000}) + "success\r" + frames({53000, 54000, 55000}), 49},
         {"a switch-on after a switch-off: the time off is no loss", {"HTON0;", "HTON1;"},

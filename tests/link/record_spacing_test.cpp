@@ -36,6 +36,19 @@ std::vector<uint64_t> steady(uint64_t from, uint64_t period, int count)
     return stamps;
 }
 
+// From `from` at `period` ticks, one record kept between gaps that leave
+// out `gaps` records in turn, `count` gaps in all, then `after` records at
+// the period.
+std::vector<uint64_t> gaps_in_turn(uint64_t from, uint64_t period, std::vector<int> gaps, int count, int after)
+{
+    std::vector<uint64_t> stamps{from};
+    for (int i = 0; i < count; ++i)
+        stamps.push_back(stamps.back() + uint64_t(gaps[size_t(i) % gaps.size()] + 1) * period);
+    for (int i = 0; i < after; ++i)
+        stamps.push_back(stamps.back() + period);
+    return stamps;
+}
+
 std::vector<uint64_t> joined(std::initializer_list<std::vector<uint64_t>> parts)
 {
     std::vector<uint64_t> all;
@@ -81,6 +94,10 @@ TEST(record_spacing, counts_what_the_instrument_left_out_and_nothing_else)
          joined({steady(0, 100, 3), steady(5200, 100, 5)}), 49, 1e-3, 100},
         {"gaps told only once the period holds: none yet", joined({steady(0, 1000, 5), {54000, 104000}}), 0, 1e-3,
          1000},
+        {"300 gaps of 3 and 5 records in turn", joined({steady(0, 1000, 3), gaps_in_turn(3000, 1000, {3, 5}, 300, 3)}),
+         1200, 1e-3, 1000},
+        {"1000 gaps of 3, 4 and 5 records in turn",
+         joined({steady(0, 1000, 3), gaps_in_turn(3000, 1000, {3, 4, 5}, 1000, 3)}), 3999, 1e-3, 1000},
     };
     for (const spacing_case &c : cases) {
         record_spacing spacing;
@@ -177,6 +194,7 @@ TEST(record_spacing, a_slower_rate_the_instrument_set_alone_keeps_the_gaps_under
             spacing.arrive(stamp, nullptr, 1e-3);
         for (uint64_t stamp : c.after_report)
             spacing.arrive(stamp, nullptr, 10e-3);
+        EXPECT_EQ(spacing.missing_at_least(), c.left_out > 0) << c.name;
         EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
     }
 }
@@ -191,11 +209,108 @@ TEST(record_spacing, a_rate_the_console_set_is_the_streams_from_its_restart_on)
     spacing.reset(clock_hz);
     for (uint64_t stamp : steady(0, 100, 5))
         spacing.arrive(stamp, nullptr, 100e-6);
-    spacing.settle();
-    spacing.restart(1e-3);
+    spacing.command_restart(1e-3, false);
     EXPECT_EQ(spacing.arrive(950, nullptr, 100e-6), 0.0);
     EXPECT_NEAR(spacing.arrive(1950, nullptr, 100e-6) * clock_hz, 1000.0, 1e-6);
     for (uint64_t stamp : {4950, 5950, 6950})
         spacing.arrive(stamp, nullptr, 100e-6);
     EXPECT_EQ(spacing.take_missing(), 2);
+}
+
+// More gap lengths than the spacing keeps apart before the period comes
+// back: the nearest merge, and every record they held is still told.
+TEST(record_spacing, gaps_of_more_lengths_than_kept_apart_are_all_told)
+{
+    std::vector<int> lengths;
+    qint64 total = 0;
+    for (int n = 2; n < 2 + 3 * record_spacing::provisional_spacings_kept; ++n) {
+        lengths.push_back(n);
+        total += n;
+    }
+    record_spacing spacing;
+    spacing.reset(clock_hz);
+    const std::vector<uint64_t> stamps =
+        joined({steady(0, 1000, 3), gaps_in_turn(3000, 1000, lengths, int(lengths.size()), 3)});
+    for (const uint64_t stamp : stamps)
+        spacing.arrive(stamp, nullptr, 1e-3);
+    EXPECT_FALSE(spacing.missing_at_least());
+    EXPECT_EQ(spacing.take_missing(), total);
+}
+
+// The console's rate command taken inside a hole (1 kHz -> 100 Hz): the
+// records before its status line are of the old rate, those after of the
+// new, and the instrument's first record after the change comes at most
+// the longer period after its last one. The hole counts the fewest records
+// it can have held, told as a floor; gaps before it stand as counted.
+TEST(record_spacing, a_hole_across_the_consoles_rate_command_counts_its_fewest_records)
+{
+    const struct {
+        const char *name;
+        std::vector<uint64_t> before; // after steady 1 ms spacings to 3000
+        uint64_t hole_ticks;
+        qint64 left_out;
+        bool at_least;
+    } cases[] = {
+        {"no hole: the old period runs on up to the change", {}, 1000, 0, false},
+        {"no hole: the instrument re-arms within the new period", {}, 5500, 0, false},
+        {"a hole of 30 ms", {}, 30000, 2, true},
+        {"a hole of 500 ms", {}, 500000, 49, true},
+        {"a hole of 2.8 s", {}, 2800000, 279, true},
+        {"three gaps of 49 before the command, then a hole of 500 ms", {53000, 103000, 153000}, 500000, 147 + 49,
+         true},
+        {"three gaps of 49 before the command, no hole", {53000, 103000, 153000}, 1000, 147, false},
+    };
+    for (const auto &c : cases) {
+        record_spacing spacing;
+        spacing.reset(clock_hz);
+        std::vector<uint64_t> stamps = joined({steady(0, 1000, 4), c.before});
+        for (const uint64_t stamp : stamps)
+            spacing.arrive(stamp, nullptr, 1e-3);
+        spacing.command_restart(10e-3, false);
+        const uint64_t after = stamps.back() + c.hole_ticks;
+        EXPECT_EQ(spacing.arrive(after, nullptr, 1e-3), 0.0) << c.name;
+        for (const uint64_t stamp : steady(after + 10000, 10000, 5))
+            spacing.arrive(stamp, nullptr, 1e-3);
+        EXPECT_EQ(spacing.missing_at_least(), c.at_least) << c.name;
+        EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
+    }
+}
+
+// The instrument slows to 100 Hz by itself, and before a configuration
+// block reports it the console's rate command (500 Hz) or its switch-on is
+// taken: the equal spacings reaching up to the command are a rate the
+// instrument may have set, so nothing is told. Three equal gaps with the
+// period before them are a drop's: they stand, and the hole after them
+// counts its fewest at the console's rate (4 in 10 ms at 2 ms).
+TEST(record_spacing, the_instruments_own_slower_rate_before_a_console_command_is_no_loss)
+{
+    const struct {
+        const char *name;
+        int own_spacings;
+        bool switched_on;
+        qint64 left_out;
+    } cases[] = {
+        {"ten spacings of its own rate, then the console's rate", 10, false, 0},
+        {"four spacings of its own rate, then the console's rate", record_spacing::slower_rate_spacings, false, 0},
+        {"ten spacings of its own rate, then a switch-on", 10, true, 0},
+        {"three equal gaps, then the console's rate", 3, false, 3 * 9 + 4},
+    };
+    for (const auto &c : cases) {
+        record_spacing spacing;
+        spacing.reset(clock_hz);
+        const std::vector<uint64_t> stamps = joined({steady(0, 1000, 4), steady(13000, 10000, c.own_spacings)});
+        for (const uint64_t stamp : stamps)
+            spacing.arrive(stamp, nullptr, 1e-3);
+        const double new_period_s = c.switched_on ? 0.0 : 2e-3;
+        spacing.command_restart(new_period_s, c.switched_on);
+        // The instrument ran on at its own period up to the change.
+        const uint64_t after = stamps.back() + 10000;
+        const uint64_t period_ticks = c.switched_on ? 10000 : 2000;
+        for (const uint64_t stamp : steady(after, period_ticks, 6))
+            spacing.arrive(stamp, nullptr, 1e-3);
+        // A block reports what the stream runs at.
+        for (const uint64_t stamp : steady(after + 6 * period_ticks, period_ticks, 3))
+            spacing.arrive(stamp, nullptr, double(period_ticks) / clock_hz);
+        EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
+    }
 }

@@ -96,7 +96,7 @@ instrument_drop_log instrument_drops_logged()
     if (!log.open(QIODevice::ReadOnly))
         return logged;
     static const QRegularExpression ended(
-        QStringLiteral("the instrument dropped (\\d+) records? for want of room on the link from "));
+        QStringLiteral("the instrument dropped (?:at least )?(\\d+) records? for want of room on the link from "));
     for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
         logged.started += line.contains(QLatin1String("the instrument began dropping records")) ? 1 : 0;
         if (line.contains(QLatin1String("the instrument")))
@@ -107,6 +107,56 @@ instrument_drop_log instrument_drops_logged()
     }
     return logged;
 }
+
+// The instrument's drops the console told since `before`: the totals of
+// the episodes that ended, once every episode begun since has ended (none
+// while one is still on).
+std::optional<qint64> told_since(const instrument_drop_log &before)
+{
+    const instrument_drop_log logged = instrument_drops_logged();
+    if (logged.totals.size() - before.totals.size() != logged.started - before.started)
+        return std::nullopt;
+    qint64 told = 0;
+    for (int i = before.totals.size(); i < logged.totals.size(); ++i)
+        told += logged.totals.at(i);
+    return told;
+}
+
+// Waits until no loss is on and every episode of the instrument's drops
+// begun since `before` has ended; what they told.
+std::optional<qint64> told_once_ended(const instrument_drop_log &before)
+{
+    std::optional<qint64> told;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            told = told_since(before);
+            return told && !data_loss_watch::instance().losing();
+        },
+        wait_ms);
+    return ended ? told : std::nullopt;
+}
+
+// What the instrument dropped and the console told of it from here on,
+// with the COM light's turns: the set-up of a loss count.
+struct losses_from_here {
+    explicit losses_from_here(sim_test_peer &instrument)
+        : instrument(instrument), dropped_before(instrument.dropped_records()),
+          countable_before(instrument.countable_drops())
+    {
+    }
+    qint64 dropped() const { return instrument.dropped_records() - dropped_before; }
+    qint64 countable() const { return instrument.countable_drops() - countable_before; }
+    // Episodes of the instrument's drops begun since.
+    int episodes() const { return instrument_drops_logged().started - before.started; }
+    std::optional<qint64> told_once_ended() const { return ::told_once_ended(before); }
+    std::string log() const { return instrument_drops_logged().lines.join(QLatin1Char('\n')).toStdString(); }
+
+    sim_test_peer &instrument;
+    const instrument_drop_log before = instrument_drops_logged();
+    const qint64 dropped_before;
+    const qint64 countable_before;
+    QSignalSpy losing{&data_loss_watch::instance(), &data_loss_watch::losing_changed};
+};
 
 // Sends a command text through the link controller, as a window does.
 void send_command(system_initializations *init, const QString &text)
@@ -960,7 +1010,9 @@ TEST_F(plotter_sim, a_slower_rate_or_a_stream_switched_on_again_is_no_loss)
 }
 
 // The instrument drops records in a chosen pattern: one record; two equal
-// gaps around one record; three equal gaps in a row. Each is one red
+// gaps around one record; three equal gaps in a row; and gaps of 3 and 5,
+// or 3, 4 and 5 records in turn, one record kept between, as a stream a
+// little over the link's room makes them. Each is one red
 // episode of the COM light, lit by the instrument's drops (its log line
 // and the light's tool tip say so), whose logged total is what the
 // instrument dropped.
@@ -974,36 +1026,45 @@ TEST_F(plotter_sim, records_the_instrument_drops_in_a_pattern_are_counted_exactl
     handed_on_steps steps(init->packet_analysis());
     ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
 
+    const auto in_turn = [](const QStringList &gaps, int count) {
+        QStringList words{QStringLiteral("drop")};
+        for (int i = 0; i < count; ++i)
+            words << gaps.at(i % gaps.size());
+        return words.join(QLatin1Char(' '));
+    };
     const struct {
-        const char *control;
+        const char *name;
+        QString control;
         qint64 lost;
-    } patterns[] = {{"drop 1", 1}, {"drop 49 49", 98}, {"drop 49 49 49", 147}};
+    } patterns[] = {{"drop 1", "drop 1", 1},
+                    {"drop 49 49", "drop 49 49", 98},
+                    {"drop 49 49 49", "drop 49 49 49", 147},
+                    {"300 gaps of 3 and 5", in_turn({"3", "5"}, 300), 1200},
+                    {"1000 gaps of 3, 4 and 5", in_turn({"3", "4", "5"}, 1000), 3999}};
     for (const auto &pattern : patterns) {
-        SCOPED_TRACE(pattern.control);
+        SCOPED_TRACE(pattern.name);
         ASSERT_FALSE(data_loss_watch::instance().losing());
-        QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
-        const instrument_drop_log before = instrument_drops_logged();
+        const losses_from_here losses(da2011);
         const int fell_behind_before = log_lines_with(fell_behind);
-        const qint64 dropped_before = da2011.dropped_records();
-        ASSERT_TRUE(da2011.control(QString::fromLatin1(pattern.control)));
+        ASSERT_TRUE(da2011.control(pattern.control));
         EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(red); }, wait_ms))
             << com->styleSheet().toStdString();
-        EXPECT_EQ(instrument_drops_logged().started, before.started + 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, wait_ms))
+        EXPECT_EQ(losses.episodes(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, 4 * wait_ms))
             << com->styleSheet().toStdString();
-        const qint64 dropped = da2011.dropped_records() - dropped_before;
-        const instrument_drop_log after = instrument_drops_logged();
-        ASSERT_EQ(after.totals.size(), before.totals.size() + 1);
-        EXPECT_EQ(dropped, pattern.lost);
-        EXPECT_EQ(after.totals.last(), pattern.lost);
-        EXPECT_EQ(losing.size(), 2);
+        const std::optional<qint64> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        EXPECT_EQ(losses.dropped(), pattern.lost);
+        EXPECT_EQ(*told, pattern.lost) << losses.log();
+        EXPECT_EQ(losses.episodes(), 1) << losses.log();
+        EXPECT_EQ(losses.losing.size(), 2);
         EXPECT_EQ(log_lines_with(fell_behind), fell_behind_before);
         EXPECT_TRUE(com->toolTip().contains(QStringLiteral("The instrument dropped %1 %2 for want of room on the link")
                                                 .arg(pattern.lost)
                                                 .arg(pattern.lost == 1 ? "record" : "records")))
             << com->toolTip().toStdString();
-        RecordProperty(std::string(pattern.control) + " simulator dropped", int(dropped));
-        RecordProperty(std::string(pattern.control) + " logged", int(after.totals.last()));
+        RecordProperty(std::string(pattern.name) + " simulator dropped", int(losses.dropped()));
+        RecordProperty(std::string(pattern.name) + " told", int(*told));
     }
 }
 
@@ -1065,10 +1126,11 @@ TEST_F(plotter_sim, a_stream_switched_off_and_on_at_50_khz_whose_old_records_com
 // then a long stretch; while it drops that stretch the console sends the
 // rate 100 Hz. The three gaps came wholly before the rate command: they
 // are told, 147, though the slower rate is reported after them. The
-// stretch the rate command fell in holds records of either rate, which no
-// spacing counts. The simulator's own count makes none of the 447 certain
-// (no two records at 1 kHz follow the last gap): where the instrument took
-// the rate command makes the 147 so, and no more.
+// stretch the rate command fell in holds records of either rate: it is
+// told at the fewest records it can have held, the instrument's first
+// record after the change coming at most one 10 ms period after its last,
+// and the whole as a floor ("at least"). The same where the line joins the
+// rate to a command the instrument refuses: the rate may be in force.
 TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_slower_rate_is_reported)
 {
     loss_quiet_span short_quiet(end_quiet_ms);
@@ -1076,55 +1138,117 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     ASSERT_NO_FATAL_FAILURE(open_plotter());
     QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
     ASSERT_NE(com, nullptr);
-    handed_on_steps steps(init->packet_analysis());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
-    const instrument_drop_log before = instrument_drops_logged();
-    const qint64 dropped_before = da2011.dropped_records();
-    const qint64 countable_before = da2011.countable_drops();
     constexpr qint64 stretch = 300;
-    // The episode may begin and end while the test waits for the new rate:
-    // the light's turns are taken as they come.
-    ASSERT_FALSE(data_loss_watch::instance().losing());
-    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+    constexpr double new_period_ticks = 10000 * ticks_per_divider_step;
+    const struct {
+        const char *line;
+        const char *refused; // the mnemonic the instrument refuses, or none
+    } rounds[] = {{"HTSI10000", nullptr}, {"HTSI10000;SLVL0.3", "SLVL"}};
+    for (const auto &round : rounds) {
+        SCOPED_TRACE(round.line);
+        handed_on_steps steps(init->packet_analysis());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
+        if (round.refused)
+            ASSERT_TRUE(da2011.control(QStringLiteral("refuse %1").arg(round.refused)));
+        // The episode may begin and end while the test waits for the new
+        // rate: the light's turns are taken as they come.
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        const losses_from_here losses(da2011);
 
-    ASSERT_TRUE(da2011.control(QStringLiteral("drop 49 49 49 %1").arg(stretch)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.dropped_records() > dropped_before + 147; }, wait_ms));
-    send_command(init, QStringLiteral("HTSI10000"));
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTSI10000"), wait_ms));
-    ASSERT_LT(da2011.dropped_records(), dropped_before + 147 + stretch)
-        << "the rate command came after the stretch: nothing to tell apart";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(10000) > 20; }, wait_ms));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return losing.size() >= 2; }, wait_ms)) << losing.size();
-    EXPECT_EQ(losing.at(0).at(0).toBool(), true);
-    EXPECT_EQ(losing.at(1).at(0).toBool(), false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, wait_ms))
-        << com->styleSheet().toStdString();
-    const instrument_drop_log after = instrument_drops_logged();
-    ASSERT_EQ(after.totals.size(), before.totals.size() + 1) << after.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(after.totals.last(), 147);
-    EXPECT_EQ(da2011.dropped_records() - dropped_before, 147 + stretch);
-    EXPECT_LE(da2011.countable_drops() - countable_before, after.totals.last());
-    EXPECT_TRUE(com->toolTip().contains(QStringLiteral("The instrument dropped 147 records for want of room on the link")))
-        << com->toolTip().toStdString();
-    RecordProperty("simulator_dropped", int(da2011.dropped_records() - dropped_before));
-    RecordProperty("logged", int(after.totals.last()));
-    RecordProperty("countable", int(da2011.countable_drops() - countable_before));
+        ASSERT_TRUE(da2011.control(QStringLiteral("drop 49 49 49 %1").arg(stretch)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() > 147; }, wait_ms));
+        send_command(init, QString::fromLatin1(round.line));
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTSI10000"), wait_ms));
+        ASSERT_LT(losses.dropped(), 147 + stretch) << "the rate command came after the stretch: nothing to tell apart";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(10000) > 20; }, wait_ms));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.losing.size() >= 2; }, wait_ms)) << losses.losing.size();
+        EXPECT_EQ(losses.losing.at(0).at(0).toBool(), true);
+        EXPECT_EQ(losses.losing.at(1).at(0).toBool(), false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, wait_ms))
+            << com->styleSheet().toStdString();
+        const std::optional<qint64> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        EXPECT_EQ(losses.episodes(), 1) << losses.log();
+        // The stretch is the longest spacing handed on.
+        const quint64 hole_ticks = steps.count.rbegin()->first;
+        const auto hole_fewest = qint64(std::ceil(double(hole_ticks) / new_period_ticks - 1 - 0.01));
+        EXPECT_EQ(*told, 147 + hole_fewest) << hole_ticks << " ticks across the command\n" << losses.log();
+        EXPECT_EQ(losses.dropped(), 147 + stretch);
+        EXPECT_LE(*told, losses.dropped());
+        EXPECT_LE(losses.countable(), *told);
+        EXPECT_TRUE(com->toolTip().contains(
+            QStringLiteral("The instrument dropped at least %1 records for want of room on the link").arg(*told)))
+            << com->toolTip().toStdString();
+        const std::string tag = round.refused ? "refused " : "";
+        RecordProperty(tag + "simulator_dropped", int(losses.dropped()));
+        RecordProperty(tag + "told", int(*told));
+        RecordProperty(tag + "hole_fewest", int(hole_fewest));
+        RecordProperty(tag + "countable", int(losses.countable()));
+
+        if (round.refused)
+            ASSERT_TRUE(da2011.control(QStringLiteral("refuse off")));
+        send_command(init, QStringLiteral("HTSI1000"));
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    }
 }
 
-// The instrument's drops the console told since `before`: the totals of
-// the episodes that ended, once every episode begun since has ended (none
-// while one is still on).
-std::optional<qint64> told_since(const instrument_drop_log &before)
+// The instrument slows its rate to 100 Hz by itself; within one
+// configuration block's period, before a block reports it, the console
+// picks 500 Hz or writes the stream's switch-on (as a window opening does).
+// Nothing is dropped, so nothing is told: the equal spacings before the
+// console's line are the instrument's own rate, not gaps at the old one.
+TEST_F(plotter_sim, the_instruments_own_slower_rate_before_a_console_rate_or_switch_on_is_no_loss)
 {
-    const instrument_drop_log logged = instrument_drops_logged();
-    if (logged.totals.size() - before.totals.size() != logged.started - before.started)
-        return std::nullopt;
-    qint64 told = 0;
-    for (int i = before.totals.size(); i < logged.totals.size(); ++i)
-        told += logged.totals.at(i);
-    return told;
+    ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--config-interval-ms", "1000"}));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    const losses_from_here losses(da2011);
+
+    constexpr int rounds = 6;
+    for (int round = 0; round < rounds; ++round) {
+        const bool rate = round % 2 == 0;
+        SCOPED_TRACE(rate ? "HTSI2000" : "HTON1");
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10000")));
+        // Some spacings of the instrument's own rate come first.
+        QTest::qWait(150 + 50 * round);
+        send_command(init, rate ? QStringLiteral("HTSI2000") : QStringLiteral("HTON1"));
+        ASSERT_TRUE(more_records_at(steps, rate ? 2000 : 10000, 20));
+        send_command(init, QStringLiteral("HTSI1000"));
+        ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    }
+    EXPECT_EQ(losses.dropped(), 0);
+    EXPECT_EQ(losses.losing.size(), 0);
+    EXPECT_EQ(losses.episodes(), 0) << losses.log();
+    EXPECT_FALSE(com->styleSheet().contains(red)) << com->styleSheet().toStdString();
 }
 
+// Foreign bytes before every record (a noisy line) are given up by the
+// console, which tells its own loss; too few to hold a record, they hide
+// none of the instrument's drops: "drop 49 49 49" is told, 147.
+TEST_F(plotter_sim, drops_of_the_instrument_under_foreign_bytes_too_few_to_hold_a_record_are_told)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    ASSERT_TRUE(da2011.control(QStringLiteral("garbage on")));
+    ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    const losses_from_here losses(da2011);
+    ASSERT_TRUE(da2011.control(QStringLiteral("drop 49 49 49")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == 147; }, wait_ms));
+    ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    ASSERT_TRUE(da2011.control(QStringLiteral("garbage off")));
+    const std::optional<qint64> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_EQ(*told, 147) << losses.log();
+    EXPECT_EQ(losses.episodes(), 1) << losses.log();
+    RecordProperty("told", int(*told));
+}
 
 // Waits until the instrument's drops have stopped: a second of records at
 // 1 kHz comes without one.
@@ -1136,20 +1260,6 @@ bool a_clean_second_at_1_khz(sim_test_peer &instrument, const handed_on_steps &s
             return more_records_at(steps, 1000, 1000) && instrument.dropped_records() == dropped;
         },
         4 * wait_ms);
-}
-
-// Waits until no loss is on and every episode of the instrument's drops
-// begun since `before` has ended; what they told.
-std::optional<qint64> told_once_ended(const instrument_drop_log &before)
-{
-    std::optional<qint64> told;
-    const bool ended = QTest::qWaitFor(
-        [&] {
-            told = told_since(before);
-            return told && !data_loss_watch::instance().losing();
-        },
-        wait_ms);
-    return ended ? told : std::nullopt;
 }
 
 // The console writes a panel's command (a sine output's level, as a sweep
@@ -1198,10 +1308,7 @@ TEST_P(plotter_sim_gap_across_a_command, every_countable_drop_is_told)
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         ASSERT_FALSE(data_loss_watch::instance().losing());
-        QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
-        const instrument_drop_log before = instrument_drops_logged();
-        const qint64 dropped_before = da2011.dropped_records();
-        const qint64 countable_before = da2011.countable_drops();
+        const losses_from_here losses(da2011);
         const int analysis_losses_before = analysis_losses.load();
         if (gap.divider != 1000) {
             send_command(init, QStringLiteral("HTSI%1").arg(gap.divider));
@@ -1220,19 +1327,18 @@ TEST_P(plotter_sim_gap_across_a_command, every_countable_drop_is_told)
         // On a loaded machine a choke can leave no record sent at the period
         // behind its drops before the rate is set back: no reader could
         // count them. Wait until some stand.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return da2011.countable_drops() > countable_before; }, wait_ms))
-            << "no drop stood for a reader";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.countable() > 0; }, wait_ms)) << "no drop stood for a reader";
 
         // At 1 kHz the link has room again. A rate command inside the gap
-        // would restart the spacing there.
+        // would restart the spacing there: the hole across it counts its
+        // fewest records, which no reader can count for sure.
         if (gap.divider != 1000)
             send_command(init, QStringLiteral("HTSI1000"));
         ASSERT_TRUE(a_clean_second_at_1_khz(da2011, steps));
-        const std::optional<qint64> told = told_once_ended(before);
+        const std::optional<qint64> told = losses.told_once_ended();
         ASSERT_TRUE(told.has_value()) << "an episode did not end";
-        const qint64 dropped = da2011.dropped_records() - dropped_before;
-        const qint64 countable = da2011.countable_drops() - countable_before;
-        const instrument_drop_log after = instrument_drops_logged();
+        const qint64 dropped = losses.dropped();
+        const qint64 countable = losses.countable();
         const std::string tag = "round " + std::to_string(round);
         RecordProperty(tag + " dropped", int(dropped));
         RecordProperty(tag + " countable", int(countable));
@@ -1242,16 +1348,18 @@ TEST_P(plotter_sim_gap_across_a_command, every_countable_drop_is_told)
         // Stream bytes the console lost itself restart the spacing: the
         // records they held are no drop of the instrument's, and may hide
         // some that were.
-        if (analysis_losses.load() == analysis_losses_before) {
-            EXPECT_EQ(*told, countable) << dropped << " dropped\n" << after.lines.join('\n').toStdString();
-        } else {
-            EXPECT_LE(*told, countable) << dropped << " dropped\n" << after.lines.join('\n').toStdString();
+        const bool own_loss = analysis_losses.load() != analysis_losses_before;
+        if (!own_loss && gap.divider == 1000) {
+            EXPECT_EQ(*told, countable) << dropped << " dropped\n" << losses.log();
+        } else if (!own_loss) {
+            EXPECT_GE(*told, countable) << dropped << " dropped\n" << losses.log();
         }
+        EXPECT_LE(*told, dropped) << losses.log();
         if (gap.all_countable) {
             EXPECT_EQ(countable, dropped);
         }
-        EXPECT_EQ(after.started, before.started + 1) << after.lines.join('\n').toStdString();
-        EXPECT_EQ(losing.size(), 2);
+        EXPECT_EQ(losses.episodes(), 1) << losses.log();
+        EXPECT_EQ(losses.losing.size(), 2);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !com->styleSheet().contains(red); }, wait_ms))
             << com->styleSheet().toStdString();
     }
@@ -1350,10 +1458,7 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_nev
         const int after_ms = slower_after_ms[round];
         SCOPED_TRACE(after_ms);
         ASSERT_FALSE(data_loss_watch::instance().losing());
-        QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
-        const instrument_drop_log before = instrument_drops_logged();
-        const qint64 dropped_before = da2011.dropped_records();
-        const qint64 countable_before = da2011.countable_drops();
+        const losses_from_here losses(da2011);
 
         ASSERT_TRUE(da2011.control(QStringLiteral("drop 49 49 49")));
         QTest::qWait(after_ms);
@@ -1362,13 +1467,12 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_nev
         ASSERT_TRUE(more_records_at(steps, 10000, 10));
         // The gaps are told once the slower period holds; on a loaded machine
         // that can come after these records have been handed on.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !losing.isEmpty(); }, wait_ms)) << "no loss was told";
-        const std::optional<qint64> ended = told_once_ended(before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !losses.losing.isEmpty(); }, wait_ms)) << "no loss was told";
+        const std::optional<qint64> ended = losses.told_once_ended();
         ASSERT_TRUE(ended.has_value()) << "an episode did not end";
         const qint64 told = *ended;
-        const qint64 dropped = da2011.dropped_records() - dropped_before;
-        const qint64 countable = da2011.countable_drops() - countable_before;
-        const instrument_drop_log after = instrument_drops_logged();
+        const qint64 dropped = losses.dropped();
+        const qint64 countable = losses.countable();
         const std::string tag = "round " + std::to_string(round) + ", " + std::to_string(after_ms) + " ms";
         RecordProperty(tag + " dropped", int(dropped));
         RecordProperty(tag + " countable", int(countable));
@@ -1376,11 +1480,11 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_nev
         EXPECT_EQ(dropped, 147);
         // Every drop the simulator counts for sure is told; a gap the change
         // fell in is told at its fewest.
-        EXPECT_GE(told, countable) << after.lines.join('\n').toStdString();
-        EXPECT_GT(told, 0) << after.lines.join('\n').toStdString();
-        EXPECT_LE(told, dropped) << after.lines.join('\n').toStdString();
-        EXPECT_EQ(after.started - before.started, 1) << after.lines.join('\n').toStdString();
-        EXPECT_EQ(losing.size(), 2);
+        EXPECT_GE(told, countable) << losses.log();
+        EXPECT_GT(told, 0) << losses.log();
+        EXPECT_LE(told, dropped) << losses.log();
+        EXPECT_EQ(losses.episodes(), 1) << losses.log();
+        EXPECT_EQ(losses.losing.size(), 2);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !com->styleSheet().contains(red); }, wait_ms))
             << com->styleSheet().toStdString();
 
