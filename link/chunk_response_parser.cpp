@@ -396,21 +396,23 @@ void chunk_response_parser::sort_named_record()
         mark_blocks(blocks_parsed);
     } else if (name == QLatin1String("RALL")) {
         const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
-        rall_packets.append({name, number, text, taken, lines && lines->sure()});
+        const command_ledger::answer_place place = lines ? lines->answer_came() : command_ledger::answer_place{};
+        rall_packets.append({name, number, text, place.through, place.proven});
     }
 }
 
-// Where the ledger cannot pair a status line for sure, it may be the one of
-// a line that restarted the records or changed what they measure: the
-// spacing starts afresh and the records are divided here, on the safe side.
-// A refused line changes nothing.
+// Where the ledger cannot pair a status line for sure, it may be that of
+// any line waiting that restarted the records or changed what they measure:
+// the spacing starts afresh and the records are divided here, on the safe
+// side, where one of those does so. A refused line changes nothing.
 void chunk_response_parser::take_status_line(bool success)
 {
-    const command_ledger::pairing paired =
-        lines ? lines->status_line(success) : command_ledger::pairing{std::nullopt, success, false};
+    const command_ledger::pairing paired = lines ? lines->status_line(success) : unknown_pairing(success);
     if (!paired.sure) {
-        note_break(stream_break::status_line);
-        mark_anew(~0);
+        if (paired.doubt.restarts_records)
+            note_break(stream_break::status_line);
+        if (paired.doubt.changes_record_measure)
+            mark_anew(paired.doubt.kind_inputs);
         return;
     }
     if (!paired.line || !success)
@@ -420,6 +422,16 @@ void chunk_response_parser::take_status_line(bool success)
         note_break(stream_break::restart, effects.record_divider);
     if (effects.changes_record_measure)
         mark_anew(effects.kind_inputs);
+}
+
+// Without a ledger a status line may be any line's.
+command_ledger::pairing chunk_response_parser::unknown_pairing(bool success)
+{
+    command_ledger::pairing paired{std::nullopt, success, false, {}};
+    paired.doubt.restarts_records = true;
+    paired.doubt.changes_record_measure = true;
+    paired.doubt.kind_inputs = ~0;
+    return paired;
 }
 
 void chunk_response_parser::lost_status_lines(const std::vector<bool> &success)

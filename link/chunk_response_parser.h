@@ -96,7 +96,8 @@ public:
         restart,     // the instrument took a line that switched the stream on
                      // or set its rate here
         status_line, // a status line stood here that the ledger could not
-                     // pair for sure: it may be such a line's
+                     // pair for sure: it may be that of a line waiting that
+                     // restarted the records
     };
     struct frame_break {
         size_t frames; // frames listed before it
@@ -210,6 +211,7 @@ private:
     void sort_named_record();
     // A status line at the place parsed: the ledger's line acts here.
     void take_status_line(bool success);
+    static command_ledger::pairing unknown_pairing(bool success);
     // A command taken here changed what the records measure.
     void mark_anew(int raw_inputs);
     void mark_blocks(quint64 blocks_before);
