@@ -302,8 +302,9 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
     waiting_line &line = waiting.front();
     const answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred()};
     taken = std::max(taken, line.first - 1);
+    const bool bare_queries = line.draws == 0 && !line.blurred();
     --line.asks;
-    if (line.draws == 0 && !line.blurred()) {
+    if (bare_queries) {
         // A bare query answered was taken.
         taken = line.first;
         if (line.asks == 0)
