@@ -411,6 +411,56 @@ INSTANTIATE_TEST_SUITE_P(parser, frame_sorting,
                                  + std::to_string(info.param.variant);
                          });
 
+// A status line the ledger cannot pair for sure (here after one that no
+// line drew) may be that of any line waiting that draws one, and of no
+// other: the frames break there where one of those restarts the records,
+// and are divided where one changes what they measure, for the inputs it
+// names.
+TEST_F(parser_test, an_unsure_status_line_breaks_and_divides_the_frames_only_where_a_line_waiting_may)
+{
+    const struct {
+        QStringList lines;
+        size_t breaks;
+        int anew_marks;
+        int anew_inputs;
+    } cases[] = {
+        {{"SLVL0.3;", "SLVL0.4;"}, 0, 0, 0},
+        {{"SLVL0.3;", "HTSI100;"}, 1, 1, 0},
+        {{"ISRC2,1;", "SLVL0.4;"}, 0, 1, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines.join(' ').toStdString());
+        command_ledger ledger;
+        chunk_response_parser unsure;
+        unsure.follow_ledger(&ledger);
+        ledger.parse_connection(ledger.begin_connection());
+        QByteArray stray = "success\r";
+        unsure.parse_and_sort(stray, 0);
+        for (const QString &line : c.lines)
+            ledger.writing({line}, 0);
+        QByteArray buffer =
+            frames_record(QByteArray(2 * 128, '\0')) + "success\r" + frames_record(QByteArray(128, '\0'));
+        unsure.parse_and_sort(buffer, 0);
+        const std::vector<chunk_response_parser::frame_break> breaks = unsure.frame_breaks(0);
+        ASSERT_EQ(breaks.size(), c.breaks);
+        for (const chunk_response_parser::frame_break &at : breaks) {
+            EXPECT_EQ(at.frames, 2u);
+            EXPECT_EQ(at.kind, chunk_response_parser::stream_break::status_line);
+        }
+        int anew_marks = 0;
+        int anew_inputs = 0;
+        for (const chunk_response_parser::stream_mark &mark : unsure.stream_marks(0)) {
+            if (mark.kind == chunk_response_parser::stream_mark::anew) {
+                EXPECT_EQ(mark.frames, 2u);
+                ++anew_marks;
+                anew_inputs |= mark.raw_inputs;
+            }
+        }
+        EXPECT_EQ(anew_marks, c.anew_marks);
+        EXPECT_EQ(anew_inputs, c.anew_inputs);
+    }
+}
+
 TEST_F(parser_test, adc_payload_drops_a_trailing_partial_word)
 {
     QByteArray buffer = record({"1", words({0x0807060504030201ull, 42}) + "abcd"});
