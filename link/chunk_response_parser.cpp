@@ -398,6 +398,8 @@ void chunk_response_parser::sort_named_record()
         const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
         const command_ledger::answer_place place = lines ? lines->answer_came() : command_ledger::answer_place{};
         rall_packets.append({name, number, text, place.through, place.proven});
+        if (place.count_whole)
+            answers_to_prove.push_back({rall_packets.size() - 1, lines->doubt_count()});
     }
 }
 
@@ -408,6 +410,8 @@ void chunk_response_parser::sort_named_record()
 void chunk_response_parser::take_status_line(bool success)
 {
     const command_ledger::pairing paired = lines ? lines->status_line(success) : unknown_pairing(success);
+    if (paired.count_exact)
+        prove_answers();
     if (!paired.sure) {
         if (paired.doubt.restarts_records)
             note_break(stream_break::status_line);
@@ -422,6 +426,19 @@ void chunk_response_parser::take_status_line(bool success)
         note_break(stream_break::restart, effects.record_divider);
     if (effects.changes_record_measure)
         mark_anew(effects.kind_inputs);
+}
+
+// The count is exact here and was never in doubt since these answers: no
+// status line went missing before them, so they came before any line after
+// the lines they show taken.
+void chunk_response_parser::prove_answers()
+{
+    const quint64 doubts = lines->doubt_count();
+    for (const answer_to_prove &answer : answers_to_prove) {
+        if (answer.doubts == doubts && answer.index < rall_packets.size())
+            rall_packets[answer.index].lines_sure = true;
+    }
+    answers_to_prove.clear();
 }
 
 // Without a ledger a status line may be any line's.
@@ -589,6 +606,7 @@ QVector<rall_packet_struct_info> chunk_response_parser::take_rall_packets()
 {
     QVector<rall_packet_struct_info> packets = rall_packets;
     rall_packets.clear();
+    answers_to_prove.clear();
     return packets;
 }
 

@@ -160,7 +160,7 @@ void command_ledger::write_failed(quint64 number, bool partly_sent)
     if (partly_sent || !newest) {
         // The instrument may take the part that went out with the next line,
         // as one line that draws one status line.
-        pairing_sure = false;
+        doubt();
         return;
     }
     if (back->first == number) {
@@ -243,7 +243,7 @@ command_ledger::pairing command_ledger::status_line(bool success)
             qWarning().noquote() << text;
             log_warn(text);
         }
-        pairing_sure = false;
+        doubt();
         return {std::nullopt, success, false, {}};
     }
     return pair_front(success);
@@ -270,8 +270,10 @@ command_ledger::pairing command_ledger::pair_front(bool success)
     if (!paired.sure)
         paired.doubt = doubt;
     // A count that answered every line written lost no status line.
-    if (!status_line_waiting())
+    if (!status_line_waiting()) {
+        paired.count_exact = paired.sure;
         pairing_sure = true;
+    }
     return paired;
 }
 
@@ -298,9 +300,13 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
     int asks_waiting = 0;
     for (const waiting_line &w : waiting)
         asks_waiting += w.connection == parsed_connection ? w.asks : 0;
+    const bool popped_drawing =
+        std::any_of(waiting.begin(), asking, [](const waiting_line &w) { return w.draws > 0; });
     waiting.erase(waiting.begin(), asking);
     waiting_line &line = waiting.front();
-    const answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred()};
+    answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred(), false};
+    // No line before it waited for a status line: the count found it whole.
+    place.count_whole = !place.proven && pairing_sure && !popped_drawing && line.asks == 1 && !line.blurred();
     taken = std::max(taken, line.first - 1);
     const bool bare_queries = line.draws == 0 && !line.blurred();
     --line.asks;
@@ -322,7 +328,19 @@ void command_ledger::bytes_lost()
     QMutexLocker hold(&lock);
     drop_settled_front();
     if (status_line_waiting())
-        pairing_sure = false;
+        doubt();
+}
+
+void command_ledger::doubt()
+{
+    pairing_sure = false;
+    ++doubts;
+}
+
+quint64 command_ledger::doubt_count() const
+{
+    QMutexLocker hold(&lock);
+    return doubts;
 }
 
 quint64 command_ledger::lines_taken() const
@@ -380,6 +398,7 @@ void command_ledger::reset_for_tests()
     parsed_connection = 0;
     taken = 0;
     pairing_sure = true;
+    doubts = 0;
     waiting.clear();
     recent.clear();
 }

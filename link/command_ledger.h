@@ -81,6 +81,9 @@ public:
         // Where unsure, what any line waiting that the status line may
         // answer does, taken together; nothing where sure.
         line_effects doubt;
+        // Sure, and no line waits for a status line after it: no status
+        // line went missing since the count was last in doubt.
+        bool count_exact = false;
     };
     // Where a "RALL" answer stands among the lines: the instrument had
     // taken every line up to `through` before it sent it, and `proven`:
@@ -88,6 +91,11 @@ public:
     struct answer_place {
         quint64 through = 0;
         bool proven = false;
+        // Not proven, but the count found no status line missing before the
+        // answer, and no other line waiting could draw it before a line that
+        // draws a status line: a later status line that shows the count
+        // exact (pairing::count_exact) with no doubt between proves it.
+        bool count_whole = false;
     };
 
     // A new connection: its lines count from 1. Returns its number; the
@@ -122,6 +130,8 @@ public:
     // line up to it was taken before what is parsed next.
     quint64 lines_taken() const;
     bool sure() const;
+    // Grows at every doubt of the count.
+    quint64 doubt_count() const;
     quint64 connection_parsed() const;
 
     // The first line written at or after `since_ns` of the steady clock
@@ -189,6 +199,7 @@ private:
     // The front entry gave the answer: where it stands.
     answer_place answer_front(std::deque<waiting_line>::iterator asking);
     void keep_recent(const recent_line &line);
+    void doubt();
 
     mutable QMutex lock;
     quint64 written_connection = 0;
@@ -198,6 +209,7 @@ private:
     quint64 parsed_connection = 0;
     quint64 taken = 0;
     bool pairing_sure = true;
+    quint64 doubts = 0;
     std::deque<waiting_line> waiting;
     std::deque<recent_line> recent;
 };

@@ -461,6 +461,40 @@ TEST_F(parser_test, an_unsure_status_line_breaks_and_divides_the_frames_only_whe
     }
 }
 
+// An answer that comes while a later query waits behind a line that draws
+// a status line may be either query's, unless no status line went missing:
+// a later status line that leaves no line waiting, with no doubt between,
+// shows that, and the answer stands as all the lines taken before it.
+TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_answers_lines_taken)
+{
+    const QByteArray answer = named_record("RALL", "1", "1,2,3");
+    const struct {
+        const char *name;
+        QByteArray after; // what follows the answer
+        bool proven;
+    } cases[] = {
+        {"the next level's status line", "success\r", true},
+        {"nothing yet", "", false},
+        {"bytes lost, then the status line",
+         QByteArray(40, '\x01') + frames_record(QByteArray(128, '\0')) + "success\r", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        command_ledger ledger;
+        chunk_response_parser proving;
+        proving.follow_ledger(&ledger);
+        ledger.parse_connection(ledger.begin_connection());
+        for (const char *line : {"SLVL0.3;", "RALL?;", "SLVL0.4;", "RALL?;"})
+            ledger.writing({QString::fromLatin1(line)}, 0);
+        QByteArray buffer = "success\r" + answer + c.after;
+        proving.parse_and_sort(buffer, 0);
+        const QVector<rall_packet_struct_info> answers = proving.take_rall_packets();
+        ASSERT_EQ(answers.size(), 1);
+        EXPECT_EQ(answers[0].lines_taken, 1u);
+        EXPECT_EQ(answers[0].lines_sure, c.proven);
+    }
+}
+
 TEST_F(parser_test, adc_payload_drops_a_trailing_partial_word)
 {
     QByteArray buffer = record({"1", words({0x0807060504030201ull, 42}) + "abcd"});
