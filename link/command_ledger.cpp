@@ -300,13 +300,12 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
     int asks_waiting = 0;
     for (const waiting_line &w : waiting)
         asks_waiting += w.connection == parsed_connection ? w.asks : 0;
-    const bool popped_drawing =
-        std::any_of(waiting.begin(), asking, [](const waiting_line &w) { return w.draws > 0; });
     waiting.erase(waiting.begin(), asking);
     waiting_line &line = waiting.front();
     answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred(), false};
-    // No line before it waited for a status line: the count found it whole.
-    place.count_whole = !place.proven && pairing_sure && !popped_drawing && line.asks == 1 && !line.blurred();
+    // The lines before it were all taken; a later line could draw it only
+    // past a line whose status line would have come before it.
+    place.count_whole = !place.proven && pairing_sure && line.asks == 1 && !line.blurred();
     taken = std::max(taken, line.first - 1);
     const bool bare_queries = line.draws == 0 && !line.blurred();
     --line.asks;

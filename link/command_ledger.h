@@ -91,10 +91,10 @@ public:
     struct answer_place {
         quint64 through = 0;
         bool proven = false;
-        // Not proven, but the count found no status line missing before the
-        // answer, and no other line waiting could draw it before a line that
-        // draws a status line: a later status line that shows the count
-        // exact (pairing::count_exact) with no doubt between proves it.
+        // Not proven, but no other line waiting could draw the answer but
+        // past a line that draws a status line, which would have come
+        // before it: a later status line that shows the count exact
+        // (pairing::count_exact) with no doubt between proves it.
         bool count_whole = false;
     };
 

@@ -468,15 +468,26 @@ TEST_F(parser_test, an_unsure_status_line_breaks_and_divides_the_frames_only_whe
 TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_answers_lines_taken)
 {
     const QByteArray answer = named_record("RALL", "1", "1,2,3");
+    const QByteArray lost = QByteArray(40, '\x01') + frames_record(QByteArray(128, '\0'));
+    const QStringList levels{"SLVL0.3;", "RALL?;", "SLVL0.4;", "RALL?;"};
+    const QByteArray ok = "success\r";
     const struct {
         const char *name;
-        QByteArray after; // what follows the answer
-        bool proven;
+        QStringList lines;
+        QByteArray stream;
+        QVector<bool> proven;
     } cases[] = {
-        {"the next level's status line", "success\r", true},
-        {"nothing yet", "", false},
-        {"bytes lost, then the status line",
-         QByteArray(40, '\x01') + frames_record(QByteArray(128, '\0')) + "success\r", false},
+        {"the next level's status line", levels, ok + answer + ok, {true}},
+        {"nothing yet", levels, ok + answer, {false}},
+        {"bytes lost, then the status line", levels, ok + answer + lost + ok, {false}},
+        // The second answer shows the count sure again, by lines whose
+        // status lines went missing after the first answer or before it.
+        {"bytes lost, an answer that shows the count, then a status line", levels + QStringList{"SLVL0.5;"},
+         ok + answer + lost + answer + ok, {false, true}},
+        {"two queries in a row: the answer may be the second's", {"SLVL0.3;", "RALL?;", "RALL?;", "SLVL0.4;"},
+         ok + answer + ok, {false}},
+        {"the count in doubt at the answer", levels + QStringList{"SLVL0.5;", "SLVL0.6;"},
+         lost + answer + ok + ok + ok, {false}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,14 +495,14 @@ TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_ans
         chunk_response_parser proving;
         proving.follow_ledger(&ledger);
         ledger.parse_connection(ledger.begin_connection());
-        for (const char *line : {"SLVL0.3;", "RALL?;", "SLVL0.4;", "RALL?;"})
-            ledger.writing({QString::fromLatin1(line)}, 0);
-        QByteArray buffer = "success\r" + answer + c.after;
+        for (const QString &line : c.lines)
+            ledger.writing({line}, 0);
+        QByteArray buffer = c.stream;
         proving.parse_and_sort(buffer, 0);
         const QVector<rall_packet_struct_info> answers = proving.take_rall_packets();
-        ASSERT_EQ(answers.size(), 1);
-        EXPECT_EQ(answers[0].lines_taken, 1u);
-        EXPECT_EQ(answers[0].lines_sure, c.proven);
+        ASSERT_EQ(answers.size(), c.proven.size());
+        for (int i = 0; i < answers.size(); ++i)
+            EXPECT_EQ(answers[i].lines_sure, c.proven[i]) << i;
     }
 }
 
