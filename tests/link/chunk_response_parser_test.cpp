@@ -486,9 +486,9 @@ TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_ans
          ok + answer + lost + answer + ok, {false, true}},
         {"two queries in a row: the answer may be the second's", {"SLVL0.3;", "RALL?;", "RALL?;", "SLVL0.4;"},
          ok + answer + ok, {false}},
-        // The count is sure again at the third status line after, exact at the fourth.
-        {"the count in doubt at the answer", levels + QStringList{"SLVL0.5;", "SLVL0.6;", "SLVL0.7;"},
-         lost + answer + ok + ok + ok + ok, {false}},
+        // The count is sure again at the fourth status line after, exact at the fifth.
+        {"the count in doubt at the answer", levels + QStringList{"SLVL0.5;", "SLVL0.6;", "SLVL0.7;", "SLVL0.8;"},
+         lost + answer + ok + ok + ok + ok + ok, {false}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
