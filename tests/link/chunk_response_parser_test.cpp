@@ -476,6 +476,7 @@ TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_ans
         QStringList lines;
         QByteArray stream;
         QVector<bool> proven;
+        const char *then_written = nullptr; // then its status line comes
     } cases[] = {
         {"the next level's status line", levels, ok + answer + ok, {true}},
         {"nothing yet", levels, ok + answer, {false}},
@@ -486,9 +487,9 @@ TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_ans
          ok + answer + lost + answer + ok, {false, true}},
         {"two queries in a row: the answer may be the second's", {"SLVL0.3;", "RALL?;", "RALL?;", "SLVL0.4;"},
          ok + answer + ok, {false}},
-        // The count is sure again at the fourth status line after, exact at the fifth.
-        {"the count in doubt at the answer", levels + QStringList{"SLVL0.5;", "SLVL0.6;", "SLVL0.7;", "SLVL0.8;"},
-         lost + answer + ok + ok + ok + ok + ok, {false}},
+        // The count is sure again after the next level's status line, and
+        // exact at the status line of a level written then.
+        {"the count in doubt at the answer", levels, lost + answer + ok, {false}, "SLVL0.5;"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,6 +501,11 @@ TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_ans
             ledger.writing({line}, 0);
         QByteArray buffer = c.stream;
         proving.parse_and_sort(buffer, 0);
+        if (c.then_written) {
+            ledger.writing({QString::fromLatin1(c.then_written)}, 0);
+            buffer += ok;
+            proving.parse_and_sort(buffer, 0);
+        }
         const QVector<rall_packet_struct_info> answers = proving.take_rall_packets();
         ASSERT_EQ(answers.size(), c.proven.size());
         for (int i = 0; i < answers.size(); ++i)
