@@ -253,7 +253,7 @@ command_ledger::pairing command_ledger::status_line(bool success)
 // one: the count runs short, never long.
 command_ledger::pairing command_ledger::pair_front(bool success)
 {
-    const line_effects doubt = waiting_effects();
+    const line_effects could_be = waiting_effects();
     // The bare lines before the line answered were taken before it.
     while (waiting.front().draws == 0) {
         taken = waiting.front().line.number;
@@ -268,7 +268,7 @@ command_ledger::pairing command_ledger::pair_front(bool success)
         taken = std::max(taken, front.first - 1);
     }
     if (!paired.sure)
-        paired.doubt = doubt;
+        paired.doubt = could_be;
     // A count that answered every line written lost no status line.
     if (!status_line_waiting()) {
         paired.count_exact = paired.sure;
