@@ -415,21 +415,27 @@ void chunk_response_parser::sort_named_record()
         mark_blocks(blocks_parsed);
     } else if (name == QLatin1String("RALL")) {
         const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
-        rall_packets.append({name, number, text, taken, lines && lines->sure()});
+        const command_ledger::answer_place place = lines ? lines->answer_came() : command_ledger::answer_place{};
+        rall_packets.append({name, number, text, place.through, place.proven});
+        if (place.count_whole)
+            answers_to_prove.push_back({rall_packets.size() - 1, lines->doubt_count()});
     }
 }
 
-// Where the ledger cannot pair a status line for sure, it may be the one of
-// a line that restarted the records or changed what they measure: the
-// spacing starts afresh and the records are divided here, on the safe side.
-// A refused line changes nothing.
+// Where the ledger cannot pair a status line for sure, it may be that of
+// any line waiting that restarted the records or changed what they measure:
+// the spacing starts afresh and the records are divided here, on the safe
+// side, where one of those does so. A refused line changes nothing.
 void chunk_response_parser::take_status_line(bool success)
 {
-    const command_ledger::pairing paired =
-        lines ? lines->status_line(success) : command_ledger::pairing{std::nullopt, success, false};
+    const command_ledger::pairing paired = lines ? lines->status_line(success) : unknown_pairing(success);
+    if (paired.count_exact)
+        prove_answers();
     if (!paired.sure) {
-        note_break(stream_break::status_line);
-        mark_anew(~0);
+        if (paired.doubt.restarts_records)
+            note_break(stream_break::status_line);
+        if (paired.doubt.changes_record_measure)
+            mark_anew(paired.doubt.kind_inputs);
         return;
     }
     if (!paired.line)
@@ -441,6 +447,29 @@ void chunk_response_parser::take_status_line(bool success)
         note_break(stream_break::restart, effects.record_divider, effects.records_on.value_or(false));
     if (success && effects.changes_record_measure)
         mark_anew(effects.kind_inputs);
+}
+
+// The count is exact here and was never in doubt since these answers: no
+// status line went missing before them, so they came before any line after
+// the lines they show taken.
+void chunk_response_parser::prove_answers()
+{
+    const quint64 doubts = lines->doubt_count();
+    for (const answer_to_prove &answer : answers_to_prove) {
+        if (answer.doubts == doubts && answer.index < rall_packets.size())
+            rall_packets[answer.index].lines_sure = true;
+    }
+    answers_to_prove.clear();
+}
+
+// Without a ledger a status line may be any line's.
+command_ledger::pairing chunk_response_parser::unknown_pairing(bool success)
+{
+    command_ledger::pairing paired{std::nullopt, success, false, {}};
+    paired.doubt.restarts_records = true;
+    paired.doubt.changes_record_measure = true;
+    paired.doubt.kind_inputs = ~0;
+    return paired;
 }
 
 void chunk_response_parser::lost_status_lines(const std::vector<bool> &success)
@@ -598,6 +627,7 @@ QVector<rall_packet_struct_info> chunk_response_parser::take_rall_packets()
 {
     QVector<rall_packet_struct_info> packets = rall_packets;
     rall_packets.clear();
+    answers_to_prove.clear();
     return packets;
 }
 

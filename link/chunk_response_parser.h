@@ -97,7 +97,8 @@ public:
                      // others, may have taken) a line that switched the
                      // stream on or set its rate here
         status_line, // a status line stood here that the ledger could not
-                     // pair for sure: it may be such a line's
+                     // pair for sure: it may be that of a line waiting that
+                     // restarted the records
     };
     struct frame_break {
         size_t frames; // frames listed before it
@@ -221,6 +222,8 @@ private:
     void sort_named_record();
     // A status line at the place parsed: the ledger's line acts here.
     void take_status_line(bool success);
+    static command_ledger::pairing unknown_pairing(bool success);
+    void prove_answers();
     // A command taken here changed what the records measure.
     void mark_anew(int raw_inputs);
     void mark_blocks(quint64 blocks_before);
@@ -242,6 +245,14 @@ private:
     std::vector<quint64> adc_words;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;
+    // Answers listed whose lines taken a later status line may prove all
+    // (command_ledger::answer_place::count_whole), with the ledger's doubts
+    // when they came.
+    struct answer_to_prove {
+        qsizetype index = 0;
+        quint64 doubts = 0;
+    };
+    std::vector<answer_to_prove> answers_to_prove;
     command_ledger *lines = nullptr;
     quint64 blocks_parsed = 0;
     std::function<qint64()> clock_ms;

@@ -53,6 +53,19 @@ void read_command(const QString &command, command_ledger::line_effects &effects)
     }
 }
 
+void join_effects(command_ledger::line_effects &into, const command_ledger::line_effects &later)
+{
+    into.draws_status_line = into.draws_status_line || later.draws_status_line;
+    into.asks_answer = into.asks_answer || later.asks_answer;
+    into.restarts_records = into.restarts_records || later.restarts_records;
+    if (later.record_divider)
+        into.record_divider = later.record_divider;
+    if (later.records_on)
+        into.records_on = later.records_on;
+    into.changes_record_measure = into.changes_record_measure || later.changes_record_measure;
+    into.kind_inputs |= later.kind_inputs;
+}
+
 } // namespace
 
 QStringList command_ledger::commands_of(const QStringList &texts)
@@ -95,15 +108,73 @@ quint64 command_ledger::writing(const QStringList &texts, qint64 began_ns)
     QMutexLocker hold(&lock);
     const quint64 number = next_number++;
     const line_effects effects = effects_of(texts);
-    waiting.push_back({written_connection, {number, effects}});
-    if (waiting.size() > size_t(waiting_lines_kept)) {
-        waiting.pop_front();
-        pairing_sure = false;
-    }
+    keep_waiting({written_connection, number, {number, effects}, effects.draws_status_line ? 1 : 0,
+                  effects.asks_answer ? 1 : 0});
     keep_recent({written_connection, number, began_ns, texts, true, last_drawing_line});
     if (effects.draws_status_line)
         last_drawing_line = number;
     return number;
+}
+
+// Bare queries in a row are one entry. Past the bound the oldest two
+// entries of one connection become one: nothing is forgotten, and what is
+// told of them only loses sharpness.
+void command_ledger::keep_waiting(const waiting_line &line)
+{
+    if (!waiting.empty()) {
+        waiting_line &back = waiting.back();
+        const bool asking_run = back.connection == line.connection && back.draws == 0 && line.draws == 0
+            && line.asks == 1 && !back.blurred() && back.asks > 0 && back.line.number + 1 == line.first;
+        if (asking_run) {
+            back.line.number = line.line.number;
+            ++back.asks;
+            return;
+        }
+    }
+    waiting.push_back(line);
+    if (waiting.size() <= size_t(waiting_lines_kept))
+        return;
+    for (auto older = waiting.begin(); std::next(older) != waiting.end(); ++older) {
+        const auto newer = std::next(older);
+        if (older->connection != newer->connection)
+            continue;
+        older->line.number = newer->line.number;
+        join_effects(older->line.effects, newer->line.effects);
+        older->draws += newer->draws;
+        older->asks += newer->asks;
+        waiting.erase(newer);
+        return;
+    }
+}
+
+// A write that failed is the newest line written: the link writes one at a
+// time.
+void command_ledger::write_failed(quint64 number, bool partly_sent)
+{
+    QMutexLocker hold(&lock);
+    const auto recent_line_of = std::find_if(recent.begin(), recent.end(), [&](const recent_line &line) {
+        return line.written && line.connection == written_connection && line.number == number;
+    });
+    waiting_line *back = waiting.empty() ? nullptr : &waiting.back();
+    const bool newest = back && back->connection == written_connection && back->line.number == number
+        && !back->blurred();
+    if (partly_sent || !newest) {
+        // The instrument may take the part that went out with the next line,
+        // as one line that draws one status line.
+        doubt();
+        return;
+    }
+    if (back->first == number) {
+        waiting.pop_back();
+    } else {
+        --back->line.number;
+        --back->asks;
+    }
+    if (recent_line_of != recent.end()) {
+        recent_line_of->written = false;
+        if (last_drawing_line == number)
+            last_drawing_line = recent_line_of->drawing_line_before;
+    }
 }
 
 void command_ledger::dropped(const QStringList &texts, qint64 at_ns)
@@ -149,39 +220,107 @@ void command_ledger::drop_settled_front()
 bool command_ledger::status_line_waiting() const
 {
     return std::any_of(waiting.cbegin(), waiting.cend(), [this](const waiting_line &w) {
-        return w.connection == parsed_connection && w.line.effects.draws_status_line;
+        return w.connection == parsed_connection && w.draws > 0;
     });
+}
+
+command_ledger::line_effects command_ledger::waiting_effects() const
+{
+    line_effects any;
+    for (const waiting_line &w : waiting) {
+        if (w.connection == parsed_connection && w.draws > 0)
+            join_effects(any, w.line.effects);
+    }
+    return any;
 }
 
 command_ledger::pairing command_ledger::status_line(bool success)
 {
     QMutexLocker hold(&lock);
     drop_settled_front();
-    pairing paired;
-    paired.success = success;
     if (!status_line_waiting()) {
         if (pairing_sure) {
             const QString text = QStringLiteral("a status line came that no command line written drew");
             qWarning().noquote() << text;
             log_warn(text);
         }
-        pairing_sure = false;
-        paired.sure = false;
-        return paired;
+        doubt();
+        return {std::nullopt, success, false, {}};
     }
+    return pair_front(success);
+}
+
+// While unsure, the status line may be that of any line waiting that draws
+// one: the count runs short, never long.
+command_ledger::pairing command_ledger::pair_front(bool success)
+{
+    const line_effects could_be = waiting_effects();
     // The bare lines before the line answered were taken before it.
-    while (!waiting.front().line.effects.draws_status_line) {
+    while (waiting.front().draws == 0) {
         taken = waiting.front().line.number;
         waiting.pop_front();
     }
-    paired.line = waiting.front().line;
-    taken = paired.line->number;
-    waiting.pop_front();
-    paired.sure = pairing_sure;
+    waiting_line &front = waiting.front();
+    pairing paired{front.line, success, pairing_sure && !front.blurred(), {}};
+    if (--front.draws == 0) {
+        taken = front.line.number;
+        waiting.pop_front();
+    } else {
+        taken = std::max(taken, front.first - 1);
+    }
+    if (!paired.sure)
+        paired.doubt = could_be;
     // A count that answered every line written lost no status line.
-    if (!status_line_waiting())
+    if (!status_line_waiting()) {
+        paired.count_exact = paired.sure;
         pairing_sure = true;
+    }
     return paired;
+}
+
+command_ledger::answer_place command_ledger::answer_came()
+{
+    QMutexLocker hold(&lock);
+    drop_settled_front();
+    const auto asking = std::find_if(waiting.begin(), waiting.end(), [this](const waiting_line &w) {
+        return w.connection == parsed_connection && w.asks > 0;
+    });
+    if (asking == waiting.end())
+        return {taken, false};
+    return answer_front(asking);
+}
+
+// The answer is of the first line waiting that asks one, or of a later one
+// where earlier answers were lost: either way every line before that first
+// one was taken, and the status lines of those still waiting were lost.
+// With no other line waiting to ask, it is that line's, and what the
+// stream brings after it comes after that line was read: the count is
+// exact.
+command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_line>::iterator asking)
+{
+    int asks_waiting = 0;
+    for (const waiting_line &w : waiting)
+        asks_waiting += w.connection == parsed_connection ? w.asks : 0;
+    waiting.erase(waiting.begin(), asking);
+    waiting_line &line = waiting.front();
+    answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred(), false};
+    // The lines before it were all taken; a later line could draw it only
+    // past a line whose status line would have come before it.
+    place.count_whole = !place.proven && pairing_sure && line.asks == 1 && !line.blurred();
+    taken = std::max(taken, line.first - 1);
+    const bool bare_queries = line.draws == 0 && !line.blurred();
+    --line.asks;
+    if (bare_queries) {
+        // A bare query answered was taken.
+        taken = line.first;
+        if (line.asks == 0)
+            waiting.pop_front();
+        else
+            ++line.first;
+    }
+    if (place.proven)
+        pairing_sure = true;
+    return place;
 }
 
 void command_ledger::bytes_lost()
@@ -189,7 +328,19 @@ void command_ledger::bytes_lost()
     QMutexLocker hold(&lock);
     drop_settled_front();
     if (status_line_waiting())
-        pairing_sure = false;
+        doubt();
+}
+
+void command_ledger::doubt()
+{
+    pairing_sure = false;
+    ++doubts;
+}
+
+quint64 command_ledger::doubt_count() const
+{
+    QMutexLocker hold(&lock);
+    return doubts;
 }
 
 quint64 command_ledger::lines_taken() const
@@ -247,6 +398,7 @@ void command_ledger::reset_for_tests()
     parsed_connection = 0;
     taken = 0;
     pairing_sure = true;
+    doubts = 0;
     waiting.clear();
     recent.clear();
 }

@@ -22,13 +22,20 @@
 // (where the record rate or what the records measure changed, which lines a
 // configuration block or a query's answer came after) is read from here.
 //
-// A status line can go missing only with stream bytes lost on the way, and
-// then the count runs short: a line is at worst taken later than it was,
-// never earlier. Where bytes were lost while a line waited for its status
-// line, or a status line came that no line written could draw, the pairing
-// is unsure: what reads it takes the safe side. It is sure again once a
-// status line leaves no line written waiting (had one been lost, the count
-// would still be short of the lines written), or on a new connection.
+// A status line can go missing, in bytes lost on the way or whole with no
+// byte around it damaged, and then the count runs short: a line is at worst
+// taken later than it was, never earlier. The count is unsure where bytes
+// were lost while a line waited, where a status line came that no line
+// written could draw, or where a write failed part way; a status line then
+// pairs with the line the count gives, and may answer any line waiting that
+// draws one: its doubt is what those lines do, no more. The count is sure
+// again where the instrument shows it: a status line that leaves no line
+// waiting (had one been lost, the count would still be short), or a "RALL"
+// answer while one line alone waits for one. An answer proves the
+// instrument took every line before the first line waiting that asks one
+// (their status lines, still waiting, were lost) whatever the count says,
+// and, no other line waiting to ask, that the count is exact from there:
+// the status lines of the lines after it come after the answer.
 //
 // Lines are written on the link's thread, status lines paired on the
 // thread that parses the stream, lines looked up from any thread.
@@ -71,10 +78,27 @@ public:
         // The line the status line answers; none when no line waited for one.
         std::optional<paired_line> line;
         bool success = false;
-        // False where bytes were lost with lines waiting, or a status line
-        // came that no line drew: the line given may be an earlier one than
-        // the status line answers.
+        // False where the count is unsure: the line given may be an earlier
+        // one than the status line answers.
         bool sure = true;
+        // Where unsure, what any line waiting that the status line may
+        // answer does, taken together; nothing where sure.
+        line_effects doubt;
+        // Sure, and no line waits for a status line after it: no status
+        // line went missing since the count was last in doubt.
+        bool count_exact = false;
+    };
+    // Where a "RALL" answer stands among the lines: the instrument had
+    // taken every line up to `through` before it sent it, and `proven`:
+    // that is all it had taken, shown by the answer itself.
+    struct answer_place {
+        quint64 through = 0;
+        bool proven = false;
+        // Not proven, but no other line waiting could draw the answer but
+        // past a line that draws a status line, which would have come
+        // before it: a later status line that shows the count exact
+        // (pairing::count_exact) with no doubt between proves it.
+        bool count_whole = false;
     };
 
     // A new connection: its lines count from 1. Returns its number; the
@@ -85,6 +109,9 @@ public:
     // A line of these texts is about to be written, its write beginning at
     // `began_ns` of the steady clock: its number on the connection.
     quint64 writing(const QStringList &texts, qint64 began_ns);
+    // The write of line `number` failed: nothing of it went out, or part of
+    // it did (the instrument may take that part with the next line).
+    void write_failed(quint64 number, bool partly_sent);
     // Texts the link will never write (no link, a disconnect, a reset in
     // their place), told at `at_ns` of the steady clock.
     void dropped(const QStringList &texts, qint64 at_ns);
@@ -98,12 +125,16 @@ public:
     void parse_connection(quint64 connection);
     // The next status line of the stream parsed.
     pairing status_line(bool success);
+    // The next "RALL" answer of the stream parsed.
+    answer_place answer_came();
     // Stream bytes that may have held status lines were lost here.
     void bytes_lost();
     // The last line of the parsed connection surely taken so far: every
     // line up to it was taken before what is parsed next.
     quint64 lines_taken() const;
     bool sure() const;
+    // Grows at every doubt of the count.
+    quint64 doubt_count() const;
     quint64 connection_parsed() const;
 
     // The first line written at or after `since_ns` of the steady clock
@@ -122,8 +153,9 @@ public:
     // `number`.
     std::optional<quint64> drawing_line_before(quint64 number) const;
 
-    // Lines waiting for their status line that are kept at most: past it
-    // the oldest go, and the pairing is unsure.
+    // Waiting entries kept at most. Bare queries in a row wait as one entry;
+    // past the bound the two oldest entries become one, whose status lines
+    // pair unsure and do what any of its lines does: nothing is forgotten.
     static constexpr int waiting_lines_kept = 4096;
     static constexpr int recent_lines_kept = 256;
 
@@ -133,9 +165,21 @@ public:
     void reset_for_tests();
 
 private:
+    // Lines [first, line.number] of a connection, `line.effects` what any
+    // of them does: one line, bare queries in a row, or entries joined at
+    // the bound. `draws` status lines and `asks` answers still to come.
     struct waiting_line {
         quint64 connection = 0;
+        quint64 first = 0;
         paired_line line;
+        int draws = 0;
+        int asks = 0;
+        // More than one line, and not bare queries alone: which line a
+        // status line or an answer is of cannot be told.
+        bool blurred() const
+        {
+            return first != line.number && !(draws == 0 && quint64(asks) == line.number - first + 1);
+        }
     };
     struct recent_line {
         quint64 connection = 0;
@@ -150,7 +194,15 @@ private:
     // the bare lines at the front, which the line after them answers for.
     void drop_settled_front();
     bool status_line_waiting() const;
+    void keep_waiting(const waiting_line &line);
+    // What every line waiting that draws a status line does.
+    line_effects waiting_effects() const;
+    // The front entry gave its status line: the line it pairs.
+    pairing pair_front(bool success);
+    // The front entry gave the answer: where it stands.
+    answer_place answer_front(std::deque<waiting_line>::iterator asking);
     void keep_recent(const recent_line &line);
+    void doubt();
 
     mutable QMutex lock;
     quint64 written_connection = 0;
@@ -160,6 +212,7 @@ private:
     quint64 parsed_connection = 0;
     quint64 taken = 0;
     bool pairing_sure = true;
+    quint64 doubts = 0;
     std::deque<waiting_line> waiting;
     std::deque<recent_line> recent;
 };

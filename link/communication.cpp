@@ -78,6 +78,11 @@ bool communication::send_text(const QString &text, int type)
     return false;
 }
 
+bool communication::last_write_partly_sent(int type) const
+{
+    return type == link_usb && usb.last_text_write_cut();
+}
+
 bool communication::send_bytes(const QByteArray &bytes, int type)
 {
     if (type == link_usb)

@@ -36,6 +36,9 @@ public:
     // False when the link did not take every byte (for Ethernet: no
     // connection to queue them on).
     bool send_text(const QString &text, int type);
+    // The last send_text that failed sent part of its text. A TCP link
+    // takes a text whole or, unconnected, not at all.
+    bool last_write_partly_sent(int type) const;
     bool send_bytes(const QByteArray &bytes, int type);
     QString receive_all(int type);
     // The bytes of receive_all before they become text, for replies that

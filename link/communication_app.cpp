@@ -522,6 +522,7 @@ void communication_app::send_step()
     } else {
         qWarning().noquote() << "command write failed:" << text;
         log_error(QStringLiteral("command write failed: %1").arg(text));
+        command_ledger::of_link().write_failed(line, operations->last_write_partly_sent(type));
         tell_dropped(commands);
     }
     if (!reset)

@@ -155,6 +155,11 @@ bool communication_device_manager::write_command(const QString &text, int type)
     return link.send_text(text + QLatin1Char('\r'), type);
 }
 
+bool communication_device_manager::last_write_partly_sent(int type) const
+{
+    return link.last_write_partly_sent(type);
+}
+
 bool communication_device_manager::write_bytes(const QByteArray &bytes, int type)
 {
     return link.send_bytes(bytes, type);

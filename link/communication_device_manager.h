@@ -47,6 +47,7 @@ public:
     QString read_instrument_json(int type);
     // False when the link did not take every byte.
     bool write_command(const QString &text, int type);
+    bool last_write_partly_sent(int type) const;
     bool write_bytes(const QByteArray &bytes, int type);
     QString read_all(int type);
     QString read_limited(int limit, int type);

@@ -25,6 +25,11 @@ bool device_manager_operations::write_command(const QString &text, int type)
     return manager && manager->write_command(text, type);
 }
 
+bool device_manager_operations::last_write_partly_sent(int type)
+{
+    return manager && manager->last_write_partly_sent(type);
+}
+
 bool device_manager_operations::write_bytes(const QByteArray &bytes, int type)
 {
     return manager && manager->write_bytes(bytes, type);

@@ -18,6 +18,7 @@ public:
     QString connect_and_identify(const QString &device_text, int type) override;
     QString read_instrument_json(int type) override;
     bool write_command(const QString &text, int type) override;
+    bool last_write_partly_sent(int type) override;
     bool write_bytes(const QByteArray &bytes, int type) override;
     QString read_all(int type) override;
     QString read_limited(int limit, int type) override;

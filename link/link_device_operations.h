@@ -25,6 +25,10 @@ public:
     // not take every byte.
     virtual bool write_command(const QString &text, int type) = 0;
     virtual bool write_bytes(const QByteArray &bytes, int type) = 0;
+    // After a write_command that was false: whether part of the text went
+    // out (a serial write that timed out part way), which the instrument may
+    // take together with the next line.
+    virtual bool last_write_partly_sent(int type) = 0;
     virtual QString read_all(int type) = 0;
     virtual QString read_limited(int limit, int type) = 0;
     // Blocks until stream bytes arrive or the link's read time-out passes.

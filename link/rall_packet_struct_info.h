@@ -9,8 +9,8 @@ struct rall_packet_struct_info {
     qint16 number = 0;
     QString text; // the answer line up to its first NUL byte
     // The last command line of its connection that the instrument had
-    // surely taken before it sent the answer (command_ledger::lines_taken),
-    // and whether that was all it had taken (the ledger was sure).
+    // surely taken before it sent the answer, and whether the answer shows
+    // that was all it had taken (command_ledger::answer_came).
     quint64 lines_taken = 0;
     bool lines_sure = false;
 };

@@ -278,11 +278,14 @@ void usb_driver::usb_read_handle_slot()
 
 bool usb_driver::port_write_text(const QString &text)
 {
+    text_write_cut = false;
     if (port_handle < 0)
         return false;
     const QByteArray bytes = text.toUtf8();
     int error = 0;
-    return write_with_timeout(bytes, error) == bytes.size();
+    const qint64 written = write_with_timeout(bytes, error);
+    text_write_cut = written > 0 && written < bytes.size();
+    return written == bytes.size();
 }
 
 bool usb_driver::port_write_bytes(const QByteArray &bytes)

@@ -51,6 +51,8 @@ public:
 
     // False when the port is closed or did not take every byte in time.
     bool port_write_text(const QString &text);
+    // The last port_write_text sent some of its bytes, not all.
+    bool last_text_write_cut() const { return text_write_cut; }
     bool port_write_bytes(const QByteArray &bytes);
     // One byte, bounded by the write time-out like every other write.
     bool port_write_byte(char byte);
@@ -124,6 +126,8 @@ private:
     bool port_open_flag = false;
     std::atomic<int> port_handle{-1};
     std::atomic<bool> port_lost{false};
+    // Written and read by the thread that writes commands.
+    bool text_write_cut = false;
     std::atomic<bool> interrupted{false};
     std::atomic<int> read_interval_ms{inter_byte_timeout_ms};
     std::atomic<int> read_total_ms{sample_wait_ms};

@@ -231,8 +231,8 @@ TEST_F(app_test, sweep_line_of_wrong_field_count_still_arrives_as_an_unreadable_
 // The instrument answers each command line with a status line, in order
 // with its answers: every answer goes out with the last line of its
 // connection the instrument had taken before it (command_ledger), just
-// ahead of its batch. A refused line was taken too, and the lines of a new
-// connection count from the first.
+// ahead of its batch. A refused line was taken too, and so was a bare query
+// answered before; the lines of a new connection count from the first.
 TEST_F(app_test, each_sweep_answer_goes_out_with_the_last_line_taken_before_it_on_its_connection)
 {
     QStringList heard;
@@ -256,7 +256,7 @@ TEST_F(app_test, each_sweep_answer_goes_out_with_the_last_line_taken_before_it_o
     app.step();
     app.step();
     EXPECT_EQ(heard, (QStringList{"lines taken", "batch of 4"}));
-    EXPECT_EQ(lines_taken, (QVector<quint64>{1, 5, 1, 1}));
+    EXPECT_EQ(lines_taken, (QVector<quint64>{1, 5, 1, 2}));
 }
 
 // Each configuration block goes out with where it stood in the stream: its
@@ -759,6 +759,66 @@ TEST_F(app_test, the_spacing_starts_afresh_only_where_a_rate_or_switch_was_taken
         console.step();
         console.step();
         EXPECT_EQ(console.instrument_drops().episode_total(), c.dropped);
+    }
+}
+
+// Where the count of status lines is in doubt (a status line no line drew,
+// one in damaged bytes), a status line may be that of any line waiting that
+// draws one, and of no other: the spacing starts afresh and the records are
+// divided only where one of those restarts the records or changes what they
+// measure. A gap across another command's status line is told, however
+// many bare queries wait; a "RALL" answer shows the count exact again.
+TEST_F(app_test, an_unsure_status_line_breaks_the_spacing_and_divides_records_only_where_a_line_waiting_may)
+{
+    const QByteArray before = frames({0, 1000, 2000, 3000});
+    const QByteArray answer = named_record("RALL", "1", "1,2,3");
+    const struct {
+        const char *name;
+        QByteArray doubt; // parsed before the lines are written
+        QStringList lines;
+        int bare_queries; // written after the lines
+        QByteArray stream;
+        qint64 dropped;
+        int anew;
+    } cases[] = {
+        {"a stray status line, then two level lines: a gap across one's status line", "success\r",
+         {"SLVL0.3;", "SLVL0.4;"}, 0, before + "success\r" + frames({53000, 54000, 55000}), 49, 0},
+        {"a stray status line, then a rate line and a level line: the status line may be the rate's", "success\r",
+         {"HTSI10000;", "SLVL0.4;"}, 0, before + "success\r" + frames({13000, 23000, 33000, 43000}), 0, 1},
+        {"a stray status line, then a level line and 4100 bare queries waiting", "success\r", {"SLVL0.3;"}, 4100,
+         before + "success\r" + frames({53000, 54000, 55000}), 49, 0},
+        {"a status line damaged, its query answered, then a level line", {}, {"SLVL0.2;", "RALL?;"}, 0,
+         "suXcess\r" + before + answer, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        command_ledger::of_link().reset_for_tests();
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+        analysis_packet_app console;
+        console.interface_build_slot(QString());
+        int anew = 0;
+        QObject::connect(&console, &analysis_packet_app::xy_records_anew_send, [&] { ++anew; });
+        console.analysis_packet_app_receive_data_packet_slot(c.doubt);
+        console.step();
+        for (const QString &line : c.lines)
+            write_line(console, {line});
+        for (int i = 0; i < c.bare_queries; ++i)
+            write_line(console, {QStringLiteral("RALL?;")});
+        // A pass parsed, its records judged and emitted.
+        const auto passes = [&console](const QByteArray &bytes) {
+            console.analysis_packet_app_receive_data_packet_slot(bytes);
+            for (int i = 0; i < 4; ++i)
+                console.step();
+        };
+        passes(c.stream);
+        if (c.doubt.isEmpty()) {
+            // The answer showed the count: the next command's status line is its own.
+            EXPECT_TRUE(command_ledger::of_link().sure());
+            write_line(console, {QStringLiteral("SLVL0.3;")});
+            passes(frames({4000, 5000}) + "success\r" + frames({55000, 56000, 57000}));
+        }
+        EXPECT_EQ(console.instrument_drops().episode_total(), c.dropped == 0 && c.doubt.isEmpty() ? 49 : c.dropped);
+        EXPECT_EQ(anew, c.anew);
     }
 }
 

@@ -411,6 +411,108 @@ INSTANTIATE_TEST_SUITE_P(parser, frame_sorting,
                                  + std::to_string(info.param.variant);
                          });
 
+// A status line the ledger cannot pair for sure (here after one that no
+// line drew) may be that of any line waiting that draws one, and of no
+// other: the frames break there where one of those restarts the records,
+// and are divided where one changes what they measure, for the inputs it
+// names.
+TEST_F(parser_test, an_unsure_status_line_breaks_and_divides_the_frames_only_where_a_line_waiting_may)
+{
+    const struct {
+        QStringList lines;
+        size_t breaks;
+        int anew_marks;
+        int anew_inputs;
+    } cases[] = {
+        {{"SLVL0.3;", "SLVL0.4;"}, 0, 0, 0},
+        {{"SLVL0.3;", "HTSI100;"}, 1, 1, 0},
+        {{"ISRC2,1;", "SLVL0.4;"}, 0, 1, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines.join(' ').toStdString());
+        command_ledger ledger;
+        chunk_response_parser unsure;
+        unsure.follow_ledger(&ledger);
+        ledger.parse_connection(ledger.begin_connection());
+        QByteArray stray = "success\r";
+        unsure.parse_and_sort(stray, 0);
+        for (const QString &line : c.lines)
+            ledger.writing({line}, 0);
+        QByteArray buffer =
+            frames_record(QByteArray(2 * 128, '\0')) + "success\r" + frames_record(QByteArray(128, '\0'));
+        unsure.parse_and_sort(buffer, 0);
+        const std::vector<chunk_response_parser::frame_break> breaks = unsure.frame_breaks(0);
+        ASSERT_EQ(breaks.size(), c.breaks);
+        for (const chunk_response_parser::frame_break &at : breaks) {
+            EXPECT_EQ(at.frames, 2u);
+            EXPECT_EQ(at.kind, chunk_response_parser::stream_break::status_line);
+        }
+        int anew_marks = 0;
+        int anew_inputs = 0;
+        for (const chunk_response_parser::stream_mark &mark : unsure.stream_marks(0)) {
+            if (mark.kind == chunk_response_parser::stream_mark::anew) {
+                EXPECT_EQ(mark.frames, 2u);
+                ++anew_marks;
+                anew_inputs |= mark.raw_inputs;
+            }
+        }
+        EXPECT_EQ(anew_marks, c.anew_marks);
+        EXPECT_EQ(anew_inputs, c.anew_inputs);
+    }
+}
+
+// An answer that comes while a later query waits behind a line that draws
+// a status line may be either query's, unless no status line went missing:
+// a later status line that leaves no line waiting, with no doubt between,
+// shows that, and the answer stands as all the lines taken before it.
+TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_answers_lines_taken)
+{
+    const QByteArray answer = named_record("RALL", "1", "1,2,3");
+    const QByteArray lost = QByteArray(40, '\x01') + frames_record(QByteArray(128, '\0'));
+    const QStringList levels{"SLVL0.3;", "RALL?;", "SLVL0.4;", "RALL?;"};
+    const QByteArray ok = "success\r";
+    const struct {
+        const char *name;
+        QStringList lines;
+        QByteArray stream;
+        QVector<bool> proven;
+        const char *then_written = nullptr; // then its status line comes
+    } cases[] = {
+        {"the next level's status line", levels, ok + answer + ok, {true}},
+        {"nothing yet", levels, ok + answer, {false}},
+        {"bytes lost, then the status line", levels, ok + answer + lost + ok, {false}},
+        // The second answer shows the count sure again, by lines whose
+        // status lines went missing after the first answer or before it.
+        {"bytes lost, an answer that shows the count, then a status line", levels + QStringList{"SLVL0.5;"},
+         ok + answer + lost + answer + ok, {false, true}},
+        {"two queries in a row: the answer may be the second's", {"SLVL0.3;", "RALL?;", "RALL?;", "SLVL0.4;"},
+         ok + answer + ok, {false}},
+        // The count is sure again after the next level's status line, and
+        // exact at the status line of a level written then.
+        {"the count in doubt at the answer", levels, lost + answer + ok, {false}, "SLVL0.5;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        command_ledger ledger;
+        chunk_response_parser proving;
+        proving.follow_ledger(&ledger);
+        ledger.parse_connection(ledger.begin_connection());
+        for (const QString &line : c.lines)
+            ledger.writing({line}, 0);
+        QByteArray buffer = c.stream;
+        proving.parse_and_sort(buffer, 0);
+        if (c.then_written) {
+            ledger.writing({QString::fromLatin1(c.then_written)}, 0);
+            buffer += ok;
+            proving.parse_and_sort(buffer, 0);
+        }
+        const QVector<rall_packet_struct_info> answers = proving.take_rall_packets();
+        ASSERT_EQ(answers.size(), c.proven.size());
+        for (int i = 0; i < answers.size(); ++i)
+            EXPECT_EQ(answers[i].lines_sure, c.proven[i]) << i;
+    }
+}
+
 TEST_F(parser_test, adc_payload_drops_a_trailing_partial_word)
 {
     QByteArray buffer = record({"1", words({0x0807060504030201ull, 42}) + "abcd"});

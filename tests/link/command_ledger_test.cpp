@@ -201,7 +201,9 @@ TEST(command_ledger, a_command_is_found_in_the_first_line_since_its_sending_that
 }
 
 // Lines waiting for a status line that never comes, and the lines kept for
-// look-ups, stay within their bounds on a connection that runs for weeks.
+// look-ups, stay within their bounds on a connection that runs for weeks:
+// bare queries in a row wait as one, and nothing waiting is forgotten, so
+// no status line is paired with a line after its own.
 TEST(command_ledger, its_memory_stays_within_bounds)
 {
     command_ledger ledger;
@@ -210,12 +212,144 @@ TEST(command_ledger, its_memory_stays_within_bounds)
     for (int i = 0; i < command_ledger::waiting_lines_kept + 10; ++i)
         ledger.writing({"RALL?;"}, 2 + i);
     EXPECT_FALSE(ledger.line_with_text("OSSI8;", 0)) << "the oldest look-up entries went";
-    // The oldest waiting lines went: a status line may be theirs.
-    write(ledger, "PHAS1,5;", 1 << 20);
-    EXPECT_FALSE(ledger.sure());
+    const quint64 command = write(ledger, "PHAS1,5;", 1 << 20);
+    const command_ledger::pairing first = ledger.status_line(true);
+    EXPECT_EQ(paired(first), 1u);
+    EXPECT_TRUE(first.sure);
     const command_ledger::pairing last = ledger.status_line(true);
-    EXPECT_EQ(paired(last), quint64(command_ledger::waiting_lines_kept + 12));
+    EXPECT_EQ(paired(last), command);
+    EXPECT_TRUE(last.sure);
+}
+
+// More lines that draw a status line wait than the bound keeps apart: the
+// oldest are joined, whose status lines pair unsure with what any of them
+// does, and the count never runs ahead of the lines truly taken.
+TEST(command_ledger, lines_joined_at_the_bound_are_never_taken_early_nor_paired_for_sure)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    const int lines = command_ledger::waiting_lines_kept + 10;
+    for (int i = 1; i <= lines; ++i)
+        write(ledger, i == 3 ? QStringLiteral("HTSI100;") : QStringLiteral("PHAS1,%1;").arg(i));
+    for (int k = 1; k <= lines; ++k) {
+        const command_ledger::pairing pairing = ledger.status_line(true);
+        ASSERT_LE(ledger.lines_taken(), quint64(k));
+        if (pairing.sure)
+            ASSERT_EQ(paired(pairing), quint64(k));
+        if (k <= 3)
+            EXPECT_TRUE(pairing.sure ? pairing.line->effects.restarts_records == (k == 3)
+                                     : pairing.doubt.restarts_records)
+                << k;
+    }
+    EXPECT_EQ(ledger.lines_taken(), quint64(lines));
     EXPECT_TRUE(ledger.sure());
+}
+
+// While unsure, a status line may be that of any line waiting that draws
+// one, and of no other: what it may have done is what those lines do.
+TEST(command_ledger, an_unsure_status_line_doubts_only_what_the_lines_waiting_do)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    write(ledger, "SLVL0.3;");
+    write(ledger, "HTSI100;");
+    ledger.bytes_lost();
+    const command_ledger::pairing first = ledger.status_line(true);
+    EXPECT_FALSE(first.sure);
+    EXPECT_TRUE(first.doubt.restarts_records);
+    EXPECT_TRUE(first.doubt.changes_record_measure);
+    EXPECT_EQ(first.doubt.record_divider, 100u);
+
+    // The rate line still waits: the next status line may be its own.
+    write(ledger, "SLVL0.4;");
+    const command_ledger::pairing second = ledger.status_line(true);
+    EXPECT_FALSE(second.sure);
+    EXPECT_TRUE(second.doubt.restarts_records);
+    EXPECT_EQ(ledger.lines_taken(), 2u) << "never later than the truth";
+
+    // Paired now, it was taken at the latest there.
+    write(ledger, "SLVL0.5;");
+    const command_ledger::pairing third = ledger.status_line(true);
+    EXPECT_FALSE(third.sure);
+    EXPECT_FALSE(third.doubt.restarts_records);
+    EXPECT_FALSE(third.doubt.changes_record_measure);
+    EXPECT_EQ(ledger.lines_taken(), 3u);
+}
+
+// A "RALL" answer shows where the instrument stands: it took every line
+// before the first line waiting that asks one (their status lines were
+// lost), and where no other line waits to ask, the count is exact from
+// there on, whatever status lines went missing before.
+TEST(command_ledger, an_answer_shows_the_lines_taken_and_the_count_sure_again)
+{
+    struct answer_case {
+        const char *name;
+        QStringList lines;
+        bool bytes_lost;
+        int status_lines; // parsed before the answer
+        quint64 through;
+        bool proven;
+        quint64 taken_after;
+    };
+    const answer_case cases[] = {
+        {"a status line lost whole, then the query's answer", {"SLVL0.3;", "RALL?;"}, false, 0, 1, true, 2},
+        {"a status line lost in damaged bytes", {"SLVL0.2;", "SLVL0.3;", "RALL?;"}, true, 1, 2, true, 3},
+        {"the query in the line of the command", {"PHAS1,5;", "SLVL0.3;RALL?;"}, true, 0, 1, true, 1},
+        {"two queries waiting: the answer may be either's", {"RALL?;", "SLVL0.3;", "RALL?;"}, true, 0, 0, false, 1},
+        {"the count already sure", {"SLVL0.3;", "RALL?;"}, false, 1, 1, true, 2},
+    };
+    for (const answer_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        command_ledger ledger;
+        ledger.parse_connection(ledger.begin_connection());
+        for (const QString &line : c.lines)
+            write(ledger, line);
+        if (c.bytes_lost)
+            ledger.bytes_lost();
+        for (int i = 0; i < c.status_lines; ++i)
+            ledger.status_line(true);
+        const command_ledger::answer_place place = ledger.answer_came();
+        EXPECT_EQ(place.through, c.through);
+        EXPECT_EQ(place.proven, c.proven);
+        EXPECT_EQ(ledger.sure(), c.proven || (!c.bytes_lost && c.status_lines > 0));
+        EXPECT_EQ(ledger.lines_taken(), c.taken_after);
+        // The next command's status line is its own once the count is exact.
+        const quint64 next = write(ledger, "HTSI100;");
+        while (ledger.lines_taken() < next) {
+            const command_ledger::pairing pairing = ledger.status_line(true);
+            if (paired(pairing) == next)
+                EXPECT_EQ(pairing.sure, c.proven);
+        }
+    }
+}
+
+// A line whose write failed with nothing of it sent was never taken: the
+// next line's status line is that line's own. Where part of it went out,
+// the instrument may take that part with the next line: unsure.
+TEST(command_ledger, a_failed_write_is_known)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    const quint64 level = ledger.writing({"SLVL0.3;"}, 10);
+    ledger.write_failed(level, false);
+    const std::optional<command_ledger::found_line> found = ledger.line_with_text("SLVL0.3;", 0);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->written);
+    const quint64 rate = write(ledger, "HTSI2000;", 20);
+    EXPECT_EQ(ledger.drawing_line_before(rate), 0u);
+    const command_ledger::pairing own = ledger.status_line(true);
+    EXPECT_EQ(paired(own), rate);
+    EXPECT_TRUE(own.sure);
+    EXPECT_EQ(own.line->effects.record_divider, 2000u);
+
+    const quint64 cut = write(ledger, "SLVL0.4;");
+    ledger.write_failed(cut, true);
+    EXPECT_FALSE(ledger.sure());
+    write(ledger, "HTSI100;");
+    const command_ledger::pairing joined = ledger.status_line(true);
+    EXPECT_FALSE(joined.sure);
+    EXPECT_TRUE(joined.doubt.restarts_records);
+    EXPECT_EQ(ledger.lines_taken(), cut);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "link/communication_app.h"
 
+#include "link/command_ledger.h"
+
 #include "fake_link_operations.h"
 #include "model/instrument_description.h"
 
@@ -346,6 +348,38 @@ TEST_F(communication_app_test, failed_command_write_is_logged_and_holds_nothing_
     app.communication_app_tranfser_write_slot(command_message("SENS1,3"));
     pass();
     EXPECT_EQ(fake.take_wire(), QByteArray("SENS1,3;\r"));
+}
+
+// A line whose write failed is known to the ledger: with nothing of it
+// sent, the rate line written next acts at its own status line; with part
+// of it sent, the instrument may take that part with the rate line, and
+// the status line is unsure, the rate among what it may have done.
+TEST_F(communication_app_test, a_failed_write_then_a_rate_line_the_rate_acts_at_its_own_status_line)
+{
+    command_ledger &ledger = command_ledger::of_link();
+    ledger.reset_for_tests();
+    connect_link();
+    ledger.parse_connection(ledger.connection_written());
+    const struct {
+        bool cut;
+        const char *level;
+        const char *rate;
+        quint32 divider;
+    } cases[] = {{false, "SLVL0.3", "HTSI2000", 2000}, {true, "SLVL0.4", "HTSI100", 100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cut ? "part of the line sent" : "nothing sent");
+        fake.refuse_command = [](const QString &text) { return text.startsWith("SLVL"); };
+        fake.refused_writes_cut = c.cut;
+        app.communication_app_tranfser_write_slot(command_message(c.level));
+        pass();
+        fake.refuse_command = nullptr;
+        app.communication_app_tranfser_write_slot(command_message(c.rate));
+        pass();
+        EXPECT_EQ(fake.take_wire(), QByteArray(c.rate) + ";\r");
+        const command_ledger::pairing rate = ledger.status_line(true);
+        EXPECT_EQ(rate.sure, !c.cut);
+        EXPECT_EQ((rate.sure ? rate.line->effects : rate.doubt).record_divider, c.divider);
+    }
 }
 
 // ---- connect ---------------------------------------------------------------

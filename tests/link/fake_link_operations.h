@@ -35,6 +35,8 @@ public:
     std::function<void(const std::function<bool()> &)> on_enumerate;
     // A write that these refuse reaches nothing and reports failure.
     std::function<bool(const QString &)> refuse_command;
+    // A write refused sent part of its text.
+    bool refused_writes_cut = false;
     std::function<bool(int piece)> refuse_bytes;
 
     QString connect_and_identify(const QString &device_text, int type) override
@@ -62,6 +64,7 @@ public:
             on_command(text);
         return true;
     }
+    bool last_write_partly_sent(int) override { return refused_writes_cut; }
     bool write_bytes(const QByteArray &bytes, int) override
     {
         if (refuse_bytes && refuse_bytes(piece_count()))

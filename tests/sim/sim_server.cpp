@@ -262,6 +262,13 @@ bool sim_server::control(const QString& line)
     }
     else if (what == "damage-answer" && ok && number > 0)
         for_each_session([number](sim_session& s) { s.damage_answer(int(number)); });
+    else if (what == "lose-status" || what == "damage-status") {
+        const int nth = ok && number > 0 ? int(number) : 1;
+        const bool lose = what == "lose-status";
+        for_each_session([nth, lose](sim_session& s) { lose ? s.lose_status(nth) : s.damage_status(nth); });
+    }
+    else if (what == "extra-status")
+        for_each_session([](sim_session& s) { s.extra_status(); });
     else if (what == "refuse" && words.size() == 2) {
         const QString mnemonic = on ? words[1] : QString();
         for_each_session([&mnemonic](sim_session& s) { s.refuse(mnemonic); });

@@ -152,7 +152,19 @@ void sim_session::handle_line(const QByteArray& raw_line)
         all_ok = all_ok && result == 1;
     }
     if (any_status)
-        send(all_ok ? "success\r" : "fail\r");
+        send_status(all_ok);
+}
+
+void sim_session::send_status(bool ok)
+{
+    if (lose_status_countdown_ > 0 && --lose_status_countdown_ == 0)
+        return;
+    QByteArray line = ok ? "success\r" : "fail\r";
+    if (damage_status_countdown_ > 0 && --damage_status_countdown_ == 0)
+        line[2] = 'X';
+    send(line);
+    if (std::exchange(extra_status_, false))
+        send(line);
 }
 
 int sim_session::handle_command(const QString& command)

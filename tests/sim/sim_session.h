@@ -89,6 +89,13 @@ public:
     // The `nth` "RALL?" from now (1: the next) is answered with a line cut
     // short, which no reader can take.
     void damage_answer(int nth) { damage_countdown_ = std::max(nth, 0); }
+    // The `nth` status line from now (1: the next) is not sent at all, with
+    // no byte around it damaged, as a lost packet that held it alone.
+    void lose_status(int nth) { lose_status_countdown_ = std::max(nth, 0); }
+    // The `nth` status line from now goes out with a byte damaged.
+    void damage_status(int nth) { damage_status_countdown_ = std::max(nth, 0); }
+    // The next status line goes out twice: the second no line drew.
+    void extra_status() { extra_status_ = true; }
     // The next "*IDN?" is answered only at release_identity(), later ones at
     // once: an answer that comes after its asker stopped waiting for it.
     void hold_next_identity() { identity_hold_ = identity_hold::armed; }
@@ -141,6 +148,8 @@ private:
     };
     due_records records_due(double rate_per_s, double cap_per_s, int unit_bytes, double& credit, qint64 elapsed_ms);
     void send(const QByteArray& bytes, bool answer = false);
+    // A line's status line, through the status-line faults.
+    void send_status(bool ok);
     void send_record(QByteArray record, bool answer = false);
     void release_held();
 
@@ -188,6 +197,9 @@ private:
     int hold_lines_ = 0;
     int held_lines_left_ = 0;
     int damage_countdown_ = 0;
+    int lose_status_countdown_ = 0;
+    int damage_status_countdown_ = 0;
+    bool extra_status_ = false;
     enum class identity_hold { none, armed, holding };
     identity_hold identity_hold_ = identity_hold::none;
     QByteArray held_identity_;

@@ -21,12 +21,16 @@ void blocks_after_command::sent(const QString &text)
     command = command_mark{text, steady_ns(), std::nullopt};
 }
 
-bool blocks_after_command::waiting()
+bool blocks_after_command::waiting(bool report_shows_pick)
 {
     const newest_config_block::entry newest = newest_config_block::read();
     const bool came = newest.block != std::exchange(blocks_seen, newest.block);
     if (!command)
         return false;
+    if (report_shows_pick) {
+        command.reset();
+        return false;
+    }
     if (!command->line)
         command->line = command_ledger::of_link().line_with_text(command->text, command->sent_ns);
     bool after = false;

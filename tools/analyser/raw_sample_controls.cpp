@@ -204,7 +204,10 @@ QString raw_sample_controls::choose_source(int index)
 
 bool raw_sample_controls::offer_rate_divider(int reported)
 {
-    if (!raw_sample_rate::rate_hz(clock_hz, reported) || !reports_count())
+    if (!raw_sample_rate::rate_hz(clock_hz, reported))
+        return false;
+    offered.rate_divider = reported;
+    if (!reports_count())
         return false;
     reported_value[repick_divider] = reported;
     if (!filter.offer(divider_kind, 0, shown.rate_divider, reported))
@@ -216,6 +219,7 @@ bool raw_sample_controls::offer_rate_divider(int reported)
 bool raw_sample_controls::offer_reported_length(int reported)
 {
     const int shown_points = reported / 2;
+    offered.length = reported;
     if (!reports_count())
         return false;
     reported_value[repick_length_count] = reported;
@@ -228,7 +232,10 @@ bool raw_sample_controls::offer_reported_length(int reported)
 std::optional<QString> raw_sample_controls::offer_trigger_source(int reported)
 {
     // An index that names no offered source is no report at all.
-    if (source_map.row_of_index(reported) < 0 || !reports_count() || !filter.offer(source_kind, 0, source, reported))
+    if (source_map.row_of_index(reported) < 0)
+        return std::nullopt;
+    offered.source = reported;
+    if (!reports_count() || !filter.offer(source_kind, 0, source, reported))
         return std::nullopt;
     return set_trigger_source(reported);
 }
@@ -286,7 +293,13 @@ QString raw_sample_controls::chosen(const QString &command)
 
 bool raw_sample_controls::reports_count()
 {
-    return !after_choice.waiting();
+    return !after_choice.waiting(reports_show_pick());
+}
+
+bool raw_sample_controls::reports_show_pick() const
+{
+    return offered.rate_divider == shown.rate_divider && offered.length == shown.length
+        && offered.source == shown.source;
 }
 
 int raw_sample_controls::listed_row_of(int divider) const

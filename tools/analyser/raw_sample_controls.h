@@ -94,7 +94,10 @@ public:
     // configuration block that the instrument wrote after the command: the
     // store holds what it wrote before until then, however late that comes.
     // When a block was written the link tells (newest_config_block); where
-    // it cannot, every block that came after the command counts. The length is reported as the instrument counts it; a divider
+    // it cannot, every block that came after the command counts. A report
+    // that shows every box as the boxes show it counts at once, and the
+    // reports after it: the instrument runs the choice. The length is
+    // reported as the instrument counts it; a divider
     // without a valid rate is no report; the input kind (the selected signal
     // input's source setting) is only remembered.
     bool offer_rate_divider(int reported);
@@ -124,8 +127,11 @@ private:
     rate_list list_of(int source_index) const;
     // The command of a choice was sent: the reports wait for blocks written after it.
     QString chosen(const QString &command);
-    // Whether the reports are of after the last choice (blocks_after_command).
+    // Whether the reports are of after the last choice (blocks_after_command),
+    // or show it.
     bool reports_count();
+    // The reports offered last show every box as the boxes show it.
+    bool reports_show_pick() const;
     // Whether the instrument runs `value` (in its counts) for the box.
     bool runs(repick_kind kind, int value) const;
     // The divider or the length count a row of the box sends; nothing for none.
@@ -153,6 +159,8 @@ private:
     int source = 0;
     int kind_of_input = 0;
     raw_sample_capture::setting shown{1, 2 * 16384, source};
+    // The last report offered of each box, in the instrument's counts.
+    raw_sample_capture::setting offered{0, 0, -1};
     // The list the rate box shows, the one it showed before the newest
     // source, and the divider last shown in each.
     rate_list shown_list = signal_list;

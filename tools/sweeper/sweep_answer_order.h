@@ -28,12 +28,13 @@
 // - and not written before a line that the instrument had taken before it
 //   sent the answer: it takes command lines in order, and answers a query
 //   before it takes the next line (command_ledger), so an answer that came
-//   after a later line was taken is no earlier query's. Where the ledger is
-//   sure it saw all the lines taken, nor is an answer that came before the
-//   last line ahead of the query that draws a status line was taken: the
-//   query was not read yet. Where it is unsure, the lines it counts taken
-//   only run short, and that rule is not used: a query is at worst kept
-//   open;
+//   after a later line was taken is no earlier query's. Where the answer
+//   itself shows all the lines taken (the one query line waiting), nor is
+//   an answer that came before the last line ahead of the query that draws
+//   a status line was taken: the query was not read yet. A count of status
+//   lines proves no such thing (one may go missing whole), so where the
+//   answer shows less, that rule is not used: the lines counted taken only
+//   run short, and a query is at worst kept open;
 // - before any pair was certain, nothing maps a stamp, but two answers in a
 //   row were read as far apart as their stamps say: they are the two
 //   queries whose writes lay that far apart, where no other pair of their

@@ -105,7 +105,8 @@ public slots:
     void commands_dropped_slot(QStringList texts, QVector<quint64> ids);
     // For each answer of the batches that follow, in order: the last
     // command line of its connection the instrument had surely taken
-    // before it, and whether that was all it had taken.
+    // before it, and whether the answer itself shows that was all it had
+    // taken (command_ledger::answer_came).
     void answer_lines_taken_slot(QVector<quint64> lines_taken, QVector<bool> sure);
     void interface_rebuild_slot(QString json);
     void interface_event_run_slot(QList<QPair<app_event_type_t, QString>> events);

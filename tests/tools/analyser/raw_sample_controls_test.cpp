@@ -341,6 +341,33 @@ TEST_F(raw_sample_controls_test, blocks_sent_before_a_choices_command_was_taken_
     EXPECT_EQ(rate_box.currentText(), "4 MHz");
 }
 
+// A status line went missing: the instrument's blocks never show the
+// choice's line taken. A report that shows every box as chosen lets the
+// reports count from there: a later change at the instrument itself is
+// shown at its sixth report, as any.
+TEST_F(raw_sample_controls_test, a_report_that_shows_the_choice_lets_the_reports_count_though_the_count_is_short)
+{
+    rate_box.setCurrentIndex(3);
+    ASSERT_EQ(sent(controls.choose_rate(3)), "OSSI8");
+    const auto offer = [this](int divider) {
+        const bool shown = controls.offer_rate_divider(divider);
+        controls.offer_reported_length(2 * 16384);
+        controls.offer_trigger_source(0);
+        return shown;
+    };
+    block_in_flight();
+    for (int report = 1; report <= 10; ++report)
+        EXPECT_FALSE(offer(1)) << report;
+    block_in_flight();
+    EXPECT_FALSE(offer(8));
+    EXPECT_EQ(rate_box.currentText(), "500 kHz");
+    block_in_flight();
+    for (int report = 1; report <= 5; ++report)
+        EXPECT_FALSE(offer(2)) << report;
+    EXPECT_TRUE(offer(2));
+    EXPECT_EQ(rate_box.currentText(), "2 MHz");
+}
+
 // A command the link never wrote (it had no instrument, or a disconnect
 // cleared it) holds the reports back no longer.
 TEST_F(raw_sample_controls_test, a_choice_the_link_dropped_holds_no_report_back)

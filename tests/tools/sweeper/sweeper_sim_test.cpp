@@ -1247,3 +1247,59 @@ TEST_F(sweeper_resonance_sim, a_held_answer_let_through_lands_at_its_own_level)
 }
 
 } // namespace
+
+// A status line goes missing mid-run (whole, with no byte around it
+// damaged, or in damaged bytes), or one comes that no line drew; with the
+// damaged one, the answer at 0.5 V is lost too. Whatever the console's count
+// of status lines says, no point stands at another level than its own: a
+// point is lost (and told) rather than placed by a count the stream did not
+// prove, and the run after it, with nothing lost, is whole.
+TEST_F(sweeper_resonance_sim, a_status_line_lost_damaged_or_extra_mid_run_moves_no_point_off_its_level)
+{
+    const double nan = std::nan("");
+    const struct {
+        const char *fault;
+        const char *step_time;
+        const char *lost_answer; // armed with the fault; nullptr: none
+        QVector<double> kept;
+    } cases[] = {
+        {"lose-status", "100 ms", nullptr, all_levels},
+        {"damage-status", "1 s", "lose-answer 3", {0.1, 0.2, 0.3, 0.4, nan, 0.6, 0.7, 0.8, 0.9}},
+        {"extra-status", "100 ms", nullptr, all_levels},
+    };
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_NO_FATAL_FAILURE(set_up_levels(QString::fromLatin1(c.step_time)));
+        QElapsedTimer since_start;
+        since_start.start();
+        child<QPushButton>("sweeper_singal_button")->click();
+        // The wire is read past each run's last level.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
+        ASSERT_TRUE(da2011.control(QString::fromLatin1(c.fault)));
+        if (c.lost_answer)
+            ASSERT_TRUE(da2011.control(QString::fromLatin1(c.lost_answer)));
+        QStringList said;
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        log_run_figures(run, since_start);
+        const int lost = int(std::count_if(c.kept.cbegin(), c.kept.cend(), [](double v) { return std::isnan(v); }));
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), c.kept));
+        EXPECT_EQ(sweeper->missing_points(run), lost);
+        EXPECT_NO_FATAL_FAILURE(expect_level_rows(
+            saved_rows(sweeper, run, 9,
+                       lost ? QStringLiteral(" (incomplete: %1 of 9 points missing)").arg(lost) : QString()),
+            c.kept));
+        ++run;
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.9"), wait_ms));
+
+        // The next run, with nothing lost, is whole.
+        since_start.restart();
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        log_run_figures(run, since_start);
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), all_levels));
+        EXPECT_EQ(sweeper->missing_points(run), 0);
+        ++run;
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.9"), wait_ms));
+    }
+}
