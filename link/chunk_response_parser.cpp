@@ -440,12 +440,13 @@ void chunk_response_parser::take_status_line(bool success)
     }
     if (!paired.line)
         return;
-    // A refused line of several commands may have taken the others: a rate
-    // or a switch-on among them may be in force from here.
+    // A refused line of several commands may have taken the others: a rate,
+    // a switch-on or an input's kind among them may be in force from here.
     const command_ledger::line_effects &effects = paired.line->effects;
-    if (effects.restarts_records && (success || effects.status_commands > 1))
+    const bool may_have_acted = success || effects.status_commands > 1;
+    if (effects.restarts_records && may_have_acted)
         note_break(stream_break::restart, effects.record_divider, effects.records_on.value_or(false));
-    if (success && effects.changes_record_measure)
+    if (effects.changes_record_measure && may_have_acted)
         mark_anew(effects.kind_inputs);
 }
 

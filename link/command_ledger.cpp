@@ -64,6 +64,7 @@ void join_effects(command_ledger::line_effects &into, const command_ledger::line
         into.records_on = later.records_on;
     into.changes_record_measure = into.changes_record_measure || later.changes_record_measure;
     into.kind_inputs |= later.kind_inputs;
+    into.status_commands += later.status_commands;
 }
 
 } // namespace

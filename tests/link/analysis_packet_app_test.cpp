@@ -535,7 +535,9 @@ TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_i
 // stands between the batches where the instrument took it, at its status
 // line, however the bytes around it are parsed and emitted: the records
 // that came after the write but before the status line are of the setting
-// before. A refused line and other commands split nothing.
+// before. A refused command alone and other commands split nothing; a
+// refused line of several commands may have taken the one that changes
+// what the records measure.
 TEST_F(app_test, a_command_that_changes_what_records_measure_stands_between_their_batches_at_its_status_line)
 {
     const struct {
@@ -543,8 +545,8 @@ TEST_F(app_test, a_command_that_changes_what_records_measure_stands_between_thei
         const char *status;
         bool anew;
     } cases[] = {{"ISRC2,1;", "success\r", true}, {"SLVL0.2;HTSI100;", "success\r", true},
-                 {"HTSI100;", "fail\r", false},   {"HTON1;", "success\r", false},
-                 {"SLVL0.2;", "success\r", false}};
+                 {"HTSI100;", "fail\r", false},   {"SLVL0.2;HTSI100;", "fail\r", true},
+                 {"HTON1;", "success\r", false},  {"SLVL0.2;", "success\r", false}};
     uint64_t base = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.written);
@@ -579,8 +581,9 @@ TEST_F(app_test, a_command_that_changes_what_records_measure_stands_between_thei
 // A line that writes a signal input's kind (ISRC) stands between the
 // raw-sample batches where the instrument took it, told with the inputs it
 // concerns ("ISRC<n>,<kind>" names input n; an instrument of one input
-// writes "ISRC<kind>"); a refused one, the record rate (HTSI) and other
-// commands split no raw samples. A word gives one sample on the DA2011,
+// writes "ISRC<kind>"); a refused one alone, the record rate (HTSI) and
+// other commands split no raw samples. A refused line of several commands
+// may have taken its kind. A word gives one sample on the DA2011,
 // four on the VA2041.
 TEST_F(app_test, a_line_that_writes_an_inputs_kind_stands_between_the_raw_sample_batches_at_its_status_line)
 {
@@ -590,6 +593,7 @@ TEST_F(app_test, a_line_that_writes_an_inputs_kind_stands_between_the_raw_sample
         int inputs; // 0: no split
     } cases[] = {{"ISRC2,2;", "success\r", 0b10}, {"ISRC1,0;SLVL0.2;ISRC2,2;", "success\r", 0b11},
                  {"ISRC2;", "success\r", 0b01},   {"ISRC2,2;", "fail\r", 0},
+                 {"ISRC2,2;SLVL9;", "fail\r", 0b10},
                  {"HTSI100;", "success\r", 0},    {"OSSI8;", "success\r", 0},
                  {"SLVL0.2;", "success\r", 0}};
     for (const auto &[model, per_word] : {std::pair{"DA2011", 1}, std::pair{"VA2041", 4}}) {
