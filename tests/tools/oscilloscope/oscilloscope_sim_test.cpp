@@ -44,6 +44,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -439,5 +440,91 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
               << drawn.join(QStringLiteral(", ")).toStdString() << std::endl;
     EXPECT_EQ(in_amperes, QVector<bool>(in_amperes.size(), true)) << drawn.join(QStringLiteral(", ")).toStdString();
 }
+
+// The DA2011 at 250 kHz and 4096 points completes a capture every 33 ms;
+// the window takes one a tick. With a report every 0.5 s or 2 s a report
+// confirms several together: each is drawn, one a tick, on the 250 kHz time
+// axis. Counted over 50 ticks after the first drawing, per tick (a loaded
+// machine's ticks come late, and the instrument's captures never do), with
+// the drawings a second printed. Then the sine moves between 1 and 2 kHz at
+// the instrument, and how long each change takes to show is printed.
+class scope_drawing_pace_sim : public oscilloscope_sim, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_tick_on_its_own_axis)
+{
+    const int report_ms = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open_scope(
+        {"--echo-commands", "--max-adc-rate", "250000", "--config-interval-ms", QString::number(report_ms)}));
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "250 kHz");
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI16"), wait_ms));
+    choose_length("4096", QStringLiteral("OSDL8192"));
+
+    const QCPGraph *graph = scope->chart_interaction().graph();
+    const double span_250_khz = (shown_points - 1) / 250e3;
+    int ticks = 0;
+    QVector<int> drawn_ticks;
+    int off_axis = 0;
+    bool last_on_axis = false;
+    QVector<double> periods; // per drawing: the sine's mean period in seconds
+    QObject::connect(
+        scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
+        [&](const QSharedPointer<QVector<qreal>> &capture) {
+            ++ticks;
+            if (capture->isEmpty())
+                return;
+            const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+            const bool on_axis = points.size() == shown_points &&
+                                 std::abs(points.lastKey() - points.firstKey() - span_250_khz) < 1e-3 * span_250_khz;
+            off_axis += on_axis ? 0 : 1;
+            last_on_axis = on_axis;
+            drawn_ticks << ticks;
+            const QVector<double> spacings = rising_crossing_spacings(graph);
+            periods << (spacings.isEmpty() ? 0 : std::accumulate(spacings.cbegin(), spacings.cend(), 0.0) /
+                                                     spacings.size());
+        },
+        Qt::QueuedConnection); // after the window's own drawing
+    const auto at = [](double period_s, double hz) { return std::abs(period_s * hz - 1) < 0.05; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last_on_axis && at(periods.last(), 1000); }, wait_ms));
+
+    off_axis = 0;
+    ticks = 0;
+    drawn_ticks.clear();
+    QElapsedTimer run;
+    run.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, 4 * wait_ms));
+    const double seconds = run.elapsed() / 1000.0;
+    const int drawings = drawn_ticks.size();
+    std::cout << "report every " << report_ms << " ms: " << drawings << " drawings in " << ticks << " ticks, "
+              << drawings / seconds << " a second" << std::endl;
+    EXPECT_EQ(off_axis, 0);
+    EXPECT_GE(drawings, 45) << drawings << " drawn in 50 ticks";
+
+    // Each change at the instrument's input, from the command to the first
+    // capture drawn that shows it.
+    const struct {
+        const char *command;
+        double hz;
+    } changes[] = {{"apply FREQ1,2000", 2000}, {"apply FREQ1,1000", 1000}, {"apply FREQ1,2000", 2000}};
+    QStringList lags;
+    for (const auto &change : changes) {
+        QTest::qWait(137 * report_ms / 1000); // off the phase of the last report
+        periods.clear();
+        QElapsedTimer since_change;
+        ASSERT_TRUE(da2011.control(QLatin1String(change.command)));
+        since_change.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !periods.isEmpty() && at(periods.last(), change.hz); }, wait_ms));
+        lags << QString::number(since_change.elapsed() / 1000.0, 'f', 2);
+    }
+    std::cout << "report every " << report_ms << " ms: a change at the input drawn after " << lags.join(", ").toStdString()
+              << " s" << std::endl;
+    EXPECT_EQ(off_axis, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(reports, scope_drawing_pace_sim, ::testing::Values(500, 2000),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "every_" + std::to_string(info.param) + "_ms";
+                         });
 
 } // namespace
