@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -209,6 +210,66 @@ TEST_F(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_ca
     run_stop->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return records_at_first_spectrum >= 0; }, wait_ms));
     EXPECT_GE(records_at_first_spectrum, N);
+}
+
+// R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s,
+// and a report every 5 s confirms two or three together. Each is drawn, in
+// its own tick, one after the other: over four reports the window draws
+// every block the instrument completed but the last few, whose report is
+// yet to come. A block's completion is seen at the tick its gathering
+// starts again; the time from it to the block's drawing (the blocks since
+// Run drawn in the order they completed) is printed with the drawings.
+TEST_F(spectrum_sim, blocks_a_report_confirms_together_are_drawn_one_by_one)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "5000"}));
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    qint64 records = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::xy_packet_anaylysis_finish_send, spectrum,
+                     [&](const QSharedPointer<app_measure_signal_info_t> &batch) {
+                         if (batch)
+                             records += batch->count;
+                     });
+    QElapsedTimer clock;
+    clock.start();
+    int ticks = 0;
+    int gathered = 0;
+    QVector<qint64> completed_ms;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_tools_display_flush_signal_send, [&] {
+        ++ticks;
+        const int now = spectrum->ui_manager()->gathered();
+        if (now < std::exchange(gathered, now))
+            completed_ms << clock.elapsed();
+    });
+    QVector<int> drawn_ticks;
+    QVector<qint64> drawn_ms;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, [&] {
+        drawn_ticks << ticks;
+        drawn_ms << clock.elapsed();
+    });
+    run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_ticks.isEmpty(); }, 2 * wait_ms));
+
+    // From a report on, so that the blocks drawn and those completed start together.
+    const int blocks_at_first = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_at_first; }, 2 * wait_ms));
+    QTest::qWait(500); // the blocks of that report drawn
+    const int first_drawing = drawn_ticks.size();
+    records = 0;
+    const int blocks_before = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks >= blocks_before + 4; }, 4 * wait_ms));
+    QTest::qWait(500); // the blocks of the last report drawn
+    const int drawings = drawn_ticks.size() - first_drawing;
+    QStringList lags;
+    for (int i = first_drawing; i < std::min(drawn_ticks.size(), completed_ms.size()); ++i)
+        lags << QString::number((drawn_ms[i] - completed_ms[i]) / 1000.0, 'f', 2);
+    std::cout << drawings << " blocks drawn (" << records << " records) over " << config_blocks - blocks_before
+              << " reports; at ticks";
+    for (int i = first_drawing; i < drawn_ticks.size(); ++i)
+        std::cout << " " << drawn_ticks[i];
+    std::cout << "; drawn after completing: " << lags.join(", ").toStdString() << " s" << std::endl;
+    EXPECT_GE(drawings, records / N - 3);
+    EXPECT_EQ(std::adjacent_find(drawn_ticks.cbegin(), drawn_ticks.cend()), drawn_ticks.cend())
+        << "two blocks drawn in one tick";
 }
 
 // R of demodulator 1, length 1024, running at 1000 records/s; the instrument
