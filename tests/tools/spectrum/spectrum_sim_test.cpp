@@ -348,15 +348,32 @@ TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no
     EXPECT_EQ(kinds_drawn, QVector<int32_t>(kinds_drawn.size(), 2));
 }
 
-// R of demodulator 1, length 1024, at 1000 records/s, a report every 6 s.
-// Half way through a block the instrument makes signal input 1 a current
-// input by itself (its own controls), and reports it with its next block:
-// the block in progress then straddles the change. No spectrum drawn after
-// the change is in the old unit (volts): the straddling block goes when its
-// report shows the current input, and the next is drawn in amperes.
+// The instrument itself makes signal input 1 a current input halfway
+// through a block and moves demodulator 1 off the test sine (HARM1,10):
+// R of the records after it falls to the noise, and before it is the
+// sine's, so a spectrum's 0 Hz level tells the kind of its records. Each
+// spectrum is drawn in the unit of its records' kind: in volts at the
+// sine's level, in amperes far below it; none mixes the two. What was drawn
+// is printed.
 TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_draws_no_block_in_the_old_unit)
 {
-    ASSERT_NO_FATAL_FAILURE(run_with_a_report_every_6_s());
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum(
+        {"--echo-commands", "--device", "flat", "--amplitude", "1", "--config-interval-ms", "6000"}));
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    const QCPGraph *graph = spectrum->chart_interaction().graph();
+    // Per spectrum drawn: the unit it is drawn in and its 0 Hz level.
+    QVector<std::pair<QString, double>> drawn;
+    QObject::connect(
+        spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, spectrum,
+        [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &points) {
+            drawn.append({qobject_cast<lock_in_axis *>(graph->valueAxis())->unit(), points->second.value(0, -1)});
+        },
+        Qt::QueuedConnection); // after the window's own drawing
+    run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 2 * wait_ms));
+    const double volt_level = drawn.last().second;
+    ASSERT_GT(volt_level, 0);
+    ASSERT_EQ(drawn.last().first, "V");
 
     // A report has just come, the next is 6 s away: the blocks before it
     // are drawn (one a tick) while the next block completes, and half of the
@@ -368,10 +385,22 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_draws_no_blo
         [&] { return spectrum->ui_manager()->gathered() < std::exchange(gathered_before, spectrum->ui_manager()->gathered()); },
         wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N / 2; }, wait_ms));
+    drawn.clear();
     ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,2")));
-    kinds_drawn.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return kinds_drawn.contains(2); }, 2 * wait_ms));
-    EXPECT_EQ(kinds_drawn, QVector<int32_t>(kinds_drawn.size(), 2));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HARM1,10")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::count_if(drawn.cbegin(), drawn.cend(), [](const auto &d) { return d.first == "A"; }) >= 2; },
+        4 * wait_ms));
+    QStringList told;
+    for (const auto &[unit, level] : qAsConst(drawn))
+        told << QStringLiteral("%1 at %2 of the sine's").arg(unit).arg(level / volt_level);
+    std::cout << "drawn after the change: " << told.join(QStringLiteral("; ")).toStdString() << std::endl;
+    for (const auto &[unit, level] : qAsConst(drawn)) {
+        if (unit == "A")
+            EXPECT_LT(level, volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
+        else
+            EXPECT_GT(level, 2 * volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
+    }
 }
 
 // R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s. On
