@@ -161,19 +161,17 @@ void raw_sample_display::take(const setting &reported, int first, int end)
         waiting.add(std::move(whole), capture.current(), places.at(taken_end - 1));
 }
 
-// A confirmed capture of another setting than the chart shows goes: the
-// chart moved on to the setting the panel shows.
+// The captures that wait are all of the setting the chart shows: another
+// shown clears them (follow).
 QVector<double> raw_sample_display::settle(const setting &reported)
 {
     if (const std::optional<setting> dropped_at = waiting.settle(reported))
         capture.dropped(*dropped_at, reported);
-    while (auto next = waiting.next()) {
-        if (next->at != capture.current())
-            continue;
-        capture.drawn();
-        return std::move(next->capture);
-    }
-    return {};
+    auto next = waiting.next();
+    if (!next)
+        return {};
+    capture.drawn();
+    return std::move(next->capture);
 }
 
 // What the capture waits for of the instrument: the report after a kind

@@ -114,8 +114,8 @@ private:
     // Gathers samples[first, end) into the capture; a whole one waits for
     // its report.
     void take(const setting &reported, int first, int end);
-    // The captures whose report came are judged; the next confirmed one of
-    // the setting the chart shows is drawn (else empty).
+    // The captures whose report came are judged; the next confirmed one is
+    // drawn (else empty).
     QVector<double> settle(const setting &reported);
     raw_sample_capture::report_wait report_wait() const;
     raw_sample_capture::setting reported_now() const;

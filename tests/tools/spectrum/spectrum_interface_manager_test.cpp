@@ -387,6 +387,20 @@ TEST_F(spectrum_window_test, the_blocks_a_report_confirms_together_are_drawn_in_
             peaks << -1;
     }
     EXPECT_EQ(peaks, QVector<double>({10 * fs / N, 20 * fs / N, 30 * fs / N, -1}));
+
+    // Two more confirmed; the instrument reports a current input before the
+    // second is drawn: it goes, the chart's unit being the store's.
+    peaks.clear();
+    for (const int bin : {40, 50}) {
+        window->sample_data_append(stream.batch(turning(N, 0, bin * fs / N)));
+        tick();
+    }
+    stream.report();
+    tick();
+    set_input_setting(0, 2);
+    tick();
+    tick();
+    EXPECT_EQ(peaks, QVector<double>({40 * fs / N}));
 }
 
 // A whole block waits for its report when the console writes the kind of
