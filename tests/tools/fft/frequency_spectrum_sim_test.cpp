@@ -739,10 +739,14 @@ TEST_F(raw_sample_boxes_sim, the_instruments_own_rate_change_during_a_capture_dr
     ASSERT_NO_FATAL_FAILURE(open({7}));
     pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
     pick(fft_box("sample_length_value_tab_combobox"), "4096", QStringLiteral("OSDL8192"));
+    // Per spectrum drawn: its axis top and where its peak lies.
     QVector<double> tops;
+    QVector<double> peaks;
     QObject::connect(fft, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send,
                      [&](const QSharedPointer<spectrum_points> &drawn) {
                          tops.append(drawn->first.isEmpty() ? -1 : drawn->first.last());
+                         const auto peak = std::max_element(drawn->second.cbegin(), drawn->second.cend());
+                         peaks.append(drawn->first.isEmpty() ? -1 : drawn->first.at(int(peak - drawn->second.cbegin())));
                      });
     const auto top_at = [](double rate_hz) { return (N / 2 - 1) * rate_hz / N; };
     const auto at = [](double top, double wanted) { return std::abs(top - wanted) < 1e-6 * wanted; };
@@ -759,13 +763,27 @@ TEST_F(raw_sample_boxes_sim, the_instruments_own_rate_change_during_a_capture_dr
         ASSERT_TRUE(QTest::qWaitFor([&] { return fft->gathered() >= N / 2; }, wait_ms));
         ASSERT_TRUE(instrument.control(QLatin1String(change.command)));
         tops.clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty() && at(tops.last(), top_at(change.rate_hz)); },
-                                    2 * wait_ms));
+        peaks.clear();
+        // The first spectrum on the new axis, and three after it.
+        const auto on_new_axis = [&] {
+            return std::count_if(tops.cbegin(), tops.cend(), [&](double top) { return at(top, top_at(change.rate_hz)); });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_new_axis() >= 4; }, 2 * wait_ms));
         std::cout << change.command << ": tops";
         for (const double top : qAsConst(tops))
             std::cout << " " << top;
+        std::cout << " Hz, peaks";
+        for (const double peak : qAsConst(peaks))
+            std::cout << " " << peak;
         std::cout << " Hz" << std::endl;
         EXPECT_EQ(std::count_if(tops.cbegin(), tops.cend(), [&](double top) { return at(top, old_top); }), 0);
+        // The steady sine's peak lies where the last spectrum, surely of the
+        // new rate's samples, shows it in every spectrum on the new axis:
+        // samples of the old rate would put it elsewhere.
+        for (int i = 0; i < peaks.size(); ++i) {
+            if (at(tops[i], top_at(change.rate_hz)))
+                EXPECT_NEAR(peaks[i], peaks.last(), 1.5 * change.rate_hz / N) << "spectrum " << i;
+        }
     }
 }
 
