@@ -54,6 +54,7 @@ void raw_sample_display::tick()
     } else {
         anew_writes.clear();
         start.forget_kind_write();
+        kind_write_reported = true;
         waiting.clear();
         capture.forget();
         analyser_chart_interaction &chart = window.chart_interaction();
@@ -81,6 +82,7 @@ void raw_sample_display::forget()
 {
     waiting.clear();
     start.forget_kind_write();
+    kind_write_reported = true;
     capture.forget();
 }
 
@@ -123,6 +125,7 @@ void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
             take(reported, 0, anew->first);
             capture.restart();
             start.kind_written();
+            kind_write_reported = false;
         }
         take(reported, anew ? anew->last : 0, samples.size());
         const QVector<double> drawn = settle(reported);
@@ -131,6 +134,7 @@ void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
     } else {
         waiting.clear();
         start.forget_kind_write();
+        kind_write_reported = true;
         if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
             side.capture_restarted(capture.current());
     }
@@ -166,7 +170,8 @@ void raw_sample_display::take(const setting &reported, int first, int end)
 QVector<double> raw_sample_display::settle(const setting &reported)
 {
     if (const std::optional<setting> dropped_at = waiting.settle(reported))
-        capture.dropped(*dropped_at, reported);
+        capture.dropped(*dropped_at, reported, !kind_write_reported);
+    kind_write_reported = kind_write_reported || !start.waits_for_kind_report();
     auto next = waiting.next();
     if (!next)
         return {};

@@ -136,6 +136,9 @@ private:
     gather_start start;
     // The writes of the kind of the source's input since the last tick.
     anew_marks anew_writes;
+    // The report after the console's last write of the kind came: a
+    // capture that report drops went by the write.
+    bool kind_write_reported = true;
 };
 
 template <class panel>

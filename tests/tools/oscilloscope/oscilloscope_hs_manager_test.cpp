@@ -522,7 +522,8 @@ TEST_F(oscilloscope_window_test, a_capture_starts_where_the_consoles_kind_write_
 
     // Back to a voltage input, taken just after a capture became whole
     // within a tick: the report after that capture shows the voltage input,
-    // so it goes; none after the write is drawn until that report.
+    // so it goes, the caption saying the console wrote the kind; none after
+    // the write is drawn until that report.
     captures.clear();
     feed(stream, after(capture_length - 10));
     window->sample_data_append(stream.batch(after(10)));
@@ -534,8 +535,8 @@ TEST_F(oscilloscope_window_test, a_capture_starts_where_the_consoles_kind_write_
     feed(stream, before(capture_length));
     EXPECT_TRUE(captures.isEmpty());
     EXPECT_EQ(caption()->text().toStdString(),
-              "Gathering: 0 of 32 points (the last capture was dropped: the instrument reported another input's "
-              "kind (voltage or current))");
+              "Gathering: 0 of 32 points (the last capture was dropped: the console wrote another input's kind "
+              "(voltage or current))");
 }
 
 // On a hand-made stream: a whole capture waits for the instrument's first
