@@ -37,9 +37,9 @@ class raw_sample_controls;
 // store holds the instrument's first report after its last sample, and only
 // if that report shows the capture's setting; else it goes, and the caption
 // says why. The captures a report confirms are drawn in order, one a tick
-// (reported_captures). A capture of a setting taken from a report (the store's changed,
-// or came to agree with the panel) gathers only samples sent after that
-// report. Where the console's write of the kind (voltage or current) of the
+// (reported_captures). A capture of a setting taken from a report (the
+// store's changed, or came to agree with the panel) gathers only samples
+// sent after that report. Where the console's write of the kind (voltage or current) of the
 // source's input was taken, the capture starts again and gathers only from
 // the first report after that place on.
 class raw_sample_display
