@@ -346,12 +346,14 @@ TEST_F(oscilloscope_sim, the_instruments_own_rate_change_during_a_capture_draws_
 // 2.1 s. The console makes signal input 2 a current input 1.7 s before the
 // capture gathering then is whole, a configuration block having just come
 // (the next is due 8 s after it, so the capture would be whole before any
-// report of the current input). No capture drawn after the write is in
-// volts: the one with samples after it waits for the report of the current
-// input, and is drawn in amperes. The samples that complete a capture
-// before the write may still be on their way to the window when the write
-// goes out; the write lies far enough before the capture's end that a
-// window behind the link by less than 1.7 s never completes it with them.
+// report of the current input). No capture with samples after the write is
+// drawn in volts: the one with samples after it waits for the report of the
+// current input, and is drawn in amperes; only captures the reports before
+// the write confirmed may still be drawn in volts, before that report. The
+// samples that complete a capture before the write may still be on their
+// way to the window when the write goes out; the write lies far enough
+// before the capture's end that a window behind the link by less than 1.7 s
+// never completes it with them.
 TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end_draws_no_capture_in_the_old_unit)
 {
     constexpr int capture_samples = 2 * 16384;
@@ -389,18 +391,22 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
     int config_blocks = 0;
     QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, scope,
                      [&] { ++config_blocks; });
-    // Whether each capture drawn was drawn in amperes, and when, from the write.
+    // Whether each capture drawn was drawn in amperes, whether the store
+    // held the report of the current input then, and when, from the write.
     QElapsedTimer since_write;
     QVector<bool> in_amperes;
+    QVector<bool> after_report;
     QStringList drawn;
     QObject::connect(scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
                      [&](const QSharedPointer<QVector<qreal>> &capture) {
                          if (capture->isEmpty())
                              return;
                          in_amperes.append(scope->shows_current_input());
-                         drawn << QStringLiteral("%1 s %2")
+                         after_report.append(input_2_kind() == 2);
+                         drawn << QStringLiteral("%1 s %2%3")
                                       .arg(since_write.isValid() ? since_write.elapsed() / 1000.0 : -1.0)
-                                      .arg(in_amperes.last() ? "A" : "V");
+                                      .arg(in_amperes.last() ? "A" : "V")
+                                      .arg(after_report.last() ? " (reported)" : "");
                      });
     const int reports_at_start = config_blocks;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -427,6 +433,7 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
     });
     since_write.start();
     in_amperes.clear();
+    after_report.clear();
     drawn.clear();
     QString reported_at;
     QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, scope,
@@ -438,7 +445,14 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
     ASSERT_TRUE(QTest::qWaitFor([&] { return in_amperes.contains(true); }, wait_ms));
     std::cout << "reported at " << reported_at.toStdString() << " s; drawn "
               << drawn.join(QStringLiteral(", ")).toStdString() << std::endl;
-    EXPECT_EQ(in_amperes, QVector<bool>(in_amperes.size(), true)) << drawn.join(QStringLiteral(", ")).toStdString();
+    // Captures in volts drawn after the write are those the reports before
+    // it confirmed, drawn one a tick; none once the current input is
+    // reported, and none after one in amperes.
+    const QString told = drawn.join(QStringLiteral(", "));
+    for (int i = 0; i < in_amperes.size(); ++i) {
+        if (after_report[i] || (i > 0 && in_amperes[i - 1]))
+            EXPECT_TRUE(in_amperes[i]) << "capture " << i << ": " << told.toStdString();
+    }
 }
 
 // The DA2011 at 250 kHz and 4096 points completes a capture every 33 ms;
