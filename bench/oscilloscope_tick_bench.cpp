@@ -6,7 +6,8 @@
 // markers, overload label, panel read-back); the second figure also lets the
 // chart widget paint. Beside it the parts alone and a bare memcpy of the
 // capture's raw samples. Samples are handed in before each tick, outside the
-// timing, as the display app hands them in between ticks.
+// timing, as the display app hands them in between ticks; the reported tick
+// also counts the instrument's report after them.
 // Run with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/docked_tool_window.h"
@@ -93,6 +94,23 @@ void tick(benchmark::State &state)
     state.SetLabel(paint ? "and the widget's paint" : "queued slots and replot");
 }
 
+// The same tick with the instrument's report after the samples in the
+// store, as while the instrument streams: the capture is drawn in it, where
+// without a report it only waits.
+void reported_tick(benchmark::State &state)
+{
+    const bool paint = state.range(0) != 0;
+    docked_scope scope;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scope.window->sample_data_append(scope.samples);
+        device_state_store().count_config_block();
+        state.ResumeTiming();
+        scope.tick(paint);
+    }
+    state.SetLabel(paint ? "reported, and the widget's paint" : "reported, queued slots and replot");
+}
+
 // The first tick of a newly built window: an empty chart takes its first capture.
 void cold_tick(benchmark::State &state)
 {
@@ -137,6 +155,7 @@ void bare_memcpy(benchmark::State &state)
 }
 
 BENCHMARK(tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
+BENCHMARK(reported_tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
 BENCHMARK(cold_tick)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(trigger_search)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(four_measurements)->Unit(benchmark::kMillisecond)->Repetitions(5);

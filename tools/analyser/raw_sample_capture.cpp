@@ -50,10 +50,10 @@ void raw_sample_capture::drawn()
     dropped_because.clear();
 }
 
-void raw_sample_capture::dropped(const setting &at, const setting &reported)
+void raw_sample_capture::dropped(const setting &at, const setting &reported, bool kind_by_console)
 {
     samples.clear();
-    dropped_because = dropped_text(at, reported);
+    dropped_because = dropped_text(at, reported, kind_by_console);
 }
 
 bool raw_sample_capture::hold(const setting &shown)
@@ -146,8 +146,13 @@ QString raw_sample_capture::kind_report_text()
     return QStringLiteral("Waiting for the instrument's report of the input's new kind (voltage or current).");
 }
 
-QString raw_sample_capture::dropped_text(const setting &before, const setting &now)
+QString raw_sample_capture::dropped_text(const setting &before, const setting &now, bool kind_by_console)
 {
+    setting other_kind = before;
+    other_kind.input_kind = now.input_kind;
+    if (kind_by_console && now != before && now == other_kind)
+        return QStringLiteral("(the last capture was dropped: the console wrote another input's kind (voltage or "
+                              "current))");
     const QString what = changed_names(before, now);
     return QStringLiteral("(the last capture was dropped: the instrument reported another %1)")
         .arg(what.isEmpty() ? QStringLiteral("setting") : what);

@@ -75,8 +75,9 @@ public:
     // A capture was drawn: its report showed its setting.
     void drawn();
     // A capture of `at` went: the report after it showed `reported`.
-    // Told in the caption while the next is gathered.
-    void dropped(const setting &at, const setting &reported);
+    // Told in the caption while the next is gathered, as the console's
+    // doing where that report is the first after its write of the kind.
+    void dropped(const setting &at, const setting &reported, bool kind_by_console);
     // The setting shown, which the capture to come is taken at.
     const setting &current() const { return shown_setting; }
     const setting &reported() const { return reported_setting; }
@@ -99,7 +100,7 @@ public:
     // and for a capture that went when the report after it showed `now`.
     static QString capture_report_text();
     static QString kind_report_text();
-    static QString dropped_text(const setting &before, const setting &now);
+    static QString dropped_text(const setting &before, const setting &now, bool kind_by_console);
 
 private:
     bool chosen = false;

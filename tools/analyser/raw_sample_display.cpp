@@ -10,8 +10,10 @@
 
 #include <algorithm>
 
-raw_sample_display::raw_sample_display(const QString &window_name, analyser_window &window, window_side &side)
-    : window(window), side(side), incoming(window_name)
+raw_sample_display::raw_sample_display(tool_window_kind kind, const QString &window_name, analyser_window &window,
+                                       window_side &side)
+    : window(window), side(side), incoming(window_name),
+      waiting(decltype(waiting)::kept_for_tick(tool_window_figures_of(kind).tick_period_ms))
 {
 }
 
@@ -52,6 +54,7 @@ void raw_sample_display::tick()
     } else {
         anew_writes.clear();
         start.forget_kind_write();
+        kind_write_reported = true;
         waiting.clear();
         capture.forget();
         analyser_chart_interaction &chart = window.chart_interaction();
@@ -79,7 +82,15 @@ void raw_sample_display::forget()
 {
     waiting.clear();
     start.forget_kind_write();
+    kind_write_reported = true;
     capture.forget();
+}
+
+void raw_sample_display::set_running(bool running)
+{
+    if (running && !chart_running)
+        capture.restart();
+    chart_running = running;
 }
 
 bool raw_sample_display::in_view() const
@@ -102,7 +113,7 @@ std::optional<raw_sample_display::setting> raw_sample_display::shown() const
 // samples before a write of the input's kind may complete a capture, which
 // its report judges; with those after it the capture starts again, from the
 // first report after the write. A capture whose report is in the store by
-// the end of the tick is drawn in it. A stopped chart draws nothing that
+// the end of the tick may be drawn in it. A stopped chart draws nothing that
 // waits. The store is read once: what the tick draws is of the setting it
 // follows.
 void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
@@ -114,6 +125,7 @@ void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
             take(reported, 0, anew->first);
             capture.restart();
             start.kind_written();
+            kind_write_reported = false;
         }
         take(reported, anew ? anew->last : 0, samples.size());
         const QVector<double> drawn = settle(reported);
@@ -122,6 +134,7 @@ void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
     } else {
         waiting.clear();
         start.forget_kind_write();
+        kind_write_reported = true;
         if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
             side.capture_restarted(capture.current());
     }
@@ -152,15 +165,18 @@ void raw_sample_display::take(const setting &reported, int first, int end)
         waiting.add(std::move(whole), capture.current(), places.at(taken_end - 1));
 }
 
+// The captures that wait are all of the setting the chart shows: another
+// shown clears them (follow).
 QVector<double> raw_sample_display::settle(const setting &reported)
 {
-    auto outcome = waiting.settle(reported);
-    if (outcome.dropped_at)
-        capture.dropped(*outcome.dropped_at, reported);
-    if (!outcome.confirmed)
+    if (const std::optional<setting> dropped_at = waiting.settle(reported))
+        capture.dropped(*dropped_at, reported, !kind_write_reported);
+    kind_write_reported = kind_write_reported || !start.waits_for_kind_report();
+    auto next = waiting.next();
+    if (!next)
         return {};
     capture.drawn();
-    return std::move(*outcome.confirmed);
+    return std::move(next->capture);
 }
 
 // What the capture waits for of the instrument: the report after a kind
@@ -170,7 +186,7 @@ raw_sample_capture::report_wait raw_sample_display::report_wait() const
     using wait = raw_sample_capture::report_wait;
     if (start.waits_for_kind_report())
         return wait::kind_report;
-    return waiting.empty() ? wait::none : wait::capture_report;
+    return waiting.waits_for_report() ? wait::capture_report : wait::none;
 }
 
 // A divider without a valid rate is no change of rate: the instrument's

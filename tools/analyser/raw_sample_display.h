@@ -2,6 +2,7 @@
 
 #include "lockin/anew_marks.h"
 #include "lockin/measure_batch_intake.h"
+#include "lockin/tool_window_table.h"
 #include "tools/analyser/raw_sample_capture.h"
 #include "tools/analyser/gather_start.h"
 #include "tools/analyser/report_order.h"
@@ -35,9 +36,10 @@ class raw_sample_controls;
 // (report_order). So a whole capture goes to the window only once the
 // store holds the instrument's first report after its last sample, and only
 // if that report shows the capture's setting; else it goes, and the caption
-// says why. A capture of a setting taken from a report (the store's changed,
-// or came to agree with the panel) gathers only samples sent after that
-// report. Where the console's write of the kind (voltage or current) of the
+// says why. The captures a report confirms are drawn in order, one a tick
+// (reported_captures). A capture of a setting taken from a report (the
+// store's changed, or came to agree with the panel) gathers only samples
+// sent after that report. Where the console's write of the kind (voltage or current) of the
 // source's input was taken, the capture starts again and gathers only from
 // the first report after that place on.
 class raw_sample_display
@@ -68,7 +70,8 @@ public:
         ~window_side() = default;
     };
 
-    raw_sample_display(const QString &window_name, analyser_window &window, window_side &side);
+    raw_sample_display(tool_window_kind kind, const QString &window_name, analyser_window &window,
+                       window_side &side);
 
     // Raw samples received since the last tick.
     void append(const app_measure_batch_ptr &batch);
@@ -94,7 +97,9 @@ public:
     void forget();
 
     bool running() const { return chart_running; }
-    void set_running(bool running) { chart_running = running; }
+    // Run after Stop: the chart keeps what it shows until a capture gathered
+    // from now on is drawn, and the caption tells its progress meanwhile.
+    void set_running(bool running);
 
 private:
     bool in_view() const;
@@ -109,7 +114,8 @@ private:
     // Gathers samples[first, end) into the capture; a whole one waits for
     // its report.
     void take(const setting &reported, int first, int end);
-    // The captures whose report came: the one to draw (else empty), or gone.
+    // The captures whose report came are judged; the next confirmed one is
+    // drawn (else empty).
     QVector<double> settle(const setting &reported);
     raw_sample_capture::report_wait report_wait() const;
     raw_sample_capture::setting reported_now() const;
@@ -130,6 +136,9 @@ private:
     gather_start start;
     // The writes of the kind of the source's input since the last tick.
     anew_marks anew_writes;
+    // The report after the console's last write of the kind came: a
+    // capture that report drops went by the write.
+    bool kind_write_reported = true;
 };
 
 template <class panel>

@@ -10,61 +10,86 @@
 // instrument's first report after their last record, which tells whether
 // they were taken at the setting they were gathered for: the records carry
 // no setting of their own, and a change the instrument made is reported
-// only after it. A capture is drawn once that report, or a later one, shows
-// its setting; where it shows another, the capture goes. A report that
-// comes after several captures confirms them together: the newest is
-// drawn, the others being of before it (drawn later, they would show the
-// past after the chart moved on).
+// only after it. A capture is confirmed once that report, or a later one,
+// shows its setting; where it shows another, the capture goes, and every
+// capture after it with it (the next gathers afresh).
+//
+// A report confirms together the captures taken since the one before, but
+// the windows take at most one capture a tick: the confirmed ones are
+// handed out in order, one a tick (next), so a window draws a capture every
+// tick, each about one report interval after it was taken. No tick takes
+// more than it draws, so the confirmed captures of one report are drawn
+// before those of the next, and what is drawn only moves forward.
 template <typename capture_type, typename setting_type>
 class reported_captures
 {
 public:
-    // Captures that wait at most: a report interval of several seconds at
-    // a capture a tick. Past it the oldest goes, a newer one confirmed with
-    // it being drawn in its place.
-    static constexpr int kept = 16;
+    // The slowest report interval for which every capture is kept. A
+    // window takes at most one capture a tick and draws one a tick while
+    // any is confirmed, so those waiting for their report and those
+    // confirmed but not yet drawn are together the captures of about one
+    // report interval: one a tick, one more for the tick the report comes
+    // in and one for the second capture of a tick that crosses a kind
+    // write. Past that (slower reports) the oldest go, and the drawing
+    // skips ahead to the next.
+    static constexpr int slowest_report_ms = 10000;
+    static constexpr int kept_for_tick(int tick_ms) { return slowest_report_ms / tick_ms + 2; }
 
-    struct outcome {
-        // The newest capture whose report came and shows its setting.
-        std::optional<capture_type> confirmed;
-        // The setting of a capture whose report showed another: every
-        // capture waiting went with it.
-        std::optional<setting_type> dropped_at;
+    explicit reported_captures(int kept) : kept(kept) {}
+
+    struct confirmed_capture {
+        capture_type capture;
+        setting_type at;
     };
 
     void add(capture_type capture, const setting_type &at, const report_order::place &last)
     {
-        waiting.push_back({std::move(capture), at, last});
-        if (int(waiting.size()) > kept)
-            waiting.pop_front();
+        queue.push_back({std::move(capture), at, last, false});
+        if (int(queue.size()) > kept)
+            queue.pop_front();
     }
-    bool empty() const { return waiting.empty(); }
-    void clear() { waiting.clear(); }
+    // A capture waits for its report.
+    bool waits_for_report() const { return !queue.empty() && !queue.back().confirmed; }
+    void clear() { queue.clear(); }
 
-    // The captures whose report the store holds leave, judged by the
-    // setting it reports now (a later report than a capture's own judges it
-    // as well: the capture goes on the safe side).
-    outcome settle(const setting_type &reported)
+    // The captures whose report the store holds are judged by the setting
+    // it reports now (a later report than a capture's own judges it as
+    // well: the capture goes on the safe side). The setting of the first
+    // that went, if one did.
+    std::optional<setting_type> settle(const setting_type &reported)
     {
-        outcome result;
-        while (!waiting.empty() && report_order::reported_after(waiting.front().last)) {
-            if (waiting.front().at != reported) {
-                result.dropped_at = waiting.front().at;
-                result.confirmed.reset();
-                waiting.clear();
-                return result;
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if (it->confirmed)
+                continue;
+            if (!report_order::reported_after(it->last))
+                break;
+            if (it->at != reported) {
+                const setting_type dropped_at = it->at;
+                queue.erase(it, queue.end());
+                return dropped_at;
             }
-            result.confirmed = std::move(waiting.front().capture);
-            waiting.pop_front();
+            it->confirmed = true;
         }
-        return result;
+        return std::nullopt;
+    }
+
+    // The oldest confirmed capture, which leaves: one a tick.
+    std::optional<confirmed_capture> next()
+    {
+        if (queue.empty() || !queue.front().confirmed)
+            return std::nullopt;
+        confirmed_capture out{std::move(queue.front().capture), queue.front().at};
+        queue.pop_front();
+        return out;
     }
 
 private:
-    struct waiting_capture {
+    struct held_capture {
         capture_type capture;
         setting_type at;
         report_order::place last;
+        bool confirmed;
     };
-    std::deque<waiting_capture> waiting;
+    int kept;
+    std::deque<held_capture> queue;
 };

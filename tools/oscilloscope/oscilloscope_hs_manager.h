@@ -108,5 +108,5 @@ private:
     // The panel was refreshed from the store since the last rebuild, so the
     // store's values are this instrument's and may become a settings page.
     bool page_values_refreshed = false;
-    raw_sample_display raw_samples{QStringLiteral("oscilloscope"), *this, *this};
+    raw_sample_display raw_samples{tool_window_kind::oscilloscope, QStringLiteral("oscilloscope"), *this, *this};
 };

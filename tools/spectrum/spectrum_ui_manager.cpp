@@ -96,6 +96,7 @@ void spectrum_ui_manager::restart_block()
 {
     start_afresh();
     start.forget_kind_write();
+    kind_write_reported = true;
 }
 
 void spectrum_ui_manager::records_anew()
@@ -103,6 +104,7 @@ void spectrum_ui_manager::records_anew()
     block.restart();
     drawn_since_start = false;
     start.kind_written();
+    kind_write_reported = false;
 }
 
 // A block of another length is no spectrum of the length shown.
@@ -138,16 +140,29 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
         waiting.add(block, block.block_setting(), places.at(taken_end - 1));
         block.restart();
     }
-    auto outcome = waiting.settle(reported);
-    if (outcome.dropped_at)
-        dropped_because = reported.rate_divider != outcome.dropped_at->rate_divider
-                              ? QStringLiteral("rate")
-                              : QStringLiteral("input kind (voltage or current)");
-    if (!outcome.confirmed)
-        return std::nullopt;
-    drawn_since_start = true;
-    dropped_because.clear();
-    return spectrum_of(*outcome.confirmed, named);
+    if (const std::optional<spectrum_block::setting> dropped_at = waiting.settle(reported))
+        dropped_because = dropped_text(*dropped_at, reported);
+    kind_write_reported = kind_write_reported || !start.waits_for_kind_report();
+    while (auto next = waiting.next()) {
+        if (next->at != reported)
+            continue;
+        drawn_since_start = true;
+        dropped_because.clear();
+        return spectrum_of(next->capture, named);
+    }
+    return std::nullopt;
+}
+
+// Who changed the kind: the console, where the report after its write
+// dropped the block.
+QString spectrum_ui_manager::dropped_text(const spectrum_block::setting &at,
+                                          const spectrum_block::setting &reported) const
+{
+    if (reported.rate_divider != at.rate_divider)
+        return QStringLiteral("The last block was dropped: the instrument reported another rate.");
+    if (!kind_write_reported)
+        return QStringLiteral("The last block was dropped: the console wrote another input kind (voltage or current).");
+    return QStringLiteral("The last block was dropped: the instrument reported another input kind (voltage or current).");
 }
 
 std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_of(const spectrum_block &whole,
@@ -198,11 +213,9 @@ QString spectrum_ui_manager::caption() const
         return QString();
     if (start.waits_for_kind_report())
         return QStringLiteral("Waiting for the instrument's report of the input's new kind (voltage or current).");
-    if (!waiting.empty())
+    if (waiting.waits_for_report())
         return QStringLiteral("Block complete: waiting for the instrument's report of its settings.");
-    if (!dropped_because.isEmpty())
-        return QStringLiteral("The last block was dropped: the instrument reported another %1.").arg(dropped_because);
-    return QString();
+    return dropped_because;
 }
 
 spectrum_ui_manager::source spectrum_ui_manager::source_parse(const QString &text)

@@ -4,6 +4,7 @@
 #include "model/instrument_description.h"
 #include "model/lock_in_math.h"
 #include "model/measurement_records.h"
+#include "lockin/tool_window_table.h"
 #include "toolkit/chart_cursors.h"
 #include "tools/analyser/gather_start.h"
 #include "tools/analyser/report_order.h"
@@ -77,8 +78,10 @@ public:
     // Gathers records[first, end) of the current source toward a block of
     // N, whose records stand at `places`; a whole block waits for the
     // instrument's first report after its last record (reported_captures),
-    // and gives its spectrum once that report shows the block's rate and
-    // kind, or goes. A block holds one stretch at one record rate and one
+    // and is confirmed once that report shows the block's rate and kind, or
+    // goes. The confirmed blocks give their spectra in order, one a call (a
+    // tick), each only while the store still reports its rate and kind: the
+    // chart's unit is the store's. A block holds one stretch at one record rate and one
     // kind of the source's signal input (spectrum_block), all sent after
     // the report it took them from. X+iY: N points centred on 0 Hz; the
     // other components N/2 points from 0 Hz. Records of a source that names
@@ -114,6 +117,8 @@ private:
     // Every block gathered or waiting goes; the next gathers from the
     // store's newest report on.
     void start_afresh();
+    // The caption's words for a block of `at` that the report of `reported` dropped.
+    QString dropped_text(const spectrum_block::setting &at, const spectrum_block::setting &reported) const;
     // The record rate and the source's input kind the store reports now.
     spectrum_block::setting reported_setting(const source &named) const;
     // The signal input (0 or 1) whose records a demodulator's are.
@@ -130,10 +135,14 @@ private:
     instrument_description description_copy;
     lock_in_math math{true};
     spectrum_block block;
-    reported_captures<spectrum_block, spectrum_block::setting> waiting;
+    reported_captures<spectrum_block, spectrum_block::setting> waiting{
+        decltype(waiting)::kept_for_tick(tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms)};
     gather_start start;
     // A spectrum was drawn since the block last started afresh; and why the
     // last block went, if one did since.
     bool drawn_since_start = false;
     QString dropped_because;
+    // The console wrote the kind of an input, and the report after the
+    // write has not come: a block that report drops went by the write.
+    bool kind_write_reported = true;
 };

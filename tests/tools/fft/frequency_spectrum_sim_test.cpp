@@ -739,10 +739,14 @@ TEST_F(raw_sample_boxes_sim, the_instruments_own_rate_change_during_a_capture_dr
     ASSERT_NO_FATAL_FAILURE(open({7}));
     pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
     pick(fft_box("sample_length_value_tab_combobox"), "4096", QStringLiteral("OSDL8192"));
+    // Per spectrum drawn: its axis top and where its peak lies.
     QVector<double> tops;
+    QVector<double> peaks;
     QObject::connect(fft, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send,
                      [&](const QSharedPointer<spectrum_points> &drawn) {
                          tops.append(drawn->first.isEmpty() ? -1 : drawn->first.last());
+                         const auto peak = std::max_element(drawn->second.cbegin(), drawn->second.cend());
+                         peaks.append(drawn->first.isEmpty() ? -1 : drawn->first.at(int(peak - drawn->second.cbegin())));
                      });
     const auto top_at = [](double rate_hz) { return (N / 2 - 1) * rate_hz / N; };
     const auto at = [](double top, double wanted) { return std::abs(top - wanted) < 1e-6 * wanted; };
@@ -759,13 +763,27 @@ TEST_F(raw_sample_boxes_sim, the_instruments_own_rate_change_during_a_capture_dr
         ASSERT_TRUE(QTest::qWaitFor([&] { return fft->gathered() >= N / 2; }, wait_ms));
         ASSERT_TRUE(instrument.control(QLatin1String(change.command)));
         tops.clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty() && at(tops.last(), top_at(change.rate_hz)); },
-                                    2 * wait_ms));
+        peaks.clear();
+        // The first spectrum on the new axis, and three after it.
+        const auto on_new_axis = [&] {
+            return std::count_if(tops.cbegin(), tops.cend(), [&](double top) { return at(top, top_at(change.rate_hz)); });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_new_axis() >= 4; }, 2 * wait_ms));
         std::cout << change.command << ": tops";
         for (const double top : qAsConst(tops))
             std::cout << " " << top;
+        std::cout << " Hz, peaks";
+        for (const double peak : qAsConst(peaks))
+            std::cout << " " << peak;
         std::cout << " Hz" << std::endl;
         EXPECT_EQ(std::count_if(tops.cbegin(), tops.cend(), [&](double top) { return at(top, old_top); }), 0);
+        // The steady sine's peak lies where the last spectrum, surely of the
+        // new rate's samples, shows it in every spectrum on the new axis:
+        // samples of the old rate would put it elsewhere.
+        for (int i = 0; i < peaks.size(); ++i) {
+            if (at(tops[i], top_at(change.rate_hz)))
+                EXPECT_NEAR(peaks[i], peaks.last(), 1.5 * change.rate_hz / N) << "spectrum " << i;
+        }
     }
 }
 
@@ -804,5 +822,88 @@ TEST_F(raw_sample_boxes_sim, save_data_before_anything_is_captured_makes_no_file
     EXPECT_EQ(requests, 0);
     EXPECT_EQ(QDir::current().entryList(kinds, QDir::Files), files_before);
 }
+
+// The DA2011 at 250 kHz and 4096 points completes a capture every 33 ms;
+// the window takes one a tick. With a report every 0.5 s or 2 s a report
+// confirms several together: each spectrum is drawn, one a tick, on the
+// 250 kHz frequency axis. Counted over 50 ticks after the first drawing,
+// per tick (a loaded machine's ticks come late, and the instrument's
+// captures never do), with the drawings a second printed. Then the sine
+// moves between 1 and 2 kHz at the instrument, and how long each change
+// takes to show as the peak is printed.
+class fft_drawing_pace_sim : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_tick_on_its_own_axis)
+{
+    const int report_ms = GetParam();
+    ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "250000",
+                                                                 "--config-interval-ms", QString::number(report_ms)}));
+    ASSERT_NO_FATAL_FAILURE(open({7}));
+    pick(fft_box("trigger_source_value_tab_combobox"), "Sigin1", QStringLiteral("OSRC0"));
+    pick(fft_box("sample_length_value_tab_combobox"), "4096", QStringLiteral("OSDL8192"));
+    pick(fft_box("sample_rate_value_tab_combobox"), "250 kHz", QStringLiteral("OSSI16"));
+    ASSERT_TRUE(instrument.control(QStringLiteral("apply FREQ1,1000")));
+
+    constexpr double fs_250_khz = 250e3;
+    const double top_250_khz = (N / 2 - 1) * fs_250_khz / N;
+    QVector<int> drawn_ticks;
+    int off_axis = 0;
+    bool last_on_axis = false;
+    QVector<double> peaks; // per drawing: the peak's frequency
+    QObject::connect(fft, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send,
+                     [&](const QSharedPointer<spectrum_points> &drawn) {
+                         if (drawn->first.isEmpty())
+                             return;
+                         last_on_axis = std::abs(drawn->first.last() - top_250_khz) < 1e-6 * top_250_khz;
+                         off_axis += last_on_axis ? 0 : 1;
+                         drawn_ticks << fft_ticks;
+                         const auto peak = std::max_element(drawn->second.cbegin(), drawn->second.cend());
+                         peaks << drawn->first.at(int(peak - drawn->second.cbegin()));
+                     });
+    const auto at = [&](double peak_hz, double hz) { return std::abs(peak_hz - hz) <= 1.5 * fs_250_khz / N; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last_on_axis && at(peaks.last(), 1000); }, wait_ms));
+
+    off_axis = 0;
+    drawn_ticks.clear();
+    const int first_tick = fft_ticks;
+    QElapsedTimer run;
+    run.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fft_ticks - first_tick >= 50; }, 4 * wait_ms));
+    const double seconds = run.elapsed() / 1000.0;
+    const int drawings = drawn_ticks.size();
+    std::cout << "report every " << report_ms << " ms: " << drawings << " drawings in " << fft_ticks - first_tick
+              << " ticks, " << drawings / seconds << " a second" << std::endl;
+    EXPECT_EQ(off_axis, 0);
+    EXPECT_GE(drawings, 45) << drawings << " drawn in 50 ticks";
+    EXPECT_EQ(std::adjacent_find(drawn_ticks.cbegin(), drawn_ticks.cend()), drawn_ticks.cend())
+        << "two spectra drawn in one tick";
+
+    // Each change at the instrument's input, from the command to the first
+    // spectrum drawn that shows it.
+    const struct {
+        const char *command;
+        double hz;
+    } changes[] = {{"apply FREQ1,2000", 2000}, {"apply FREQ1,1000", 1000}, {"apply FREQ1,2000", 2000}};
+    QStringList lags;
+    for (const auto &change : changes) {
+        QTest::qWait(137 * report_ms / 1000); // off the phase of the last report
+        peaks.clear();
+        QElapsedTimer since_change;
+        ASSERT_TRUE(instrument.control(QLatin1String(change.command)));
+        since_change.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !peaks.isEmpty() && at(peaks.last(), change.hz); }, wait_ms));
+        lags << QString::number(since_change.elapsed() / 1000.0, 'f', 2);
+    }
+    std::cout << "report every " << report_ms << " ms: a change at the input drawn after "
+              << lags.join(", ").toStdString() << " s" << std::endl;
+    EXPECT_EQ(off_axis, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(reports, fft_drawing_pace_sim, ::testing::Values(500, 2000),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "every_" + std::to_string(info.param) + "_ms";
+                         });
 
 } // namespace

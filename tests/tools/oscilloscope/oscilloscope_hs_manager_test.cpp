@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <numeric>
 
 #include <QBuffer>
 #include <QComboBox>
@@ -520,7 +522,8 @@ TEST_F(oscilloscope_window_test, a_capture_starts_where_the_consoles_kind_write_
 
     // Back to a voltage input, taken just after a capture became whole
     // within a tick: the report after that capture shows the voltage input,
-    // so it goes; none after the write is drawn until that report.
+    // so it goes, the caption saying the console wrote the kind; none after
+    // the write is drawn until that report.
     captures.clear();
     feed(stream, after(capture_length - 10));
     window->sample_data_append(stream.batch(after(10)));
@@ -532,8 +535,8 @@ TEST_F(oscilloscope_window_test, a_capture_starts_where_the_consoles_kind_write_
     feed(stream, before(capture_length));
     EXPECT_TRUE(captures.isEmpty());
     EXPECT_EQ(caption()->text().toStdString(),
-              "Gathering: 0 of 32 points (the last capture was dropped: the instrument reported another input's "
-              "kind (voltage or current))");
+              "Gathering: 0 of 32 points (the last capture was dropped: the console wrote another input's kind "
+              "(voltage or current))");
 }
 
 // On a hand-made stream: a whole capture waits for the instrument's first
@@ -589,6 +592,117 @@ TEST_F(oscilloscope_window_test, a_capture_is_drawn_only_once_the_report_after_i
     }
     ASSERT_EQ(graph()->dataCount(), capture_length / 2);
     EXPECT_DOUBLE_EQ(drawn().firstKey(), -16 * dt_500_khz);
+}
+
+// Captures of one a tick, told apart by their offset, and reports that
+// come after several: each capture a report confirms is drawn, in order,
+// one a tick, also while later ones are taken; the chart never goes back
+// to an older one. A capture that a report shows at another rate goes, and
+// the next, once the instrument runs the rate again, is drawn.
+TEST_F(oscilloscope_window_test, the_captures_a_report_confirms_together_are_drawn_in_order_one_a_tick)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    QVector<int> drawn_offsets; // per tick: the capture's offset in tenths, -1 for none
+    const QMetaObject::Connection counting = QObject::connect(
+        window, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, window,
+        [&](const QSharedPointer<QVector<qreal>> &capture) {
+            drawn_offsets << (capture->isEmpty() ? -1
+                                                 : int(std::lround(10 * std::accumulate(capture->cbegin(), capture->cend(), 0.0) /
+                                                                   capture->size())));
+        });
+    int offset = 0;
+    const auto take_next = [&] { feed(stream, sine_samples(capture_length, period_samples, 0.05, 0.1 * ++offset)); };
+    const auto idle_tick = [&] { tick(); };
+    for (int i = 0; i < 4; ++i)
+        take_next();
+    EXPECT_EQ(drawn_offsets, QVector<int>(4, -1));
+    drawn_offsets.clear();
+    stream.report(); // after captures 1 to 4
+    take_next();     // 5, 6 and 7 wait for the next report
+    take_next();
+    take_next();
+    stream.report();
+    idle_tick();
+    take_next(); // 8: its report shows another rate
+    set_scope(cfg_scope_rate_divider, 2 * divider_500_khz);
+    stream.report();
+    idle_tick();
+    idle_tick();
+    idle_tick();
+    EXPECT_EQ(drawn_offsets, QVector<int>({1, 2, 3, 4, 5, 6, 7, -1}));
+
+    drawn_offsets.clear();
+    set_scope(cfg_scope_rate_divider, divider_500_khz);
+    stream.report();
+    idle_tick(); // the window takes the report: the samples to come were sent after it
+    take_next();
+    stream.report();
+    idle_tick();
+    EXPECT_EQ(drawn_offsets, QVector<int>({-1, -1, 9}));
+    QObject::disconnect(counting);
+}
+
+// Stop, then Run: the chart keeps the capture from before Stop, and the
+// caption tells what the next waits for, the gathering and then the
+// instrument's report, until that capture is drawn.
+TEST_F(oscilloscope_window_test, after_stop_and_run_the_caption_tells_the_wait_for_the_report)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    feed(stream, sine_samples(capture_length, period_samples));
+    stream.report();
+    tick();
+    ASSERT_FALSE(caption()->isVisible());
+    const QMap<double, double> before_stop = drawn();
+    ASSERT_EQ(before_stop.size(), capture_length / 2);
+
+    window->chart_wave_run_stop_button_clicked_slot(false);
+    tick();
+    window->chart_wave_run_stop_button_clicked_slot(true);
+    feed(stream, sine_samples(capture_length / 2, period_samples));
+    EXPECT_TRUE(caption()->isVisible());
+    EXPECT_EQ(caption()->text().toStdString(), "Gathering: 16 of 32 points");
+    feed(stream, sine_samples(capture_length / 2, period_samples, 0.5, 0.2));
+    EXPECT_TRUE(caption()->isVisible());
+    EXPECT_EQ(caption()->text().toStdString(), "Captured: waiting for the instrument's report of its settings.");
+    EXPECT_EQ(drawn(), before_stop);
+
+    stream.report();
+    tick();
+    EXPECT_FALSE(caption()->isVisible());
+    EXPECT_NE(drawn(), before_stop);
+}
+
+// The instrument reports 250 kHz, and the panel follows: the samples of
+// before that report, still on their way, are of 500 kHz and are not
+// gathered; the capture drawn is of samples sent after it alone.
+TEST_F(oscilloscope_window_test, a_rate_taken_from_a_report_gathers_only_samples_sent_after_that_report)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    set_scope(cfg_scope_rate_divider, 2 * divider_500_khz);
+    panel_follows(stream);
+    ASSERT_EQ(panel_child<QComboBox>("sample_rate_value_tab_combobox")->currentText(), "250 kHz");
+    const quint64 rate_report = stream.reports();
+
+    QVector<QVector<qreal>> captures;
+    QObject::connect(window, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<QVector<qreal>> &capture) {
+                         if (!capture->isEmpty())
+                             captures << *capture;
+                     });
+    window->sample_data_append(
+        placed_stream::batch_after(sine_samples(capture_length / 2, period_samples, 0.5, 0.4), rate_report - 1));
+    const QVector<scope_measure_info_t> after_report = sine_samples(capture_length, period_samples);
+    window->sample_data_append(stream.batch(after_report));
+    stream.report();
+    tick();
+    ASSERT_EQ(captures.size(), 1);
+    QVector<qreal> expected;
+    for (const scope_measure_info_t &sample : after_report)
+        expected << sample.first;
+    EXPECT_EQ(captures.first(), expected);
 }
 
 TEST_F(oscilloscope_window_test, save_data_writes_the_waveform_shown_at_the_next_docked_tick)

@@ -44,6 +44,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -345,12 +346,14 @@ TEST_F(oscilloscope_sim, the_instruments_own_rate_change_during_a_capture_draws_
 // 2.1 s. The console makes signal input 2 a current input 1.7 s before the
 // capture gathering then is whole, a configuration block having just come
 // (the next is due 8 s after it, so the capture would be whole before any
-// report of the current input). No capture drawn after the write is in
-// volts: the one with samples after it waits for the report of the current
-// input, and is drawn in amperes. The samples that complete a capture
-// before the write may still be on their way to the window when the write
-// goes out; the write lies far enough before the capture's end that a
-// window behind the link by less than 1.7 s never completes it with them.
+// report of the current input). No capture with samples after the write is
+// drawn in volts: the one with samples after it waits for the report of the
+// current input, and is drawn in amperes; only captures the reports before
+// the write confirmed may still be drawn in volts, before that report. The
+// samples that complete a capture before the write may still be on their
+// way to the window when the write goes out; the write lies far enough
+// before the capture's end that a window behind the link by less than 1.7 s
+// never completes it with them.
 TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end_draws_no_capture_in_the_old_unit)
 {
     constexpr int capture_samples = 2 * 16384;
@@ -388,18 +391,22 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
     int config_blocks = 0;
     QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, scope,
                      [&] { ++config_blocks; });
-    // Whether each capture drawn was drawn in amperes, and when, from the write.
+    // Whether each capture drawn was drawn in amperes, whether the store
+    // held the report of the current input then, and when, from the write.
     QElapsedTimer since_write;
     QVector<bool> in_amperes;
+    QVector<bool> after_report;
     QStringList drawn;
     QObject::connect(scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
                      [&](const QSharedPointer<QVector<qreal>> &capture) {
                          if (capture->isEmpty())
                              return;
                          in_amperes.append(scope->shows_current_input());
-                         drawn << QStringLiteral("%1 s %2")
+                         after_report.append(input_2_kind() == 2);
+                         drawn << QStringLiteral("%1 s %2%3")
                                       .arg(since_write.isValid() ? since_write.elapsed() / 1000.0 : -1.0)
-                                      .arg(in_amperes.last() ? "A" : "V");
+                                      .arg(in_amperes.last() ? "A" : "V")
+                                      .arg(after_report.last() ? " (reported)" : "");
                      });
     const int reports_at_start = config_blocks;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -426,6 +433,7 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
     });
     since_write.start();
     in_amperes.clear();
+    after_report.clear();
     drawn.clear();
     QString reported_at;
     QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, scope,
@@ -437,7 +445,100 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
     ASSERT_TRUE(QTest::qWaitFor([&] { return in_amperes.contains(true); }, wait_ms));
     std::cout << "reported at " << reported_at.toStdString() << " s; drawn "
               << drawn.join(QStringLiteral(", ")).toStdString() << std::endl;
-    EXPECT_EQ(in_amperes, QVector<bool>(in_amperes.size(), true)) << drawn.join(QStringLiteral(", ")).toStdString();
+    // Captures in volts drawn after the write are those the reports before
+    // it confirmed, drawn one a tick; none once the current input is
+    // reported, and none after one in amperes.
+    const QString told = drawn.join(QStringLiteral(", "));
+    for (int i = 0; i < in_amperes.size(); ++i) {
+        if (after_report[i] || (i > 0 && in_amperes[i - 1]))
+            EXPECT_TRUE(in_amperes[i]) << "capture " << i << ": " << told.toStdString();
+    }
 }
+
+// The DA2011 at 250 kHz and 4096 points completes a capture every 33 ms;
+// the window takes one a tick. With a report every 0.5 s or 2 s a report
+// confirms several together: each is drawn, one a tick, on the 250 kHz time
+// axis. Counted over 50 ticks after the first drawing, per tick (a loaded
+// machine's ticks come late, and the instrument's captures never do), with
+// the drawings a second printed. Then the sine moves between 1 and 2 kHz at
+// the instrument, and how long each change takes to show is printed.
+class scope_drawing_pace_sim : public oscilloscope_sim, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_tick_on_its_own_axis)
+{
+    const int report_ms = GetParam();
+    ASSERT_NO_FATAL_FAILURE(open_scope(
+        {"--echo-commands", "--max-adc-rate", "250000", "--config-interval-ms", QString::number(report_ms)}));
+    choose(menu->findChild<QComboBox *>(QStringLiteral("sample_rate_value_tab_combobox")), "250 kHz");
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI16"), wait_ms));
+    choose_length("4096", QStringLiteral("OSDL8192"));
+
+    const QCPGraph *graph = scope->chart_interaction().graph();
+    const double span_250_khz = (shown_points - 1) / 250e3;
+    int ticks = 0;
+    QVector<int> drawn_ticks;
+    int off_axis = 0;
+    bool last_on_axis = false;
+    QVector<double> periods; // per drawing: the sine's mean period in seconds
+    QObject::connect(
+        scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
+        [&](const QSharedPointer<QVector<qreal>> &capture) {
+            ++ticks;
+            if (capture->isEmpty())
+                return;
+            const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
+            const bool on_axis = points.size() == shown_points &&
+                                 std::abs(points.lastKey() - points.firstKey() - span_250_khz) < 1e-3 * span_250_khz;
+            off_axis += on_axis ? 0 : 1;
+            last_on_axis = on_axis;
+            drawn_ticks << ticks;
+            const QVector<double> spacings = rising_crossing_spacings(graph);
+            periods << (spacings.isEmpty() ? 0 : std::accumulate(spacings.cbegin(), spacings.cend(), 0.0) /
+                                                     spacings.size());
+        },
+        Qt::QueuedConnection); // after the window's own drawing
+    const auto at = [](double period_s, double hz) { return std::abs(period_s * hz - 1) < 0.05; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last_on_axis && at(periods.last(), 1000); }, wait_ms));
+
+    off_axis = 0;
+    ticks = 0;
+    drawn_ticks.clear();
+    QElapsedTimer run;
+    run.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, 4 * wait_ms));
+    const double seconds = run.elapsed() / 1000.0;
+    const int drawings = drawn_ticks.size();
+    std::cout << "report every " << report_ms << " ms: " << drawings << " drawings in " << ticks << " ticks, "
+              << drawings / seconds << " a second" << std::endl;
+    EXPECT_EQ(off_axis, 0);
+    EXPECT_GE(drawings, 45) << drawings << " drawn in 50 ticks";
+
+    // Each change at the instrument's input, from the command to the first
+    // capture drawn that shows it.
+    const struct {
+        const char *command;
+        double hz;
+    } changes[] = {{"apply FREQ1,2000", 2000}, {"apply FREQ1,1000", 1000}, {"apply FREQ1,2000", 2000}};
+    QStringList lags;
+    for (const auto &change : changes) {
+        QTest::qWait(137 * report_ms / 1000); // off the phase of the last report
+        periods.clear();
+        QElapsedTimer since_change;
+        ASSERT_TRUE(da2011.control(QLatin1String(change.command)));
+        since_change.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !periods.isEmpty() && at(periods.last(), change.hz); }, wait_ms));
+        lags << QString::number(since_change.elapsed() / 1000.0, 'f', 2);
+    }
+    std::cout << "report every " << report_ms << " ms: a change at the input drawn after " << lags.join(", ").toStdString()
+              << " s" << std::endl;
+    EXPECT_EQ(off_axis, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(reports, scope_drawing_pace_sim, ::testing::Values(500, 2000),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "every_" + std::to_string(info.param) + "_ms";
+                         });
 
 } // namespace

@@ -359,6 +359,102 @@ TEST_F(spectrum_window_test, a_block_is_drawn_only_once_the_report_after_it_show
     }
 }
 
+// Three blocks, told apart by their frequency, complete before one report:
+// their spectra are drawn in the order of the blocks, one a tick.
+TEST_F(spectrum_window_test, the_blocks_a_report_confirms_together_are_drawn_in_order_one_a_tick)
+{
+    constexpr int N = 256;
+    choose("X+iY Demod1", N);
+    placed_stream stream;
+    stream.report();
+    tick();
+    QVector<double> peaks; // per tick: the drawn spectrum's peak, -1 for none
+    QObject::connect(window, &spectrum_interface_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
+                         const auto peak = std::max_element(spectrum->second.cbegin(), spectrum->second.cend());
+                         peaks << spectrum->first.at(int(peak - spectrum->second.cbegin()));
+                     });
+    const QVector<int> bins = {10, 20, 30};
+    for (const int bin : bins) {
+        window->sample_data_append(stream.batch(turning(N, 0, bin * fs / N)));
+        tick();
+    }
+    EXPECT_TRUE(peaks.isEmpty());
+    stream.report();
+    for (int i = 0; i < 4; ++i) {
+        tick();
+        if (peaks.size() == i)
+            peaks << -1;
+    }
+    EXPECT_EQ(peaks, QVector<double>({10 * fs / N, 20 * fs / N, 30 * fs / N, -1}));
+
+    // Two more confirmed; the instrument reports a current input before the
+    // second is drawn: it goes, the chart's unit being the store's.
+    peaks.clear();
+    for (const int bin : {40, 50}) {
+        window->sample_data_append(stream.batch(turning(N, 0, bin * fs / N)));
+        tick();
+    }
+    stream.report();
+    tick();
+    set_input_setting(0, 2);
+    tick();
+    tick();
+    EXPECT_EQ(peaks, QVector<double>({40 * fs / N}));
+}
+
+// A whole block waits for its report when the console writes the kind of
+// signal input 1; the report after the write shows the current input, so
+// the block goes, and the caption says that the console wrote the kind.
+TEST_F(spectrum_window_test, a_block_the_consoles_kind_write_drops_is_told_as_the_consoles)
+{
+    constexpr int N = 256;
+    choose("R Demod1", N, 0);
+    placed_stream stream;
+    stream.report();
+    tick();
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+    tick();
+    window->sample_records_anew();
+    window->sample_data_append(stream.batch(turning(10, 0, 0.0)));
+    tick();
+    set_input_setting(0, 2);
+    stream.report();
+    tick();
+    EXPECT_TRUE(draws.isEmpty());
+    EXPECT_TRUE(caption()->isVisible());
+    EXPECT_EQ(caption()->text().toStdString(),
+              "The last block was dropped: the console wrote another input kind (voltage or current).");
+}
+
+// The instrument reports 500 records/s and the window takes it: the
+// records of before that report, still on their way, are of 1000/s and are
+// not gathered; the spectrum drawn is of records sent after it alone.
+TEST_F(spectrum_window_test, a_rate_taken_from_a_report_gathers_only_records_sent_after_that_report)
+{
+    constexpr int N = 256;
+    constexpr double fs_500 = fs / 2;
+    choose("X+iY Demod1", N);
+    placed_stream stream;
+    stream.report();
+    tick();
+    set_divider(2 * divider_1_khz);
+    stream.report();
+    tick();
+    const quint64 rate_report = stream.reports();
+
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    window->sample_data_append(placed_stream::batch_after(turning(N / 2, 0, 50 * fs / N), rate_report - 1));
+    window->sample_data_append(stream.batch(turning(N, 0, 100 * fs / N)));
+    stream.report();
+    tick();
+    ASSERT_EQ(draws.size(), 1);
+    const QMap<double, double> points = drawn();
+    EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 100 * fs_500 / N);
+    EXPECT_LT(points.value(50 * fs_500 / N), 1e-3);
+}
+
 TEST_F(spectrum_window_test, sources_naming_no_demodulator_component_and_rates_of_no_value_compute_nothing)
 {
     QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -85,18 +86,49 @@ protected:
         });
     }
     void run() { menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click(); }
-    // Connected with a report every 6 s, the window open on R of
-    // demodulator 1 and running: the kind of input 1 as each spectrum is
-    // drawn goes into `kinds_drawn`.
-    void run_with_a_report_every_6_s()
+    // Connected with a report every 6 s to a flat device of 1 V, the window
+    // open on R of demodulator 1 and running: the unit each spectrum is
+    // drawn in and its 0 Hz level go into `drawn_units`; the first sets
+    // `volt_level`. A change that also moves demodulator 1 off the test
+    // sine (HARM1,10) makes R of the records after it fall far below the
+    // sine's level, so a spectrum's level tells the kind of its records.
+    void run_flat_with_a_report_every_6_s()
     {
-        ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "6000"}));
+        ASSERT_NO_FATAL_FAILURE(connect_spectrum(
+            {"--echo-commands", "--device", "flat", "--amplitude", "1", "--config-interval-ms", "6000"}));
         ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
-        QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
-                         [this] { kinds_drawn.append(input_1_kind()); });
+        const QCPGraph *graph = spectrum->chart_interaction().graph();
+        QObject::connect(
+            spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, spectrum,
+            [this, graph](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &points) {
+                drawn_units.append({qobject_cast<lock_in_axis *>(graph->valueAxis())->unit(), points->second.value(0, -1)});
+            },
+            Qt::QueuedConnection); // after the window's own drawing
         run();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
-        ASSERT_EQ(input_1_kind(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_units.isEmpty(); }, 2 * wait_ms));
+        volt_level = drawn_units.last().second;
+        ASSERT_GT(volt_level, 0);
+        ASSERT_EQ(drawn_units.last().first, "V");
+    }
+    // Waits for two spectra in amperes after a change cleared `drawn_units`; each
+    // spectrum drawn since is in the unit of its records' kind: in volts at
+    // the sine's level, in amperes far below it, none mixing the two. What
+    // was drawn is printed.
+    void expect_each_drawn_in_its_records_unit()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::count_if(drawn_units.cbegin(), drawn_units.cend(), [](const auto &d) { return d.first == "A"; }) >= 2; },
+            4 * wait_ms));
+        QStringList told;
+        for (const auto &[unit, level] : qAsConst(drawn_units))
+            told << QStringLiteral("%1 at %2 of the sine's").arg(unit).arg(level / volt_level);
+        std::cout << "drawn after the change: " << told.join(QStringLiteral("; ")).toStdString() << std::endl;
+        for (const auto &[unit, level] : qAsConst(drawn_units)) {
+            if (unit == "A")
+                EXPECT_LT(level, volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
+            else
+                EXPECT_GT(level, 2 * volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
+        }
     }
     // A link whose output takes `delay_ms`, reports every `report_ms`; see
     // the tests that use it.
@@ -108,7 +140,8 @@ protected:
     spectrum_app *spectrum = nullptr;
     spectrum_menu *menu = nullptr;
     int config_blocks = 0;
-    QVector<int32_t> kinds_drawn;
+    QVector<std::pair<QString, double>> drawn_units;
+    double volt_level = 0;
 };
 
 TEST_F(spectrum_sim, a_user_starts_the_spectrum_of_a_demodulators_r_and_saves_it)
@@ -211,6 +244,66 @@ TEST_F(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_ca
     EXPECT_GE(records_at_first_spectrum, N);
 }
 
+// R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s,
+// and a report every 5 s confirms two or three together. Each is drawn, in
+// its own tick, one after the other: over four reports the window draws
+// every block the instrument completed but the last few, whose report is
+// yet to come. A block's completion is seen at the tick its gathering
+// starts again; the time from it to the block's drawing (the blocks since
+// Run drawn in the order they completed) is printed with the drawings.
+TEST_F(spectrum_sim, blocks_a_report_confirms_together_are_drawn_one_by_one)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "5000"}));
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    qint64 records = 0;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::xy_packet_anaylysis_finish_send, spectrum,
+                     [&](const QSharedPointer<app_measure_signal_info_t> &batch) {
+                         if (batch)
+                             records += batch->count;
+                     });
+    QElapsedTimer clock;
+    clock.start();
+    int ticks = 0;
+    int gathered = 0;
+    QVector<qint64> completed_ms;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_tools_display_flush_signal_send, [&] {
+        ++ticks;
+        const int now = spectrum->ui_manager()->gathered();
+        if (now < std::exchange(gathered, now))
+            completed_ms << clock.elapsed();
+    });
+    QVector<int> drawn_ticks;
+    QVector<qint64> drawn_ms;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, [&] {
+        drawn_ticks << ticks;
+        drawn_ms << clock.elapsed();
+    });
+    run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_ticks.isEmpty(); }, 2 * wait_ms));
+
+    // From a report on, so that the blocks drawn and those completed start together.
+    const int blocks_at_first = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_at_first; }, 2 * wait_ms));
+    QTest::qWait(500); // the blocks of that report drawn
+    const int first_drawing = drawn_ticks.size();
+    records = 0;
+    const int blocks_before = config_blocks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks >= blocks_before + 4; }, 4 * wait_ms));
+    QTest::qWait(500); // the blocks of the last report drawn
+    const int drawings = drawn_ticks.size() - first_drawing;
+    QStringList lags;
+    for (int i = first_drawing; i < std::min(drawn_ticks.size(), completed_ms.size()); ++i)
+        lags << QString::number((drawn_ms[i] - completed_ms[i]) / 1000.0, 'f', 2);
+    std::cout << drawings << " blocks drawn (" << records << " records) over " << config_blocks - blocks_before
+              << " reports; at ticks";
+    for (int i = first_drawing; i < drawn_ticks.size(); ++i)
+        std::cout << " " << drawn_ticks[i];
+    std::cout << "; drawn after completing: " << lags.join(", ").toStdString() << " s" << std::endl;
+    EXPECT_GE(drawings, records / N - 3);
+    EXPECT_EQ(std::adjacent_find(drawn_ticks.cbegin(), drawn_ticks.cend()), drawn_ticks.cend())
+        << "two blocks drawn in one tick";
+}
+
 // R of demodulator 1, length 1024, running at 1000 records/s; the instrument
 // itself takes another rate (10 or 5 times that) right after a spectrum was
 // drawn, with a configuration block to report it not due for a while. The blocks of the
@@ -269,33 +362,33 @@ TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_
 // R of demodulator 1, length 1024, running at 1000 records/s: the console
 // makes signal input 1 a current input 1.5 s before the block gathering then
 // would complete (a configuration block has just come, so the next is due
-// after that). No spectrum drawn after the write is in volts: a block with
-// records after it waits for the report of the current input.
+// after that), in one line with HARM1,10. No spectrum drawn after the write
+// is in another unit than its records': a block with records after it
+// waits for the report of the current input; the blocks confirmed before
+// the write are of volts, and drawn so.
 TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no_block_in_the_old_unit)
 {
-    ASSERT_NO_FATAL_FAILURE(run_with_a_report_every_6_s());
+    ASSERT_NO_FATAL_FAILURE(run_flat_with_a_report_every_6_s());
 
     const int blocks_before = config_blocks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
-    kinds_drawn.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !kinds_drawn.isEmpty(); }, wait_ms));
+    drawn_units.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_units.isEmpty(); }, wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N - 1500; }, wait_ms));
-    console_writes(QStringLiteral("ISRC1,2"));
-    kinds_drawn.clear();
-    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("ISRC1,2"), wait_ms));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return kinds_drawn.contains(2); }, wait_ms));
-    EXPECT_EQ(kinds_drawn, QVector<int32_t>(kinds_drawn.size(), 2));
+    console_writes(QStringLiteral("ISRC1,2;HARM1,10"));
+    drawn_units.clear();
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HARM1,10"), wait_ms));
+    expect_each_drawn_in_its_records_unit();
 }
 
-// R of demodulator 1, length 1024, at 1000 records/s, a report every 6 s.
-// Half way through a block the instrument makes signal input 1 a current
-// input by itself (its own controls), and reports it with its next block:
-// the block in progress then straddles the change. No spectrum drawn after
-// the change is in the old unit (volts): the straddling block goes when its
-// report shows the current input, and the next is drawn in amperes.
+// The instrument itself makes signal input 1 a current input halfway
+// through a block and moves demodulator 1 off the test sine (HARM1,10),
+// with a report every 6 s: each spectrum drawn after is in the unit of its
+// records' kind (the block straddling the change goes when its report
+// shows the current input).
 TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_draws_no_block_in_the_old_unit)
 {
-    ASSERT_NO_FATAL_FAILURE(run_with_a_report_every_6_s());
+    ASSERT_NO_FATAL_FAILURE(run_flat_with_a_report_every_6_s());
 
     // A report has just come, the next is 6 s away: the blocks before it
     // are drawn (one a tick) while the next block completes, and half of the
@@ -307,10 +400,10 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_draws_no_blo
         [&] { return spectrum->ui_manager()->gathered() < std::exchange(gathered_before, spectrum->ui_manager()->gathered()); },
         wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N / 2; }, wait_ms));
+    drawn_units.clear();
     ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,2")));
-    kinds_drawn.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return kinds_drawn.contains(2); }, 2 * wait_ms));
-    EXPECT_EQ(kinds_drawn, QVector<int32_t>(kinds_drawn.size(), 2));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HARM1,10")));
+    expect_each_drawn_in_its_records_unit();
 }
 
 // R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s. On
