@@ -308,16 +308,22 @@ TEST_F(spectrum_sim, blocks_a_report_confirms_together_are_drawn_one_by_one)
 // itself takes another rate (10 or 5 times that) right after a spectrum was
 // drawn, with a configuration block to report it not due for a while. The blocks of the
 // new records complete before that report; each spectrum is on the axis of
-// the rate its records came at: top (N/2 - 1) x rate / N.
+// the rate its records came at: top (N/2 - 1) x rate / N. Blocks of the
+// rate before that the last report confirmed may still be drawn after the
+// change, one a tick, but none once the next report has come, and none
+// after a spectrum at the new rate.
 TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_axis_of_its_records_rate)
 {
     ASSERT_NO_FATAL_FAILURE(
         connect_spectrum({"--echo-commands", "--device", "flat", "--max-rate", "20000", "--config-interval-ms", "3000"}));
     ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
     QVector<double> tops;
+    // The reports counted when each spectrum was drawn.
+    QVector<int> reports_at_drawing;
     QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
                      [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
                          tops.append(spectrum->first.isEmpty() ? -1 : spectrum->first.last());
+                         reports_at_drawing.append(config_blocks);
                      });
     menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty(); }, wait_ms));
@@ -348,14 +354,27 @@ TEST_F(spectrum_sim, every_spectrum_after_the_instrument_changes_rate_is_on_the_
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !tops.isEmpty() && std::abs(tops.last() - (N / 2 - 1) * 1000.0 / N) < 1e-6; }, wait_ms));
         ASSERT_TRUE(da2011.control(QLatin1String(change.command)));
+        const int reports_at_change = config_blocks;
         tops.clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tops.size() >= 6; }, wait_ms));
+        reports_at_drawing.clear();
+        const double new_top = (N / 2 - 1) * change.rate_hz / N;
+        const auto new_tops = [&] {
+            return std::count_if(tops.cbegin(), tops.cend(), [&](double top) { return std::abs(top - new_top) < 1e-6; });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return new_tops() >= 6; }, wait_ms));
         std::cout << change.command << ": tops";
         for (double top : qAsConst(tops))
             std::cout << " " << top;
         std::cout << " Hz" << std::endl;
-        for (double top : qAsConst(tops))
-            EXPECT_NEAR(top, (N / 2 - 1) * change.rate_hz / N, 1e-6);
+        bool new_rate_drawn = false;
+        for (int i = 0; i < tops.size(); ++i) {
+            SCOPED_TRACE(i);
+            new_rate_drawn = new_rate_drawn || std::abs(tops[i] - new_top) < 1e-6;
+            if (new_rate_drawn || reports_at_drawing[i] > reports_at_change)
+                EXPECT_NEAR(tops[i], new_top, 1e-6);
+            else
+                EXPECT_NEAR(tops[i], (N / 2 - 1) * 1000.0 / N, 1e-6);
+        }
     }
 }
 
