@@ -30,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -81,34 +82,23 @@ struct docked_scope : docked_tool_window<oscilloscope_hs_manager> {
     }
 };
 
+// The tick with the capture's samples in; with the instrument's report after
+// them in the store (range 1), as while the instrument streams, the capture
+// is drawn in it, where without a report it only waits.
 void tick(benchmark::State &state)
 {
     const bool paint = state.range(0) != 0;
+    const bool reported = state.range(1) != 0;
     docked_scope scope;
     for (auto _ : state) {
         state.PauseTiming();
         scope.window->sample_data_append(scope.samples);
+        if (reported)
+            device_state_store().count_config_block();
         state.ResumeTiming();
         scope.tick(paint);
     }
-    state.SetLabel(paint ? "and the widget's paint" : "queued slots and replot");
-}
-
-// The same tick with the instrument's report after the samples in the
-// store, as while the instrument streams: the capture is drawn in it, where
-// without a report it only waits.
-void reported_tick(benchmark::State &state)
-{
-    const bool paint = state.range(0) != 0;
-    docked_scope scope;
-    for (auto _ : state) {
-        state.PauseTiming();
-        scope.window->sample_data_append(scope.samples);
-        device_state_store().count_config_block();
-        state.ResumeTiming();
-        scope.tick(paint);
-    }
-    state.SetLabel(paint ? "reported, and the widget's paint" : "reported, queued slots and replot");
+    state.SetLabel(std::string(reported ? "reported, " : "") + (paint ? "and the widget's paint" : "queued slots and replot"));
 }
 
 // The first tick of a newly built window: an empty chart takes its first capture.
@@ -154,8 +144,7 @@ void bare_memcpy(benchmark::State &state)
     }
 }
 
-BENCHMARK(tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
-BENCHMARK(reported_tick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
+BENCHMARK(tick)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5);
 BENCHMARK(cold_tick)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(trigger_search)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(four_measurements)->Unit(benchmark::kMillisecond)->Repetitions(5);

@@ -425,7 +425,8 @@ void chunk_response_parser::sort_named_record()
 // Where the ledger cannot pair a status line for sure, it may be that of
 // any line waiting that restarted the records or changed what they measure:
 // the spacing starts afresh and the records are divided here, on the safe
-// side, where one of those does so. A refused line changes nothing.
+// side, where one of those does so. A refused command alone changes
+// nothing.
 void chunk_response_parser::take_status_line(bool success)
 {
     const command_ledger::pairing paired = lines ? lines->status_line(success) : unknown_pairing(success);

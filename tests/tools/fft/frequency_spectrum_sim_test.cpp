@@ -12,6 +12,7 @@
 #include "tools/oscilloscope/osci_menu.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
 
+#include "tests/common/input_change_lags.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "model/device_state_store.h"
@@ -880,24 +881,9 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_tick
     EXPECT_EQ(std::adjacent_find(drawn_ticks.cbegin(), drawn_ticks.cend()), drawn_ticks.cend())
         << "two spectra drawn in one tick";
 
-    // Each change at the instrument's input, from the command to the first
-    // spectrum drawn that shows it.
-    const struct {
-        const char *command;
-        double hz;
-    } changes[] = {{"apply FREQ1,2000", 2000}, {"apply FREQ1,1000", 1000}, {"apply FREQ1,2000", 2000}};
-    QStringList lags;
-    for (const auto &change : changes) {
-        QTest::qWait(137 * report_ms / 1000); // off the phase of the last report
-        peaks.clear();
-        QElapsedTimer since_change;
-        ASSERT_TRUE(instrument.control(QLatin1String(change.command)));
-        since_change.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !peaks.isEmpty() && at(peaks.last(), change.hz); }, wait_ms));
-        lags << QString::number(since_change.elapsed() / 1000.0, 'f', 2);
-    }
-    std::cout << "report every " << report_ms << " ms: a change at the input drawn after "
-              << lags.join(", ").toStdString() << " s" << std::endl;
+    ASSERT_NO_FATAL_FAILURE(print_input_change_lags(
+        report_ms, wait_ms, [&](QLatin1String command) { return instrument.control(command); }, [&] { peaks.clear(); },
+        [&](double hz) { return !peaks.isEmpty() && at(peaks.last(), hz); }));
     EXPECT_EQ(off_axis, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "tools/oscilloscope/osci_menu.h"
 
 #include "tests/common/file_creation_told.h"
+#include "tests/common/input_change_lags.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/shell/loopback_link.h"
 #include "toolkit/lock_in_chart_tools.h"
@@ -515,24 +516,9 @@ TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_ti
     EXPECT_EQ(off_axis, 0);
     EXPECT_GE(drawings, 45) << drawings << " drawn in 50 ticks";
 
-    // Each change at the instrument's input, from the command to the first
-    // capture drawn that shows it.
-    const struct {
-        const char *command;
-        double hz;
-    } changes[] = {{"apply FREQ1,2000", 2000}, {"apply FREQ1,1000", 1000}, {"apply FREQ1,2000", 2000}};
-    QStringList lags;
-    for (const auto &change : changes) {
-        QTest::qWait(137 * report_ms / 1000); // off the phase of the last report
-        periods.clear();
-        QElapsedTimer since_change;
-        ASSERT_TRUE(da2011.control(QLatin1String(change.command)));
-        since_change.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !periods.isEmpty() && at(periods.last(), change.hz); }, wait_ms));
-        lags << QString::number(since_change.elapsed() / 1000.0, 'f', 2);
-    }
-    std::cout << "report every " << report_ms << " ms: a change at the input drawn after " << lags.join(", ").toStdString()
-              << " s" << std::endl;
+    ASSERT_NO_FATAL_FAILURE(print_input_change_lags(
+        report_ms, wait_ms, [&](QLatin1String command) { return da2011.control(command); }, [&] { periods.clear(); },
+        [&](double hz) { return !periods.isEmpty() && at(periods.last(), hz); }));
     EXPECT_EQ(off_axis, 0);
 }
 
