@@ -217,13 +217,20 @@ bool communication_device_manager::probe_pause(int ms)
     return !enumeration_ends();
 }
 
+// A request that came during the holder walk or the opening finds the
+// port unopened, or opened and closed again with nothing written: a port
+// the user is about to connect to is the caller's at once.
 std::optional<QString> communication_device_manager::probe_serial(const QString &port)
 {
     // Its line settings, modem lines and data belong to that program.
-    if (link.serial_driver().port_held_elsewhere(port))
+    if (link.serial_driver().port_held_elsewhere(port) || enumeration_ends())
         return std::nullopt;
     if (!link.open_link({port}, communication::link_usb))
         return QString();
+    if (enumeration_ends()) {
+        link.close_link(communication::link_usb);
+        return std::nullopt;
+    }
     link.clear_input(communication::link_usb);
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_usb);
     QString reply;
@@ -296,6 +303,8 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
     for (int i = 0; i < ports.size(); ++i) {
         if (!serial_probes.due(identities.at(i)))
             continue;
+        if (enumeration_ends())
+            return std::nullopt;
         const std::optional<QString> reply = probe_serial(ports.at(i));
         if (enumeration_ends())
             return std::nullopt;

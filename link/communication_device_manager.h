@@ -94,7 +94,8 @@ private:
     // The waits of a probe: in short steps, false once the run must end.
     bool probe_pause(int ms);
     bool enumeration_ends() const;
-    // None when another program holds the port: it is not opened.
+    // None when another program holds the port (it is not opened) or when
+    // the run must end: nothing is written then.
     std::optional<QString> probe_serial(const QString &port);
     QString probe_ethernet(const QString &address);
     // The identity line of a probed instrument, read until it comes, the

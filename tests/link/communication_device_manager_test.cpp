@@ -25,6 +25,8 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,8 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -687,6 +691,122 @@ TEST(device_manager_usb, a_probe_leaves_a_free_port_as_it_found_it)
     EXPECT_EQ(flags_of(*after), flags_of(*before));
     EXPECT_EQ(after->c_cc[VMIN], before->c_cc[VMIN]);
     EXPECT_EQ(after->c_cc[VTIME], before->c_cc[VTIME]);
+}
+
+// Whether a path was opened since the watch began: the kernel's open
+// events on it (inotify), read without waiting.
+class open_watch {
+public:
+    explicit open_watch(const QByteArray &path) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd >= 0 && inotify_add_watch(fd, path.constData(), IN_OPEN) < 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    explicit open_watch(const QString &path) : open_watch(QFile::encodeName(path)) {}
+    ~open_watch()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    open_watch(const open_watch &) = delete;
+    open_watch &operator=(const open_watch &) = delete;
+    bool valid() const { return fd >= 0; }
+    bool opened()
+    {
+        alignas(inotify_event) char events[4096];
+        while (read(fd, events, sizeof events) > 0)
+            seen = true;
+        return seen;
+    }
+
+private:
+    int fd;
+    std::atomic<bool> seen{false};
+};
+
+// A connect request ends the probing of the ports at once, whatever step
+// the probe of a port is at: raised before the run, during the walk for the
+// port's holders (the lock file named after the port, a FIFO here, holds the
+// walk until the request is raised), as the port opens, or once the first
+// of two ports has been asked. Each port has a lock file of no live holder,
+// which its walk reads. A port the request found unprobed is not walked for
+// nor opened, one it found in its walk is not opened, one it found opening
+// is closed with nothing written, and no port after it is walked for.
+TEST(device_manager_usb, a_connect_request_ends_the_probing_at_once_at_every_step_of_a_port_probe)
+{
+    enum step { before_the_run, during_the_holder_walk, as_the_port_opens, after_the_first_port };
+    const struct {
+        const char *name;
+        step at;
+        bool first_walked, first_opened, first_asked;
+    } cases[] = {
+        {"before the run", before_the_run, false, false, false},
+        {"during the holder walk", during_the_holder_walk, true, false, false},
+        {"as the port opens", as_the_port_opens, true, true, false},
+        {"after the first of two ports", after_the_first_port, true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = scripted_peer::on_pty(instrument_handler(identity));
+        auto second = scripted_peer::on_pty(instrument_handler(identity));
+        ASSERT_TRUE(first && second);
+        const QTemporaryDir lock_folder;
+        ASSERT_TRUE(lock_folder.isValid());
+        struct folders_restored {
+            QStringList before;
+            ~folders_restored() { port_holders::set_lock_folders_for_tests(before); }
+        } const restored{port_holders::set_lock_folders_for_tests({lock_folder.path()})};
+        const auto lock_of = [&](const scripted_peer &port) {
+            return QFile::encodeName(
+                lock_folder.filePath(QStringLiteral("LCK..") + QFileInfo(port.slave_path()).fileName()));
+        };
+        if (c.at == during_the_holder_walk) {
+            ASSERT_EQ(mkfifo(lock_of(*first).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(QFile(lock_of(*first)).open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QFile(lock_of(*second)).open(QIODevice::WriteOnly));
+        open_watch first_walks(lock_of(*first));
+        open_watch second_walks(lock_of(*second));
+        open_watch first_opens(first->slave_path());
+        open_watch second_opens(second->slave_path());
+        ASSERT_TRUE(first_walks.valid() && second_walks.valid() && first_opens.valid() && second_opens.valid());
+
+        endpoints_scope scope(loopback_endpoints(9));
+        communication_device_manager manager;
+        manager.transport().serial_driver().add_listed_port_for_tests(first->slave_path());
+        manager.transport().serial_driver().add_listed_port_for_tests(second->slave_path());
+        std::atomic<bool> requested{c.at == before_the_run};
+        const auto give_way = [&] {
+            if ((c.at == as_the_port_opens && first_opens.opened())
+                || (c.at == after_the_first_port && first->received().contains("*IDN?")))
+                requested = true;
+            return requested.load();
+        };
+        auto run = std::async(std::launch::async, [&] { return manager.enumerate_devices(give_way); });
+        if (c.at == during_the_holder_walk) {
+            // A writer opens once the walk has the lock file open for reading;
+            // the walk then reads until the writer closes.
+            int writer = -1;
+            EXPECT_TRUE(wait_until(
+                [&] { return (writer = open(lock_of(*first).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                watchdog_ms));
+            requested = true;
+            if (writer >= 0)
+                close(writer);
+        }
+        ASSERT_TRUE(wait_until([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                               watchdog_ms));
+        EXPECT_FALSE(run.get().has_value());
+        EXPECT_EQ(first_walks.opened(), c.first_walked);
+        EXPECT_EQ(first_opens.opened(), c.first_opened);
+        EXPECT_EQ(first->received(), c.first_asked ? QByteArray("*IDN?\r") : QByteArray());
+        EXPECT_FALSE(second_walks.opened());
+        EXPECT_FALSE(second_opens.opened());
+        EXPECT_TRUE(second->received().isEmpty()) << second->received().toStdString();
+    }
 }
 
 // An address whose discovery answer differs every time (a counter in it)
