@@ -148,7 +148,10 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
             continue;
         drawn_since_start = true;
         dropped_because.clear();
-        return spectrum_of(next->capture, named);
+        std::optional<lock_in_math::spectrum_result> spectrum = spectrum_of(next->capture, named);
+        if (spectrum)
+            drawn_unit = unit_of(named, next->at.input_kind);
+        return spectrum;
     }
     return std::nullopt;
 }
@@ -246,14 +249,17 @@ spectrum_ui_manager::source spectrum_ui_manager::source_parse(const QString &tex
 
 QString spectrum_ui_manager::value_unit() const
 {
+    if (!drawn_unit.isEmpty())
+        return drawn_unit;
     const source named = source_parse(source_name);
+    return unit_of(named, reported_setting(named).input_kind);
+}
+
+QString spectrum_ui_manager::unit_of(const source &named, int input_kind)
+{
     if (named.kind == theta_component)
         return degrees;
-    if (named.kind == no_component)
-        return volts;
-    int32_t setting = 0;
-    store.get_lock_in_parameter(&setting, cfg_lock_in_input_source, 0, owning_input(named.demodulator));
-    return setting >= current_input_from ? amperes : volts;
+    return input_kind >= current_input_from ? amperes : volts;
 }
 
 void spectrum_ui_manager::graph_units_update(QCPGraph *graph) const

@@ -80,10 +80,10 @@ public:
     // instrument's first report after its last record (reported_captures),
     // and is confirmed once that report shows the block's rate and kind, or
     // goes. The confirmed blocks give their spectra in order, one a call (a
-    // tick), each only while the store still reports its rate and kind: the
-    // chart's unit is the store's. A block holds one stretch at one record rate and one
-    // kind of the source's signal input (spectrum_block), all sent after
-    // the report it took them from. X+iY: N points centred on 0 Hz; the
+    // tick), each only while the store still reports its rate and kind. A
+    // block holds one stretch at one record rate and one kind of the
+    // source's signal input (spectrum_block), all sent after the report it
+    // took them from. X+iY: N points centred on 0 Hz; the
     // other components N/2 points from 0 Hz. Records of a source that names
     // no demodulator component are not gathered; a block without a valid
     // record rate is dropped. The frequency axis is the rate the block's
@@ -98,8 +98,10 @@ public:
 
     // The component and demodulator a source text names ("X+iY Demod2").
     static source source_parse(const QString &text);
-    // "V" or "A" for X, Y, R and X+iY as the owning signal input is set,
-    // "°" for Theta, "V" for a source that names nothing.
+    // The unit of the spectrum drawn last: "V" or "A" for X, Y, R and X+iY
+    // as the owning signal input was set for its records, "°" for Theta.
+    // Before the first, the unit of the one to come, as the store reports
+    // the input now ("V" for a source that names nothing).
     QString value_unit() const;
     void graph_units_update(QCPGraph *graph) const;
     void cursor_readout_update(int cursor_type, const chart_cursors &cursors, cursor_readout &readout) const;
@@ -123,6 +125,8 @@ private:
     spectrum_block::setting reported_setting(const source &named) const;
     // The signal input (0 or 1) whose records a demodulator's are.
     int owning_input(int demodulator) const;
+    // The unit of a source's values with its signal input of `input_kind`.
+    static QString unit_of(const source &named, int input_kind);
 
     device_state_store store;
     QPointer<spectrum_menu> panel;
@@ -145,4 +149,7 @@ private:
     // The console wrote the kind of an input, and the report after the
     // write has not come: a block that report drops went by the write.
     bool kind_write_reported = true;
+    // The unit of the spectrum drawn last; empty until one is. The chart
+    // keeps a spectrum until the next, across a kind change.
+    QString drawn_unit;
 };

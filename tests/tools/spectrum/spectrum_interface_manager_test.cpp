@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -349,8 +350,9 @@ TEST_F(spectrum_window_test, a_block_is_drawn_only_once_the_report_after_it_show
         tick();
         EXPECT_EQ(draws.size(), c.caption ? 0 : 1);
         EXPECT_EQ(caption()->isVisible(), c.caption != nullptr);
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(caption()->text().toStdString(), c.caption);
+        }
         // The instrument runs the rate and kind of before again.
         set_divider(divider_1_khz);
         set_input_setting(0, 0);
@@ -389,7 +391,8 @@ TEST_F(spectrum_window_test, the_blocks_a_report_confirms_together_are_drawn_in_
     EXPECT_EQ(peaks, QVector<double>({10 * fs / N, 20 * fs / N, 30 * fs / N, -1}));
 
     // Two more confirmed; the instrument reports a current input before the
-    // second is drawn: it goes, the chart's unit being the store's.
+    // second is drawn: it goes, a block being drawn only while the store
+    // reports its kind.
     peaks.clear();
     for (const int bin : {40, 50}) {
         window->sample_data_append(stream.batch(turning(N, 0, bin * fs / N)));
@@ -426,6 +429,98 @@ TEST_F(spectrum_window_test, a_block_the_consoles_kind_write_drops_is_told_as_th
     EXPECT_TRUE(caption()->isVisible());
     EXPECT_EQ(caption()->text().toStdString(),
               "The last block was dropped: the console wrote another input kind (voltage or current).");
+}
+
+// R of demodulator 1 reads 1 V on a voltage input and 1 mA on a current
+// one, so the 0 Hz line of the spectrum shown tells the kind of its
+// records. Signal input 1 changes kind right after a spectrum was drawn, by
+// the console's write or at the instrument itself, with a report every 5
+// ticks (0.5 s) or 50 (5 s); the store reports the new kind from the next
+// report on, the first spectrum of it comes a block and a report later. At
+// every tick the cursors follow the axes, as on a zoom, and the read-out
+// and the value axis say the unit of the spectrum shown, never the store's
+// while the chart still shows the kind before.
+TEST_F(spectrum_window_test, the_readout_and_the_axis_say_the_unit_of_the_spectrum_shown_across_a_kind_change)
+{
+    constexpr int N = 64;
+    constexpr int records_per_tick = 4;
+    constexpr int32_t voltage = 0;
+    constexpr int32_t current = 2;
+    const auto level_of = [](int32_t kind) { return kind == current ? 1e-3 : 1.0; };
+    const auto unit_of = [](int32_t kind) { return QString(kind == current ? "A" : "V"); };
+    const auto unit_of_level = [](double level) { return QString(level > 0.1 ? "V" : "A"); };
+    const struct {
+        const char *name;
+        bool console_writes;
+        int ticks_per_report;
+        int32_t from, to;
+    } cases[] = {
+        {"console, 0.5 s reports, volts to amperes", true, 5, voltage, current},
+        {"console, 0.5 s reports, amperes to volts", true, 5, current, voltage},
+        {"console, 5 s reports, volts to amperes", true, 50, voltage, current},
+        {"console, 5 s reports, amperes to volts", true, 50, current, voltage},
+        {"instrument, 0.5 s reports, volts to amperes", false, 5, voltage, current},
+        {"instrument, 5 s reports, amperes to volts", false, 50, current, voltage},
+    };
+    placed_stream stream;
+    QVector<double> drawn_levels; // the 0 Hz line of each spectrum drawn
+    QObject::connect(window, &spectrum_interface_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
+                         drawn_levels << spectrum->second.value(0, -1);
+                     });
+    const auto drawn_in = [&](const QString &unit) {
+        return std::count_if(drawn_levels.cbegin(), drawn_levels.cend(),
+                             [&](double level) { return unit_of_level(level) == unit; });
+    };
+    window->chart_cursor_type_slot(1);
+    const QLabel *y1 = window->chart_interaction().readout().first_labels.at(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_input_setting(0, c.from);
+        stream.report();
+        choose("R Demod1", N, 0);
+        int32_t records_kind = c.from;
+        int ticks = 0;
+        // A tick of records of the kind the input runs, a report every so many.
+        const auto step = [&] {
+            window->sample_data_append(stream.batch(turning(records_per_tick, 0, 0.0, level_of(records_kind))));
+            if (++ticks % c.ticks_per_report == 0) {
+                set_input_setting(0, records_kind);
+                stream.report();
+            }
+            tick();
+        };
+        const int watchdog_ticks = 10 * (c.ticks_per_report + N / records_per_tick);
+        drawn_levels.clear();
+        while (drawn_in(unit_of(c.from)) == 0 && ticks < watchdog_ticks)
+            step();
+        ASSERT_EQ(drawn_in(unit_of(c.from)), 1);
+        // Halfway to the next report.
+        while (ticks % c.ticks_per_report != c.ticks_per_report / 2)
+            step();
+
+        if (c.console_writes)
+            window->sample_records_anew();
+        records_kind = c.to;
+        drawn_levels.clear();
+        QStringList wrong;
+        int store_ahead = 0; // ticks at which the store reports the new kind, the chart shows the old
+        const int change_tick = ticks;
+        while (drawn_in(unit_of(c.to)) < 2 && ticks - change_tick < watchdog_ticks) {
+            step();
+            window->chart_interaction().cursors_follow_axes();
+            const QString shown = unit_of_level(drawn().value(0.0));
+            int32_t stored = -1;
+            store.get_lock_in_parameter(&stored, cfg_lock_in_input_source, 0, 0);
+            store_ahead += unit_of(stored) != shown;
+            if (!y1->text().endsWith(shown) || value_unit() != shown)
+                wrong << QStringLiteral("tick %1: \"%2\", axis %3 over %4").arg(ticks - change_tick).arg(y1->text(), value_unit(), shown);
+        }
+        ASSERT_EQ(drawn_in(unit_of(c.to)), 2);
+        EXPECT_GT(store_ahead, 0);
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << ticks - change_tick << " ticks wrong: "
+                                     << wrong.join(QStringLiteral("; ")).toStdString();
+    }
 }
 
 // The instrument reports 500 records/s and the window takes it: the
