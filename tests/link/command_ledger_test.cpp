@@ -234,12 +234,14 @@ TEST(command_ledger, lines_joined_at_the_bound_are_never_taken_early_nor_paired_
     for (int k = 1; k <= lines; ++k) {
         const command_ledger::pairing pairing = ledger.status_line(true);
         ASSERT_LE(ledger.lines_taken(), quint64(k));
-        if (pairing.sure)
+        if (pairing.sure) {
             ASSERT_EQ(paired(pairing), quint64(k));
-        if (k <= 3)
+        }
+        if (k <= 3) {
             EXPECT_TRUE(pairing.sure ? pairing.line->effects.restarts_records == (k == 3)
                                      : pairing.doubt.restarts_records)
                 << k;
+        }
     }
     EXPECT_EQ(ledger.lines_taken(), quint64(lines));
     EXPECT_TRUE(ledger.sure());
@@ -317,8 +319,9 @@ TEST(command_ledger, an_answer_shows_the_lines_taken_and_the_count_sure_again)
         const quint64 next = write(ledger, "HTSI100;");
         while (ledger.lines_taken() < next) {
             const command_ledger::pairing pairing = ledger.status_line(true);
-            if (paired(pairing) == next)
+            if (paired(pairing) == next) {
                 EXPECT_EQ(pairing.sure, c.proven);
+            }
         }
     }
 }

@@ -526,8 +526,9 @@ TEST_F(recorder_test, direct_close_writes_the_file_s_queued_rows_first_and_leave
         for (int batch = 0; batch < 3; ++batch)
             EXPECT_EQ(rows[batch], e9(batch) + ',' + e9(1.0)) << batch;
         EXPECT_EQ(watched.isNull(), close_queued);
-        if (watched)
+        if (watched) {
             EXPECT_FALSE(watched->isOpen());
+        }
         EXPECT_TRUE(other->isOpen());
         EXPECT_TRUE(rows_of(other_name).isEmpty());
         EXPECT_FALSE(app.idle());

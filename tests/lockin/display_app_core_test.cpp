@@ -200,8 +200,9 @@ TEST(display_app_core, a_batch_wakes_the_tick_of_an_undocked_hidden_tool_once)
         QTest::qWait(3 * period);
         const int asleep = tool.ticks;
         EXPECT_EQ(tool.core.accept_batch(), c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             ASSERT_TRUE(tool.wait_for_ticks(1));
+        }
         QTest::qWait(3 * period);
         EXPECT_EQ(tool.ticks, asleep + (c.accepted ? 1 : 0)) << tool.core.figures().app_class;
     }

@@ -282,8 +282,9 @@ TEST_F(modem_window_test, a_page_keeps_only_a_mode_of_this_connection)
         ASSERT_TRUE(model()->save_page(user));
         const QMap<QString, QString> page = stored_page(QStringLiteral("0"), user);
         EXPECT_EQ(page.contains("mod_mode"), c.stored != nullptr);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(page.value("mod_mode"), QLatin1String(c.stored));
+        }
     }
 }
 

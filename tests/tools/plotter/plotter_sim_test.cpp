@@ -1116,8 +1116,9 @@ TEST_F(plotter_sim, a_stream_switched_off_and_on_at_50_khz_whose_old_records_com
     for (int i = before.totals.size(); i < after.totals.size(); ++i)
         told += after.totals.at(i);
     EXPECT_LE(told, dropped) << after.lines.join(QLatin1Char('\n')).toStdString();
-    if (dropped == 0)
+    if (dropped == 0) {
         EXPECT_EQ(after.started, before.started) << after.lines.join(QLatin1Char('\n')).toStdString();
+    }
     RecordProperty("instrument_dropped", int(dropped));
     RecordProperty("told", int(told));
 }
@@ -1148,8 +1149,9 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
         SCOPED_TRACE(round.line);
         handed_on_steps steps(init->packet_analysis());
         ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(1000) > 100; }, wait_ms));
-        if (round.refused)
+        if (round.refused) {
             ASSERT_TRUE(da2011.control(QStringLiteral("refuse %1").arg(round.refused)));
+        }
         // The episode may begin and end while the test waits for the new
         // rate: the light's turns are taken as they come.
         ASSERT_FALSE(data_loss_watch::instance().losing());
@@ -1185,8 +1187,9 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
         RecordProperty(tag + "hole_fewest", int(hole_fewest));
         RecordProperty(tag + "countable", int(losses.countable()));
 
-        if (round.refused)
+        if (round.refused) {
             ASSERT_TRUE(da2011.control(QStringLiteral("refuse off")));
+        }
         send_command(init, QStringLiteral("HTSI1000"));
         ASSERT_TRUE(more_records_at(steps, 1000, 300));
     }

@@ -1277,8 +1277,9 @@ TEST_F(sweeper_resonance_sim, a_status_line_lost_damaged_or_extra_mid_run_moves_
         // The wire is read past each run's last level.
         ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
         ASSERT_TRUE(da2011.control(QString::fromLatin1(c.fault)));
-        if (c.lost_answer)
+        if (c.lost_answer) {
             ASSERT_TRUE(da2011.control(QString::fromLatin1(c.lost_answer)));
+        }
         QStringList said;
         ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
         log_run_figures(run, since_start);
