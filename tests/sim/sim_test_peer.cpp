@@ -84,6 +84,19 @@ bool sim_test_peer::wait_for_command_starting(const QString& head, int timeout_m
     return take_until([&head](const QString& c) { return c.startsWith(head); }, timeout_ms, line, nullptr);
 }
 
+bool sim_test_peer::wait_for_commands_in_order(const QStringList& commands, int timeout_ms)
+{
+    int found = 0;
+    const auto holds_the_last = [&commands, &found](const QString& received) {
+        for (const QString& command : received.split(';', Qt::SkipEmptyParts)) {
+            if (found < commands.size() && command == commands.at(found))
+                ++found;
+        }
+        return found == commands.size();
+    };
+    return take_lines_until(holds_the_last, timeout_ms);
+}
+
 bool sim_test_peer::take_until(const std::function<bool(const QString&)>& is_command, int timeout_ms,
                                QString* line, QStringList* earlier)
 {
@@ -98,15 +111,20 @@ bool sim_test_peer::take_until(const std::function<bool(const QString&)>& is_com
             *line = received;
         return true;
     };
+    return take_lines_until(holds_command, timeout_ms);
+}
+
+bool sim_test_peer::take_lines_until(const std::function<bool(const QString&)>& holds, int timeout_ms)
+{
     while (!received_.isEmpty()) {
-        if (holds_command(received_.takeFirst()))
+        if (holds(received_.takeFirst()))
             return true;
     }
     const QDeadlineTimer deadline(timeout_ms);
     QString next;
     while (wait_for_line("received ", next, int(std::max<qint64>(0, deadline.remainingTime())))) {
         received_.removeLast(); // this one is looked at here
-        if (holds_command(next.mid(9)))
+        if (holds(next.mid(9)))
             return true;
     }
     return false;
@@ -157,7 +175,9 @@ bool sim_test_peer::wait_for_line(const QString& prefix, QString& line, int time
         // The application under test lives in this thread: its events run
         // while we wait (a blocking wait here would hold back what it sends
         // from its event loop, such as a window's settings page at its tick).
-        QTest::qWaitFor([this] { return process_.bytesAvailable() > 0 || process_.state() == QProcess::NotRunning; },
-                        int(std::max<qint64>(1, deadline.remainingTime())));
+        // Its result is read above, on the next turn.
+        static_cast<void>(
+            QTest::qWaitFor([this] { return process_.bytesAvailable() > 0 || process_.state() == QProcess::NotRunning; },
+                            int(std::max<qint64>(1, deadline.remainingTime()))));
     }
 }

@@ -36,6 +36,12 @@ public:
     // the same pause into one line, so the command's line may carry any
     // other command, before it or after it.
     bool lines_through_command(const QString& command, int timeout_ms, QStringList& lines);
+    // As wait_for_command, for `commands` in this order, each after the one
+    // before it: later in the same line or in a later line (the application
+    // joins what it was asked to send in the same pause into one line, and
+    // a command may stand in that line before the one it follows too). Lines
+    // up to the one that holds the last are used up.
+    bool wait_for_commands_in_order(const QStringList& commands, int timeout_ms);
     // As wait_for_command, for a command that starts with `head` ("FREQ1,"
     // for any frequency of oscillator 1).
     bool wait_for_command_starting(const QString& head, int timeout_ms, QString* line = nullptr);
@@ -59,6 +65,8 @@ private:
     qint64 asked_count(const QString& word);
     bool take_until(const std::function<bool(const QString&)>& is_command, int timeout_ms, QString* line,
                     QStringList* earlier);
+    // Takes lines until `holds` is true of one.
+    bool take_lines_until(const std::function<bool(const QString&)>& holds, int timeout_ms);
     bool wait_for_line(const QString& prefix, QString& line, int timeout_ms);
 
     parent_bound_process process_;

@@ -277,13 +277,11 @@ TEST_F(modem_sim, a_generation_mode_set_at_the_instrument_shows_in_the_tool)
 {
     modem_display_app *modulation = open_modulation();
     ASSERT_NE(modulation, nullptr);
-    // The tool sends its page on opening; the change at the instrument must
-    // come after that, or the page would undo it.
-    QString line;
-    ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("SMOD1,0"), command_wait_ms, &line));
-    const QStringList sent = line.split(QLatin1Char(';'));
-    if (sent.indexOf(QStringLiteral("HTON1")) < sent.indexOf(QStringLiteral("SMOD1,0")))
-        ASSERT_TRUE(instrument.wait_for_command(QStringLiteral("HTON1"), command_wait_ms));
+    // The tool sends its page on opening, ended by its stream request; the
+    // change at the instrument must come after that, or the page would undo
+    // it.
+    ASSERT_TRUE(instrument.wait_for_commands_in_order({QStringLiteral("SMOD1,0"), QStringLiteral("HTON1")},
+                                                      command_wait_ms));
     auto *generation = modulation->findChild<generation_list *>();
     auto *mode_box = child<QComboBox>(generation, "mod_mode_combobox");
     ASSERT_NE(mode_box->currentText(), QStringLiteral("PM"));
