@@ -661,6 +661,29 @@ TEST_F(sim_link_test, the_lines_through_a_command_end_with_its_whole_line)
     EXPECT_EQ(lines, QStringList{"PHAS3,30"}) << lines.join('|').toStdString();
 }
 
+// Commands awaited in order: the one awaited after another counts only
+// after it, later in its line (where the line may hold it before it too)
+// or in a later line; the wait ends with the line that completes the order.
+TEST_F(sim_link_test, commands_awaited_in_order_end_with_the_line_that_completes_the_order)
+{
+    const struct {
+        const char *written;
+        QStringList left;
+    } cases[] = {
+        {"HTON1;HTON1;HTON0;SMOD1,0;SMOD2,0;HTON1\rFREQ1,5\rHTON1\rEND\r", {"FREQ1,5", "HTON1"}},
+        {"HTON1;SMOD1,0;SMOD2,0\rFREQ1,5\rHTON1\rEND\r", {}},
+    };
+    ASSERT_TRUE(connect_to(da2011, {"--echo-commands"}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        link.write(c.written);
+        ASSERT_TRUE(peer.wait_for_commands_in_order({QStringLiteral("SMOD1,0"), QStringLiteral("HTON1")}, watchdog_ms));
+        QStringList left;
+        ASSERT_TRUE(peer.lines_before_command(QStringLiteral("END"), watchdog_ms, left));
+        EXPECT_EQ(left, c.left) << left.join('|').toStdString();
+    }
+}
+
 TEST_F(sim_link_test, closes_on_request)
 {
     ASSERT_TRUE(connect_to(da2011));
