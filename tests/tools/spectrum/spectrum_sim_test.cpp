@@ -12,6 +12,7 @@
 #include "link/app_measure_signal_info_t.h"
 #include "link/communication_app.h"
 #include "model/device_state_store.h"
+#include "model/newest_config_block.h"
 #include "model/sys_config_types.h"
 
 #include "tests/common/sim_tool_window.h"
@@ -246,62 +247,101 @@ TEST_F(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_ca
 
 // R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s,
 // and a report every 5 s confirms two or three together. Each is drawn, in
-// its own tick, one after the other: over four reports the window draws
-// every block the instrument completed but the last few, whose report is
-// yet to come. A block's completion is seen at the tick its gathering
-// starts again; the time from it to the block's drawing (the blocks since
-// Run drawn in the order they completed) is printed with the drawings.
+// its own tick, one after the other, and over four reports the window draws
+// exactly the blocks whose last record came between the first and the last
+// of them. A block completes at the tick its gathering starts again, and
+// the record batches the window took since the tick before tell between
+// which reports its last record stood: where they hold records of both
+// sides of a report, the block may be of either side. The time from a
+// block's completion to its drawing (the blocks since Run drawn in the
+// order they completed) is printed with the drawings.
 TEST_F(spectrum_sim, blocks_a_report_confirms_together_are_drawn_one_by_one)
 {
     ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--config-interval-ms", "5000"}));
     ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
-    qint64 records = 0;
+    // The reports before the newest record batch that reached the window.
+    quint64 batch_reports = 0;
     QObject::connect(init->packet_analysis(), &analysis_packet_app::xy_packet_anaylysis_finish_send, spectrum,
                      [&](const QSharedPointer<app_measure_signal_info_t> &batch) {
                          if (batch)
-                             records += batch->count;
+                             batch_reports = std::max<quint64>(batch_reports, batch->blocks_before);
                      });
+    const auto reports_in_store = [] {
+        const newest_config_block::entry newest = newest_config_block::read();
+        return newest.place ? newest.place->sequence : 0;
+    };
     QElapsedTimer clock;
     clock.start();
-    int ticks = 0;
-    int gathered = 0;
-    QVector<qint64> completed_ms;
-    QObject::connect(spectrum, &spectrum_interface_manager::chart_tools_display_flush_signal_send, [&] {
-        ++ticks;
-        const int now = spectrum->ui_manager()->gathered();
-        if (now < std::exchange(gathered, now))
-            completed_ms << clock.elapsed();
-    });
-    QVector<int> drawn_ticks;
+    int drawings = 0;
     QVector<qint64> drawn_ms;
     QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, [&] {
-        drawn_ticks << ticks;
+        ++drawings;
         drawn_ms << clock.elapsed();
     });
+    // Per tick: the spectra drawn since Run at its end.
+    QVector<int> drawings_at_tick;
+    // Per block completed: the reports before its last record, at least and at most.
+    struct completion {
+        quint64 reports_from, reports_to;
+        qint64 ms;
+    };
+    QVector<completion> completions;
+    int gathered = 0;
+    quint64 reports_at_tick = 0;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_tools_display_flush_signal_send, [&] {
+        drawings_at_tick << drawings;
+        const int before = std::exchange(gathered, spectrum->ui_manager()->gathered());
+        if (gathered == 0 && before > 0)
+            completions << completion{reports_at_tick, batch_reports, clock.elapsed()};
+        reports_at_tick = batch_reports;
+    });
+    const auto drew_at = [&](int tick) { return drawings_at_tick.at(tick) > (tick > 0 ? drawings_at_tick.at(tick - 1) : 0); };
+    // The spectra drawn once every block whose last record came before
+    // report `report` was: the store holds that report, the window took
+    // records sent after it, and then a tick drew nothing; -1 when that
+    // did not come.
+    const auto drawings_through = [&](quint64 report) {
+        if (!QTest::qWaitFor([&] { return reports_in_store() >= report && batch_reports >= report; }, 2 * wait_ms))
+            return -1;
+        int tick = drawings_at_tick.size() + 1;
+        const auto quiet_tick_came = [&] {
+            for (; tick < drawings_at_tick.size(); ++tick) {
+                if (!drew_at(tick))
+                    return true;
+            }
+            return false;
+        };
+        return QTest::qWaitFor(quiet_tick_came, wait_ms) ? drawings_at_tick.at(tick) : -1;
+    };
     run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_ticks.isEmpty(); }, 2 * wait_ms));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawings > 0; }, 2 * wait_ms));
 
-    // From a report on, so that the blocks drawn and those completed start together.
-    const int blocks_at_first = config_blocks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_at_first; }, 2 * wait_ms));
-    QTest::qWait(500); // the blocks of that report drawn
-    const int first_drawing = drawn_ticks.size();
-    records = 0;
-    const int blocks_before = config_blocks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks >= blocks_before + 4; }, 4 * wait_ms));
-    QTest::qWait(500); // the blocks of the last report drawn
-    const int drawings = drawn_ticks.size() - first_drawing;
+    const quint64 first = reports_in_store() + 1;
+    const quint64 last = first + 4;
+    const int drawn_before = drawings_through(first);
+    ASSERT_GE(drawn_before, 0);
+    const int drawn_through_last = drawings_through(last);
+    ASSERT_GE(drawn_through_last, 0);
+    const int drawn = drawn_through_last - drawn_before;
+    // Blocks whose last record came after report `first` and before `last`.
+    int surely = 0;
+    int maybe = 0;
+    for (const completion &block : qAsConst(completions)) {
+        if (block.reports_from >= first && block.reports_to < last)
+            ++surely;
+        else if (block.reports_to >= first && block.reports_from < last)
+            ++maybe;
+    }
     QStringList lags;
-    for (int i = first_drawing; i < std::min(drawn_ticks.size(), completed_ms.size()); ++i)
-        lags << QString::number((drawn_ms[i] - completed_ms[i]) / 1000.0, 'f', 2);
-    std::cout << drawings << " blocks drawn (" << records << " records) over " << config_blocks - blocks_before
-              << " reports; at ticks";
-    for (int i = first_drawing; i < drawn_ticks.size(); ++i)
-        std::cout << " " << drawn_ticks[i];
-    std::cout << "; drawn after completing: " << lags.join(", ").toStdString() << " s" << std::endl;
-    EXPECT_GE(drawings, records / N - 3);
-    EXPECT_EQ(std::adjacent_find(drawn_ticks.cbegin(), drawn_ticks.cend()), drawn_ticks.cend())
-        << "two blocks drawn in one tick";
+    for (int i = 0; i < std::min(drawn_ms.size(), completions.size()); ++i)
+        lags << QString::number((drawn_ms[i] - completions[i].ms) / 1000.0, 'f', 2);
+    std::cout << drawn << " blocks drawn over reports " << first << " to " << last << "; " << surely
+              << " completed between them and " << maybe << " at a tick that took records of both sides of one"
+              << "; drawn after completing: " << lags.join(", ").toStdString() << " s" << std::endl;
+    EXPECT_GE(drawn, surely);
+    EXPECT_LE(drawn, surely + maybe);
+    for (int tick = 1; tick < drawings_at_tick.size(); ++tick)
+        EXPECT_LE(drawings_at_tick[tick], drawings_at_tick[tick - 1] + 1) << "two blocks drawn in tick " << tick;
 }
 
 // R of demodulator 1, length 1024, running at 1000 records/s; the instrument
