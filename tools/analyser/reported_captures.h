@@ -54,7 +54,8 @@ public:
     // The captures confirmed and not yet handed out.
     int confirmed() const
     {
-        return int(std::count_if(queue.cbegin(), queue.cend(), [](const held_capture &held) { return held.confirmed; }));
+        return int(
+            std::count_if(queue.cbegin(), queue.cend(), [](const held_capture &held) { return held.confirmed; }));
     }
     void clear() { queue.clear(); }
 

@@ -34,7 +34,8 @@ inline void expect_late_report_told(const late_report_case &c, const std::functi
                                     const std::function<void()> &report, const QLabel *caption)
 {
     SCOPED_TRACE(c.name);
-    const QString late_text = QStringLiteral("Captured: waiting for the instrument's report of its settings, which is late.");
+    const QString late_text =
+        QStringLiteral("Captured: waiting for the instrument's report of its settings, which is late.");
     for (int interval = 0; interval < 3; ++interval) {
         for (int tick = 0; tick < c.report_ticks; ++tick)
             take();

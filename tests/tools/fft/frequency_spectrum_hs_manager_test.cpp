@@ -534,7 +534,8 @@ TEST_F(fft_window_test, confirmed_spectra_are_drawn_one_a_tick_at_most_a_report_
     QObject::connect(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send, window,
                      [&](const QSharedPointer<spectrum_points> &spectrum) {
                          const auto peak = std::max_element(spectrum->second.cbegin(), spectrum->second.cend());
-                         drawn_now << int(std::lround(spectrum->first.at(int(peak - spectrum->second.cbegin())) / bin_hz));
+                         const double peak_hz = spectrum->first.at(int(peak - spectrum->second.cbegin()));
+                         drawn_now << int(std::lround(peak_hz / bin_hz));
                      });
     int numbered_from = 0; // each schedule's spectra are numbered from 1
     for (const report_schedule &schedule : report_schedules) {

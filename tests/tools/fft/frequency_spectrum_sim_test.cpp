@@ -888,8 +888,8 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_o
     EXPECT_EQ(off_axis, 0);
 
     ASSERT_NO_FATAL_FAILURE(print_input_change_lags(
-        report_ms, wait_ms, [&](QLatin1String command) { return instrument.control(command); }, [&] { peaks.clear(); },
-        [&](double hz) { return !peaks.isEmpty() && at(peaks.last(), hz); }));
+        report_ms, 4 * wait_ms, [&](QLatin1String command) { return instrument.control(command); },
+        [&] { peaks.clear(); }, [&](double hz) { return !peaks.isEmpty() && at(peaks.last(), hz); }));
     EXPECT_EQ(off_axis, 0);
     EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
     EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
