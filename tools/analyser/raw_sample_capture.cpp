@@ -83,14 +83,18 @@ void raw_sample_capture::show_progress(QLabel *label, bool running) const
 {
     const int needed = shown_setting.length;
     const bool gathering = running && needed > 0 && !taken;
+    const bool late = running && waiting_for == report_wait::late_report;
     const bool told_cleared = !running && !cleared_because.isEmpty();
-    if (gathering || told_cleared) {
+    const bool shown = gathering || late || told_cleared;
+    if (shown) {
         QString text = cleared_because;
         // Wide enough for the capture's last count before the text grows a
         // digit: the label never waits for its layout to show a count whole.
         QString widest = text;
         if (gathering && waiting_for == report_wait::kind_report) {
             text = widest = kind_report_text();
+        } else if (late) {
+            text = widest = late_report_text();
         } else if (gathering && waiting_for == report_wait::capture_report) {
             text = widest = capture_report_text();
         } else if (gathering) {
@@ -104,7 +108,7 @@ void raw_sample_capture::show_progress(QLabel *label, bool running) const
                                2 * label->margin());
         label->setText(text);
     }
-    label->setVisible(gathering || told_cleared);
+    label->setVisible(shown);
 }
 
 namespace {
@@ -139,6 +143,11 @@ QString raw_sample_capture::cleared_text(const setting &before, const setting &n
 QString raw_sample_capture::capture_report_text()
 {
     return QStringLiteral("Captured: waiting for the instrument's report of its settings.");
+}
+
+QString raw_sample_capture::late_report_text()
+{
+    return QStringLiteral("Captured: waiting for the instrument's report of its settings, which is late.");
 }
 
 QString raw_sample_capture::kind_report_text()

@@ -67,10 +67,12 @@ public:
     // The samples of the capture gathered so far.
     int gathered() const { return samples.size(); }
     // What the caption tells of the instrument's reports (raw_sample_display
-    // waits for them): a whole capture waits for the report after it, or the
-    // capture waits for the first report after the console's write of the
-    // kind of the source's input.
-    enum class report_wait { none, capture_report, kind_report };
+    // waits for them): a whole capture waits for the report after it (told
+    // while the first of the setting waits, and whenever one waits clearly
+    // longer than the reports' interval: late_report), or the capture waits
+    // for the first report after the console's write of the kind of the
+    // source's input.
+    enum class report_wait { none, capture_report, late_report, kind_report };
     void set_report_wait(report_wait wait) { waiting_for = wait; }
     // A capture was drawn: its report showed its setting.
     void drawn();
@@ -86,7 +88,8 @@ public:
     // count needed while the first capture of the setting gathers (or what
     // it waits for of the instrument, or why one went); hidden once one is
     // drawn (the next gathers behind it, where a caption coming
-    // and going with every tick's count would only flicker). On a stopped
+    // and going with every tick's count would only flicker), unless a
+    // report is late: the chart stands still, and says why. On a stopped
     // chart it is hidden, unless a setting changed under a capture shown,
     // which went: then it tells which.
     void show_progress(QLabel *label, bool running) const;
@@ -96,9 +99,11 @@ public:
     // changed from `before` to `now`.
     static QString cleared_text(const setting &before, const setting &now);
     // The caption's words for a whole capture that waits for its report,
-    // for a capture that waits for the report of a kind the console wrote,
-    // and for a capture that went when the report after it showed `now`.
+    // for one that waits clearly longer than the reports' interval, for a
+    // capture that waits for the report of a kind the console wrote, and
+    // for a capture that went when the report after it showed `now`.
     static QString capture_report_text();
+    static QString late_report_text();
     static QString kind_report_text();
     static QString dropped_text(const setting &before, const setting &now, bool kind_by_console);
 

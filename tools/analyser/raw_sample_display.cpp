@@ -13,7 +13,8 @@
 raw_sample_display::raw_sample_display(tool_window_kind kind, const QString &window_name, analyser_window &window,
                                        window_side &side)
     : window(window), side(side), incoming(window_name),
-      waiting(decltype(waiting)::kept_for_tick(tool_window_figures_of(kind).tick_period_ms))
+      waiting(decltype(waiting)::kept_for_tick(tool_window_figures_of(kind).tick_period_ms)),
+      lateness(decltype(waiting)::slowest_report_ms / tool_window_figures_of(kind).tick_period_ms)
 {
 }
 
@@ -45,17 +46,20 @@ void raw_sample_display::samples_anew(int inputs)
 // unless a waiting snapshot still asks for it.
 void raw_sample_display::tick()
 {
+    lateness.tick();
     if (in_view()) {
-        const qint64 buffer_start = incoming.taken() + incoming.dropped();
+        samples_start = incoming.taken() + incoming.dropped();
         incoming.take_into(samples, starts);
         places = report_order::taken(starts);
-        gather(anew_writes.take(buffer_start, samples.size()));
+        const std::optional<anew_marks::span> run = run_presses.take(samples_start, samples.size());
+        gather(anew_writes.take(samples_start, samples.size()), run ? run->last : 0);
         window.tick_signals_send();
     } else {
         anew_writes.clear();
+        run_presses.clear();
         start.forget_kind_write();
         kind_write_reported = true;
-        waiting.clear();
+        drop_waiting();
         capture.forget();
         analyser_chart_interaction &chart = window.chart_interaction();
         if (!window.snapshot_pending() && chart.graph()->dataCount() > 0)
@@ -80,17 +84,27 @@ void raw_sample_display::show_input_kind(int kind)
 
 void raw_sample_display::forget()
 {
-    waiting.clear();
+    drop_waiting();
     start.forget_kind_write();
     kind_write_reported = true;
     capture.forget();
+    lateness.forget();
 }
 
 void raw_sample_display::set_running(bool running)
 {
-    if (running && !chart_running)
+    if (running && !chart_running) {
+        drop_waiting();
         capture.restart();
+        run_presses.mark(intake_position());
+    }
     chart_running = running;
+}
+
+void raw_sample_display::drop_waiting()
+{
+    counted.confirmed -= waiting.confirmed();
+    waiting.clear();
 }
 
 bool raw_sample_display::in_view() const
@@ -116,23 +130,24 @@ std::optional<raw_sample_display::setting> raw_sample_display::shown() const
 // the end of the tick may be drawn in it. A stopped chart draws nothing that
 // waits. The store is read once: what the tick draws is of the setting it
 // follows.
-void raw_sample_display::gather(const std::optional<anew_marks::span> &anew)
+void raw_sample_display::gather(const std::optional<anew_marks::span> &anew, int from)
 {
     window.sample_save_process();
     if (chart_running) {
         const setting reported = reported_now();
         if (anew) {
-            take(reported, 0, anew->first);
+            take(reported, from, std::max(from, anew->first));
             capture.restart();
             start.kind_written();
             kind_write_reported = false;
         }
-        take(reported, anew ? anew->last : 0, samples.size());
+        take(reported, anew ? std::max(from, anew->last) : from, samples.size());
         const QVector<double> drawn = settle(reported);
+        lateness.capture_waits(waiting.waits_for_report());
         capture.set_report_wait(report_wait());
         side.capture_taken(drawn, capture.current());
     } else {
-        waiting.clear();
+        drop_waiting();
         start.forget_kind_write();
         kind_write_reported = true;
         if (const std::optional<setting> now_shown = shown(); now_shown && capture.hold(*now_shown))
@@ -151,7 +166,7 @@ void raw_sample_display::follow(const setting &reported)
     if (!capture.follow(reported, now_shown))
         return;
     if (other_shown)
-        waiting.clear();
+        drop_waiting();
     start.from_newest_report();
     side.capture_restarted(capture.current());
 }
@@ -162,31 +177,37 @@ void raw_sample_display::take(const setting &reported, int first, int end)
     int taken_end = first;
     QVector<double> whole = capture.gather(samples, start.first_to_gather(places, first, end), end, taken_end);
     if (!whole.isEmpty())
-        waiting.add(std::move(whole), capture.current(), places.at(taken_end - 1));
+        waiting.add({std::move(whole), samples_start + taken_end}, capture.current(), places.at(taken_end - 1));
 }
 
 // The captures that wait are all of the setting the chart shows: another
 // shown clears them (follow).
 QVector<double> raw_sample_display::settle(const setting &reported)
 {
+    const int confirmed_before = waiting.confirmed();
     if (const std::optional<setting> dropped_at = waiting.settle(reported))
         capture.dropped(*dropped_at, reported, !kind_write_reported);
+    counted.confirmed += waiting.confirmed() - confirmed_before;
     kind_write_reported = kind_write_reported || !start.waits_for_kind_report();
     auto next = waiting.next();
     if (!next)
         return {};
     capture.drawn();
-    return std::move(next->capture);
+    ++counted.drawn;
+    counted.last_drawn_end = next->capture.end;
+    return std::move(next->capture.samples);
 }
 
 // What the capture waits for of the instrument: the report after a kind
-// write, else the one after a whole capture.
+// write, else the one after a whole capture, late or not.
 raw_sample_capture::report_wait raw_sample_display::report_wait() const
 {
     using wait = raw_sample_capture::report_wait;
     if (start.waits_for_kind_report())
         return wait::kind_report;
-    return waiting.waits_for_report() ? wait::capture_report : wait::none;
+    if (!waiting.waits_for_report())
+        return wait::none;
+    return lateness.late() ? wait::late_report : wait::capture_report;
 }
 
 // A divider without a valid rate is no change of rate: the instrument's

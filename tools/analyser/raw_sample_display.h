@@ -5,6 +5,7 @@
 #include "lockin/tool_window_table.h"
 #include "tools/analyser/raw_sample_capture.h"
 #include "tools/analyser/gather_start.h"
+#include "tools/analyser/report_lateness.h"
 #include "tools/analyser/report_order.h"
 #include "tools/analyser/reported_captures.h"
 
@@ -41,7 +42,17 @@ class raw_sample_controls;
 // store's changed, or came to agree with the panel) gathers only samples
 // sent after that report. Where the console's write of the kind (voltage or current) of the
 // source's input was taken, the capture starts again and gathers only from
-// the first report after that place on.
+// the first report after that place on. Once a capture has waited for its
+// report clearly longer than the reports' interval, the caption says so
+// (report_lateness).
+//
+// Run starts afresh: the captures that wait go, and the capture to come
+// gathers only samples the window received after the press. Run reaches no
+// instrument, so the press has no place in the instrument's stream; its
+// place is where it falls among the batches received, which come in the
+// stream's order (an anew mark, as for a kind write). Nothing received by
+// then is drawn after it, however late the tick that takes it; what was
+// still on the link counts as after.
 class raw_sample_display
 {
 public:
@@ -101,13 +112,28 @@ public:
     // from now on is drawn, and the caption tells its progress meanwhile.
     void set_running(bool running);
 
+    // What the drawing did so far, for a look at its pace: the captures
+    // confirmed (less those that went undrawn with a new setting or a Run),
+    // those drawn, and where the last one drawn ended in the samples
+    // received.
+    struct drawing_count {
+        qint64 confirmed = 0;
+        qint64 drawn = 0;
+        qint64 last_drawn_end = -1;
+    };
+    const drawing_count &drawings() const { return counted; }
+
 private:
     bool in_view() const;
     std::optional<setting> shown() const;
     qint64 intake_position() const { return incoming.taken() + incoming.dropped() + incoming.held(); }
     // `anew`: where the samples taken at this tick cross a write of the
-    // kind of the source's input.
-    void gather(const std::optional<anew_marks::span> &anew = std::nullopt);
+    // kind of the source's input; `from`: the first sample after a Run
+    // press.
+    void gather(const std::optional<anew_marks::span> &anew = std::nullopt, int from = 0);
+    // The captures that wait go: of a setting no longer shown, of before
+    // Run, or of a chart stopped or out of sight.
+    void drop_waiting();
     // The capture takes the setting the instrument reports and the one the
     // panel shows.
     void follow(const setting &reported);
@@ -128,14 +154,25 @@ private:
     // tick takes it into `samples`, whose memory serves every tick.
     measure_batch_intake<scope_measure_info_t> incoming;
     QVector<scope_measure_info_t> samples;
+    // The intake position of samples[0].
+    qint64 samples_start = 0;
     // Where the batches of `samples` begin, and so where each sample stood.
     QVector<measure_batch_intake_base::batch_start> starts;
     report_order::taken places;
     raw_sample_capture capture;
-    reported_captures<QVector<double>, raw_sample_capture::setting> waiting;
+    // A whole capture, and the intake position after its last sample.
+    struct placed_capture {
+        QVector<double> samples;
+        qint64 end = 0;
+    };
+    reported_captures<placed_capture, raw_sample_capture::setting> waiting;
     gather_start start;
+    report_lateness lateness;
+    drawing_count counted;
     // The writes of the kind of the source's input since the last tick.
     anew_marks anew_writes;
+    // The Run presses since the last tick.
+    anew_marks run_presses;
     // The report after the console's last write of the kind came: a
     // capture that report drops went by the write.
     bool kind_write_reported = true;

@@ -2,6 +2,7 @@
 
 #include "tools/analyser/report_order.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -50,6 +51,12 @@ public:
     }
     // A capture waits for its report.
     bool waits_for_report() const { return !queue.empty() && !queue.back().confirmed; }
+    // The captures confirmed and not yet handed out.
+    int confirmed() const
+    {
+        return int(
+            std::count_if(queue.cbegin(), queue.cend(), [](const held_capture &held) { return held.confirmed; }));
+    }
     void clear() { queue.clear(); }
 
     // The captures whose report the store holds are judged by the setting

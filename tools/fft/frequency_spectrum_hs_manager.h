@@ -41,6 +41,7 @@ public:
     // The samples of the capture gathered so far.
     int gathered() const { return raw_samples.gathered(); }
     const measure_batch_intake<scope_measure_info_t> &intake() const { return raw_samples.intake(); }
+    const raw_sample_display::drawing_count &drawings() const { return raw_samples.drawings(); }
     // The 200 ms step. Built and docked: a running window gathers the
     // samples received into a block of N and transforms it once whole;
     // markers, overload label, panel read-back and a waiting snapshot are

@@ -49,6 +49,7 @@ public:
     // The samples of the capture gathered so far.
     int gathered() const { return raw_samples.gathered(); }
     const measure_batch_intake<scope_measure_info_t> &intake() const { return raw_samples.intake(); }
+    const raw_sample_display::drawing_count &drawings() const { return raw_samples.drawings(); }
     // The 200 ms step. Built and docked: a running window gathers the
     // samples received into a capture of L and, once it is whole, draws and
     // measures it; markers, overload label, panel read-back and a waiting

@@ -6,6 +6,8 @@
 
 #include "tools/fft/frequency_spectrum_hs_manager.h"
 #include "tests/tools/analyser/docked_analyser_window.h"
+#include "tests/tools/analyser/late_report_caption.h"
+#include "tests/tools/analyser/paced_captures.h"
 #include "tests/tools/analyser/placed_stream.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/fft/fft_menu.h"
@@ -517,6 +519,128 @@ TEST_F(fft_window_test, a_spectrum_is_drawn_only_once_the_report_after_it_shows_
         tick();
     }
     EXPECT_DOUBLE_EQ(peak_key(), 64 * bin_hz);
+}
+
+// Spectra one a tick, told apart by their tone's bin, and reports on
+// several schedules: each spectrum a report confirms is drawn in order, one
+// a tick, none skipped while one waits, at most one report interval after
+// the tick that took its samples.
+TEST_F(fft_window_test, confirmed_spectra_are_drawn_one_a_tick_at_most_a_report_interval_behind)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    constexpr int first_bin = 20;
+    QVector<int> drawn_now;
+    QObject::connect(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<spectrum_points> &spectrum) {
+                         const auto peak = std::max_element(spectrum->second.cbegin(), spectrum->second.cend());
+                         const double peak_hz = spectrum->first.at(int(peak - spectrum->second.cbegin()));
+                         drawn_now << int(std::lround(peak_hz / bin_hz));
+                     });
+    int numbered_from = 0; // each schedule's spectra are numbered from 1
+    for (const report_schedule &schedule : report_schedules) {
+        expect_paced_drawing(
+            schedule, 30,
+            [&](int n) { window->sample_data_append(stream.batch(sine(N, (first_bin + numbered_from + n) * bin_hz))); },
+            [&] { stream.report(); },
+            [&] {
+                drawn_now.clear();
+                tick();
+                QVector<int> numbers;
+                for (int bin : qAsConst(drawn_now))
+                    numbers << bin - first_bin - numbered_from;
+                return numbers;
+            });
+        // What waits is drawn before the next schedule begins.
+        stream.report();
+        for (int i = 0; i < 12; ++i)
+            tick();
+        numbered_from += 30;
+    }
+}
+
+// Reports slow down or stop while spectra come: once one has waited clearly
+// longer than the reports' interval, the caption says what the chart waits
+// for, until the report comes.
+TEST_F(fft_window_test, a_spectrum_waiting_long_for_its_report_says_so_until_the_report_comes)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    for (const late_report_case &c : late_report_cases) {
+        expect_late_report_told(
+            c,
+            [&] {
+                window->sample_data_append(stream.batch(sine(N, 64 * bin_hz)));
+                tick();
+            },
+            [&] { stream.report(); }, caption());
+    }
+}
+
+// Run starts afresh: after Stop and Run inside one tick, and after a Run
+// while samples from before it are still held, no spectrum of samples the
+// window received before Run is drawn after it. The spectra that waited for
+// their report go, and the caption tells the new one's wait.
+TEST_F(fft_window_test, after_run_no_spectrum_of_samples_received_before_it_is_drawn)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    const double before_hz = 64 * bin_hz;
+    const double after_hz = 128 * bin_hz;
+    QStringList drawn_after_run; // of each spectrum drawn after Run: what it shows
+    bool after_run = false;
+    QObject::connect(window, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<spectrum_points> &spectrum) {
+                         if (!after_run)
+                             return;
+                         const auto peak = std::max_element(spectrum->second.cbegin(), spectrum->second.cend());
+                         const double peak_hz = spectrum->first.at(int(peak - spectrum->second.cbegin()));
+                         const double level_before = spectrum->second.at(int(std::lround(before_hz / bin_hz)));
+                         drawn_after_run << QStringLiteral("peak at %1 Hz, %2 dB at the tone before")
+                                                .arg(peak_hz)
+                                                .arg(level_before);
+                         EXPECT_EQ(peak_hz, after_hz);
+                         EXPECT_LT(level_before, two_vpp_level_db - 60);
+                     });
+    const auto append = [&](int n, double hz) { window->sample_data_append(stream.batch(sine(n, hz))); };
+    QPushButton *run_stop = panel_child<QPushButton>("chart_wave_run_stop_button");
+    const struct {
+        const char *name;
+        bool tick_while_stopped;
+    } cases[] = {{"Stop and Run inside one tick", false}, {"Run while samples from before it are held", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        after_run = false;
+        drawn_after_run.clear();
+        append(N, before_hz); // drawn
+        stream.report();
+        tick();
+        append(N, before_hz); // confirmed by the next report
+        tick();
+        append(N, before_hz); // waits for the report after it
+        tick();
+        append(N / 2, before_hz);
+        stream.report();
+        run_stop->click();
+        ASSERT_FALSE(window->is_running());
+        if (c.tick_while_stopped) {
+            tick();
+            append(N / 2, before_hz);
+        }
+        run_stop->click();
+        after_run = true;
+        append(N, after_hz);
+        tick();
+        EXPECT_TRUE(drawn_after_run.isEmpty()) << drawn_after_run.join("; ").toStdString();
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), "Captured: waiting for the instrument's report of its settings.");
+        stream.report();
+        for (int i = 0; i < 3; ++i) {
+            append(N, after_hz);
+            tick();
+        }
+        EXPECT_FALSE(drawn_after_run.isEmpty());
+    }
 }
 
 // The instrument reports 500 kHz, and the panel follows: the samples of

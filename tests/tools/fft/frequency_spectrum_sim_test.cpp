@@ -14,6 +14,7 @@
 
 #include "tests/common/input_change_lags.h"
 #include "tests/common/sim_tool_window.h"
+#include "tests/tools/analyser/drawing_pace_watch.h"
 #include "tests/shell/loopback_link.h"
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
@@ -826,17 +827,18 @@ TEST_F(raw_sample_boxes_sim, save_data_before_anything_is_captured_makes_no_file
 
 // The DA2011 at 250 kHz and 4096 points completes a capture every 33 ms;
 // the window takes one a tick. With a report every 0.5 s or 2 s a report
-// confirms several together: each spectrum is drawn, one a tick, on the
-// 250 kHz frequency axis. Counted over 50 ticks after the first drawing,
-// per tick (a loaded machine's ticks come late, and the instrument's
-// captures never do), with the drawings a second printed. Then the sine
-// moves between 1 and 2 kHz at the instrument, and how long each change
-// takes to show as the peak is printed.
+// confirms several together: over 50 ticks after the first drawing (and at
+// least 10 drawings), every spectrum confirmed is drawn, in order, one a
+// tick, none skipped while one waits, each on the 250 kHz frequency axis. A
+// loaded machine's link or analysis may leave ticks with nothing confirmed:
+// those draw nothing, and the drawings a second are only printed. Then the
+// sine moves between 1 and 2 kHz at the instrument, and how long each
+// change takes to show as the peak is printed.
 class fft_drawing_pace_sim : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_tick_on_its_own_axis)
+TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_one_a_tick_on_its_own_axis)
 {
     const int report_ms = GetParam();
     ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "250000",
@@ -849,17 +851,23 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_tick
 
     constexpr double fs_250_khz = 250e3;
     const double top_250_khz = (N / 2 - 1) * fs_250_khz / N;
-    QVector<int> drawn_ticks;
+    int drawn_in_tick = 0;
+    drawing_pace_watch pace;
+    // The tick's signals follow its drawing, within the tick.
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, fft, [&] {
+        pace.tick(fft->drawings(), drawn_in_tick);
+        drawn_in_tick = 0;
+    });
     int off_axis = 0;
     bool last_on_axis = false;
     QVector<double> peaks; // per drawing: the peak's frequency
     QObject::connect(fft, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send,
                      [&](const QSharedPointer<spectrum_points> &drawn) {
+                         ++drawn_in_tick;
                          if (drawn->first.isEmpty())
                              return;
                          last_on_axis = std::abs(drawn->first.last() - top_250_khz) < 1e-6 * top_250_khz;
                          off_axis += last_on_axis ? 0 : 1;
-                         drawn_ticks << fft_ticks;
                          const auto peak = std::max_element(drawn->second.cbegin(), drawn->second.cend());
                          peaks << drawn->first.at(int(peak - drawn->second.cbegin()));
                      });
@@ -867,24 +875,25 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_tick
     ASSERT_TRUE(QTest::qWaitFor([&] { return last_on_axis && at(peaks.last(), 1000); }, wait_ms));
 
     off_axis = 0;
-    drawn_ticks.clear();
-    const int first_tick = fft_ticks;
+    pace.restart();
     QElapsedTimer run;
     run.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fft_ticks - first_tick >= 50; }, 4 * wait_ms));
-    const double seconds = run.elapsed() / 1000.0;
-    const int drawings = drawn_ticks.size();
-    std::cout << "report every " << report_ms << " ms: " << drawings << " drawings in " << fft_ticks - first_tick
-              << " ticks, " << drawings / seconds << " a second" << std::endl;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pace.ticks >= 50 && pace.drawings >= 10; }, 4 * wait_ms))
+        << pace.told().toStdString();
+    std::cout << "report every " << report_ms << " ms: " << pace.told().toStdString() << ", "
+              << pace.drawings / (run.elapsed() / 1000.0) << " drawings a second" << std::endl;
+    EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
     EXPECT_EQ(off_axis, 0);
-    EXPECT_GE(drawings, 45) << drawings << " drawn in 50 ticks";
-    EXPECT_EQ(std::adjacent_find(drawn_ticks.cbegin(), drawn_ticks.cend()), drawn_ticks.cend())
-        << "two spectra drawn in one tick";
 
     ASSERT_NO_FATAL_FAILURE(print_input_change_lags(
-        report_ms, wait_ms, [&](QLatin1String command) { return instrument.control(command); }, [&] { peaks.clear(); },
-        [&](double hz) { return !peaks.isEmpty() && at(peaks.last(), hz); }));
+        report_ms, 4 * wait_ms, [&](QLatin1String command) { return instrument.control(command); },
+        [&] { peaks.clear(); }, [&](double hz) { return !peaks.isEmpty() && at(peaks.last(), hz); }));
     EXPECT_EQ(off_axis, 0);
+    EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(reports, fft_drawing_pace_sim, ::testing::Values(500, 2000),

@@ -6,6 +6,8 @@
 #include "tools/oscilloscope/oscilloscope_hs_manager.h"
 #include "tests/common/serve_save_requests.h"
 #include "tests/common/edited_instrument.h"
+#include "tests/tools/analyser/late_report_caption.h"
+#include "tests/tools/analyser/paced_captures.h"
 #include "tests/tools/analyser/placed_stream.h"
 #include "tests/tools/oscilloscope/oscilloscope_test_support.h"
 #include "tools/analyser/analyser_chart_interaction.h"
@@ -641,6 +643,114 @@ TEST_F(oscilloscope_window_test, the_captures_a_report_confirms_together_are_dra
     idle_tick();
     EXPECT_EQ(drawn_offsets, QVector<int>({-1, -1, 9}));
     QObject::disconnect(counting);
+}
+
+// Captures one a tick, told apart by their offset, and reports on several
+// schedules: each capture a report confirms is drawn in order, one a tick,
+// none skipped while one waits, at most one report interval after the
+// tick that took it.
+TEST_F(oscilloscope_window_test, confirmed_captures_are_drawn_one_a_tick_at_most_a_report_interval_behind)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    QVector<int> drawn_now;
+    QObject::connect(window, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<QVector<qreal>> &capture) {
+                         if (!capture->isEmpty())
+                             drawn_now << int(std::lround(
+                                 10 * std::accumulate(capture->cbegin(), capture->cend(), 0.0) / capture->size()));
+                     });
+    int numbered_from = 0; // each schedule's captures are numbered from 1
+    for (const report_schedule &schedule : report_schedules) {
+        expect_paced_drawing(
+            schedule, 30,
+            [&](int n) {
+                window->sample_data_append(
+                    stream.batch(sine_samples(capture_length, period_samples, 0.05, 0.1 * (numbered_from + n))));
+            },
+            [&] { stream.report(); },
+            [&] {
+                drawn_now.clear();
+                tick();
+                QVector<int> numbers;
+                for (int number : qAsConst(drawn_now))
+                    numbers << number - numbered_from;
+                return numbers;
+            });
+        // What waits is drawn before the next schedule begins.
+        stream.report();
+        for (int i = 0; i < 12; ++i)
+            tick();
+        numbered_from += 30;
+    }
+}
+
+// Reports slow down or stop while captures come: once a capture has waited
+// clearly longer than the reports' interval, the caption says what the
+// chart waits for, until the report comes.
+TEST_F(oscilloscope_window_test, a_capture_waiting_long_for_its_report_says_so_until_the_report_comes)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    for (const late_report_case &c : late_report_cases) {
+        expect_late_report_told(
+            c, [&] { feed(stream, sine_samples(capture_length, period_samples)); }, [&] { stream.report(); },
+            caption());
+    }
+}
+
+// Run starts afresh: after Stop and Run inside one tick, and after a Run
+// while samples from before it are still held, no capture of samples the
+// window received before Run is drawn after it. The captures that waited
+// for their report go, and the caption tells the new one's wait.
+TEST_F(oscilloscope_window_test, after_run_no_capture_of_samples_received_before_it_is_drawn)
+{
+    placed_stream stream;
+    panel_follows(stream);
+    QVector<double> lowest_after_run; // of each capture drawn after Run
+    bool after_run = false;
+    QObject::connect(window, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<QVector<qreal>> &capture) {
+                         if (after_run && !capture->isEmpty())
+                             lowest_after_run << *std::min_element(capture->cbegin(), capture->cend());
+                     });
+    const auto before = [](int n) { return sine_samples(n, period_samples); };         // within +-0.5
+    const auto after = [](int n) { return sine_samples(n, period_samples, 0.5, 5); }; // within 4.5 .. 5.5
+    QPushButton *run_stop = panel_child<QPushButton>("chart_wave_run_stop_button");
+    const struct {
+        const char *name;
+        bool tick_while_stopped;
+    } cases[] = {{"Stop and Run inside one tick", false}, {"Run while samples from before it are held", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        after_run = false;
+        lowest_after_run.clear();
+        feed(stream, before(capture_length)); // drawn
+        stream.report();
+        tick();
+        feed(stream, before(capture_length)); // confirmed by the next report
+        feed(stream, before(capture_length)); // waits for the report after it
+        window->sample_data_append(stream.batch(before(capture_length / 2)));
+        stream.report();
+        run_stop->click();
+        ASSERT_FALSE(window->is_running());
+        if (c.tick_while_stopped) {
+            tick();
+            window->sample_data_append(stream.batch(before(capture_length / 2)));
+        }
+        run_stop->click();
+        after_run = true;
+        feed(stream, after(capture_length));
+        EXPECT_TRUE(lowest_after_run.isEmpty());
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), "Captured: waiting for the instrument's report of its settings.");
+        stream.report();
+        for (int i = 0; i < 3; ++i)
+            feed(stream, after(capture_length));
+        ASSERT_FALSE(lowest_after_run.isEmpty());
+        for (double lowest : qAsConst(lowest_after_run))
+            EXPECT_GT(lowest, 4);
+    }
 }
 
 // Stop, then Run: the chart keeps the capture from before Stop, and the

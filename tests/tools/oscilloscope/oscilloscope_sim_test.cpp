@@ -11,6 +11,7 @@
 #include "tests/common/file_creation_told.h"
 #include "tests/common/input_change_lags.h"
 #include "tests/common/sim_tool_window.h"
+#include "tests/tools/analyser/drawing_pace_watch.h"
 #include "tests/shell/loopback_link.h"
 #include "toolkit/lock_in_chart_tools.h"
 #include "toolkit/lock_in_component_tools.h"
@@ -458,16 +459,18 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
 
 // The DA2011 at 250 kHz and 4096 points completes a capture every 33 ms;
 // the window takes one a tick. With a report every 0.5 s or 2 s a report
-// confirms several together: each is drawn, one a tick, on the 250 kHz time
-// axis. Counted over 50 ticks after the first drawing, per tick (a loaded
-// machine's ticks come late, and the instrument's captures never do), with
-// the drawings a second printed. Then the sine moves between 1 and 2 kHz at
-// the instrument, and how long each change takes to show is printed.
+// confirms several together: over 50 ticks after the first drawing (and
+// at least 10 drawings), every capture confirmed is drawn, in order, one a
+// tick, none skipped while one waits, each on the 250 kHz time axis. A
+// loaded machine's link or analysis may leave ticks with nothing confirmed:
+// those draw nothing, and the drawings a second are only printed. Then the
+// sine moves between 1 and 2 kHz at the instrument, and how long each
+// change takes to show is printed.
 class scope_drawing_pace_sim : public oscilloscope_sim, public ::testing::WithParamInterface<int>
 {
 };
 
-TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_tick_on_its_own_axis)
+TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_one_a_tick_on_its_own_axis)
 {
     const int report_ms = GetParam();
     ASSERT_NO_FATAL_FAILURE(open_scope(
@@ -478,15 +481,17 @@ TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_ti
 
     const QCPGraph *graph = scope->chart_interaction().graph();
     const double span_250_khz = (shown_points - 1) / 250e3;
-    int ticks = 0;
-    QVector<int> drawn_ticks;
+    drawing_pace_watch pace;
+    QObject::connect(scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
+                     [&](const QSharedPointer<QVector<qreal>> &capture) {
+                         pace.tick(scope->drawings(), capture->isEmpty() ? 0 : 1);
+                     });
     int off_axis = 0;
     bool last_on_axis = false;
     QVector<double> periods; // per drawing: the sine's mean period in seconds
     QObject::connect(
         scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
         [&](const QSharedPointer<QVector<qreal>> &capture) {
-            ++ticks;
             if (capture->isEmpty())
                 return;
             const QMap<double, double> points = lock_in_chart_tools::graph_data_map(graph);
@@ -494,7 +499,6 @@ TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_ti
                                  std::abs(points.lastKey() - points.firstKey() - span_250_khz) < 1e-3 * span_250_khz;
             off_axis += on_axis ? 0 : 1;
             last_on_axis = on_axis;
-            drawn_ticks << ticks;
             const QVector<double> spacings = rising_crossing_spacings(graph);
             periods << (spacings.isEmpty() ? 0 : std::accumulate(spacings.cbegin(), spacings.cend(), 0.0) /
                                                      spacings.size());
@@ -504,22 +508,25 @@ TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_one_a_ti
     ASSERT_TRUE(QTest::qWaitFor([&] { return last_on_axis && at(periods.last(), 1000); }, wait_ms));
 
     off_axis = 0;
-    ticks = 0;
-    drawn_ticks.clear();
+    pace.restart();
     QElapsedTimer run;
     run.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, 4 * wait_ms));
-    const double seconds = run.elapsed() / 1000.0;
-    const int drawings = drawn_ticks.size();
-    std::cout << "report every " << report_ms << " ms: " << drawings << " drawings in " << ticks << " ticks, "
-              << drawings / seconds << " a second" << std::endl;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pace.ticks >= 50 && pace.drawings >= 10; }, 4 * wait_ms))
+        << pace.told().toStdString();
+    std::cout << "report every " << report_ms << " ms: " << pace.told().toStdString() << ", "
+              << pace.drawings / (run.elapsed() / 1000.0) << " drawings a second" << std::endl;
+    EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
     EXPECT_EQ(off_axis, 0);
-    EXPECT_GE(drawings, 45) << drawings << " drawn in 50 ticks";
 
     ASSERT_NO_FATAL_FAILURE(print_input_change_lags(
-        report_ms, wait_ms, [&](QLatin1String command) { return da2011.control(command); }, [&] { periods.clear(); },
-        [&](double hz) { return !periods.isEmpty() && at(periods.last(), hz); }));
+        report_ms, 4 * wait_ms, [&](QLatin1String command) { return da2011.control(command); },
+        [&] { periods.clear(); }, [&](double hz) { return !periods.isEmpty() && at(periods.last(), hz); }));
     EXPECT_EQ(off_axis, 0);
+    EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(reports, scope_drawing_pace_sim, ::testing::Values(500, 2000),
