@@ -41,17 +41,15 @@ void record_spacing::command_taken(double new_period_s, std::optional<bool> reco
         return;
     // A rate the instrument may have set alone, as long as the last
     // spacing, may have run up to the line where spacings wait.
-    const double own_rate_s = held.empty() && shaped_spacings.empty() ? period_s : std::max(period_s, last_spacing_s);
-    tell_waiting(own_rate_s);
+    tell_waiting(std::max(period_s, last_spacing_s));
     if (switched_on && std::exchange(switched_off, false)) {
         restart(); // the time the console had the stream off is no loss
     } else if (period_s <= 0) {
         restart();
     } else {
-        change_old_s = period_s;
-        change_own_s = own_rate_s;
-        change_new_s = new_period_s > 0 ? new_period_s : period_s;
-        may_have_been_off = switched_on;
+        // The instrument may have set a rate alone, or been switched off by
+        // its own controls, after its last record: no spacing shows it.
+        expect_change(period_s, new_period_s > 0 ? new_period_s : period_s, false);
     }
     if (new_period_s <= 0)
         return;
@@ -66,15 +64,29 @@ void record_spacing::report(double reported_s)
     if (reported_s <= 0)
         return;
     if (!held.empty()) {
-        missing += agree(reported_s, word_period_s) ? held.at(word_period_s)
-                                                    : held.across_change(word_period_s, reported_s);
+        tell(agree(reported_s, word_period_s) ? held.at(word_period_s)
+                                              : held.across_change(word_period_s, reported_s));
         held.clear();
     }
     if (!shaped_spacings.empty()) {
-        missing += shaped_spacings.at(reported_s);
+        tell(shaped_spacings.at(reported_s));
         shaped_spacings.clear();
     }
+    gaps_before_report = std::exchange(gaps_since_report, false);
+    // A period the stream has not shown: the instrument changed its rate
+    // alone before the report, maybe inside the spacing that spans it.
+    if (change_new_s > 0)
+        change_new_s = reported_s;
+    else if (arrived && period_s > 0 && !agree(reported_s, period_s) && !agree(reported_s, last_spacing_s))
+        expect_change(period_s, reported_s, true);
     confirm(reported_s);
+}
+
+void record_spacing::expect_change(double old_s, double new_s, bool one_change)
+{
+    change_old_s = old_s;
+    change_new_s = new_s;
+    change_alone = one_change;
 }
 
 void record_spacing::confirm(double confirmed_s)
@@ -87,11 +99,11 @@ void record_spacing::confirm(double confirmed_s)
 void record_spacing::tell_waiting(double own_rate_s)
 {
     if (!held.empty()) {
-        missing += {held.at(std::max(own_rate_s, word_period_s)).fewest, held.at(word_period_s).most};
+        tell({held.at(std::max(own_rate_s, word_period_s)).fewest, held.at(word_period_s).most});
         held.clear();
     }
     if (!shaped_spacings.empty()) {
-        missing += {shaped_spacings.at(own_rate_s).fewest, shaped_spacings.at(period_s).most};
+        tell({shaped_spacings.at(own_rate_s).fewest, shaped_spacings.at(period_s).most});
         shaped_spacings.clear();
     }
 }
@@ -166,7 +178,7 @@ void record_spacing::judge(double spacing, double following)
         shaped_spacings.add(spacing, period_s);
     } else if (agree(spacing, period_s)) {
         // The word's period holds again: what waited were gaps at it.
-        missing += held.at(word_period_s);
+        tell(held.at(word_period_s));
         held.clear();
     } else if (!shorter) {
         held.add(spacing, word_period_s);
@@ -182,25 +194,30 @@ void record_spacing::take_faster_period(double faster_s)
 
 // The first record after the change comes up to the old plus the new
 // period after the last one: m records at the old period, that first
-// spacing, then j at the new. The fewest m + j fill the rest at the longer
-// period (the old one may have been a rate the instrument set alone), the
-// most at the shorter.
+// spacing, then j at the new. At the most, m + j fill the rest at the
+// shorter period; at the fewest, at the longer, where that change is the
+// only one the spacing can span. Within the allowance the spacing is the
+// change's own while the link had room (no gap since the report before
+// last); a link that was dropping may have dropped records there too.
 void record_spacing::judge_across_change(double spacing)
 {
-    const auto beyond = [spacing](double allowed_s) { return spacing > allowed_s * (1 + agreement); };
-    records held;
-    if (!may_have_been_off && beyond(change_own_s + change_new_s)) {
-        const double longer = std::max(change_own_s, change_new_s);
-        held.fewest = qint64(std::ceil((spacing - change_own_s - change_new_s) / longer - agreement));
-    }
-    if (beyond(change_old_s + change_new_s)) {
+    const double allowed = change_old_s + change_new_s;
+    const bool beyond = spacing > allowed * (1 + agreement);
+    if (beyond || gaps_since_report || gaps_before_report) {
+        const double longer = std::max(change_old_s, change_new_s);
         const double shorter = std::min(change_old_s, change_new_s);
-        held.most = std::max(held.fewest, qint64(std::floor(spacing / shorter - 1 + agreement)));
+        const qint64 fewest =
+            change_alone && beyond ? qint64(std::ceil((spacing - allowed) / longer - agreement)) : 0;
+        tell({fewest, std::max(fewest, qint64(std::floor(spacing / shorter - 1 + agreement)))});
     }
-    missing += held;
     change_new_s = 0;
-    may_have_been_off = false;
     last_spacing_s = 0;
+}
+
+void record_spacing::tell(const records &left_out)
+{
+    missing += left_out;
+    gaps_since_report = gaps_since_report || left_out.most > 0;
 }
 
 record_spacing::records record_spacing::take_missing()

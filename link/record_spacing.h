@@ -15,8 +15,9 @@
 //   comes. Where the period of the word before them holds again, or the
 //   report shows it, they are gaps at it, counted exactly however many are
 //   equal. A report of another period shows the instrument changed its
-//   rate alone among them: spacings of either period are the rate, each
-//   other one holds the fewest and the most of the two.
+//   rate alone among them: spacings of either period are the rate, and so
+//   is the change's own spacing (whole periods of neither, within the two
+//   together); each other one holds the fewest and the most of the two.
 // - A shorter spacing repeated is a faster rate (no spacing is shorter than
 //   the period), judged by from then on; but what it shows may itself hide
 //   gaps of a faster rate, so from there everything waits for the next
@@ -27,12 +28,17 @@
 //   report shows the console's setting, not the one in force before it),
 //   and the spacing across the change. A waiting spacing counts its fewest
 //   under a rate the instrument may have set alone, as long as the last
-//   spacing, and its most under the period the stream ran at. Across a
-//   rate change the first record may come up to the old plus the new
-//   period after the last: a spacing within that holds nothing; a longer
-//   one holds the fewest that fill it at the longer period, the most at
-//   the shorter. Across a switch-on while the stream was on it holds none
-//   at the fewest (the instrument may have been off by its own controls).
+//   spacing, and its most under the period the stream ran at. The spacing
+//   across the console's change holds none at the fewest: after its last
+//   record the instrument may have set a rate alone, or been switched off
+//   by its own controls, which no spacing shows.
+// - The first record after a rate change comes up to the old plus the new
+//   period after the last: a spacing across a change within that holds
+//   nothing where the link had room (no gap since the report before last);
+//   a longer one, or one where the link was dropping records, holds at the
+//   most the records that fill it at the shorter period, and, beyond that
+//   allowance across a change the instrument made alone (the one a report
+//   shows), at the fewest those that fill the rest at the longer.
 // - The console's switch-off, and stream bytes lost on the way, leave the
 //   next spacing unjudged: the counter may have run on for any time.
 // - A line the instrument may or may not have taken (a refused line among
@@ -74,12 +80,14 @@ private:
     double seconds_between(uint64_t earlier, uint64_t later) const;
     void first_period(double spacing_s, double following_s, double stored_period_s);
     void judge(double spacing_s, double following_s);
+    void expect_change(double old_s, double new_s, bool one_change);
     void judge_across_change(double spacing_s);
     void take_faster_period(double period_s);
     // The waiting spacings at a console's line: their fewest under
     // `own_rate_s`, their most under the period they were judged by.
     void tell_waiting(double own_rate_s);
     void confirm(double period_s);
+    void tell(const records &left_out);
 
     double clock_hz = 0;
     bool arrived = false;
@@ -96,14 +104,16 @@ private:
     // rate, or the first one of a connect); none while the word's holds.
     bool shaped = false;
     spacing_tally shaped_spacings;
-    // The next spacing crosses a change from `change_old_s` (or a rate the
-    // instrument may have set alone, `change_own_s`) to `change_new_s` (0:
-    // no change pending); `may_have_been_off`: it may span a time the
-    // stream was off.
+    // The next spacing crosses a change from `change_old_s` to
+    // `change_new_s` (0: no change pending); `change_alone`: the only one
+    // it can span.
     double change_old_s = 0;
-    double change_own_s = 0;
     double change_new_s = 0;
-    bool may_have_been_off = false;
+    bool change_alone = false;
+    // Records were counted missing since the last report, or in the
+    // interval before it: the link was dropping them.
+    bool gaps_since_report = false;
+    bool gaps_before_report = false;
     // The console switched the stream off: the next switch-on ends an off time.
     bool switched_off = false;
     records missing;

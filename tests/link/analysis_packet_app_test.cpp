@@ -485,35 +485,36 @@ TEST_F(app_test, an_instrument_drop_episode_is_logged_with_its_start_end_and_tot
     EXPECT_EQ(app.instrument_drops().episode_total(), 99);
 }
 
-// A hole across the console's rate command (1 kHz -> 100 Hz) holds the
-// fewest records that fill it at the longer period and the most at the
-// shorter: the episode tells both, in its log lines and its sentence for
-// the COM light, and the exact gaps added later keep it so.
+// A hole across the console's rate command (1 kHz -> 100 Hz) holds none
+// at the fewest (the instrument may have set a rate alone after its last
+// record) and at the most the records that fill it at the shorter period:
+// the episode tells both, in its log lines and its sentence for the COM
+// light, and the exact gaps added later keep it so.
 TEST_F(app_test, a_count_in_doubt_is_told_with_both_bounds)
 {
     set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
     QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
     pass(frames({0, 1000, 2000}));
     write_line(app, {QStringLiteral("HTSI10000;")});
-    pass("success\r" + frames({502000, 512000, 522000})); // a hole of 500 ms: 49 to 499
+    pass("success\r" + frames({502000, 512000, 522000})); // a hole of 500 ms: 0 to 499
     ASSERT_EQ(told.count(), 1);
     EXPECT_TRUE(told.at(0).at(0).toString().startsWith("The instrument is dropping records for want of room on the "
-                                                       "link: at least 49 and up to 499 since "))
+                                                       "link: at least 0 and up to 499 since "))
         << told.at(0).at(0).toString().toStdString();
     pass(frames({542000, 552000})); // one more, exact
     uint64_t stamp = 552000;
     for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean)
         pass(frames({stamp += 10000}));
-    EXPECT_TRUE(told.last().at(0).toString().startsWith("The instrument dropped at least 50 and up to 500 records for "
+    EXPECT_TRUE(told.last().at(0).toString().startsWith("The instrument dropped at least 1 and up to 500 records for "
                                                         "want of room on the link from "))
         << told.last().at(0).toString().toStdString();
     QFile log(app_log_file_path());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(logged.contains(QStringLiteral("link at ")) && logged.contains(": at least 49 and up to 499 in the first gaps"))
+    EXPECT_TRUE(logged.contains(QStringLiteral("link at ")) && logged.contains(": at least 0 and up to 499 in the first gaps"))
         << logged.toStdString();
     EXPECT_TRUE(logged.contains(
-        QStringLiteral("the instrument dropped at least 50 and up to 500 records for want of room on the link from ")))
+        QStringLiteral("the instrument dropped at least 1 and up to 500 records for want of room on the link from ")))
         << logged.toStdString();
 }
 
@@ -743,18 +744,20 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_are_judged_by_the_report_
         qint64 fewest;
         qint64 most;
     } cases[] = {
+        // The link was dropping records: the 5 ms across the change may
+        // hold 4 at 1 ms.
         {"a report of the old period, then the status line",
-         {gaps + report(1000) + "success\r" + slower + frames({188000, 198000})}, 0, 147, 147},
+         {gaps + report(1000) + "success\r" + slower + frames({188000, 198000})}, 0, 147, 151},
         {"the status line after the gaps, no report between", {gaps + "success\r" + slower + frames({188000, 198000})},
-         0, 0, 147},
+         0, 0, 151},
         {"bytes discarded after the command, enough to hold a record",
-         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0, 18},
+         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0, 27},
         // Too few to hold a record, they may still hold the status line: the
         // spacing across them counts its fewest at either rate.
         {"bytes discarded after the command, too few to hold a record", {"foreign bytes" + slower + later_status},
-         0, 15, 172},
+         0, 15, 181},
         {"bytes dropped here after the command", {gaps, slower + later_status},
-         int(slower.size() + later_status.size()), 0, 18},
+         int(slower.size() + later_status.size()), 0, 27},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -802,10 +805,11 @@ TEST_F(app_test, the_spacing_starts_afresh_only_where_a_rate_or_switch_was_taken
          frames({0, 1000, 2000, 3000}) + "success\r" + frames({13000, 23000, 43000, 53000, 63000}), 1, 1},
         {"a refused rate changes nothing", {"HTSI10000;"},
          frames({0, 1000, 2000, 3000}) + "fail\r" + frames({4000, 7000, 8000, 9000}), 2, 2},
+        // The link was dropping: the 10 ms across the change may hold 9 at 1 ms.
         {"a refused line of a rate and another command may have set the rate", {"HTSI10000;SLVL9;"},
          frames({0, 1000, 2000, 3000, 53000, 103000, 153000}) + report(1000) + "fail\r"
              + frames({163000, 173000, 183000, 193000, 203000}) + report(10000),
-         147, 147},
+         147, 156},
         {"foreign bytes too few to hold a record inside a gap", {},
          frames({0, 1000, 2000, 3000}) + "junk" + frames({53000, 54000, 55000}), 49, 49},
         {"another command's status line inside a gap", {"SLVL0.3;"},

@@ -247,9 +247,10 @@ TEST(record_spacing, a_faster_rate_is_followed_at_once_and_its_gaps_told_at_the_
 // period holds, before any report. The first record after the change may
 // come up to the old plus the new period after the last one (the
 // instrument runs on at the old one, or re-arms at the command): within
-// that, nothing is missing; a longer hole holds the fewest records that
-// fill it at the longer period, the most at the shorter.
-TEST(record_spacing, the_hole_across_the_consoles_rate_change_counts_its_fewest_and_most)
+// that, nothing is missing. A longer hole holds at the most the records
+// that fill it at the shorter period, and none at the fewest: the
+// instrument may have set a rate alone after its last record.
+TEST(record_spacing, the_hole_across_the_consoles_rate_change_holds_none_at_the_fewest_and_its_most)
 {
     const struct {
         const char *name;
@@ -258,9 +259,9 @@ TEST(record_spacing, the_hole_across_the_consoles_rate_change_counts_its_fewest_
     } cases[] = {
         {"the old period runs on up to the change", 1000, exactly(0)},
         {"the instrument re-arms at the command: old plus new", 11000, exactly(0)},
-        {"a hole of 30 ms", 30000, {2, 29}},
-        {"a hole of 500 ms", 500000, {49, 499}},
-        {"a hole of 2.8 s", 2800000, {279, 2799}},
+        {"a hole of 30 ms", 30000, {0, 29}},
+        {"a hole of 500 ms", 500000, {0, 499}},
+        {"a hole of 2.8 s", 2800000, {0, 2799}},
     };
     for (const auto &c : cases) {
         stream s;
@@ -272,12 +273,68 @@ TEST(record_spacing, the_hole_across_the_consoles_rate_change_counts_its_fewest_
     }
 }
 
+// Within the old plus the new period, the spacing across the console's
+// change is the change's own where the link had room; where it was
+// dropping records (gaps since the report before last), records may have
+// gone there too: it holds at the most those that fill it at the shorter
+// period. At 100 kHz draining a choke, then the console's 1 kHz; and a
+// speed-up from 1 kHz to 100 kHz, the old period run on up to it.
+TEST(record_spacing, a_spacing_across_the_change_holds_records_only_where_the_link_was_dropping)
+{
+    {
+        stream s(10e-6);
+        s.steady(0, 10, 50).then(50, 20).then(10, 5).rate(1000).then(620).then(1000, 5);
+        EXPECT_EQ(s.missing(), records({80, 80 + 61})) << "draining a choke";
+    }
+    {
+        stream s(10e-6);
+        s.steady(0, 10, 50).report(10).then(50, 20).report(10).then(10, 500).report(10).rate(1000).then(620);
+        s.then(1000, 5);
+        EXPECT_EQ(s.missing(), exactly(80)) << "dropping no more since the report before last";
+    }
+    {
+        stream s;
+        s.steady(0, 1000, 10).rate(10).then(1000).then(10, 20);
+        EXPECT_EQ(s.missing(), exactly(0)) << "a speed-up, the link with room";
+    }
+    {
+        stream s;
+        s.steady(0, 1000, 10).then(5000).then(1000, 3).rate(10).then(1000).then(10, 20);
+        EXPECT_EQ(s.missing(), records({4, 4 + 99})) << "a speed-up, the link dropping";
+    }
+}
+
+// The instrument slows its rate by itself (1 ms -> 10 ms) inside a gap, and
+// a report of the new period stands in the gap: the spacing that spans it
+// holds at the fewest the records that fill it at the longer period, the
+// first record after the change up to the old plus the new period after
+// the last, and at the most those at the shorter. The change's own
+// spacing, within that allowance, holds none.
+TEST(record_spacing, a_spacing_that_spans_a_report_of_another_period_holds_the_change)
+{
+    const struct {
+        const char *name;
+        uint64_t spanning;
+        records left_out;
+    } cases[] = {
+        {"49 records left out, some at either rate", 230000, {22, 229}},
+        {"none left out, a ragged first spacing", 5500, exactly(0)},
+        {"none left out, the old period run on", 1000, exactly(0)},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).report(10000).then(c.spanning).then(10000, 5);
+        EXPECT_EQ(s.missing(), c.left_out) << c.name;
+    }
+}
+
 // Spacings still waiting when the console's rate line or switch-on is taken
 // cannot be judged by any report: the next one shows the console's setting.
 // They may be the instrument's own slower rate, as long as the last
 // spacing (none missing), or gaps at the period reported before them (all
 // missing): both are told. What a report judged before stands exactly.
-// At 1 kHz; the line sets 500 Hz.
+// At 1 kHz; the line sets 500 Hz, and its first spacing of 2 ms may hold
+// one more record at 1 ms, the link having dropped records before it.
 TEST(record_spacing, spacings_waiting_at_the_consoles_line_are_told_with_both_bounds)
 {
     const struct {
@@ -287,15 +344,15 @@ TEST(record_spacing, spacings_waiting_at_the_consoles_line_are_told_with_both_bo
         bool switch_on; // else the rate line
         records left_out;
     } cases[] = {
-        {"4 gaps of 49, then the rate", {}, {50000, 50000, 50000, 50000}, false, {0, 196}},
-        {"100 gaps of 49, then the rate", {}, std::vector<uint64_t>(100, 50000), false, {0, 4900}},
+        {"4 gaps of 49, then the rate", {}, {50000, 50000, 50000, 50000}, false, {0, 196 + 1}},
+        {"100 gaps of 49, then the rate", {}, std::vector<uint64_t>(100, 50000), false, {0, 4900 + 1}},
         {"8 gaps of 49, then the switch-on", {}, std::vector<uint64_t>(8, 50000), true, {0, 392}},
-        {"its own 10 Hz for one spacing", {}, {100000}, false, {0, 99}},
-        {"its own 10 Hz for two spacings", {}, {100000, 100000}, false, {0, 198}},
+        {"its own 10 Hz for one spacing", {}, {100000}, false, {0, 99 + 1}},
+        {"its own 10 Hz for two spacings", {}, {100000, 100000}, false, {0, 198 + 1}},
         {"its own 10 Hz for three spacings, then the switch-on", {}, {100000, 100000, 100000}, true, {0, 297}},
         {"gaps of 9 before the last report, gaps of 9 after it", std::vector<uint64_t>(90, 10000),
-         std::vector<uint64_t>(10, 10000), false, {810, 900}},
-        {"a gap of 49, then its own 20 Hz", {}, {50000, 20000, 20000}, false, {2, 87}},
+         std::vector<uint64_t>(10, 10000), false, {810, 900 + 1}},
+        {"a gap of 49, then its own 20 Hz", {}, {50000, 20000, 20000}, false, {2, 87 + 1}},
     };
     for (const auto &c : cases) {
         stream s;
