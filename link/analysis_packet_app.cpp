@@ -349,8 +349,8 @@ bool analysis_packet_app::emit_xy_frames(size_t first, size_t end, quint64 block
 // Records the instrument left out are lost as surely as those dropped here.
 void analysis_packet_app::note_instrument_drops()
 {
-    const bool at_least = manager.instrument_drops_at_least();
-    if (instrument_loss.note_pass(manager.take_instrument_dropped_records(), at_least))
+    const record_spacing::records dropped = manager.take_instrument_dropped_records();
+    if (instrument_loss.note_pass(dropped.fewest, dropped.most))
         emit instrument_drops_signal(instrument_loss.summary());
 }
 

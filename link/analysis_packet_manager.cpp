@@ -164,32 +164,30 @@ size_t analysis_packet_manager::keep_new_time_stamps(rxy_measure_info_t *records
     return kept;
 }
 
-bool analysis_packet_manager::instrument_drops_at_least() const
-{
-    return spacing.missing_at_least();
-}
-
-qint64 analysis_packet_manager::take_instrument_dropped_records()
+record_spacing::records analysis_packet_manager::take_instrument_dropped_records()
 {
     return spacing.take_missing();
 }
 
 // The instrument acts on a command line where its status line stands, in
-// order with its records: a line it took (or may have taken) that switched
-// the stream on or set its rate restarts the spacing there, at the rate it
-// set (record_spacing::command_restart). Bytes discarded here restart it
-// too, and so does a status line the ledger cannot pair for sure, which may
-// be such a line's.
+// order with its records, and reports its settings where its configuration
+// blocks stand: the spacing follows both there. Bytes discarded here
+// restart it.
 void analysis_packet_manager::follow_break(const chunk_response_parser::frame_break &at)
 {
-    if (at.kind != chunk_response_parser::stream_break::restart) {
+    using kind = chunk_response_parser::stream_break;
+    if (at.kind == kind::lost_bytes) {
         spacing.restart();
         return;
     }
     const double period_s = at.divider ? lock_in_math::reciprocal(lock_in_math::divider_to_rate(
                                              *at.divider, description.dma_xy_clock.value))
                                        : 0.0;
-    spacing.command_restart(std::isfinite(period_s) ? period_s : 0.0, at.switched_on);
+    const double valid_s = std::isfinite(period_s) ? period_s : 0.0;
+    if (at.kind == kind::report)
+        spacing.report(valid_s);
+    else
+        spacing.command_taken(valid_s, at.records_on, at.surely);
 }
 
 // The seen set holds the time stamps of at most two consecutive passes.

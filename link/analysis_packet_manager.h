@@ -71,11 +71,8 @@ public:
     size_t keep_new_time_stamps(rxy_measure_info_t *records, size_t count);
     void end_time_stamp_pass();
     // Records the instrument left out of the stream (gaps in its time
-    // stamps) since the last call.
-    qint64 take_instrument_dropped_records();
-    // Whether the next take_instrument_dropped_records() is a floor: some
-    // gap counted at the fewest records it can have held.
-    bool instrument_drops_at_least() const;
+    // stamps) since the last call, the fewest and the most.
+    record_spacing::records take_instrument_dropped_records();
     // Stream bytes were lost here, with these status lines among them
     // ("success" true), in order: the records that follow need not follow
     // on those before.

@@ -1,5 +1,7 @@
 #include "link/chunk_response_parser.h"
 
+#include "link/data_base_save_load_manager.h"
+
 #include "model/app_log.h"
 #include "model/heap_give_back.h"
 
@@ -413,6 +415,9 @@ void chunk_response_parser::sort_named_record()
         config_packets.append({name, number, QByteArray(body.data, body.length),
                                lines ? lines->connection_parsed() : 0, ++blocks_parsed, taken});
         mark_blocks(blocks_parsed);
+        if (const std::optional<quint32> divider =
+                data_base_save_load_manager::reported_rate_divider(config_packets.constLast().payload))
+            note_break(stream_break::report, divider);
     } else if (name == QLatin1String("RALL")) {
         const QString text = QString::fromUtf8(body.data, int(text_length(body.data, body.length)));
         const command_ledger::answer_place place = lines ? lines->answer_came() : command_ledger::answer_place{};
@@ -433,8 +438,8 @@ void chunk_response_parser::take_status_line(bool success)
     if (paired.count_exact)
         prove_answers();
     if (!paired.sure) {
-        if (paired.doubt.restarts_records)
-            note_break(stream_break::status_line);
+        if (switches_records(paired.doubt))
+            note_break(stream_break::command, paired.doubt.record_divider, paired.doubt.records_on, false);
         if (paired.doubt.changes_record_measure)
             mark_anew(paired.doubt.kind_inputs);
         return;
@@ -442,13 +447,18 @@ void chunk_response_parser::take_status_line(bool success)
     if (!paired.line)
         return;
     // A refused line of several commands may have taken the others: a rate,
-    // a switch-on or an input's kind among them may be in force from here.
+    // a switch or an input's kind among them may be in force from here.
     const command_ledger::line_effects &effects = paired.line->effects;
     const bool may_have_acted = success || effects.status_commands > 1;
-    if (effects.restarts_records && may_have_acted)
-        note_break(stream_break::restart, effects.record_divider, effects.records_on.value_or(false));
+    if (switches_records(effects) && may_have_acted)
+        note_break(stream_break::command, effects.record_divider, effects.records_on, success);
     if (effects.changes_record_measure && may_have_acted)
         mark_anew(effects.kind_inputs);
+}
+
+bool chunk_response_parser::switches_records(const command_ledger::line_effects &effects)
+{
+    return effects.restarts_records || effects.records_on.has_value();
 }
 
 // The count is exact here and was never in doubt since these answers: no
@@ -469,6 +479,7 @@ command_ledger::pairing chunk_response_parser::unknown_pairing(bool success)
 {
     command_ledger::pairing paired{std::nullopt, success, false, {}};
     paired.doubt.restarts_records = true;
+    paired.doubt.records_on = true;
     paired.doubt.changes_record_measure = true;
     paired.doubt.kind_inputs = ~0;
     return paired;
@@ -577,14 +588,16 @@ void chunk_response_parser::clear_frames(int frame_variant)
     breaks.clear();
 }
 
-void chunk_response_parser::note_break(stream_break kind, std::optional<quint32> divider, bool switched_on)
+void chunk_response_parser::note_break(stream_break kind, std::optional<quint32> divider,
+                                       std::optional<bool> records_on, bool surely)
 {
     const size_t listed = frame_bytes_listed();
     if (kind == stream_break::lost_bytes && lines)
         lines->bytes_lost();
-    if (breaks.empty() || breaks.back().frame_bytes != listed || breaks.back().kind != kind
-        || breaks.back().divider != divider || breaks.back().switched_on != switched_on)
-        breaks.push_back({listed, kind, divider, switched_on});
+    const bool repeated = !breaks.empty() && breaks.back().frame_bytes == listed
+        && kind == stream_break::lost_bytes && breaks.back().at.kind == kind;
+    if (!repeated)
+        breaks.push_back({listed, {0, kind, divider, records_on, surely}});
 }
 
 std::vector<chunk_response_parser::frame_break> chunk_response_parser::frame_breaks(int frame_variant) const
@@ -592,8 +605,10 @@ std::vector<chunk_response_parser::frame_break> chunk_response_parser::frame_bre
     const size_t frame_size = frame_variant == 0 ? frame_128_bytes : frame_160_bytes;
     std::vector<frame_break> frame_breaks;
     frame_breaks.reserve(breaks.size());
-    for (const byte_break &at : breaks)
-        frame_breaks.push_back({at.frame_bytes / frame_size, at.kind, at.divider, at.switched_on});
+    for (const byte_break &each : breaks) {
+        frame_breaks.push_back(each.at);
+        frame_breaks.back().frames = each.frame_bytes / frame_size;
+    }
     return frame_breaks;
 }
 

@@ -90,29 +90,33 @@ public:
     // Raw frame bytes of one size, back to back (variant 0: 128 bytes, any
     // other: 160 bytes); the engine reads them and then clears the list.
     const std::vector<char> &frame_bytes(int frame_variant) const;
-    // Why the frames after a break need not follow on those before it.
+    // Why the frames after a break need not follow on those before it, or
+    // what the instrument said of their rate there.
     enum class stream_break {
-        lost_bytes,  // stream bytes were discarded here or on the way
-        restart,     // the instrument took (or, in a refused line among
-                     // others, may have taken) a line that switched the
-                     // stream on or set its rate here
-        status_line, // a status line stood here that the ledger could not
-                     // pair for sure: it may be that of a line waiting that
-                     // restarted the records
+        lost_bytes, // stream bytes were discarded here or on the way
+        command,    // the instrument took (or may have taken) a line here
+                    // that set the record rate or switched the stream
+        report,     // a configuration report stood here
     };
     struct frame_break {
         size_t frames; // frames listed before it
         stream_break kind;
-        // The record-rate divider a restart set; none where it set none.
+        // The record-rate divider a command set or a report showed; none
+        // where it gave none.
         std::optional<quint32> divider;
-        // A restart that switched the stream on.
-        bool switched_on = false;
+        // A command's switch of the stream: on (true) or off (false); none
+        // where it switched neither.
+        std::optional<bool> records_on;
+        // False where the line may not have been taken: a refused line of
+        // several commands, or a status line the ledger could not pair for
+        // sure, which may be that of a line waiting.
+        bool surely = true;
     };
     // The breaks since the frames were last cleared, in order.
     std::vector<frame_break> frame_breaks(int frame_variant) const;
     // The frames cut from here on need not follow on those before.
     void note_break(stream_break kind = stream_break::lost_bytes, std::optional<quint32> divider = std::nullopt,
-                    bool switched_on = false);
+                    std::optional<bool> records_on = std::nullopt, bool surely = true);
     // The smallest demodulator record: its kind chunk (a header, the digit,
     // CR LF), a chunk of one 128-byte frame and the record end. Foreign
     // bytes fewer than this held no frame.
@@ -223,6 +227,8 @@ private:
     // A status line at the place parsed: the ledger's line acts here.
     void take_status_line(bool success);
     static command_ledger::pairing unknown_pairing(bool success);
+    // A line of these effects set the record rate or switched the stream.
+    static bool switches_records(const command_ledger::line_effects &effects);
     void prove_answers();
     // A command taken here changed what the records measure.
     void mark_anew(int raw_inputs);
@@ -234,9 +240,7 @@ private:
     std::vector<char> frames_160;
     struct byte_break {
         size_t frame_bytes; // bytes in the frame lists at the break
-        stream_break kind;
-        std::optional<quint32> divider;
-        bool switched_on;
+        frame_break at;
     };
     std::vector<byte_break> breaks;
     // As stream_mark, with bytes of the frame lists for frames.

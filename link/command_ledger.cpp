@@ -47,6 +47,9 @@ void read_command(const QString &command, command_ledger::line_effects &effects)
         bool ok = false;
         const quint32 divider = command.midRef(4).trimmed().toUInt(&ok);
         effects.record_divider = ok ? std::optional<quint32>(divider) : std::nullopt;
+    } else if (command == QLatin1String("*RST")) {
+        // The instrument takes its default settings, its streams off.
+        effects.records_on = false;
     } else if (command.startsWith(QLatin1String("ISRC"))) {
         effects.changes_record_measure = true;
         effects.kind_inputs |= kind_inputs_of(command);

@@ -55,8 +55,8 @@ public:
         bool restarts_records = false;
         // The last "HTSI" divider of the line; none without one.
         std::optional<quint32> record_divider;
-        // The records after the line left "HTON0" (false) or "HTON1" (true)
-        // on; none where it switched neither.
+        // The records after the line left "HTON0" or "*RST" (false) or
+        // "HTON1" (true) on; none where it switched neither.
         std::optional<bool> records_on;
         // "ISRC" or "HTSI": the records after the line are of another unit
         // or rate.

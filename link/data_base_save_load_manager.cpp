@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <cstddef>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -271,6 +272,9 @@ constexpr fixed_field fixed_settings[] = {
     {1444, 1780, F::i32, 1, G::lock_in, cfg_lock_in_trigger_count},
 };
 
+constexpr const fixed_field &fixed_rate_divider = fixed_settings[std::size(fixed_settings) - 2];
+static_assert(fixed_rate_divider.code == cfg_lock_in_trigger_rate_divider);
+
 // Modulation fields, layout A only, written after the record.
 constexpr fixed_field fixed_modulation[] = {
     {2032, absent, F::u8, 2, G::modem, cfg_modem_gen_enable},
@@ -466,6 +470,7 @@ constexpr section_field trigger_fields[] = {
     {9, F::u8, G::lock_in, cfg_lock_in_trigger_source},
     {10, F::u8, G::lock_in, cfg_lock_in_trigger_mode},
 };
+static_assert(trigger_fields[0].code == cfg_lock_in_trigger_rate_divider);
 
 template <size_t n>
 constexpr section_kind kind_of(int size, bool first_only, bool per_section, const section_field (&fields)[n])
@@ -473,6 +478,7 @@ constexpr section_kind kind_of(int size, bool first_only, bool per_section, cons
     return {size, first_only, per_section, fields, int(n)};
 }
 
+constexpr int trigger_kind = 11;
 constexpr int record_kind = 13;
 constexpr int aux_input_kind = 14;
 constexpr int section_kinds = 14;
@@ -494,6 +500,38 @@ constexpr section_kind sections[section_kinds] = {
     {60, false, false, nullptr, 0},
     {8, false, false, nullptr, 0},
 };
+
+// u16 N, then N count words; the low four bits of count word j give the
+// number of sections of kind j. Kinds without a count word have none.
+// `position` becomes the offset of the first section.
+bool read_section_counts(const block_reader &reader, int (&counts)[section_kinds], int &position)
+{
+    field_value value;
+    reader.read(0, F::u16, value);
+    const int count_words = value.integer;
+    position = 2 + 2 * count_words;
+    if (!reader.holds(0, position))
+        return false;
+    for (int j = 0; j < section_kinds && j < count_words; ++j)
+        counts[j] = reader.u8(2 + 2 * j) & 0x0F;
+    return true;
+}
+
+// The record-rate divider of a sectioned block: its first trigger section's.
+std::optional<qint32> sectioned_rate_divider(const block_reader &reader)
+{
+    int counts[section_kinds] = {};
+    int position = 0;
+    if (!read_section_counts(reader, counts, position))
+        return std::nullopt;
+    for (int kind = 1; kind < trigger_kind; ++kind)
+        position += counts[kind - 1] * sections[kind - 1].size;
+    field_value value;
+    if (counts[trigger_kind - 1] == 0 || !reader.holds(position, sections[trigger_kind - 1].size)
+        || !reader.read(position + trigger_fields[0].offset, trigger_fields[0].type, value))
+        return std::nullopt;
+    return value.integer;
+}
 
 void read_record_section(const block_reader &reader, int at, int k, const device_state_store &store,
                          record_values &v)
@@ -539,6 +577,24 @@ void data_base_save_load_manager::apply_config_block(const QByteArray &payload,
     block_place.reset();
 }
 
+std::optional<quint32> data_base_save_load_manager::reported_rate_divider(const QByteArray &payload)
+{
+    const block_reader reader(payload);
+    const int length = payload.size();
+    std::optional<qint32> divider;
+    if (length == layout_a_length || length == layout_a_long_length || length == layout_b_length) {
+        const fixed_field &field = fixed_rate_divider;
+        field_value value;
+        if (reader.read(length == layout_b_length ? field.offset_b : field.offset_a, field.type, value))
+            divider = value.integer;
+    } else if (length >= sectioned_min_length) {
+        divider = sectioned_rate_divider(reader);
+    }
+    if (!divider || *divider <= 0)
+        return std::nullopt;
+    return quint32(*divider);
+}
+
 void data_base_save_load_manager::apply_2310_block(const QByteArray &block)
 {
     apply_fixed_block(block, fixed_layout::a);
@@ -565,17 +621,10 @@ void data_base_save_load_manager::apply_sectioned_block(const QByteArray &block)
     if (block.size() < sectioned_min_length)
         return;
     const block_reader reader(block);
-    // u16 N, then N count words; the low four bits of count word j give the
-    // number of sections of kind j. Kinds without a count word have none.
-    field_value value;
-    reader.read(0, F::u16, value);
-    const int count_words = value.integer;
-    int position = 2 + 2 * count_words;
-    if (!reader.holds(0, position))
-        return;
     int counts[section_kinds] = {};
-    for (int j = 0; j < section_kinds && j < count_words; ++j)
-        counts[j] = reader.u8(2 + 2 * j) & 0x0F;
+    int position = 0;
+    if (!read_section_counts(reader, counts, position))
+        return;
 
     record_values record;
     for (int kind = 1; kind <= section_kinds; ++kind) {
@@ -592,6 +641,7 @@ void data_base_save_load_manager::apply_sectioned_block(const QByteArray &block)
             const int entry = layout.per_section ? k : 0;
             for (int f = 0; f < layout.field_count; ++f) {
                 const section_field &field = layout.fields[f];
+                field_value value;
                 if (reader.read(position + field.offset, field.type, value))
                     write_store(store, field.group, field.code, entry, value);
             }

@@ -32,6 +32,11 @@ public:
     // cut and stops there, without storing its demodulator record.
     void apply_sectioned_block(const QByteArray &block);
 
+    // The record-rate divider a block reports ("HTSI"), read as
+    // apply_config_block() reads it; none where the block holds none or one
+    // of 0 or less.
+    static std::optional<quint32> reported_rate_divider(const QByteArray &payload);
+
     QString get_device_string(int index) const;
     void set_device_string(const QString &text, int index);
 

@@ -2,16 +2,13 @@
 
 #include "model/app_log.h"
 
+#include <algorithm>
+
 namespace {
 
 QString clock_text(const QDateTime &time)
 {
     return time.toString(QStringLiteral("hh:mm:ss"));
-}
-
-QString records_text(qint64 count)
-{
-    return count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(count);
 }
 
 } // namespace
@@ -21,25 +18,25 @@ instrument_drop_episodes::~instrument_drop_episodes()
     end();
 }
 
-bool instrument_drop_episodes::note_pass(qint64 dropped, bool at_least)
+bool instrument_drop_episodes::note_pass(qint64 fewest, qint64 most)
 {
-    if (dropped > 0) {
+    most = std::max(most, fewest);
+    if (most > 0) {
         const QDateTime now = QDateTime::currentDateTime();
-        if (episode.note_drop(dropped)) {
-            total = 0;
-            total_at_least = false;
+        if (episode.note_drop(most)) {
+            total_fewest = 0;
+            total_most = 0;
             first_drop = now;
             log_warn(QStringLiteral("the instrument began dropping records for want of room on the link at %1: "
-                                    "%2%3 in the first gaps")
-                         .arg(clock_text(now), at_least ? QStringLiteral("at least ") : QString())
-                         .arg(dropped));
+                                    "%2 in the first gaps")
+                         .arg(clock_text(now), count_text(fewest, most, false)));
         }
-        total += dropped;
-        total_at_least = total_at_least || at_least;
+        total_fewest += fewest;
+        total_most += most;
         last_drop = now;
     }
     if (!episode.note_read())
-        return dropped > 0;
+        return most > 0;
     log_end();
     return true;
 }
@@ -63,23 +60,26 @@ bool instrument_drop_episodes::end_while_nothing_comes(bool stream_switched_off)
 void instrument_drop_episodes::log_end()
 {
     log_warn(QStringLiteral("the instrument dropped %1 for want of room on the link from %2 to %3")
-                 .arg(total_text(), clock_text(first_drop), clock_text(last_drop)));
+                 .arg(count_text(total_fewest, total_most, true), clock_text(first_drop), clock_text(last_drop)));
 }
 
-QString instrument_drop_episodes::total_text() const
+QString instrument_drop_episodes::count_text(qint64 fewest, qint64 most, bool records_word)
 {
-    return total_at_least ? QStringLiteral("at least ") + records_text(total) : records_text(total);
+    const QString count = fewest == most
+        ? QString::number(most)
+        : QStringLiteral("at least %1 and up to %2").arg(fewest).arg(most);
+    if (!records_word)
+        return count;
+    return count + (fewest == most && most == 1 ? QStringLiteral(" record") : QStringLiteral(" records"));
 }
 
 QString instrument_drop_episodes::summary() const
 {
-    if (total == 0)
+    if (total_most == 0)
         return QString();
     if (episode.active())
-        return QStringLiteral("The instrument is dropping records for want of room on the link: %1%2 since %3.")
-            .arg(total_at_least ? QStringLiteral("at least ") : QString())
-            .arg(total)
-            .arg(clock_text(first_drop));
+        return QStringLiteral("The instrument is dropping records for want of room on the link: %1 since %2.")
+            .arg(count_text(total_fewest, total_most, false), clock_text(first_drop));
     return QStringLiteral("The instrument dropped %1 for want of room on the link from %2 to %3.")
-        .arg(total_text(), clock_text(first_drop), clock_text(last_drop));
+        .arg(count_text(total_fewest, total_most, true), clock_text(first_drop), clock_text(last_drop));
 }

@@ -20,10 +20,12 @@ public:
     instrument_drop_episodes(const instrument_drop_episodes &) = delete;
     instrument_drop_episodes &operator=(const instrument_drop_episodes &) = delete;
 
-    // One pass of the stream, in which `dropped` records were left out, or
-    // at least that many where `at_least`. True when what summary() says
-    // changed.
-    bool note_pass(qint64 dropped, bool at_least = false);
+    // One pass of the stream, in which `fewest` to `most` records were left
+    // out (exactly that many where the two agree). Records that may be
+    // missing start an episode as surely as those that are. True when what
+    // summary() says changed.
+    bool note_pass(qint64 fewest, qint64 most);
+    bool note_pass(qint64 dropped) { return note_pass(dropped, dropped); }
     // The instrument went (a new connection): an episode still on ends now.
     // True when one did.
     bool end();
@@ -34,20 +36,23 @@ public:
 
     // The current or last episode in one sentence: "The instrument dropped
     // 98 records for want of room on the link from 10:01:02 to 10:01:05.",
-    // "dropped at least 98 records" where a gap was counted at its fewest;
-    // empty before the first.
+    // "dropped at least 0 and up to 98 records" where the count is in
+    // doubt; empty before the first.
     QString summary() const;
     bool active() const { return episode.active(); }
-    // Records left out in the current or last episode.
-    qint64 episode_total() const { return total; }
+    // Records left out in the current or last episode: the fewest, and the
+    // most.
+    qint64 episode_total() const { return total_fewest; }
+    qint64 episode_most() const { return total_most; }
 
 private:
     void log_end();
-    QString total_text() const;
+    // "98 records", or "at least 0 and up to 98 records".
+    static QString count_text(qint64 fewest, qint64 most, bool records_word);
 
     loss_episode episode;
-    qint64 total = 0;
-    bool total_at_least = false;
+    qint64 total_fewest = 0;
+    qint64 total_most = 0;
     QDateTime first_drop;
     QDateTime last_drop;
 };

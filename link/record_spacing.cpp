@@ -10,15 +10,12 @@ namespace {
 
 // Two spacings of one period differ by the clock's rounding, well within this.
 constexpr double agreement = 0.01;
-// Past this many periods a spacing holds a left-out record.
-constexpr double gap_periods = 1.5;
 // The time stamps count in 40 bits.
 constexpr double half_counter_range_ticks = double(uint64_t(1) << 39);
 
-// Records a gap of `spacing_s` holds at `period_s`; none under gap_periods.
-qint64 records_in_gap(double spacing_s, double period_s)
+bool agree(double a, double b)
 {
-    return spacing_s > gap_periods * period_s ? std::llround(spacing_s / period_s) - 1 : 0;
+    return spacing_tally::agree(a, b);
 }
 
 } // namespace
@@ -32,40 +29,83 @@ void record_spacing::reset(double clock)
 void record_spacing::restart()
 {
     restarting = true;
-    hole_period_s = 0;
+    change_new_s = 0;
 }
 
-void record_spacing::command_restart(double period_s, bool switched_on)
+void record_spacing::command_taken(double new_period_s, std::optional<bool> records_on, bool surely)
 {
-    // The records before the line are of the stream as it was: its gaps
-    // stand, under the instrument's own rate too where one reaches up to
-    // here.
-    const double own_rate_s = own_rate_candidate();
-    if (own_rate_s > 0)
-        count_at_fewest(own_rate_s);
-    else
-        settle();
-    const double old_period_s = std::max(stream_period_s, own_rate_s);
-    if (switched_on || period_s <= 0 || old_period_s <= 0)
+    const bool switched_on = records_on == true;
+    if (records_on == false)
+        switched_off = true;
+    if (new_period_s <= 0 && !switched_on)
+        return;
+    // A rate the instrument may have set alone, as long as the last
+    // spacing, may have run up to the line where spacings wait.
+    tell_waiting(std::max(period_s, last_spacing_s));
+    if (switched_on && std::exchange(switched_off, false)) {
+        restart(); // the time the console had the stream off is no loss
+    } else if (period_s <= 0) {
         restart();
-    else
-        hole_period_s = std::max(old_period_s, period_s);
-    if (period_s > 0)
-        take_period(period_s, period_s);
-    else
-        candidate_run = 0;
+    } else {
+        // The instrument may have set a rate alone, or been switched off by
+        // its own controls, after its last record: no spacing shows it.
+        expect_change(period_s, new_period_s > 0 ? new_period_s : period_s, false);
+    }
+    if (new_period_s <= 0)
+        return;
+    period_s = new_period_s;
+    if (surely)
+        word_period_s = new_period_s;
+    shaped = !surely;
 }
 
-void record_spacing::settle()
+void record_spacing::report(double reported_s)
 {
-    for (const held_spacing &held : provisional)
-        add_missing(held.records, false);
-    provisional.clear();
+    if (reported_s <= 0)
+        return;
+    if (!held.empty()) {
+        tell(agree(reported_s, word_period_s) ? held.at(word_period_s)
+                                              : held.across_change(word_period_s, reported_s));
+        held.clear();
+    }
+    if (!shaped_spacings.empty()) {
+        tell(shaped_spacings.at(reported_s));
+        shaped_spacings.clear();
+    }
+    gaps_before_report = std::exchange(gaps_since_report, false);
+    // A period the stream has not shown: the instrument changed its rate
+    // alone before the report, maybe inside the spacing that spans it.
+    if (change_new_s > 0)
+        change_new_s = reported_s;
+    else if (arrived && period_s > 0 && !agree(reported_s, period_s) && !agree(reported_s, last_spacing_s))
+        expect_change(period_s, reported_s, true);
+    confirm(reported_s);
 }
 
-double record_spacing::own_rate_candidate() const
+void record_spacing::expect_change(double old_s, double new_s, bool one_change)
 {
-    return candidate_run >= slower_rate_spacings ? candidate_s : 0.0;
+    change_old_s = old_s;
+    change_new_s = new_s;
+    change_alone = one_change;
+}
+
+void record_spacing::confirm(double confirmed_s)
+{
+    period_s = confirmed_s;
+    word_period_s = confirmed_s;
+    shaped = false;
+}
+
+void record_spacing::tell_waiting(double own_rate_s)
+{
+    if (!held.empty()) {
+        tell({held.at(std::max(own_rate_s, word_period_s)).fewest, held.at(word_period_s).most});
+        held.clear();
+    }
+    if (!shaped_spacings.empty()) {
+        tell({shaped_spacings.at(own_rate_s).fewest, shaped_spacings.at(period_s).most});
+        shaped_spacings.clear();
+    }
 }
 
 double record_spacing::seconds_between(uint64_t earlier, uint64_t later) const
@@ -73,14 +113,9 @@ double record_spacing::seconds_between(uint64_t earlier, uint64_t later) const
     return lock_in_math::clock_delta_seconds(earlier, later, clock_hz);
 }
 
-bool record_spacing::agree(double a, double b)
-{
-    return a > 0 && b > 0 && std::fabs(a - b) <= b * agreement;
-}
-
 double record_spacing::period_or(double stored_period_s) const
 {
-    return stream_period_s > 0 ? stream_period_s : stored_period_s;
+    return period_s > 0 ? period_s : stored_period_s;
 }
 
 double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_period_s)
@@ -88,7 +123,7 @@ double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double store
     if (!std::exchange(arrived, true)) {
         last_stamp = stamp;
         restarting = false;
-        hole_period_s = 0;
+        change_new_s = 0;
         return period_or(stored_period_s);
     }
     const double spacing = seconds_between(last_stamp, stamp);
@@ -108,141 +143,84 @@ double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double store
         last_spacing_s = 0;
         return period_or(stored_period_s);
     }
-    if (hole_period_s > 0) {
-        judge_hole(spacing);
+    if (change_new_s > 0) {
+        judge_across_change(spacing);
         return 0;
     }
     const double following = next ? seconds_between(stamp, *next) : 0.0;
-    if (stream_period_s > 0)
-        judge(spacing, following, stored_period_s);
-    else if (agree(spacing, stored_period_s))
-        take_period(stored_period_s, stored_period_s);
-    else if (agree(spacing, last_spacing_s) || agree(spacing, following))
-        take_period(spacing, stored_period_s);
+    if (period_s > 0)
+        judge(spacing, following);
+    else
+        first_period(spacing, following, stored_period_s);
     last_spacing_s = spacing;
     return period_or(stored_period_s);
 }
 
-// The hole across a rate change: m records at the old period, the first
-// spacing after the change, then j at the new, with that first spacing at
-// most the longest period. The fewest m + j fill it with that period alone.
-void record_spacing::judge_hole(double spacing)
+// The configured period, where the stream shows it, is a report's; else two
+// spacings that agree show a period of the stream's own.
+void record_spacing::first_period(double spacing, double following, double stored_period_s)
 {
-    const double fewest = std::ceil(spacing / hole_period_s - 1 - agreement);
-    if (fewest > 0)
-        add_missing(qint64(fewest), true);
-    hole_period_s = 0;
+    if (agree(spacing, stored_period_s)) {
+        confirm(stored_period_s);
+    } else if (agree(spacing, last_spacing_s) || agree(spacing, following)) {
+        period_s = spacing;
+        shaped = true;
+        shaped_spacings.add(spacing, spacing);
+    }
+}
+
+void record_spacing::judge(double spacing, double following)
+{
+    const bool shorter = spacing < period_s && !agree(spacing, period_s);
+    if (shorter && (agree(spacing, last_spacing_s) || agree(spacing, following))) {
+        take_faster_period(spacing);
+    } else if (shaped) {
+        shaped_spacings.add(spacing, period_s);
+    } else if (agree(spacing, period_s)) {
+        // The word's period holds again: what waited were gaps at it.
+        tell(held.at(word_period_s));
+        held.clear();
+    } else if (!shorter) {
+        held.add(spacing, word_period_s);
+    }
+}
+
+void record_spacing::take_faster_period(double faster_s)
+{
+    period_s = faster_s;
+    shaped = true;
+    shaped_spacings.add(faster_s, faster_s);
+}
+
+// The first record after the change comes up to the old plus the new
+// period after the last one: m records at the old period, that first
+// spacing, then j at the new. At the most, m + j fill the rest at the
+// shorter period; at the fewest, at the longer, where that change is the
+// only one the spacing can span. Within the allowance the spacing is the
+// change's own while the link had room (no gap since the report before
+// last); a link that was dropping may have dropped records there too.
+void record_spacing::judge_across_change(double spacing)
+{
+    const double allowed = change_old_s + change_new_s;
+    const bool beyond = spacing > allowed * (1 + agreement);
+    if (beyond || gaps_since_report || gaps_before_report) {
+        const double longer = std::max(change_old_s, change_new_s);
+        const double shorter = std::min(change_old_s, change_new_s);
+        const qint64 fewest =
+            change_alone && beyond ? qint64(std::ceil((spacing - allowed) / longer - agreement)) : 0;
+        tell({fewest, std::max(fewest, qint64(std::floor(spacing / shorter - 1 + agreement)))});
+    }
+    change_new_s = 0;
     last_spacing_s = 0;
 }
 
-void record_spacing::judge(double spacing, double following, double stored_period_s)
+void record_spacing::tell(const records &left_out)
 {
-    if (agree(spacing, stream_period_s)) {
-        settle();
-        candidate_run = 0;
-    } else if (spacing < stream_period_s) {
-        // Shorter and repeated: a faster rate, not a record sent early. The
-        // old period did not come back: what was counted since it last held
-        // was a slower rate's.
-        if (agree(spacing, last_spacing_s) || agree(spacing, following)) {
-            provisional.clear();
-            take_period(spacing, stored_period_s);
-        }
-    } else {
-        judge_longer(spacing, stored_period_s);
-    }
+    missing += left_out;
+    gaps_since_report = gaps_since_report || left_out.most > 0;
 }
 
-void record_spacing::judge_longer(double spacing, double stored_period_s)
+record_spacing::records record_spacing::take_missing()
 {
-    count_provisionally(spacing);
-    candidate_run = agree(spacing, candidate_s) ? candidate_run + 1 : 1;
-    candidate_s = spacing;
-    // While the configured period is the stream's, a link that passes one
-    // record per read makes equal gaps for as long as it is full: then only
-    // a configuration block tells a slower rate.
-    const bool run_tells = !agree(stored_period_s, stream_period_s) && candidate_run >= slower_rate_spacings;
-    if (run_tells || reported(spacing, stored_period_s))
-        take_slower_period(spacing, stored_period_s);
-}
-
-void record_spacing::count_provisionally(double spacing)
-{
-    const qint64 records = records_in_gap(spacing, stream_period_s);
-    const auto same = std::find_if(provisional.begin(), provisional.end(),
-                                   [spacing](const held_spacing &held) { return agree(spacing, held.spacing_s); });
-    if (same != provisional.end()) {
-        ++same->spacings;
-        same->records += records;
-        return;
-    }
-    provisional.insert(std::upper_bound(provisional.begin(), provisional.end(), spacing,
-                                        [](double s, const held_spacing &held) { return s < held.spacing_s; }),
-                       {spacing, 1, records});
-    if (provisional.size() > size_t(provisional_spacings_kept))
-        merge_nearest();
-}
-
-// The two entries nearest in length become one at the shorter: under any
-// slower period it holds no more records than either did, and the records
-// at the stream's period add up as they were.
-void record_spacing::merge_nearest()
-{
-    size_t nearest = 0;
-    double nearest_ratio = 0;
-    for (size_t i = 0; i + 1 < provisional.size(); ++i) {
-        const double ratio = provisional[i + 1].spacing_s / provisional[i].spacing_s;
-        if (i == 0 || ratio < nearest_ratio) {
-            nearest = i;
-            nearest_ratio = ratio;
-        }
-    }
-    held_spacing &shorter = provisional[nearest];
-    shorter.spacings += provisional[nearest + 1].spacings;
-    shorter.records += provisional[nearest + 1].records;
-    provisional.erase(provisional.begin() + std::ptrdiff_t(nearest) + 1);
-}
-
-void record_spacing::count_at_fewest(double period)
-{
-    for (const held_spacing &held : provisional)
-        add_missing(held.spacings * records_in_gap(held.spacing_s, period), true);
-    provisional.clear();
-}
-
-// A gap under both periods holds records either way. When the rate changed
-// among the spacings counted meanwhile the spacing does not show, so each
-// counts at the new period: the fewest records it can hold.
-void record_spacing::take_slower_period(double period, double stored_period_s)
-{
-    count_at_fewest(period);
-    take_period(period, stored_period_s);
-}
-
-// A configured period the stream's was not taken under, which the spacing shows.
-bool record_spacing::reported(double spacing, double stored_period_s) const
-{
-    return stored_period_s > 0 && stored_period_s != stored_at_take_s && agree(spacing, stored_period_s);
-}
-
-void record_spacing::take_period(double period, double stored_period_s)
-{
-    stream_period_s = period;
-    stored_at_take_s = stored_period_s;
-    candidate_s = 0;
-    candidate_run = 0;
-}
-
-void record_spacing::add_missing(qint64 records, bool at_least)
-{
-    if (records <= 0)
-        return;
-    missing += records;
-    missing_floor = missing_floor || at_least;
-}
-
-qint64 record_spacing::take_missing()
-{
-    missing_floor = false;
-    return std::exchange(missing, 0);
+    return std::exchange(missing, records());
 }

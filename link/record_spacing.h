@@ -2,122 +2,119 @@
 
 // Follows the spacing of the demodulator record stream from its time stamps
 // and counts the records the instrument left out of it for want of room on
-// the link.
+// the link, as the fewest and the most it can have left out.
 //
-// The period is the one the stream shows: a spacing that agrees with the
-// configured period, or two in a row that agree, set it; until then nothing
-// is judged (the configured period may be the previous instrument's). A
-// shorter spacing that the one before or after it repeats is a faster rate,
-// taken at once (it cannot hide a loss). A longer one is a gap or a slower
-// rate, and the two look alike until the stream goes on: so the records it
-// would hold are counted provisionally. They stand once the period comes
-// back, however many equal gaps came before. Once a configuration block
-// reports the longer period, or, while the configured period is not the
-// stream's (a connect, no valid rate), the stream has held one longer
-// spacing slower_rate_spacings times in a row, the rate changed then (the
-// instrument's own doing).
-//
-// Where the console cannot know, one rule holds: each spacing counts the
-// fewest records it can have held under every period the stream allows
-// there, and that count is told as a floor ("at least"). The periods
-// allowed are the stream's, a rate the console set, and a rate the
-// instrument may have set alone, which the stream shows as
-// slower_rate_spacings equal longer spacings in a row; fewer equal gaps are
-// a drop's (the instrument keeps one record between them). So when a slower
-// rate is taken, the spacings counted meanwhile count at the new period;
-// and where the console's rate line or stream switch is taken while such a
-// run of the instrument's own rate reaches up to it, they count under that
-// rate too, never as losses at the old period alone.
-//
-// A line the instrument took (or, in a refused line among others, may have
-// taken) that set the rate: the records before its status line are of the
-// old rate, those after of the new, and the hole across it counts the
-// fewest records it can have held, the first spacing after the change
-// being at most the longer of the periods (the instrument runs on at the
-// old period up to it, or re-arms within the new one). A switch-on, and
-// stream bytes lost on the way, leave the next spacing unjudged: the
-// counter may have run on meanwhile, for any time.
-//
-// Nothing counted provisionally is forgotten: spacings that agree share one
-// entry, and past provisional_spacings_kept entries the two nearest merge
-// at the shorter spacing, which holds the fewer records under any period.
+// A longer spacing is a gap or a slower rate, and the stream's shape alone
+// cannot tell them apart. What the instrument says settles it: each
+// configuration report, at its place in the stream, and the status line of
+// the console's own rate line or switch. Spacings are judged by the period
+// the instrument's word shows in force around them: after the console's
+// taken rate line, that line's period; before a report, the period the
+// report shows.
+// - Longer spacings wait until the period comes back or the next report
+//   comes. Where the period of the word before them holds again, or the
+//   report shows it, they are gaps at it, counted exactly however many are
+//   equal. A report of another period shows the instrument changed its
+//   rate alone among them: spacings of either period are the rate, and so
+//   is the change's own spacing (whole periods of neither, within the two
+//   together); each other one holds the fewest and the most of the two.
+// - A shorter spacing repeated is a faster rate (no spacing is shorter than
+//   the period), judged by from then on; but what it shows may itself hide
+//   gaps of a faster rate, so from there everything waits for the next
+//   report, which counts it all at the period it shows. So does the period
+//   a connect starts from, unless the stream shows the configured one.
+// - Only what no report can judge stays in doubt: the spacings still
+//   waiting when the console's rate line or switch-on is taken (the next
+//   report shows the console's setting, not the one in force before it),
+//   and the spacing across the change. A waiting spacing counts its fewest
+//   under a rate the instrument may have set alone, as long as the last
+//   spacing, and its most under the period the stream ran at. The spacing
+//   across the console's change holds none at the fewest: after its last
+//   record the instrument may have set a rate alone, or been switched off
+//   by its own controls, which no spacing shows.
+// - The first record after a rate change comes up to the old plus the new
+//   period after the last: a spacing across a change within that holds
+//   nothing where the link had room (no gap since the report before last);
+//   a longer one, or one where the link was dropping records, holds at the
+//   most the records that fill it at the shorter period, and, beyond that
+//   allowance across a change the instrument made alone (the one a report
+//   shows), at the fewest those that fill the rest at the longer.
+// - The console's switch-off, and stream bytes lost on the way, leave the
+//   next spacing unjudged: the counter may have run on for any time.
+// - A line the instrument may or may not have taken (a refused line among
+//   others, a status line the ledger cannot pair for sure) is judged as if
+//   taken, and what follows waits for the next report.
+
+#include "link/spacing_tally.h"
 
 #include <QtGlobal>
 
 #include <cstdint>
-#include <vector>
+#include <optional>
 
 class record_spacing {
 public:
-    // Equal longer spacings in a row that make a slower rate.
-    static constexpr int slower_rate_spacings = 4;
-    // Spacing lengths kept to be judged again when a slower rate is taken.
-    static constexpr int provisional_spacings_kept = 256;
+    using records = spacing_tally::records;
 
     // Starts again, for a stream whose time stamps count at `clock_hz`.
     void reset(double clock_hz);
     // The next spacing is not judged: stream bytes were lost on the way.
     void restart();
-    // The instrument took, or may have taken, a line that set the period to
-    // `period_s` (0: none) or switched the stream on here: what was counted
-    // before stands at its fewest, and the next spacing is judged as the
-    // hole across the change, or, after a switch-on, not at all.
-    void command_restart(double period_s, bool switched_on);
+    // The instrument took here (or, not `surely`, may have taken) the
+    // console's line that set the period to `period_s` (0: none) or
+    // switched the stream on or off.
+    void command_taken(double period_s, std::optional<bool> records_on, bool surely = true);
+    // A configuration report stood here: `period_s` was in force.
+    void report(double period_s);
     // One record's time stamp, in arrival order (repeats left out); `next`
     // is the one that follows it when it is known already. Returns the
     // period to judge the record by: the stream's once it has shown one,
     // else `stored_period_s` (the configured one); 0 for the first record
     // after a restart, whose spacing may be shorter than either period.
     double arrive(uint64_t stamp, const uint64_t *next, double stored_period_s);
-    // Whether what take_missing() returns next is a floor.
-    bool missing_at_least() const { return missing_floor; }
-    // Records left out since the last call, once they stand.
-    qint64 take_missing();
+    // Records left out since the last call, once judged.
+    records take_missing();
 
 private:
     double period_or(double stored_period_s) const;
     double seconds_between(uint64_t earlier, uint64_t later) const;
-    static bool agree(double a, double b);
-    void judge(double spacing_s, double following_s, double stored_period_s);
-    void judge_longer(double spacing_s, double stored_period_s);
-    void judge_hole(double spacing_s);
-    void take_period(double period_s, double stored_period_s);
-    // The gaps counted provisionally stand at the stream's period.
-    void settle();
-    // The spacings counted provisionally are judged again under the longer
-    // `period_s`: each counts the fewest records it can hold.
-    void count_at_fewest(double period_s);
-    void take_slower_period(double period_s, double stored_period_s);
-    // A rate the instrument may have set alone, reaching up to here; 0 when
-    // the stream shows none.
-    double own_rate_candidate() const;
-    void count_provisionally(double spacing_s);
-    void merge_nearest();
-    bool reported(double spacing_s, double stored_period_s) const;
-    void add_missing(qint64 records, bool at_least);
+    void first_period(double spacing_s, double following_s, double stored_period_s);
+    void judge(double spacing_s, double following_s);
+    void expect_change(double old_s, double new_s, bool one_change);
+    void judge_across_change(double spacing_s);
+    void take_faster_period(double period_s);
+    // The waiting spacings at a console's line: their fewest under
+    // `own_rate_s`, their most under the period they were judged by.
+    void tell_waiting(double own_rate_s);
+    void confirm(double period_s);
+    void tell(const records &left_out);
 
     double clock_hz = 0;
     bool arrived = false;
     bool restarting = false;
-    // Above 0 while the next spacing is the hole across a rate change: the
-    // longest period the stream may have run at there.
-    double hole_period_s = 0;
     uint64_t last_stamp = 0;
     double last_spacing_s = 0;
-    double stream_period_s = 0; // 0 until the stream has shown one
-    // The configured period when the stream's was taken: one that differs
-    // came with a configuration block since.
-    double stored_at_take_s = 0;
-    // Longer spacings since the period last held, agreeing ones together,
-    // and the records their gaps hold at the stream's period.
-    struct held_spacing {
-        double spacing_s = 0;
-        qint64 spacings = 0;
-        qint64 records = 0;
-    };
-    std::vector<held_spacing> provisional;
-    double candidate_s = 0; // the longer spacing repeated so far
-    int candidate_run = 0;
-    qint64 missing = 0;
-    bool missing_floor = false;
+    // The period spacings are judged by (0: none yet), and the one the
+    // instrument's word showed last (0: none since the connect).
+    double period_s = 0;
+    double word_period_s = 0;
+    // Longer spacings since the word's period last held, at that period.
+    spacing_tally held;
+    // Every spacing since the stream showed a period of its own (a faster
+    // rate, or the first one of a connect); none while the word's holds.
+    bool shaped = false;
+    spacing_tally shaped_spacings;
+    // The next spacing crosses a change from `change_old_s` to
+    // `change_new_s` (0: no change pending); `change_alone`: the only one
+    // it can span.
+    double change_old_s = 0;
+    double change_new_s = 0;
+    bool change_alone = false;
+    // Records were counted missing since the last report, or in the
+    // interval before it: the link was dropping them.
+    bool gaps_since_report = false;
+    bool gaps_before_report = false;
+    // The console switched the stream off: the next switch-on ends an off time.
+    bool switched_off = false;
+    records missing;
 };

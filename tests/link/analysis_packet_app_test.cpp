@@ -6,6 +6,7 @@
 #include "model/app_log.h"
 #include "model/data_loss_watch.h"
 
+#include "config_block_bytes.h"
 #include "fake_link_operations.h"
 #include "instrument_fixture.h"
 #include "stream_bytes.h"
@@ -85,6 +86,18 @@ protected:
     }
 
     static batch_ptr batch_at(const QSignalSpy &spy, int i) { return spy.at(i).at(0).value<batch_ptr>(); }
+
+    // A configuration report of the record rate divider (one tick per
+    // microsecond: the period in microseconds), as the instrument sends it
+    // among its records.
+    static QByteArray report(int divider)
+    {
+        using namespace config_block_bytes;
+        const std::map<int, int> counts{{11, 1}};
+        QByteArray block = sectioned_block(counts);
+        put(block, section_offset(counts, 11, 0), wire::i32, divider);
+        return named_record("mult-config", "1", block);
+    }
 
     // A line written as the link writes it: the ledger has it before the
     // write, then `to` hears of its texts.
@@ -402,7 +415,7 @@ TEST_F(app_test, data_loss_is_raised_and_lowered_once_per_episode)
 // Records the instrument left out (its time stamps jump by whole periods)
 // are lost as surely as bytes dropped here: the data-loss state is raised
 // once for the episode. A rate the stored divider does not know yet keeps
-// every record and raises nothing.
+// every record and raises nothing; its gaps are told once it is reported.
 TEST_F(app_test, records_the_instrument_left_out_raise_the_data_loss_state_once_per_episode)
 {
     set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms, one tick per microsecond
@@ -420,7 +433,7 @@ TEST_F(app_test, records_the_instrument_left_out_raise_the_data_loss_state_once_
     EXPECT_EQ(losing.count(), 0);
     EXPECT_EQ(records_sent(), 10u);
 
-    pass(frames({2080, 2500, 2510})); // 41 records left out
+    pass(report(10) + frames({2080, 2500, 2510})); // reported: 41 records left out
     ASSERT_EQ(losing.count(), 1);
     EXPECT_TRUE(losing.at(0).at(0).toBool());
     pass(frames({2520, 2900, 2910})); // within the same episode
@@ -472,32 +485,74 @@ TEST_F(app_test, an_instrument_drop_episode_is_logged_with_its_start_end_and_tot
     EXPECT_EQ(app.instrument_drops().episode_total(), 99);
 }
 
-// A hole across the console's rate command (1 kHz -> 100 Hz) counts the
-// fewest records it can have held: the episode tells them as a floor, in
-// its log line and its sentence for the COM light, and the exact gaps
-// added later keep it one.
-TEST_F(app_test, a_count_at_its_fewest_is_told_as_at_least)
+// A hole across the console's rate command (1 kHz -> 100 Hz) holds none
+// at the fewest (the instrument may have set a rate alone after its last
+// record) and at the most the records that fill it at the shorter period:
+// the episode tells both, in its log lines and its sentence for the COM
+// light, and the exact gaps added later keep it so.
+TEST_F(app_test, a_count_in_doubt_is_told_with_both_bounds)
 {
     set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
     QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
     pass(frames({0, 1000, 2000}));
     write_line(app, {QStringLiteral("HTSI10000;")});
-    pass("success\r" + frames({502000, 512000, 522000})); // a hole of 500 ms: at least 49
+    pass("success\r" + frames({502000, 512000, 522000})); // a hole of 500 ms: 0 to 499
     ASSERT_EQ(told.count(), 1);
     EXPECT_TRUE(told.at(0).at(0).toString().startsWith("The instrument is dropping records for want of room on the "
-                                                       "link: at least 49 since "))
+                                                       "link: at least 0 and up to 499 since "))
         << told.at(0).at(0).toString().toStdString();
     pass(frames({542000, 552000})); // one more, exact
     uint64_t stamp = 552000;
     for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean)
         pass(frames({stamp += 10000}));
-    EXPECT_TRUE(told.last().at(0).toString().startsWith("The instrument dropped at least 50 records for want of room "
-                                                        "on the link from "))
+    EXPECT_TRUE(told.last().at(0).toString().startsWith("The instrument dropped at least 1 and up to 500 records for "
+                                                        "want of room on the link from "))
         << told.last().at(0).toString().toStdString();
     QFile log(app_log_file_path());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(
-        QStringLiteral("the instrument dropped at least 50 records for want of room on the link from ")));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("link at ")) && logged.contains(": at least 0 and up to 499 in the first gaps"))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(
+        QStringLiteral("the instrument dropped at least 1 and up to 500 records for want of room on the link from ")))
+        << logged.toStdString();
+}
+
+// Where the fewest records missing is none, some may still be: the light
+// goes red and the count is told with both bounds, never as an exact one.
+// At 1 kHz, reports every 500 ms, 20 gaps of 49 records with the console's
+// switch-on 400 ms in (a window opened): the gaps before it may have been
+// the instrument's own slower rate, the spacing across it a time the
+// instrument was off; those after it are gaps, as the next report shows.
+TEST_F(app_test, records_that_may_be_missing_light_the_loss_and_are_never_told_as_an_exact_count)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    QSignalSpy losing(&data_loss_watch::instance(), &data_loss_watch::losing_changed);
+    QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
+    pass(frames({0, 1000, 2000}) + report(1000));
+    uint64_t stamp = 2000;
+    const auto gaps = [&stamp](int count) {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += frames({stamp += 50000});
+        return bytes;
+    };
+    pass(gaps(8));
+    EXPECT_EQ(told.count(), 0) << "told before the switch-on or a report";
+    write_line(app, {QStringLiteral("HTON1;")});
+    pass("success\r" + gaps(1));
+    ASSERT_EQ(losing.count(), 1);
+    EXPECT_TRUE(losing.at(0).at(0).toBool());
+    EXPECT_TRUE(told.last().at(0).toString().contains(QStringLiteral("at least 0 and up to 441 since ")))
+        << told.last().at(0).toString().toStdString();
+    pass(gaps(11) + report(1000));
+    for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean)
+        pass(frames({stamp += 1000}));
+    EXPECT_EQ(app.instrument_drops().episode_total(), 11 * 49);
+    EXPECT_EQ(app.instrument_drops().episode_most(), 20 * 49);
+    EXPECT_TRUE(told.last().at(0).toString().startsWith(
+        QStringLiteral("The instrument dropped at least %1 and up to %2 records").arg(11 * 49).arg(20 * 49)))
+        << told.last().at(0).toString().toStdString();
 }
 
 // The stream switched off and on again while the instrument's counter ran
@@ -508,8 +563,9 @@ TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_i
     set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
     QSignalSpy told(&app, &analysis_packet_app::instrument_drops_signal);
     pass(frames({0, 1000, 2000}));
+    write_line(app, {QStringLiteral("HTON0;")});
     write_line(app, {QStringLiteral("HTON1;")});
-    pass("success\r" + frames({2002000, 2003000, 2004000}));
+    pass("success\rsuccess\r" + frames({2002000, 2003000, 2004000}));
     EXPECT_EQ(told.count(), 0);
     // A record cut short on the way, whose frames the parser gives up.
     pass(frames({2005000}) + frames({2006000, 2007000}).left(60) + frames({2008000, 2009000}));
@@ -669,30 +725,39 @@ TEST_F(app_test, the_off_time_of_a_stream_the_console_switched_off_is_no_loss_ho
 
 // Three equal gaps at 1 kHz, then the console's command for 100 Hz, which
 // the instrument took after them (its status line follows them), though
-// the console wrote it before they came. The gaps stand; the spacings after
-// the status line are of the rate it set, before a configuration block
-// reports it. Where stream bytes were lost after the command, here or on
-// the way, they may have held its status line: a later one settles nothing.
-TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rate_is_reported)
+// the console wrote it before they came; a report of the new period comes
+// later. Where a report of the old period stood between the gaps and the
+// status line, the gaps are exact; where none did, they may have been the
+// instrument's own slower rate, and are told with both bounds. The
+// spacings after the status line are of the rate it set. Where stream
+// bytes were lost after the command, here or on the way, they may have
+// held its status line: the spacings after them may be of either rate.
+TEST_F(app_test, gaps_before_the_consoles_rate_command_are_judged_by_the_report_before_it)
 {
+    const QByteArray gaps = frames({53000, 103000, 153000});
     const QByteArray slower = frames({158000, 168000, 178000});
     const QByteArray later_status = "success\r" + frames({188000, 198000});
     const struct {
         const char *name;
         QList<QByteArray> pieces; // arriving after the command, before the next step
         int receive_limit_bytes;
-        qint64 dropped;
+        qint64 fewest;
+        qint64 most;
     } cases[] = {
-        {"the status line after the gaps",
-         {frames({53000, 103000, 153000}) + "success\r" + slower + frames({188000, 198000})}, 0, 147},
+        // The link was dropping records: the 5 ms across the change may
+        // hold 4 at 1 ms.
+        {"a report of the old period, then the status line",
+         {gaps + report(1000) + "success\r" + slower + frames({188000, 198000})}, 0, 147, 151},
+        {"the status line after the gaps, no report between", {gaps + "success\r" + slower + frames({188000, 198000})},
+         0, 0, 151},
         {"bytes discarded after the command, enough to hold a record",
-         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0},
+         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0, 27},
         // Too few to hold a record, they may still hold the status line: the
         // spacing across them counts its fewest at either rate.
         {"bytes discarded after the command, too few to hold a record", {"foreign bytes" + slower + later_status},
-         0, 15},
-        {"bytes dropped here after the command", {frames({53000, 103000, 153000}), slower + later_status},
-         int(slower.size() + later_status.size()), 0},
+         0, 15, 181},
+        {"bytes dropped here after the command", {gaps, slower + later_status},
+         int(slower.size() + later_status.size()), 0, 27},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -709,48 +774,50 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_stand_when_the_slower_rat
         for (const QByteArray &piece : c.pieces)
             console.analysis_packet_app_receive_data_packet_slot(piece);
         step_twice();
-        console.analysis_packet_app_receive_data_packet_slot(frames({208000, 218000}));
+        console.analysis_packet_app_receive_data_packet_slot(frames({208000, 218000}) + report(10000)
+                                                             + frames({228000, 238000, 248000}));
         step_twice();
-        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(10000)); // reported: 10 ms
-        console.analysis_packet_app_receive_data_packet_slot(frames({228000, 238000, 248000}));
-        step_twice();
-        EXPECT_EQ(console.instrument_drops().episode_total(), c.dropped);
+        EXPECT_EQ(console.instrument_drops().episode_total(), c.fewest);
+        EXPECT_EQ(console.instrument_drops().episode_most(), c.most);
     }
 }
 
 // Only where the instrument took a line that switched the stream on or set
 // its rate does the spacing start afresh, at the rate that line set; the
 // status line of any other command, or of a refused one, stands inside a
-// gap that is told in full. Nothing is reported by a configuration block
-// here: the store keeps 1 kHz throughout.
+// gap that is told in full. Reports of 1 kHz stand before the lines.
 TEST_F(app_test, the_spacing_starts_afresh_only_where_a_rate_or_switch_was_taken_at_the_rate_it_set)
 {
     const struct {
         const char *name;
         QStringList lines;
         QByteArray stream;
-        qint64 dropped;
+        qint64 fewest;
+        qint64 most;
     } cases[] = {
         {"two rate commands within a block period, nothing dropped",
          {"HTSI2000;", "HTSI10000;"},
          frames({0, 1000, 2000, 3000}) + "success\r" + frames({5000, 7000, 9000, 11000}) + "success\r"
              + frames({21000, 31000, 41000, 51000}),
-         0},
+         0, 0},
         {"a gap at the rate a command set, before any report",
          {"HTSI10000;"},
-         frames({0, 1000, 2000, 3000}) + "success\r" + frames({13000, 23000, 43000, 53000, 63000}), 1},
+         frames({0, 1000, 2000, 3000}) + "success\r" + frames({13000, 23000, 43000, 53000, 63000}), 1, 1},
         {"a refused rate changes nothing", {"HTSI10000;"},
-         frames({0, 1000, 2000, 3000}) + "fail\r" + frames({4000, 7000, 8000, 9000}), 2},
+         frames({0, 1000, 2000, 3000}) + "fail\r" + frames({4000, 7000, 8000, 9000}), 2, 2},
+        // The link was dropping: the 10 ms across the change may hold 9 at 1 ms.
         {"a refused line of a rate and another command may have set the rate", {"HTSI10000;SLVL9;"},
-         frames({0, 1000, 2000, 3000, 53000, 103000, 153000}) + "fail\r"
-             + frames({163000, 173000, 183000, 193000, 203000}),
-         147},
+         frames({0, 1000, 2000, 3000, 53000, 103000, 153000}) + report(1000) + "fail\r"
+             + frames({163000, 173000, 183000, 193000, 203000}) + report(10000),
+         147, 156},
         {"foreign bytes too few to hold a record inside a gap", {},
-         frames({0, 1000, 2000, 3000}) + "junk" + frames({53000, 54000, 55000}), 49},
+         frames({0, 1000, 2000, 3000}) + "junk" + frames({53000, 54000, 55000}), 49, 49},
         {"another command's status line inside a gap", {"SLVL0.3;"},
-         frames({0, 1000, 2000, 3000}) + "success\r" + frames({53000, 54000, 55000}), 49},
+         frames({0, 1000, 2000, 3000}) + "success\r" + frames({53000, 54000, 55000}), 49, 49},
         {"a switch-on after a switch-off: the time off is no loss", {"HTON0;", "HTON1;"},
-         frames({0, 1000, 2000, 3000}) + "success\rsuccess\r" + frames({903000, 904000, 906000, 907000}), 1},
+         frames({0, 1000, 2000, 3000}) + "success\rsuccess\r" + frames({903000, 904000, 906000, 907000}), 1, 1},
+        {"a reset stops the stream: the time until the switch-on is no loss", {"*RST;", "HTON1;"},
+         frames({0, 1000, 2000, 3000}) + "success\rsuccess\r" + frames({903000, 904000, 906000, 907000}), 1, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -759,10 +826,11 @@ TEST_F(app_test, the_spacing_starts_afresh_only_where_a_rate_or_switch_was_taken
         console.interface_build_slot(QString());
         for (const QString &line : c.lines)
             write_line(console, {line});
-        console.analysis_packet_app_receive_data_packet_slot(c.stream);
+        console.analysis_packet_app_receive_data_packet_slot(report(1000) + c.stream);
         console.step();
         console.step();
-        EXPECT_EQ(console.instrument_drops().episode_total(), c.dropped);
+        EXPECT_EQ(console.instrument_drops().episode_total(), c.fewest);
+        EXPECT_EQ(console.instrument_drops().episode_most(), c.most);
     }
 }
 

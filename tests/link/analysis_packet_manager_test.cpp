@@ -165,7 +165,7 @@ TEST_F(manager_test, time_stamp_filter_follows_the_stream_and_counts_the_records
         {"two records left out", {{0, 1000, 2000, 5000, 6000, 7000}}, 0, 2},
         {"a gap told by the next run", {{0, 1000, 2000, 5000}, {6000}}, 0, 2},
         {"two gaps of different length", {{0, 1000, 4000, 5000, 11000, 12000}}, 0, 7},
-        {"a gap at the faster period", {{0, 10, 20, 30, 70, 80}}, 0, 3},
+        {"a gap at the faster period waits for a report", {{0, 10, 20, 30, 70, 80}}, 0, 0},
         {"a repeat is no gap", {{0, 1000, 1000, 2000}}, 1, 0},
         {"an early record between steady ones", {{0, 1000, 1300, 2000, 3000}}, 1, 0},
         {"an older record sent again", {{0, 1000, 2000, 500, 3000}}, 0, 0},
@@ -182,8 +182,10 @@ TEST_F(manager_test, time_stamp_filter_follows_the_stream_and_counts_the_records
             kept += size_t(manager.filter_time_stamps(records));
         }
         EXPECT_EQ(offered - kept, c.dropped) << c.name;
-        EXPECT_EQ(manager.take_instrument_dropped_records(), c.left_out) << c.name;
-        EXPECT_EQ(manager.take_instrument_dropped_records(), 0) << c.name;
+        const record_spacing::records left_out = manager.take_instrument_dropped_records();
+        EXPECT_EQ(left_out.fewest, c.left_out) << c.name;
+        EXPECT_EQ(left_out.most, c.left_out) << c.name;
+        EXPECT_EQ(manager.take_instrument_dropped_records().most, 0) << c.name;
     }
 }
 

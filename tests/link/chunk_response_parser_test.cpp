@@ -1,5 +1,6 @@
 #include "link/chunk_response_parser.h"
 
+#include "config_block_bytes.h"
 #include "stream_bytes.h"
 
 #include <QDir>
@@ -445,7 +446,9 @@ TEST_F(parser_test, an_unsure_status_line_breaks_and_divides_the_frames_only_whe
         ASSERT_EQ(breaks.size(), c.breaks);
         for (const chunk_response_parser::frame_break &at : breaks) {
             EXPECT_EQ(at.frames, 2u);
-            EXPECT_EQ(at.kind, chunk_response_parser::stream_break::status_line);
+            EXPECT_EQ(at.kind, chunk_response_parser::stream_break::command);
+            EXPECT_FALSE(at.surely);
+            EXPECT_EQ(at.divider, std::optional<quint32>(100));
         }
         int anew_marks = 0;
         int anew_inputs = 0;
@@ -465,6 +468,43 @@ TEST_F(parser_test, an_unsure_status_line_breaks_and_divides_the_frames_only_whe
 // a status line may be either query's, unless no status line went missing:
 // a later status line that leaves no line waiting, with no doubt between,
 // shows that, and the answer stands as all the lines taken before it.
+// The instrument's reports of its record rate and the console's switches it
+// took stand where they came among the frames: a configuration block gives
+// the divider it reports (one that reports none, nothing), the status lines
+// of "HTON0" and "HTON1" the stream's switch.
+TEST_F(parser_test, reports_and_the_consoles_switches_stand_where_they_came_among_the_frames)
+{
+    using namespace config_block_bytes;
+    const std::map<int, int> trigger = {{11, 1}};
+    QByteArray reporting = sectioned_block(trigger);
+    put(reporting, section_offset(trigger, 11, 0), wire::i32, 2000);
+    const QByteArray silent = sectioned_block({{2, 1}});
+    command_ledger ledger;
+    parser.follow_ledger(&ledger);
+    ledger.parse_connection(ledger.begin_connection());
+    ledger.writing({QStringLiteral("HTON0;")}, 0);
+    ledger.writing({QStringLiteral("HTON1;")}, 0);
+    const QByteArray frame = QByteArray(128, '\0');
+    QByteArray buffer = frames_record(frame + frame) + named_record("mult-config", "1", reporting)
+        + frames_record(frame) + named_record("mult-config", "2", silent) + "success\r" + frames_record(frame)
+        + "success\r";
+    parser.parse_and_sort(buffer, 0);
+    using kind = chunk_response_parser::stream_break;
+    const std::vector<chunk_response_parser::frame_break> breaks = parser.frame_breaks(0);
+    ASSERT_EQ(breaks.size(), 3u);
+    EXPECT_EQ(breaks[0].frames, 2u);
+    EXPECT_EQ(breaks[0].kind, kind::report);
+    EXPECT_EQ(breaks[0].divider, std::optional<quint32>(2000));
+    EXPECT_EQ(breaks[1].frames, 3u);
+    EXPECT_EQ(breaks[1].kind, kind::command);
+    EXPECT_EQ(breaks[1].records_on, std::optional<bool>(false));
+    EXPECT_TRUE(breaks[1].surely);
+    EXPECT_EQ(breaks[2].frames, 4u);
+    EXPECT_EQ(breaks[2].kind, kind::command);
+    EXPECT_EQ(breaks[2].records_on, std::optional<bool>(true));
+    EXPECT_EQ(breaks[2].divider, std::nullopt);
+}
+
 TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_answers_lines_taken)
 {
     const QByteArray answer = named_record("RALL", "1", "1,2,3");

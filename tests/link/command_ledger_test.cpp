@@ -45,7 +45,7 @@ TEST(command_ledger, what_a_line_does_is_read_once_from_its_texts)
         {{" ISRC2,1 ;"}, true, false, false, {}, {}, true, 2},
         {{"ISRC1;", "ISRC1,0;"}, true, false, false, {}, {}, true, 1},
         {{"ISRC9x,1;"}, true, false, false, {}, {}, true, ~0},
-        {{"*RST\r"}, true, false, false, {}, {}, false, 0},
+        {{"*RST\r"}, true, false, false, {}, false, false, 0},
         {{";;"}, false, false, false, {}, {}, false, 0},
     };
     for (const effects_case &c : cases) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -509,6 +510,49 @@ TEST_F(intake_test, raw_sample_source_sets_the_source_of_both_tools_in_every_lay
         EXPECT_EQ(stored(scope, 0, 0, 0, false), 2) << length;
         EXPECT_EQ(stored(fft, 0, 0, 0, false), 2) << length;
     }
+}
+
+// The record rate a block reports is read where the store takes it from,
+// in every layout, and only from what the block holds: the analysis judges
+// the stream's spacing by it where the block stands.
+TEST(reported_rate_divider, is_read_where_each_layout_holds_it_and_nowhere_else)
+{
+    const std::map<int, int> trigger_after_others = {{2, 2}, {4, 1}, {11, 2}};
+    QByteArray sectioned = sectioned_block(trigger_after_others);
+    put(sectioned, section_offset(trigger_after_others, 11, 0), i32, 2000);
+    put(sectioned, section_offset(trigger_after_others, 11, 1), i32, 5); // later sections are skipped
+    const std::map<int, int> no_trigger = {{2, 2}};
+    const QByteArray without = sectioned_block(no_trigger);
+    const std::map<int, int> trigger = {{11, 1}};
+    QByteArray cut = sectioned_block(trigger);
+    put(cut, section_offset(trigger, 11, 0), i32, 1000);
+    cut.chop(1);
+    QByteArray zero = sectioned_block(trigger);
+    QByteArray negative = sectioned_block(trigger);
+    put(negative, section_offset(trigger, 11, 0), i32, -3);
+    QByteArray layout_a(A, '\0');
+    put(layout_a, 1412, i32, 10000);
+    QByteArray layout_a_long(A_long, '\0');
+    put(layout_a_long, 1412, i32, 340);
+    QByteArray layout_b(B, '\0');
+    put(layout_b, 1748, i32, 10);
+    const struct {
+        const char *name;
+        QByteArray block;
+        std::optional<quint32> divider;
+    } cases[] = {
+        {"sectioned, after sections of other kinds", sectioned, 2000u},
+        {"sectioned, no trigger section", without, std::nullopt},
+        {"sectioned, the trigger section cut short", cut, std::nullopt},
+        {"a divider of 0", zero, std::nullopt},
+        {"a negative divider", negative, std::nullopt},
+        {"layout A", layout_a, 10000u},
+        {"layout A, long", layout_a_long, 340u},
+        {"layout B", layout_b, 10u},
+        {"shorter than any layout", QByteArray(29, '\x10'), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(data_base_save_load_manager::reported_rate_divider(c.block), c.divider) << c.name;
 }
 
 TEST_F(intake_test, sections_of_all_kinds_follow_each_other_in_kind_order)

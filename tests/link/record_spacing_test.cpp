@@ -1,316 +1,452 @@
-// What the record spacing counts as left out by the instrument, for the
-// shapes a record stream takes: losses of one record and of many, equal
-// gaps that look like a slower rate, rate changes with a ragged first
-// spacing, a stream switched off and on while the counter ran on, and a
-// configured period that is stale after a connect or confirms a new one.
+// What the record spacing counts as left out by the instrument, the fewest
+// and the most, for the shapes a record stream takes and for what the
+// instrument says of its rate: configuration reports at their place in the
+// stream, and the console's own rate lines and switches it took.
 
 #include "link/record_spacing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 namespace {
 
 constexpr double clock_hz = 1e6; // one tick per microsecond
-constexpr uint64_t restart = ~uint64_t(0);
 // Half the 40-bit counter's range, in ticks.
 constexpr uint64_t half_counter = uint64_t(1) << 39;
 
-struct spacing_case {
-    const char *name;
-    std::vector<uint64_t> stamps; // `restart` marks a restart before the next stamp
-    qint64 left_out;
-    double stored_period_s = 1e-3;
-    // The period the last record is judged by, in ticks.
-    double last_period_ticks = 0;
+using records = record_spacing::records;
+
+records exactly(qint64 count)
+{
+    return {count, count};
+}
+
+// A record stream as the spacing sees it, built step by step. Records of
+// one call arrive together, each knowing the one after it.
+class stream {
+public:
+    explicit stream(double stored_period_s = 1e-3)
+        : stored_s(stored_period_s)
+    {
+        spacing.reset(clock_hz);
+    }
+
+    // `count` records `period` ticks apart from `from`.
+    stream &steady(uint64_t from, uint64_t period, int count)
+    {
+        std::vector<uint64_t> stamps;
+        for (int i = 0; i < count; ++i)
+            stamps.push_back(from + uint64_t(i) * period);
+        return arrive(stamps);
+    }
+    // `count` records, each `spacing` ticks after the one before.
+    stream &then(uint64_t spacing, int count = 1) { return steady(last + spacing, spacing, count); }
+    // Records one kept between gaps of `gaps` in turn (`count` gaps, at `period`).
+    stream &gaps_in_turn(uint64_t period, const std::vector<int> &gaps, int count)
+    {
+        std::vector<uint64_t> stamps;
+        uint64_t at = last;
+        for (int i = 0; i < count; ++i)
+            stamps.push_back(at += uint64_t(gaps[size_t(i) % gaps.size()] + 1) * period);
+        return arrive(stamps);
+    }
+    stream &arrive(const std::vector<uint64_t> &stamps)
+    {
+        for (size_t i = 0; i < stamps.size(); ++i)
+            period_s = spacing.arrive(stamps[i], i + 1 < stamps.size() ? &stamps[i + 1] : nullptr, stored_s);
+        if (!stamps.empty())
+            last = stamps.back();
+        return *this;
+    }
+    stream &report(uint64_t period) { return act([&] { spacing.report(seconds(period)); }); }
+    stream &rate(uint64_t period, bool surely = true)
+    {
+        return act([&] { spacing.command_taken(seconds(period), std::nullopt, surely); });
+    }
+    stream &switch_on() { return act([&] { spacing.command_taken(0, true); }); }
+    stream &switch_off() { return act([&] { spacing.command_taken(0, false); }); }
+    stream &restart() { return act([&] { spacing.restart(); }); }
+
+    records missing() { return spacing.take_missing(); }
+    // The period the last record was judged by, in ticks.
+    double period_ticks() const { return period_s * clock_hz; }
+    uint64_t last = 0;
+
+private:
+    template <typename F>
+    stream &act(F &&what)
+    {
+        what();
+        return *this;
+    }
+    static double seconds(uint64_t ticks) { return double(ticks) / clock_hz; }
+
+    record_spacing spacing;
+    double stored_s;
+    double period_s = 0;
 };
-
-// Steady stretches at a period of `period` ticks from `from`, `count` records.
-std::vector<uint64_t> steady(uint64_t from, uint64_t period, int count)
-{
-    std::vector<uint64_t> stamps;
-    for (int i = 0; i < count; ++i)
-        stamps.push_back(from + uint64_t(i) * period);
-    return stamps;
-}
-
-// From `from` at `period` ticks, one record kept between gaps that leave
-// out `gaps` records in turn, `count` gaps in all, then `after` records at
-// the period.
-std::vector<uint64_t> gaps_in_turn(uint64_t from, uint64_t period, std::vector<int> gaps, int count, int after)
-{
-    std::vector<uint64_t> stamps{from};
-    for (int i = 0; i < count; ++i)
-        stamps.push_back(stamps.back() + uint64_t(gaps[size_t(i) % gaps.size()] + 1) * period);
-    for (int i = 0; i < after; ++i)
-        stamps.push_back(stamps.back() + period);
-    return stamps;
-}
-
-std::vector<uint64_t> joined(std::initializer_list<std::vector<uint64_t>> parts)
-{
-    std::vector<uint64_t> all;
-    for (const auto &part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 } // namespace
 
-TEST(record_spacing, counts_what_the_instrument_left_out_and_nothing_else)
+// Found by the test's printer beside the type.
+static void PrintTo(const spacing_tally::records &r, std::ostream *os)
 {
-    const spacing_case cases[] = {
-        {"steady", steady(0, 1000, 10), 0, 1e-3, 1000},
-        {"one record left out", joined({steady(0, 1000, 5), steady(6000, 1000, 5)}), 1, 1e-3, 1000},
-        {"49 left out", joined({steady(0, 1000, 5), steady(54000, 1000, 5)}), 49, 1e-3, 1000},
-        {"equal gaps around one record", joined({steady(0, 1000, 5), {54000}, steady(104000, 1000, 5)}), 98,
-         1e-3, 1000},
-        {"three equal gaps in a row",
-         joined({steady(0, 1000, 5), {54000, 104000}, steady(154000, 1000, 5)}), 147, 1e-3, 1000},
-        {"gaps of different length", joined({steady(0, 1000, 3), {5000, 6000, 12000}, steady(13000, 1000, 3)}), 7,
-         1e-3, 1000},
-        {"a slower rate held, no rate configured", joined({steady(0, 1000, 5), steady(6000, 2000, 8)}), 0, 0, 2000},
-        {"a slower rate whose first spacing is ragged (10 us -> 1 ms, 550 us first), no rate configured",
-         joined({steady(0, 10, 20), steady(190 + 550, 1000, 10)}), 0, 0, 1000},
-        {"equal gaps in a row while the configured period holds",
-         joined({steady(0, 1000, 5), {54000, 104000, 154000, 204000, 254000}, steady(255000, 1000, 3)}), 245, 1e-3,
-         1000},
-        {"a faster rate", joined({steady(0, 1000, 5), steady(4010, 10, 20)}), 0, 1e-3, 10},
-        {"a faster rate after an unreported slower one", joined({steady(0, 1000, 5), steady(6000, 2000, 3),
-                                                                  steady(10010, 10, 20)}),
-         0, 1e-3, 10},
-        {"a gap at a faster rate", joined({steady(0, 10, 5), steady(90, 10, 5)}), 4, 1e-3, 10},
-        {"switched off for 2 s while the counter ran on", joined({steady(0, 1000, 5), {restart},
-                                                                    steady(2004000, 1000, 5)}), 0, 1e-3, 1000},
-        {"a gap after the restart's spacing", joined({steady(0, 1000, 5), {restart}, steady(2004000, 1000, 3),
-                                                      steady(2010000, 1000, 3)}), 3, 1e-3, 1000},
-        {"a gap after a restart that came past half the counter's range",
-         joined({steady(0, 1000, 5), {restart}, steady(half_counter + 9000, 1000, 3),
-                 steady(half_counter + 14000, 1000, 3)}),
-         2, 1e-3, 1000},
-        {"a gap just after a connect, the stored period stale (1 ms, stream 100 us)",
-         joined({steady(0, 100, 3), steady(5200, 100, 5)}), 49, 1e-3, 100},
-        {"gaps told only once the period holds: none yet", joined({steady(0, 1000, 5), {54000, 104000}}), 0, 1e-3,
-         1000},
-        {"300 gaps of 3 and 5 records in turn", joined({steady(0, 1000, 3), gaps_in_turn(3000, 1000, {3, 5}, 300, 3)}),
-         1200, 1e-3, 1000},
-        {"1000 gaps of 3, 4 and 5 records in turn",
-         joined({steady(0, 1000, 3), gaps_in_turn(3000, 1000, {3, 4, 5}, 1000, 3)}), 3999, 1e-3, 1000},
+    *os << "{fewest " << r.fewest << ", most " << r.most << "}";
+}
+
+// While the period the instrument reported holds, every longer spacing is
+// a gap at it, told once the period comes back, however many are equal.
+TEST(record_spacing, gaps_at_the_reported_period_are_told_exactly_once_it_holds_again)
+{
+    const struct {
+        const char *name;
+        std::vector<uint64_t> spacings; // after steady 1 ms records to 3000
+        qint64 left_out;
+    } cases[] = {
+        {"steady", {1000, 1000}, 0},
+        {"one record left out", {2000, 1000}, 1},
+        {"49 left out", {50000, 1000}, 49},
+        {"equal gaps around one record", {50000, 50000, 1000}, 98},
+        {"three equal gaps in a row", {50000, 50000, 50000, 1000}, 147},
+        {"five equal gaps in a row", {50000, 50000, 50000, 50000, 50000, 1000}, 245},
+        {"gaps of different length", {2000, 1000, 6000, 1000}, 6},
+        {"a record sent early is no gap", {1000, 400, 600, 1000}, 0},
     };
-    for (const spacing_case &c : cases) {
-        record_spacing spacing;
-        spacing.reset(clock_hz);
-        double period_s = 0;
-        for (std::size_t i = 0; i < c.stamps.size(); ++i) {
-            if (c.stamps[i] == restart) {
-                spacing.restart();
-                continue;
-            }
-            const bool next_known = i + 1 < c.stamps.size() && c.stamps[i + 1] != restart;
-            period_s = spacing.arrive(c.stamps[i], next_known ? &c.stamps[i + 1] : nullptr, c.stored_period_s);
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4);
+        for (const uint64_t spacing : c.spacings)
+            s.then(spacing);
+        EXPECT_EQ(s.missing(), exactly(c.left_out)) << c.name;
+        EXPECT_EQ(s.missing(), exactly(0)) << c.name;
+        EXPECT_NEAR(s.period_ticks(), 1000.0, 1e-6) << c.name;
+    }
+}
+
+// Equal gaps that never give way to the period (a link that passes one
+// record in five) wait for the next report; one that shows the same period
+// makes them all gaps, told exactly, one report interval late at most.
+// Alternating gaps and more gap lengths than the spacing keeps apart are
+// told in full the same way.
+TEST(record_spacing, a_report_of_the_same_period_makes_every_gap_before_it_exact)
+{
+    {
+        stream s;
+        s.steady(0, 1000, 4).then(5000, 100);
+        EXPECT_EQ(s.missing(), exactly(0)) << "told before the report";
+        s.report(1000);
+        EXPECT_EQ(s.missing(), exactly(400));
+        s.then(5000, 100).report(1000).then(5000, 100).report(1000);
+        EXPECT_EQ(s.missing(), exactly(800));
+    }
+    {
+        stream s;
+        s.steady(0, 1000, 4).gaps_in_turn(1000, {3, 5}, 300).report(1000);
+        EXPECT_EQ(s.missing(), exactly(1200));
+    }
+    {
+        stream s;
+        s.steady(0, 1000, 4).gaps_in_turn(1000, {3, 4, 5}, 1000).then(1000, 3);
+        EXPECT_EQ(s.missing(), exactly(3999));
+    }
+    {
+        std::vector<int> lengths;
+        qint64 total = 0;
+        for (int n = 2; n < 2 + 3 * spacing_tally::entries_kept; ++n) {
+            lengths.push_back(n);
+            total += n;
         }
-        EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
-        EXPECT_EQ(spacing.take_missing(), 0) << c.name;
-        EXPECT_NEAR(period_s * clock_hz, c.last_period_ticks, 1e-6) << c.name;
+        stream s;
+        s.steady(0, 1000, 4).gaps_in_turn(1000, lengths, int(lengths.size())).report(1000);
+        EXPECT_EQ(s.missing(), exactly(total));
     }
 }
 
-// The records of a stream come in passes, each record seen once: a stamp
-// whose follower is not yet known is judged by what comes before it only.
-TEST(record_spacing, equal_gaps_split_across_passes_count_once_the_period_holds)
-{
-    record_spacing spacing;
-    spacing.reset(clock_hz);
-    for (uint64_t stamp : steady(0, 1000, 5))
-        spacing.arrive(stamp, nullptr, 1e-3);
-    spacing.arrive(54000, nullptr, 1e-3);
-    spacing.arrive(104000, nullptr, 1e-3);
-    EXPECT_EQ(spacing.take_missing(), 0);
-    spacing.arrive(105000, nullptr, 1e-3);
-    EXPECT_EQ(spacing.take_missing(), 98);
-}
-
-// A configuration block that reports the longer spacing's period makes it
-// the rate at once; one that still reports the period in force does not.
-TEST(record_spacing, a_reported_slower_period_is_taken_at_once)
-{
-    for (const bool reported : {false, true}) {
-        record_spacing spacing;
-        spacing.reset(clock_hz);
-        for (uint64_t stamp : steady(0, 1000, 5))
-            spacing.arrive(stamp, nullptr, 1e-3);
-        const double stored_s = reported ? 2e-3 : 1e-3;
-        EXPECT_NEAR(spacing.arrive(6000, nullptr, stored_s) * clock_hz, reported ? 2000.0 : 1000.0, 1e-6) << reported;
-        spacing.arrive(7000, nullptr, stored_s);
-        EXPECT_EQ(spacing.take_missing(), reported ? 0 : 1) << reported;
-    }
-}
-
-// The rate slows down (10 us -> 1 ms, a ragged 550 us first) and the
-// configuration block that reports it comes some spacings later: until it
-// does, nothing is told; then what was counted meanwhile goes.
-TEST(record_spacing, a_slower_rate_reported_late_withdraws_what_was_counted_meanwhile)
-{
-    record_spacing spacing;
-    spacing.reset(clock_hz);
-    for (uint64_t stamp : steady(0, 10, 20))
-        spacing.arrive(stamp, nullptr, 10e-6);
-    for (uint64_t stamp : steady(740, 1000, 6))
-        spacing.arrive(stamp, nullptr, 10e-6);
-    EXPECT_EQ(spacing.take_missing(), 0);
-    double period_s = 0;
-    for (uint64_t stamp : steady(6740, 1000, 5))
-        period_s = spacing.arrive(stamp, nullptr, 1e-3);
-    EXPECT_EQ(spacing.take_missing(), 0);
-    EXPECT_NEAR(period_s * clock_hz, 1000.0, 1e-6);
-}
-
-// The instrument slows its rate by itself, and the configuration block that
-// reports the slower period comes some spacings later. Of the longer
-// spacings counted meanwhile, the gaps under the new period too stand, at
-// the fewest records they can hold: where the rate changed among them no
-// spacing shows. 1 ms -> 10 ms.
-TEST(record_spacing, a_slower_rate_the_instrument_set_alone_keeps_the_gaps_under_both_periods)
+// A report of a longer period shows the instrument slowed its rate by
+// itself (1 ms -> 10 ms) among the spacings since its period last held:
+// spacings of the new period are its rate, and each other one holds the
+// fewest and the most of the two periods, for no spacing shows where the
+// change fell.
+TEST(record_spacing, a_report_of_a_longer_period_tells_the_gaps_before_the_new_rate_with_both_bounds)
 {
     const struct {
         const char *name;
-        std::vector<uint64_t> before_report; // after steady 1 ms spacings to 3000
+        std::vector<uint64_t> spacings; // after steady 1 ms records to 3000
+        records left_out;
+    } cases[] = {
+        {"its own rate alone", {10000, 10000, 10000, 10000, 10000, 10000}, exactly(0)},
+        {"one spacing of its own rate", {10000}, exactly(0)},
+        {"three gaps of 49, then the new rate", {50000, 50000, 50000, 10000, 10000}, {3 * 4, 3 * 49}},
+        {"a gap that may hold the change", {1000, 1000, 1000, 80000, 10000}, {7, 79}},
+        {"a gap at the new rate after it ran", {10000, 10000, 30000, 10000}, {2, 29}},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4);
+        for (const uint64_t spacing : c.spacings)
+            s.then(spacing);
+        EXPECT_EQ(s.missing(), exactly(0)) << c.name;
+        s.report(10000);
+        EXPECT_EQ(s.missing(), c.left_out) << c.name;
+        s.then(10000, 3);
+        EXPECT_EQ(s.missing(), exactly(0)) << c.name;
+        EXPECT_NEAR(s.period_ticks(), 10000.0, 1e-6) << c.name;
+    }
+}
+
+// A connect whose configured period is stale (another instrument's, or
+// none): the stream's own period judges what follows, but the link may
+// already pass one record in a few, so what it shows waits for the first
+// report, which counts it all at the period it shows. A report of the
+// period the stream showed tells its gaps exactly.
+TEST(record_spacing, a_report_recounts_everything_since_a_period_only_the_stream_showed)
+{
+    const struct {
+        const char *name;
+        double stored_period_s;
+        uint64_t stream_period;
+        uint64_t reported;
+        qint64 left_out;
+    } cases[] = {
+        {"none configured, a choke shows 5 ms, 1 ms reported", 0, 5000, 1000, 39 * 4 + 249},
+        {"1 ms configured, 100 us streamed and reported", 1e-3, 100, 100, 49},
+        {"none configured, 2 ms streamed and reported", 0, 2000, 2000, 49},
+    };
+    for (const auto &c : cases) {
+        stream s(c.stored_period_s);
+        s.steady(0, c.stream_period, 20).then(c.stream_period * 50).then(c.stream_period, 20);
+        EXPECT_EQ(s.missing(), exactly(0)) << c.name << ": told before the report";
+        s.report(c.reported);
+        EXPECT_EQ(s.missing(), exactly(c.left_out)) << c.name;
+    }
+}
+
+// A shorter spacing repeated is a faster rate (10 us after 1 ms), judged
+// by at once: the records that follow are not held back as early. Its gaps
+// are told at the report, which may show a faster rate yet.
+TEST(record_spacing, a_faster_rate_is_followed_at_once_and_its_gaps_told_at_the_report)
+{
+    stream s;
+    s.steady(0, 1000, 5).steady(4010, 10, 20);
+    EXPECT_NEAR(s.period_ticks(), 10.0, 1e-6);
+    s.then(50).then(10, 5);
+    EXPECT_EQ(s.missing(), exactly(0));
+    s.report(10);
+    EXPECT_EQ(s.missing(), exactly(4));
+
+    stream hidden;
+    hidden.steady(0, 1000, 5).steady(4050, 50, 20).report(10);
+    EXPECT_EQ(hidden.missing(), exactly(20 * 4)) << "a choke of a faster rate yet, shown by the report";
+}
+
+// The console's own rate line, taken: the records after its status line
+// are of its rate, judged at once; a gap at it is told as soon as its
+// period holds, before any report. The first record after the change may
+// come up to the old plus the new period after the last one (the
+// instrument runs on at the old one, or re-arms at the command): within
+// that, nothing is missing. A longer hole holds at the most the records
+// that fill it at the shorter period, and none at the fewest: the
+// instrument may have set a rate alone after its last record.
+TEST(record_spacing, the_hole_across_the_consoles_rate_change_holds_none_at_the_fewest_and_its_most)
+{
+    const struct {
+        const char *name;
+        uint64_t hole;
+        records left_out;
+    } cases[] = {
+        {"the old period runs on up to the change", 1000, exactly(0)},
+        {"the instrument re-arms at the command: old plus new", 11000, exactly(0)},
+        {"a hole of 30 ms", 30000, {0, 29}},
+        {"a hole of 500 ms", 500000, {0, 499}},
+        {"a hole of 2.8 s", 2800000, {0, 2799}},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).rate(10000).then(c.hole).then(10000, 5);
+        EXPECT_EQ(s.missing(), c.left_out) << c.name;
+        EXPECT_NEAR(s.period_ticks(), 10000.0, 1e-6) << c.name;
+        s.then(30000).then(10000);
+        EXPECT_EQ(s.missing(), exactly(2)) << c.name << ": a gap at the new rate, before any report";
+    }
+}
+
+// Within the old plus the new period, the spacing across the console's
+// change is the change's own where the link had room; where it was
+// dropping records (gaps since the report before last), records may have
+// gone there too: it holds at the most those that fill it at the shorter
+// period. At 100 kHz draining a choke, then the console's 1 kHz; and a
+// speed-up from 1 kHz to 100 kHz, the old period run on up to it.
+TEST(record_spacing, a_spacing_across_the_change_holds_records_only_where_the_link_was_dropping)
+{
+    {
+        stream s(10e-6);
+        s.steady(0, 10, 50).then(50, 20).then(10, 5).rate(1000).then(620).then(1000, 5);
+        EXPECT_EQ(s.missing(), records({80, 80 + 61})) << "draining a choke";
+    }
+    {
+        stream s(10e-6);
+        s.steady(0, 10, 50).report(10).then(50, 20).report(10).then(10, 500).report(10).rate(1000).then(620);
+        s.then(1000, 5);
+        EXPECT_EQ(s.missing(), exactly(80)) << "dropping no more since the report before last";
+    }
+    {
+        stream s;
+        s.steady(0, 1000, 10).rate(10).then(1000).then(10, 20);
+        EXPECT_EQ(s.missing(), exactly(0)) << "a speed-up, the link with room";
+    }
+    {
+        stream s;
+        s.steady(0, 1000, 10).then(5000).then(1000, 3).rate(10).then(1000).then(10, 20);
+        EXPECT_EQ(s.missing(), records({4, 4 + 99})) << "a speed-up, the link dropping";
+    }
+}
+
+// The instrument slows its rate by itself (1 ms -> 10 ms) inside a gap, and
+// a report of the new period stands in the gap: the spacing that spans it
+// holds at the fewest the records that fill it at the longer period, the
+// first record after the change up to the old plus the new period after
+// the last, and at the most those at the shorter. The change's own
+// spacing, within that allowance, holds none.
+TEST(record_spacing, a_spacing_that_spans_a_report_of_another_period_holds_the_change)
+{
+    const struct {
+        const char *name;
+        uint64_t spanning;
+        records left_out;
+    } cases[] = {
+        {"49 records left out, some at either rate", 230000, {22, 229}},
+        {"none left out, a ragged first spacing", 5500, exactly(0)},
+        {"none left out, the old period run on", 1000, exactly(0)},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).report(10000).then(c.spanning).then(10000, 5);
+        EXPECT_EQ(s.missing(), c.left_out) << c.name;
+    }
+}
+
+// Spacings still waiting when the console's rate line or switch-on is taken
+// cannot be judged by any report: the next one shows the console's setting.
+// They may be the instrument's own slower rate, as long as the last
+// spacing (none missing), or gaps at the period reported before them (all
+// missing): both are told. What a report judged before stands exactly.
+// At 1 kHz; the line sets 500 Hz, and its first spacing of 2 ms may hold
+// one more record at 1 ms, the link having dropped records before it.
+TEST(record_spacing, spacings_waiting_at_the_consoles_line_are_told_with_both_bounds)
+{
+    const struct {
+        const char *name;
+        std::vector<uint64_t> before_report; // after steady 1 ms records to 3000
         std::vector<uint64_t> after_report;
-        qint64 left_out;
+        bool switch_on; // else the rate line
+        records left_out;
     } cases[] = {
-        {"three gaps of 49, then the new rate", {53000, 103000, 153000, 163000, 173000}, {183000, 193000}, 3 * 4},
-        {"a gap that may hold the change", {4000, 5000, 6000, 86000, 96000}, {106000, 116000}, 7},
-        {"a gap at the new rate after it ran", {13000, 23000, 53000, 63000}, {73000, 83000}, 2},
-        {"no gap under the new period", {7000, 17000, 27000}, {37000, 47000}, 0},
+        {"4 gaps of 49, then the rate", {}, {50000, 50000, 50000, 50000}, false, {0, 196 + 1}},
+        {"100 gaps of 49, then the rate", {}, std::vector<uint64_t>(100, 50000), false, {0, 4900 + 1}},
+        {"8 gaps of 49, then the switch-on", {}, std::vector<uint64_t>(8, 50000), true, {0, 392}},
+        {"its own 10 Hz for one spacing", {}, {100000}, false, {0, 99 + 1}},
+        {"its own 10 Hz for two spacings", {}, {100000, 100000}, false, {0, 198 + 1}},
+        {"its own 10 Hz for three spacings, then the switch-on", {}, {100000, 100000, 100000}, true, {0, 297}},
+        {"gaps of 9 before the last report, gaps of 9 after it", std::vector<uint64_t>(90, 10000),
+         std::vector<uint64_t>(10, 10000), false, {810, 900 + 1}},
+        {"a gap of 49, then its own 20 Hz", {}, {50000, 20000, 20000}, false, {2, 87 + 1}},
     };
     for (const auto &c : cases) {
-        record_spacing spacing;
-        spacing.reset(clock_hz);
-        for (uint64_t stamp : steady(0, 1000, 4))
-            spacing.arrive(stamp, nullptr, 1e-3);
-        for (uint64_t stamp : c.before_report)
-            spacing.arrive(stamp, nullptr, 1e-3);
-        for (uint64_t stamp : c.after_report)
-            spacing.arrive(stamp, nullptr, 10e-3);
-        EXPECT_EQ(spacing.missing_at_least(), c.left_out > 0) << c.name;
-        EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
+        stream s;
+        s.steady(0, 1000, 4);
+        for (const uint64_t spacing : c.before_report)
+            s.then(spacing);
+        s.report(1000);
+        for (const uint64_t spacing : c.after_report)
+            s.then(spacing);
+        if (c.switch_on)
+            s.switch_on();
+        else
+            s.rate(2000);
+        const uint64_t period = c.switch_on ? 1000 : 2000;
+        s.then(period, 10);
+        EXPECT_EQ(s.missing(), c.left_out) << c.name;
+        EXPECT_LT(s.missing().most, 1) << c.name;
     }
 }
 
-// The console's rate command, taken by the instrument: the spacing starts
-// afresh at the rate it set, and a gap at that rate is told before any
-// block reports it. The first record after the restart is judged by no
-// period: a first spacing shorter than the new period is kept.
-TEST(record_spacing, a_rate_the_console_set_is_the_streams_from_its_restart_on)
+// The console's switch-on: after its own switch-off the time off is no
+// loss, however long; while the stream was on (a window opening) the
+// spacing across it holds none at the fewest, since the instrument may
+// have been off by its own controls, and at most the gaps at its period.
+TEST(record_spacing, the_spacing_across_a_switch_on_is_no_loss_after_a_switch_off)
 {
-    record_spacing spacing;
-    spacing.reset(clock_hz);
-    for (uint64_t stamp : steady(0, 100, 5))
-        spacing.arrive(stamp, nullptr, 100e-6);
-    spacing.command_restart(1e-3, false);
-    EXPECT_EQ(spacing.arrive(950, nullptr, 100e-6), 0.0);
-    EXPECT_NEAR(spacing.arrive(1950, nullptr, 100e-6) * clock_hz, 1000.0, 1e-6);
-    for (uint64_t stamp : {4950, 5950, 6950})
-        spacing.arrive(stamp, nullptr, 100e-6);
-    EXPECT_EQ(spacing.take_missing(), 2);
-}
-
-// More gap lengths than the spacing keeps apart before the period comes
-// back: the nearest merge, and every record they held is still told.
-TEST(record_spacing, gaps_of_more_lengths_than_kept_apart_are_all_told)
-{
-    std::vector<int> lengths;
-    qint64 total = 0;
-    for (int n = 2; n < 2 + 3 * record_spacing::provisional_spacings_kept; ++n) {
-        lengths.push_back(n);
-        total += n;
+    {
+        stream s;
+        s.steady(0, 1000, 5).switch_off().switch_on().then(2000000).then(1000, 4);
+        EXPECT_EQ(s.missing(), exactly(0));
+        s.then(3000).then(1000);
+        EXPECT_EQ(s.missing(), exactly(2)) << "a gap after the restart's spacing";
     }
-    record_spacing spacing;
-    spacing.reset(clock_hz);
-    const std::vector<uint64_t> stamps =
-        joined({steady(0, 1000, 3), gaps_in_turn(3000, 1000, lengths, int(lengths.size()), 3)});
-    for (const uint64_t stamp : stamps)
-        spacing.arrive(stamp, nullptr, 1e-3);
-    EXPECT_FALSE(spacing.missing_at_least());
-    EXPECT_EQ(spacing.take_missing(), total);
+    {
+        stream s;
+        s.steady(0, 1000, 5).switch_on().then(1000, 4);
+        EXPECT_EQ(s.missing(), exactly(0)) << "on all along, nothing missing";
+        s.switch_on().then(50000).then(1000, 4);
+        EXPECT_EQ(s.missing(), records({0, 49}));
+    }
+    {
+        // 20 gaps of 49, the switch-on 400 ms in, reports before and after.
+        stream s;
+        s.steady(0, 1000, 4).report(1000).then(50000, 8).switch_on().then(50000, 12).report(1000);
+        const records told = s.missing();
+        EXPECT_EQ(told, records({11 * 49, 20 * 49}));
+        EXPECT_LT(told.fewest, told.most) << "never told as exact";
+    }
 }
 
-// The console's rate command taken inside a hole (1 kHz -> 100 Hz): the
-// records before its status line are of the old rate, those after of the
-// new, and the instrument's first record after the change comes at most
-// the longer period after its last one. The hole counts the fewest records
-// it can have held, told as a floor; gaps before it stand as counted.
-TEST(record_spacing, a_hole_across_the_consoles_rate_command_counts_its_fewest_records)
+// Stream bytes lost on the way leave the next spacing unjudged, past the
+// counter's wrap too; what follows is judged as before.
+TEST(record_spacing, lost_bytes_leave_the_next_spacing_unjudged)
+{
+    stream s;
+    s.steady(0, 1000, 5).restart().steady(2004000, 1000, 3).then(4000).then(1000);
+    EXPECT_EQ(s.missing(), exactly(3));
+    stream wrapped;
+    wrapped.steady(0, 1000, 5).restart().steady(half_counter + 9000, 1000, 3).then(3000).then(1000);
+    EXPECT_EQ(wrapped.missing(), exactly(2));
+}
+
+// The console raises the rate to 10 kHz and the link soon passes one record
+// in five: the spacings are gaps at the rate the console set, which the
+// reports that follow confirm, so every one is told; 1.5 s of it across
+// three reports.
+TEST(record_spacing, a_choke_after_the_console_raises_the_rate_is_told_in_full)
+{
+    stream s;
+    s.steady(0, 1000, 4).report(1000).rate(100).then(100, 300);
+    for (int report = 0; report < 3; ++report)
+        s.then(500, 1000).report(100);
+    EXPECT_EQ(s.missing(), exactly(12000));
+}
+
+// A line the instrument may or may not have taken (here 100 Hz in a refused
+// line of several commands) is judged as if taken; what follows waits for
+// the report, which tells which period held.
+TEST(record_spacing, after_a_line_that_may_not_have_been_taken_the_report_judges)
 {
     const struct {
         const char *name;
-        std::vector<uint64_t> before; // after steady 1 ms spacings to 3000
-        uint64_t hole_ticks;
-        qint64 left_out;
-        bool at_least;
+        uint64_t stream_period;
+        records left_out;
     } cases[] = {
-        {"no hole: the old period runs on up to the change", {}, 1000, 0, false},
-        {"no hole: the instrument re-arms within the new period", {}, 5500, 0, false},
-        {"a hole of 30 ms", {}, 30000, 2, true},
-        {"a hole of 500 ms", {}, 500000, 49, true},
-        {"a hole of 2.8 s", {}, 2800000, 279, true},
-        {"three gaps of 49 before the command, then a hole of 500 ms", {53000, 103000, 153000}, 500000, 147 + 49,
-         true},
-        {"three gaps of 49 before the command, no hole", {53000, 103000, 153000}, 1000, 147, false},
+        {"the rate taken", 10000, exactly(2)},
+        {"the rate not taken", 1000, exactly(2)},
     };
     for (const auto &c : cases) {
-        record_spacing spacing;
-        spacing.reset(clock_hz);
-        std::vector<uint64_t> stamps = joined({steady(0, 1000, 4), c.before});
-        for (const uint64_t stamp : stamps)
-            spacing.arrive(stamp, nullptr, 1e-3);
-        spacing.command_restart(10e-3, false);
-        const uint64_t after = stamps.back() + c.hole_ticks;
-        EXPECT_EQ(spacing.arrive(after, nullptr, 1e-3), 0.0) << c.name;
-        for (const uint64_t stamp : steady(after + 10000, 10000, 5))
-            spacing.arrive(stamp, nullptr, 1e-3);
-        EXPECT_EQ(spacing.missing_at_least(), c.at_least) << c.name;
-        EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
-    }
-}
-
-// The instrument slows to 100 Hz by itself, and before a configuration
-// block reports it the console's rate command (500 Hz) or its switch-on is
-// taken: the equal spacings reaching up to the command are a rate the
-// instrument may have set, so nothing is told. Three equal gaps with the
-// period before them are a drop's: they stand, and the hole after them
-// counts its fewest at the console's rate (4 in 10 ms at 2 ms).
-TEST(record_spacing, the_instruments_own_slower_rate_before_a_console_command_is_no_loss)
-{
-    const struct {
-        const char *name;
-        int own_spacings;
-        bool switched_on;
-        qint64 left_out;
-    } cases[] = {
-        {"ten spacings of its own rate, then the console's rate", 10, false, 0},
-        {"four spacings of its own rate, then the console's rate", record_spacing::slower_rate_spacings, false, 0},
-        {"ten spacings of its own rate, then a switch-on", 10, true, 0},
-        {"three equal gaps, then the console's rate", 3, false, 3 * 9 + 4},
-    };
-    for (const auto &c : cases) {
-        record_spacing spacing;
-        spacing.reset(clock_hz);
-        const std::vector<uint64_t> stamps = joined({steady(0, 1000, 4), steady(13000, 10000, c.own_spacings)});
-        for (const uint64_t stamp : stamps)
-            spacing.arrive(stamp, nullptr, 1e-3);
-        const double new_period_s = c.switched_on ? 0.0 : 2e-3;
-        spacing.command_restart(new_period_s, c.switched_on);
-        // The instrument ran on at its own period up to the change.
-        const uint64_t after = stamps.back() + 10000;
-        const uint64_t period_ticks = c.switched_on ? 10000 : 2000;
-        for (const uint64_t stamp : steady(after, period_ticks, 6))
-            spacing.arrive(stamp, nullptr, 1e-3);
-        // A block reports what the stream runs at.
-        for (const uint64_t stamp : steady(after + 6 * period_ticks, period_ticks, 3))
-            spacing.arrive(stamp, nullptr, double(period_ticks) / clock_hz);
-        EXPECT_EQ(spacing.take_missing(), c.left_out) << c.name;
+        stream s;
+        s.steady(0, 1000, 4).rate(10000, false).then(c.stream_period, 10).then(3 * c.stream_period);
+        s.then(c.stream_period, 5);
+        s.report(c.stream_period);
+        EXPECT_EQ(s.missing(), c.left_out) << c.name;
+        EXPECT_NEAR(s.period_ticks(), double(c.stream_period), 1e-6) << c.name;
     }
 }

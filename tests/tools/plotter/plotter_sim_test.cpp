@@ -81,11 +81,35 @@ void close_tabs_of(main_window &window, const std::function<bool(QWidget *)> &wh
     }
 }
 
+// What an episode of the instrument's drops told: the fewest and the most
+// records left out, equal where the count is exact.
+struct told_count {
+    qint64 fewest = 0;
+    qint64 most = 0;
+    bool operator==(const told_count &other) const { return fewest == other.fewest && most == other.most; }
+    told_count &operator+=(const told_count &other)
+    {
+        fewest += other.fewest;
+        most += other.most;
+        return *this;
+    }
+};
+
+told_count exactly(qint64 count)
+{
+    return {count, count};
+}
+
+void PrintTo(const told_count &told, std::ostream *os)
+{
+    *os << "{fewest " << told.fewest << ", most " << told.most << "}";
+}
+
 // The log's lines for episodes of the instrument's drops: their starts, and
 // the totals of those that ended, in order.
 struct instrument_drop_log {
     int started = 0;
-    QVector<qint64> totals;
+    QVector<told_count> totals;
     QStringList lines;
 };
 
@@ -96,14 +120,19 @@ instrument_drop_log instrument_drops_logged()
     if (!log.open(QIODevice::ReadOnly))
         return logged;
     static const QRegularExpression ended(
-        QStringLiteral("the instrument dropped (?:at least )?(\\d+) records? for want of room on the link from "));
+        QStringLiteral("the instrument dropped (?:at least (\\d+) and up to (\\d+)|(\\d+)) records? for want of room "
+                       "on the link from "));
     for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
         logged.started += line.contains(QLatin1String("the instrument began dropping records")) ? 1 : 0;
         if (line.contains(QLatin1String("the instrument")))
             logged.lines << line;
         const QRegularExpressionMatch match = ended.match(line);
-        if (match.hasMatch())
-            logged.totals.append(match.captured(1).toLongLong());
+        if (!match.hasMatch())
+            continue;
+        if (match.capturedLength(3) > 0)
+            logged.totals.append(exactly(match.captured(3).toLongLong()));
+        else
+            logged.totals.append({match.captured(1).toLongLong(), match.captured(2).toLongLong()});
     }
     return logged;
 }
@@ -111,12 +140,12 @@ instrument_drop_log instrument_drops_logged()
 // The instrument's drops the console told since `before`: the totals of
 // the episodes that ended, once every episode begun since has ended (none
 // while one is still on).
-std::optional<qint64> told_since(const instrument_drop_log &before)
+std::optional<told_count> told_since(const instrument_drop_log &before)
 {
     const instrument_drop_log logged = instrument_drops_logged();
     if (logged.totals.size() - before.totals.size() != logged.started - before.started)
         return std::nullopt;
-    qint64 told = 0;
+    told_count told;
     for (int i = before.totals.size(); i < logged.totals.size(); ++i)
         told += logged.totals.at(i);
     return told;
@@ -124,9 +153,9 @@ std::optional<qint64> told_since(const instrument_drop_log &before)
 
 // Waits until no loss is on and every episode of the instrument's drops
 // begun since `before` has ended; what they told.
-std::optional<qint64> told_once_ended(const instrument_drop_log &before)
+std::optional<told_count> told_once_ended(const instrument_drop_log &before)
 {
-    std::optional<qint64> told;
+    std::optional<told_count> told;
     const bool ended = QTest::qWaitFor(
         [&] {
             told = told_since(before);
@@ -148,7 +177,7 @@ struct losses_from_here {
     qint64 countable() const { return instrument.countable_drops() - countable_before; }
     // Episodes of the instrument's drops begun since.
     int episodes() const { return instrument_drops_logged().started - before.started; }
-    std::optional<qint64> told_once_ended() const { return ::told_once_ended(before); }
+    std::optional<told_count> told_once_ended() const { return ::told_once_ended(before); }
     std::string log() const { return instrument_drops_logged().lines.join(QLatin1Char('\n')).toStdString(); }
 
     sim_test_peer &instrument;
@@ -905,9 +934,10 @@ TEST_F(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_ep
     // counted.
     const instrument_drop_log logged = instrument_drops_logged();
     ASSERT_EQ(logged.totals.size(), logged_before.totals.size() + 1);
-    EXPECT_LE(logged.totals.last(), da2011.dropped_records());
+    EXPECT_LE(logged.totals.last().fewest, da2011.dropped_records());
     ASSERT_GT(countable_at_100k, 0);
-    RecordProperty("logged_total", int(logged.totals.last()));
+    RecordProperty("logged_total", int(logged.totals.last().fewest));
+    RecordProperty("logged_most", int(logged.totals.last().most));
     RecordProperty("instrument_dropped_at_the_end", int(da2011.dropped_records()));
     RecordProperty("countable_at_100k", int(countable_at_100k));
     RecordProperty("analysis_losses", analysis_losses.load());
@@ -917,7 +947,7 @@ TEST_F(plotter_sim, records_the_instrument_drops_light_the_com_light_once_per_ep
         GTEST_SKIP() << "the analysis stage told of " << analysis_losses.load()
                      << " losses of its own: the logged total is not held to the " << countable_at_100k
                      << " countable drops";
-    EXPECT_GE(logged.totals.last(), countable_at_100k);
+    EXPECT_GE(logged.totals.last().fewest, countable_at_100k);
 }
 
 // Waits until more than `count` records came at the divider since the call,
@@ -1052,10 +1082,10 @@ TEST_F(plotter_sim, records_the_instrument_drops_in_a_pattern_are_counted_exactl
         EXPECT_EQ(losses.episodes(), 1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, 4 * wait_ms))
             << com->styleSheet().toStdString();
-        const std::optional<qint64> told = losses.told_once_ended();
+        const std::optional<told_count> told = losses.told_once_ended();
         ASSERT_TRUE(told.has_value()) << losses.log();
         EXPECT_EQ(losses.dropped(), pattern.lost);
-        EXPECT_EQ(*told, pattern.lost) << losses.log();
+        EXPECT_EQ(*told, exactly(pattern.lost)) << losses.log();
         EXPECT_EQ(losses.episodes(), 1) << losses.log();
         EXPECT_EQ(losses.losing.size(), 2);
         EXPECT_EQ(log_lines_with(fell_behind), fell_behind_before);
@@ -1064,7 +1094,7 @@ TEST_F(plotter_sim, records_the_instrument_drops_in_a_pattern_are_counted_exactl
                                                 .arg(pattern.lost == 1 ? "record" : "records")))
             << com->toolTip().toStdString();
         RecordProperty(std::string(pattern.name) + " simulator dropped", int(losses.dropped()));
-        RecordProperty(std::string(pattern.name) + " told", int(*told));
+        RecordProperty(std::string(pattern.name) + " told", int(told->fewest));
     }
 }
 
@@ -1114,7 +1144,7 @@ TEST_F(plotter_sim, a_stream_switched_off_and_on_at_50_khz_whose_old_records_com
     const instrument_drop_log after = instrument_drops_logged();
     qint64 told = 0;
     for (int i = before.totals.size(); i < after.totals.size(); ++i)
-        told += after.totals.at(i);
+        told += after.totals.at(i).fewest;
     EXPECT_LE(told, dropped) << after.lines.join(QLatin1Char('\n')).toStdString();
     if (dropped == 0) {
         EXPECT_EQ(after.started, before.started) << after.lines.join(QLatin1Char('\n')).toStdString();
@@ -1125,14 +1155,16 @@ TEST_F(plotter_sim, a_stream_switched_off_and_on_at_50_khz_whose_old_records_com
 
 // At 1 kHz the instrument drops 49 records three times, one kept between,
 // then a long stretch; while it drops that stretch the console sends the
-// rate 100 Hz. The three gaps came wholly before the rate command: they
-// are told, 147, though the slower rate is reported after them. The
-// stretch the rate command fell in holds records of either rate: it is
-// told at the fewest records it can have held, the instrument's first
-// record after the change coming at most one 10 ms period after its last,
-// and the whole as a floor ("at least"). The same where the line joins the
-// rate to a command the instrument refuses: the rate may be in force.
-TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_slower_rate_is_reported)
+// rate 100 Hz. The three gaps came before the rate command: those a report
+// of 1 kHz followed before the command's status line are gaps, told
+// exactly; the others may have been the instrument's own 20 Hz, and are
+// told with both bounds. The stretch the command fell in
+// holds none at the fewest (the instrument may have set a rate alone after
+// its last record) and at the most the records that fill it at 1 ms. What
+// was dropped lies within what is told, which is never one count. The same
+// where the line joins the rate to a command the instrument refuses: the
+// rate may be in force.
+TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_within_their_bounds)
 {
     loss_quiet_span short_quiet(end_quiet_ms);
     ASSERT_NO_FATAL_FAILURE(connect_plotter());
@@ -1140,7 +1172,7 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
     ASSERT_NE(com, nullptr);
     constexpr qint64 stretch = 300;
-    constexpr double new_period_ticks = 10000 * ticks_per_divider_step;
+    constexpr double old_period_ticks = 1000 * ticks_per_divider_step;
     const struct {
         const char *line;
         const char *refused; // the mnemonic the instrument refuses, or none
@@ -1168,23 +1200,31 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
         EXPECT_EQ(losses.losing.at(1).at(0).toBool(), false);
         EXPECT_TRUE(QTest::qWaitFor([&] { return com->styleSheet().contains(grey); }, wait_ms))
             << com->styleSheet().toStdString();
-        const std::optional<qint64> told = losses.told_once_ended();
+        const std::optional<told_count> told = losses.told_once_ended();
         ASSERT_TRUE(told.has_value()) << losses.log();
         EXPECT_EQ(losses.episodes(), 1) << losses.log();
         // The stretch is the longest spacing handed on.
-        const quint64 hole_ticks = steps.count.rbegin()->first;
-        const auto hole_fewest = qint64(std::ceil(double(hole_ticks) / new_period_ticks - 1 - 0.01));
-        EXPECT_EQ(*told, 147 + hole_fewest) << hole_ticks << " ticks across the command\n" << losses.log();
+        const double hole_ticks = double(steps.count.rbegin()->first);
+        // Each gap a report followed before the command's status line is exact.
+        EXPECT_EQ(told->fewest % 49, 0) << losses.log();
+        EXPECT_LE(told->fewest, 147) << losses.log();
+        EXPECT_EQ(told->most, 147 + qint64(std::floor(hole_ticks / old_period_ticks - 1 + 0.01)))
+            << hole_ticks << " ticks across the command\n"
+            << losses.log();
         EXPECT_EQ(losses.dropped(), 147 + stretch);
-        EXPECT_LE(*told, losses.dropped());
-        EXPECT_LE(losses.countable(), *told);
-        EXPECT_TRUE(com->toolTip().contains(
-            QStringLiteral("The instrument dropped at least %1 records for want of room on the link").arg(*told)))
+        EXPECT_LE(told->fewest, losses.dropped());
+        EXPECT_GE(told->most, losses.dropped());
+        EXPECT_LE(losses.countable(), told->most);
+        EXPECT_TRUE(com->toolTip().contains(QStringLiteral("The instrument dropped at least %1 and up to %2 records "
+                                                           "for want of room on the link")
+                                                .arg(told->fewest)
+                                                .arg(told->most)))
             << com->toolTip().toStdString();
         const std::string tag = round.refused ? "refused " : "";
         RecordProperty(tag + "simulator_dropped", int(losses.dropped()));
-        RecordProperty(tag + "told", int(*told));
-        RecordProperty(tag + "hole_fewest", int(hole_fewest));
+        RecordProperty(tag + "told_fewest", int(told->fewest));
+        RecordProperty(tag + "told_most", int(told->most));
+        RecordProperty(tag + "gaps_reported_before_the_command", int(told->fewest / 49));
         RecordProperty(tag + "countable", int(losses.countable()));
 
         if (round.refused) {
@@ -1195,38 +1235,40 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_when_the_
     }
 }
 
-// The instrument slows its rate to 100 Hz by itself; within one
-// configuration block's period, before a block reports it, the console
+// The instrument slows its rate to 10 Hz by itself; one, two or three of
+// its spacings later, before a configuration block reports it, the console
 // picks 500 Hz or writes the stream's switch-on (as a window opening does).
-// Nothing is dropped, so nothing is told: the equal spacings before the
-// console's line are the instrument's own rate, not gaps at the old one.
-TEST_F(plotter_sim, the_instruments_own_slower_rate_before_a_console_rate_or_switch_on_is_no_loss)
+// Nothing is dropped, and no report can tell the equal spacings before the
+// console's line from gaps at 1 kHz: they may be told as records possibly
+// missing, never as records surely lost.
+TEST_F(plotter_sim, the_instruments_own_slower_rate_before_a_console_rate_or_switch_on_is_never_a_certain_loss)
 {
     ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--config-interval-ms", "1000"}));
     ASSERT_NO_FATAL_FAILURE(open_plotter());
-    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
-    ASSERT_NE(com, nullptr);
     handed_on_steps steps(init->packet_analysis());
     ASSERT_TRUE(more_records_at(steps, 1000, 100));
-    ASSERT_FALSE(data_loss_watch::instance().losing());
     const losses_from_here losses(da2011);
 
-    constexpr int rounds = 6;
-    for (int round = 0; round < rounds; ++round) {
-        const bool rate = round % 2 == 0;
-        SCOPED_TRACE(rate ? "HTSI2000" : "HTON1");
-        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI10000")));
-        // Some spacings of the instrument's own rate come first.
-        QTest::qWait(150 + 50 * round);
-        send_command(init, rate ? QStringLiteral("HTSI2000") : QStringLiteral("HTON1"));
-        ASSERT_TRUE(more_records_at(steps, rate ? 2000 : 10000, 20));
-        send_command(init, QStringLiteral("HTSI1000"));
-        ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    for (const int own_spacings : {1, 2, 3}) {
+        for (const bool rate : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 spacings at 10 Hz, then %2")
+                             .arg(own_spacings)
+                             .arg(rate ? "HTSI2000" : "HTON1")
+                             .toStdString());
+            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100000")));
+            QTest::qWait(100 * own_spacings + 50);
+            send_command(init, rate ? QStringLiteral("HTSI2000") : QStringLiteral("HTON1"));
+            ASSERT_TRUE(more_records_at(steps, rate ? 2000 : 100000, rate ? 20 : 2));
+            send_command(init, QStringLiteral("HTSI1000"));
+            ASSERT_TRUE(more_records_at(steps, 1000, 100));
+        }
     }
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
     EXPECT_EQ(losses.dropped(), 0);
-    EXPECT_EQ(losses.losing.size(), 0);
-    EXPECT_EQ(losses.episodes(), 0) << losses.log();
-    EXPECT_FALSE(com->styleSheet().contains(red)) << com->styleSheet().toStdString();
+    EXPECT_EQ(told->fewest, 0) << losses.log();
+    RecordProperty("episodes", losses.episodes());
+    RecordProperty("told_most", int(told->most));
 }
 
 // Foreign bytes before every record (a noisy line) are given up by the
@@ -1246,11 +1288,11 @@ TEST_F(plotter_sim, drops_of_the_instrument_under_foreign_bytes_too_few_to_hold_
     ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == 147; }, wait_ms));
     ASSERT_TRUE(more_records_at(steps, 1000, 300));
     ASSERT_TRUE(da2011.control(QStringLiteral("garbage off")));
-    const std::optional<qint64> told = losses.told_once_ended();
+    const std::optional<told_count> told = losses.told_once_ended();
     ASSERT_TRUE(told.has_value()) << losses.log();
-    EXPECT_EQ(*told, 147) << losses.log();
+    EXPECT_EQ(*told, exactly(147)) << losses.log();
     EXPECT_EQ(losses.episodes(), 1) << losses.log();
-    RecordProperty("told", int(*told));
+    RecordProperty("told", int(told->fewest));
 }
 
 // Waits until the instrument's drops have stopped: a second of records at
@@ -1338,14 +1380,15 @@ TEST_P(plotter_sim_gap_across_a_command, every_countable_drop_is_told)
         if (gap.divider != 1000)
             send_command(init, QStringLiteral("HTSI1000"));
         ASSERT_TRUE(a_clean_second_at_1_khz(da2011, steps));
-        const std::optional<qint64> told = losses.told_once_ended();
+        const std::optional<told_count> told = losses.told_once_ended();
         ASSERT_TRUE(told.has_value()) << "an episode did not end";
         const qint64 dropped = losses.dropped();
         const qint64 countable = losses.countable();
         const std::string tag = "round " + std::to_string(round);
         RecordProperty(tag + " dropped", int(dropped));
         RecordProperty(tag + " countable", int(countable));
-        RecordProperty(tag + " told", int(*told));
+        RecordProperty(tag + " told_fewest", int(told->fewest));
+        RecordProperty(tag + " told_most", int(told->most));
         RecordProperty(tag + " analysis_losses", analysis_losses.load() - analysis_losses_before);
         ASSERT_GT(countable, 0);
         // Stream bytes the console lost itself restart the spacing: the
@@ -1353,11 +1396,12 @@ TEST_P(plotter_sim_gap_across_a_command, every_countable_drop_is_told)
         // some that were.
         const bool own_loss = analysis_losses.load() != analysis_losses_before;
         if (!own_loss && gap.divider == 1000) {
-            EXPECT_EQ(*told, countable) << dropped << " dropped\n" << losses.log();
+            EXPECT_EQ(*told, exactly(countable)) << dropped << " dropped\n" << losses.log();
         } else if (!own_loss) {
-            EXPECT_GE(*told, countable) << dropped << " dropped\n" << losses.log();
+            EXPECT_GE(told->fewest, countable) << dropped << " dropped\n" << losses.log();
+            EXPECT_GE(told->most, dropped) << losses.log();
         }
-        EXPECT_LE(*told, dropped) << losses.log();
+        EXPECT_LE(told->fewest, dropped) << losses.log();
         if (gap.all_countable) {
             EXPECT_EQ(countable, dropped);
         }
@@ -1442,9 +1486,9 @@ TEST_F(plotter_sim, a_rate_command_that_slows_the_stream_hands_on_every_record)
 // period and stand: where the old rate ran on after them, as the simulator
 // counts them for sure; where the change fell among them (100 ms after the
 // drops were asked for: they take 150 ms), no spacing shows where, and each
-// counts the fewest records it can hold, at the new period: never more
-// than the instrument dropped, never none.
-TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_never_more_than_dropped)
+// holds the fewest records of either period and the most: what was dropped
+// lies between, and the fewest is never none.
+TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_within_their_bounds)
 {
     loss_quiet_span short_quiet(end_quiet_ms);
     ASSERT_NO_FATAL_FAILURE(connect_plotter());
@@ -1471,21 +1515,22 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_nev
         // The gaps are told once the slower period holds; on a loaded machine
         // that can come after these records have been handed on.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !losses.losing.isEmpty(); }, wait_ms)) << "no loss was told";
-        const std::optional<qint64> ended = losses.told_once_ended();
-        ASSERT_TRUE(ended.has_value()) << "an episode did not end";
-        const qint64 told = *ended;
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << "an episode did not end";
         const qint64 dropped = losses.dropped();
         const qint64 countable = losses.countable();
         const std::string tag = "round " + std::to_string(round) + ", " + std::to_string(after_ms) + " ms";
         RecordProperty(tag + " dropped", int(dropped));
         RecordProperty(tag + " countable", int(countable));
-        RecordProperty(tag + " told", int(told));
+        RecordProperty(tag + " told_fewest", int(told->fewest));
+        RecordProperty(tag + " told_most", int(told->most));
         EXPECT_EQ(dropped, 147);
         // Every drop the simulator counts for sure is told; a gap the change
-        // fell in is told at its fewest.
-        EXPECT_GE(told, countable) << losses.log();
-        EXPECT_GT(told, 0) << losses.log();
-        EXPECT_LE(told, dropped) << losses.log();
+        // may have fallen in is told with both bounds, never none.
+        EXPECT_GE(told->fewest, countable) << losses.log();
+        EXPECT_GT(told->fewest, 0) << losses.log();
+        EXPECT_LE(told->fewest, dropped) << losses.log();
+        EXPECT_GE(told->most, dropped) << losses.log();
         EXPECT_EQ(losses.episodes(), 1) << losses.log();
         EXPECT_EQ(losses.losing.size(), 2);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !com->styleSheet().contains(red); }, wait_ms))
@@ -1494,6 +1539,129 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_and_nev
         ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
         ASSERT_TRUE(more_records_at(steps, 1000, 300));
     }
+}
+
+// "drop G G ... G", `count` gaps of `gap` records, one record kept between.
+QString equal_gaps(int gap, int count)
+{
+    QStringList words{QStringLiteral("drop")};
+    for (int i = 0; i < count; ++i)
+        words << QString::number(gap);
+    return words.join(QLatin1Char(' '));
+}
+
+// At 1 kHz, reports every 500 ms, the link passes one record in ten for 2 s
+// (200 gaps of 9); a second in, the console picks 500 Hz or 2 kHz, or
+// writes the switch-on. The gaps before the last report before the line
+// are gaps, told exactly; those after it may have been the instrument's own
+// 100 Hz, and are told with both bounds; the gaps after the line are at the
+// rate it left, which the next report confirms, each told exactly but the
+// one across the line. What was dropped lies within what is told.
+TEST_F(plotter_sim, gaps_around_the_consoles_line_are_told_exactly_where_a_report_judged_them)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    const struct {
+        const char *line;
+        quint64 divider_after;
+    } rounds[] = {{"HTSI2000", 2000}, {"HTSI500", 500}, {"HTON1", 1000}};
+    constexpr qint64 gaps = 200;
+    constexpr qint64 gap = 9;
+    for (const auto &round : rounds) {
+        SCOPED_TRACE(round.line);
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        const losses_from_here losses(da2011);
+        ASSERT_TRUE(da2011.control(equal_gaps(int(gap), int(gaps))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= gaps * gap / 2; }, wait_ms));
+        send_command(init, QString::fromLatin1(round.line));
+        ASSERT_TRUE(da2011.wait_for_command(QString::fromLatin1(round.line), wait_ms));
+        const qint64 dropped_at_line = losses.dropped();
+        ASSERT_LT(dropped_at_line, gaps * gap) << "the line came after the gaps: nothing to tell apart";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == gaps * gap; }, wait_ms));
+        ASSERT_TRUE(more_records_at(steps, round.divider_after, 100));
+        if (round.divider_after != 1000) {
+            send_command(init, QStringLiteral("HTSI1000"));
+            ASSERT_TRUE(more_records_at(steps, 1000, 100));
+        }
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        EXPECT_EQ(losses.dropped(), gaps * gap);
+        EXPECT_LE(told->fewest, gaps * gap) << losses.log();
+        EXPECT_GE(told->most, gaps * gap) << losses.log();
+        // The gap the line fell in, and the one across its status line.
+        EXPECT_GE(told->fewest, gaps * gap - dropped_at_line - 2 * gap) << losses.log();
+        const std::string tag = round.line;
+        RecordProperty(tag + " dropped_at_line", int(dropped_at_line));
+        RecordProperty(tag + " told_fewest", int(told->fewest));
+        RecordProperty(tag + " told_most", int(told->most));
+    }
+}
+
+// The console raises the rate to 10 kHz and 30 ms later the link passes one
+// record in five for 1.5 s, across three reports of 10 kHz: the spacings
+// are gaps at the rate the console set, which the reports confirm, and all
+// are told, exactly.
+TEST_F(plotter_sim, a_choke_after_the_console_raises_the_rate_is_told_in_full)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--max-rate", "100000", "--reuse-frame-values"}));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    const losses_from_here losses(da2011);
+    send_command(init, QStringLiteral("HTSI100"));
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTSI100"), wait_ms));
+    QTest::qWait(30);
+    ASSERT_TRUE(da2011.control(equal_gaps(4, 3000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == 12000; }, 4 * wait_ms));
+    ASSERT_TRUE(more_records_at(steps, 100, 1000));
+    send_command(init, QStringLiteral("HTSI1000"));
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_EQ(losses.dropped(), 12000);
+    EXPECT_EQ(*told, exactly(12000)) << losses.log();
+    RecordProperty("told_fewest", int(told->fewest));
+    RecordProperty("told_most", int(told->most));
+}
+
+// At 1 kHz the instrument drops 49 records 20 times, one kept between, and
+// 400 ms in the console writes the switch-on (a window opening): the gaps
+// before it may have been the instrument's own 20 Hz, the spacing across it
+// a time the instrument was off; those after it are gaps, as the next
+// report shows. The count is told with both bounds, never as one, and what
+// was dropped lies between them.
+TEST_F(plotter_sim, gaps_around_a_switch_on_are_told_with_both_bounds_never_as_one_count)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    QWidget *com = init->status_bar()->findChild<QWidget *>(QStringLiteral("com_status_widget"));
+    ASSERT_NE(com, nullptr);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    const losses_from_here losses(da2011);
+    ASSERT_TRUE(da2011.control(equal_gaps(49, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= 8 * 49; }, wait_ms));
+    send_command(init, QStringLiteral("HTON1"));
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON1"), wait_ms));
+    ASSERT_LT(losses.dropped(), 20 * 49) << "the switch-on came after the gaps: nothing to tell apart";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == 20 * 49; }, wait_ms));
+    ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_LT(told->fewest, told->most) << losses.log();
+    EXPECT_LE(told->fewest, 20 * 49) << losses.log();
+    EXPECT_GE(told->most, 20 * 49) << losses.log();
+    const QString sentence =
+        QStringLiteral("The instrument dropped at least %1 and up to %2 records").arg(told->fewest).arg(told->most);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com->toolTip().contains(sentence); }, wait_ms))
+        << com->toolTip().toStdString();
+    RecordProperty("told_fewest", int(told->fewest));
+    RecordProperty("told_most", int(told->most));
 }
 
 } // namespace
