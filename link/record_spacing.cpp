@@ -8,8 +8,7 @@
 
 namespace {
 
-// Two spacings of one period differ by the clock's rounding, well within this.
-constexpr double agreement = 0.01;
+constexpr double agreement = spacing_tally::agreement;
 // The time stamps count in 40 bits.
 constexpr double half_counter_range_ticks = double(uint64_t(1) << 39);
 

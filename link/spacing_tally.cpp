@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr double agreement = 0.01;
 // Past this many periods a spacing holds a left-out record.
 constexpr double gap_periods = 1.5;
 

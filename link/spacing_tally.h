@@ -15,6 +15,9 @@
 class spacing_tally {
 public:
     static constexpr int entries_kept = 256;
+    // Two spacings of one period differ by the clock's rounding, well
+    // within this share of it.
+    static constexpr double agreement = 0.01;
 
     // The records a stretch of the stream held: exact where the two agree.
     struct records {
@@ -29,7 +32,6 @@ public:
         bool operator==(const records &other) const { return fewest == other.fewest && most == other.most; }
     };
 
-    // Two spacings of one period differ by the clock's rounding, well within this.
     static bool agree(double a, double b);
     // Records a gap of `spacing_s` holds at `period_s`; none under one and a
     // half periods.
