@@ -64,7 +64,7 @@ inline void choose(QComboBox *box, const QString &text)
 inline QStringList file_lines_once(const QString &path, int count, int wait_ms)
 {
     QStringList lines;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))

@@ -1110,7 +1110,7 @@ TEST_F(app_test, a_stalled_gui_thread_holds_a_bounded_number_of_cycles_and_the_l
     EXPECT_EQ(loss_texts, QStringList{QStringLiteral("1")});
 
     for (int clean = 0; clean < loss_episode::default_clean_reads_to_end; ++clean) {
-        bounded.analysis_packet_app_receive_data_packet_slot(frames({1000 * (sent_records + 1 + clean)}));
+        bounded.analysis_packet_app_receive_data_packet_slot(frames({uint64_t(1000) * uint64_t(sent_records + 1 + clean)}));
         bounded.step();
         bounded.step();
     }

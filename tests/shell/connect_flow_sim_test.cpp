@@ -135,7 +135,7 @@ protected:
     // the results once the final one has come here too.
     QList<uchar> results_when_final()
     {
-        QTest::qWaitFor([&]() { return !results.isEmpty() && results.last() == 101; }, watchdog_ms);
+        (void)QTest::qWaitFor([&]() { return !results.isEmpty() && results.last() == 101; }, watchdog_ms);
         return results;
     }
 

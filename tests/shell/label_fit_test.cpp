@@ -239,7 +239,7 @@ public:
                 shown.append(ext);
         for (QPushButton *ext : shown)
             ext->click();
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 return std::all_of(shown.begin(), shown.end(), [](QPushButton *b) { return b->isChecked(); }) &&
                        clipped_texts(lock_in).isEmpty();

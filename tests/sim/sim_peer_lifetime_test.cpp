@@ -43,7 +43,7 @@ TEST(sim_peer_lifetime, the_peer_and_a_port_holder_end_with_the_process_that_sta
 
     starter.kill();
     ASSERT_TRUE(starter.waitForFinished(watchdog_ms));
-    QTest::qWaitFor([&]() { return ended(sim) && ended(holder); }, watchdog_ms);
+    (void)QTest::qWaitFor([&]() { return ended(sim) && ended(holder); }, watchdog_ms);
     EXPECT_TRUE(ended(sim));
     EXPECT_TRUE(ended(holder));
     // Whatever the outcome, this test leaves nothing running.

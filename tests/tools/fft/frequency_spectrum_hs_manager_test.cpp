@@ -511,8 +511,9 @@ TEST_F(fft_window_test, a_spectrum_is_drawn_only_once_the_report_after_it_shows_
         tick();
         EXPECT_EQ(draws.size(), c.drawn ? 1 : 0);
         EXPECT_EQ(caption()->isVisible(), !c.drawn);
-        if (!c.drawn)
+        if (!c.drawn) {
             EXPECT_EQ(caption()->text().toStdString(), c.caption);
+        }
         // The instrument runs the panel's rate again.
         set_fft(cfg_fft_rate_divider, divider_1_mhz);
         stream.report();

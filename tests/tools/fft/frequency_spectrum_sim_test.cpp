@@ -783,8 +783,9 @@ TEST_F(raw_sample_boxes_sim, the_instruments_own_rate_change_during_a_capture_dr
         // new rate's samples, shows it in every spectrum on the new axis:
         // samples of the old rate would put it elsewhere.
         for (int i = 0; i < peaks.size(); ++i) {
-            if (at(tops[i], top_at(change.rate_hz)))
+            if (at(tops[i], top_at(change.rate_hz))) {
                 EXPECT_NEAR(peaks[i], peaks.last(), 1.5 * change.rate_hz / N) << "spectrum " << i;
+            }
         }
     }
 }

@@ -578,12 +578,13 @@ TEST_F(oscilloscope_window_test, a_capture_is_drawn_only_once_the_report_after_i
         tick();
         EXPECT_EQ(captures_drawn(), c.dropped_because ? 0 : 1);
         EXPECT_EQ(caption()->isVisible(), c.dropped_because != nullptr);
-        if (c.dropped_because)
+        if (c.dropped_because) {
             EXPECT_EQ(caption()->text().toStdString(),
                       QStringLiteral("Gathering: 0 of 32 points (the last capture was dropped: the instrument "
                                      "reported another %1)")
                           .arg(QLatin1String(c.dropped_because))
                           .toStdString());
+        }
         // The instrument runs the panel's setting again.
         set_scope(cfg_scope_rate_divider, divider_500_khz);
         set_scope(cfg_scope_length, capture_length);

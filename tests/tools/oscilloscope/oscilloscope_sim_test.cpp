@@ -117,8 +117,9 @@ protected:
             return std::any_of(commands.cbegin(), commands.cend(),
                                [](const QString &command) { return command.startsWith(QStringLiteral("FREQ1,")); });
         };
-        if (std::none_of(sent.cbegin(), sent.cend(), sets_oscillator_1))
+        if (std::none_of(sent.cbegin(), sent.cend(), sets_oscillator_1)) {
             ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("FREQ1,"), wait_ms));
+        }
         ASSERT_TRUE(da2011.control(QStringLiteral("apply FREQ1,1000")));
         menu = scope->ui_manager()->menu();
         ASSERT_NE(menu, nullptr);
@@ -452,8 +453,9 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
     // reported, and none after one in amperes.
     const QString told = drawn.join(QStringLiteral(", "));
     for (int i = 0; i < in_amperes.size(); ++i) {
-        if (after_report[i] || (i > 0 && in_amperes[i - 1]))
+        if (after_report[i] || (i > 0 && in_amperes[i - 1])) {
             EXPECT_TRUE(in_amperes[i]) << "capture " << i << ": " << told.toStdString();
+        }
     }
 }
 
