@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -104,6 +105,12 @@ quint64 command_ledger::connection_written() const
     return written_connection;
 }
 
+quint64 command_ledger::lines_written() const
+{
+    QMutexLocker hold(&lock);
+    return next_number - 1;
+}
+
 quint64 command_ledger::writing(const QStringList &texts, qint64 began_ns)
 {
     QMutexLocker hold(&lock);
@@ -162,7 +169,9 @@ void command_ledger::write_failed(quint64 number, bool partly_sent)
     if (partly_sent || !newest) {
         // The instrument may take the part that went out with the next line,
         // as one line that draws one status line.
-        doubt();
+        cut_from = cut_from == 0 ? number : std::min(cut_from, number);
+        cut_through = std::max(cut_through, number + 1);
+        ++doubts;
         return;
     }
     if (back->first == number) {
@@ -195,9 +204,11 @@ void command_ledger::drained()
 {
     QMutexLocker hold(&lock);
     waiting.clear();
+    forget_told();
     if (parsed_connection == written_connection) {
         taken = next_number - 1;
-        pairing_sure = true;
+        stream_doubt = answer_doubt = false;
+        cut_from = cut_through = 0;
     }
 }
 
@@ -208,7 +219,10 @@ void command_ledger::parse_connection(quint64 connection)
         return;
     parsed_connection = connection;
     taken = 0;
-    pairing_sure = true;
+    stream_doubt = answer_doubt = false;
+    cut_from = cut_through = 0;
+    forget_told();
+    events_gone = 0;
     drop_settled_front();
 }
 
@@ -238,17 +252,28 @@ command_ledger::line_effects command_ledger::waiting_effects() const
 command_ledger::pairing command_ledger::status_line(bool success)
 {
     QMutexLocker hold(&lock);
+    note_event(success ? parsed_event::success : parsed_event::fail);
+    return take_status_line(success, false);
+}
+
+command_ledger::pairing command_ledger::take_status_line(bool success, bool counting_again)
+{
     drop_settled_front();
     if (!status_line_waiting()) {
-        if (pairing_sure) {
+        if (!counting_again && !stream_doubt && !answer_doubt && cut_from == 0) {
             const QString text = QStringLiteral("a status line came that no command line written drew");
             qWarning().noquote() << text;
             log_warn(text);
         }
-        doubt();
+        doubt_stream();
         return {std::nullopt, success, false, {}};
     }
     return pair_front(success);
+}
+
+bool command_ledger::pairing_sure(const waiting_line &paired) const
+{
+    return !stream_doubt && !answer_doubt && (cut_from == 0 || paired.line.number < cut_from) && !paired.blurred();
 }
 
 // While unsure, the status line may be that of any line waiting that draws
@@ -262,8 +287,10 @@ command_ledger::pairing command_ledger::pair_front(bool success)
         waiting.pop_front();
     }
     waiting_line &front = waiting.front();
-    pairing paired{front.line, success, pairing_sure && !front.blurred(), {}};
-    if (--front.draws == 0) {
+    pairing paired{front.line, success, pairing_sure(front), {}};
+    const bool blurred = front.blurred();
+    // Joined lines may still have a query to answer after this status line.
+    if (--front.draws == 0 && (front.asks == 0 || !blurred)) {
         taken = front.line.number;
         waiting.pop_front();
     } else {
@@ -273,8 +300,12 @@ command_ledger::pairing command_ledger::pair_front(bool success)
         paired.doubt = could_be;
     // A count that answered every line written lost no status line.
     if (!status_line_waiting()) {
-        paired.count_exact = paired.sure;
-        pairing_sure = true;
+        paired.count_exact = !stream_doubt && cut_from == 0 && !blurred;
+        stream_doubt = answer_doubt = false;
+        if (cut_through != 0 && cut_through < next_number)
+            cut_from = cut_through = 0;
+        if (paired.count_exact)
+            prove_told_answers();
     }
     return paired;
 }
@@ -282,13 +313,26 @@ command_ledger::pairing command_ledger::pair_front(bool success)
 command_ledger::answer_place command_ledger::answer_came()
 {
     QMutexLocker hold(&lock);
+    note_event(parsed_event::answer);
+    told_answer answer;
+    answer.event = events_gone + events.size() - 1;
+    const answer_place place = take_answer(answer);
+    keep_told(answer);
+    return place;
+}
+
+command_ledger::answer_place command_ledger::take_answer(told_answer &as_told)
+{
     drop_settled_front();
+    as_told.written = written_connection == parsed_connection ? next_number - 1 : std::numeric_limits<quint64>::max();
     const auto asking = std::find_if(waiting.begin(), waiting.end(), [this](const waiting_line &w) {
         return w.connection == parsed_connection && w.asks > 0;
     });
-    if (asking == waiting.end())
+    if (asking == waiting.end()) {
+        as_told.through = taken;
         return {taken, false};
-    return answer_front(asking);
+    }
+    return answer_front(asking, as_told);
 }
 
 // The answer is of the first line waiting that asks one, or of a later one
@@ -296,46 +340,210 @@ command_ledger::answer_place command_ledger::answer_came()
 // one was taken, and the status lines of those still waiting were lost.
 // With no other line waiting to ask, it is that line's, and what the
 // stream brings after it comes after that line was read: the count is
-// exact.
-command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_line>::iterator asking)
+// exact. Otherwise, where a line waiting before the last that asks draws a
+// status line, the count is in doubt: were the answer that last line's, the
+// status lines before it were lost.
+command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_line>::iterator asking,
+                                                          told_answer &as_told)
 {
     int asks_waiting = 0;
-    for (const waiting_line &w : waiting)
-        asks_waiting += w.connection == parsed_connection ? w.asks : 0;
+    auto last_asking = asking;
+    bool drawing_before_last = false;
+    bool drawing_since_asking = false;
+    for (auto w = asking; w != waiting.end(); ++w) {
+        if (w->connection != parsed_connection)
+            continue;
+        asks_waiting += w->asks;
+        if (w->asks > 0) {
+            last_asking = w;
+            drawing_before_last = drawing_before_last || drawing_since_asking;
+        }
+        drawing_since_asking = drawing_since_asking || w->draws > 0;
+    }
+    as_told.first_asking = asking->first;
+    as_told.last_asking = last_asking->line.number;
     waiting.erase(waiting.begin(), asking);
     waiting_line &line = waiting.front();
     answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred(), false};
     // The lines before it were all taken; a later line could draw it only
     // past a line whose status line would have come before it.
-    place.count_whole = !place.proven && pairing_sure && line.asks == 1 && !line.blurred();
+    place.count_whole = !place.proven && !stream_doubt && cut_from == 0 && line.asks == 1 && !line.blurred();
     taken = std::max(taken, line.first - 1);
-    const bool bare_queries = line.draws == 0 && !line.blurred();
+    const quint64 answered = line.first;
     --line.asks;
-    if (bare_queries) {
+    if (line.draws == 0 && !line.blurred()) {
         // A bare query answered was taken.
         taken = line.first;
         if (line.asks == 0)
             waiting.pop_front();
         else
             ++line.first;
+    } else if (line.draws == 0 && line.asks == 0) {
+        taken = line.line.number;
+        waiting.pop_front();
     }
-    if (place.proven)
-        pairing_sure = true;
+    if (place.proven) {
+        sure_at_answer(answered);
+        as_told.line = answered;
+    } else if (drawing_before_last) {
+        answer_doubt = true;
+    }
+    as_told.through = place.through;
+    as_told.whole_if_exact = place.count_whole;
+    as_told.doubts = doubts;
     return place;
+}
+
+// An answer proves the lines up to it: a write cut part way after it may
+// still join the next line.
+void command_ledger::sure_at_answer(quint64 line)
+{
+    stream_doubt = answer_doubt = false;
+    if (cut_through != 0 && cut_through < line)
+        cut_from = cut_through = 0;
+}
+
+void command_ledger::prove_told_answers()
+{
+    for (told_answer &answer : told) {
+        if (answer.whole_if_exact && answer.doubts == doubts && !answer.line)
+            answer.line = answer.first_asking;
+    }
 }
 
 void command_ledger::bytes_lost()
 {
     QMutexLocker hold(&lock);
-    drop_settled_front();
-    if (status_line_waiting())
-        doubt();
+    note_event(parsed_event::lost);
+    take_bytes_lost();
 }
 
-void command_ledger::doubt()
+void command_ledger::take_bytes_lost()
 {
-    pairing_sure = false;
+    drop_settled_front();
+    if (status_line_waiting())
+        doubt_stream();
+}
+
+void command_ledger::doubt_stream()
+{
+    stream_doubt = true;
     ++doubts;
+}
+
+// Only while answers are kept: a link without sweeps keeps no events.
+void command_ledger::note_event(parsed_event::kind_t kind)
+{
+    if (events.size() >= size_t(parsed_events_kept))
+        forget_told();
+    if (told.empty() && kind != parsed_event::answer) {
+        ++events_gone;
+        return;
+    }
+    events.push_back({kind, written_connection == parsed_connection ? next_number - 1
+                                                                    : std::numeric_limits<quint64>::max()});
+}
+
+void command_ledger::keep_told(const told_answer &answer)
+{
+    told.push_back(answer);
+    if (told.size() > size_t(told_answers_kept))
+        told.pop_front();
+    while (events_gone < told.front().event) {
+        events.pop_front();
+        ++events_gone;
+    }
+}
+
+void command_ledger::forget_told()
+{
+    told.clear();
+    events_gone += events.size();
+    events.clear();
+}
+
+// The one answer kept that was told with `through`; none where two were.
+template <typename answers>
+auto command_ledger::told_with(answers &kept, quint64 through) -> decltype(kept.begin())
+{
+    const auto with = [through](const told_answer &a) { return a.through == through; };
+    const auto found = std::find_if(kept.begin(), kept.end(), with);
+    if (found == kept.end() || std::any_of(std::next(found), kept.end(), with))
+        return kept.end();
+    return found;
+}
+
+std::optional<quint64> command_ledger::answer_line(quint64 told_through) const
+{
+    QMutexLocker hold(&lock);
+    const auto answer = told_with(told, told_through);
+    return answer == told.end() ? std::nullopt : answer->line;
+}
+
+void command_ledger::answer_placed(quint64 told_through, quint64 line)
+{
+    QMutexLocker hold(&lock);
+    const auto answer = told_with(told, told_through);
+    if (answer == told.end() || answer->line || answer->first_asking == 0 || line < answer->first_asking
+        || line > answer->last_asking)
+        return;
+    count_again_from(answer, line);
+}
+
+// Every line up to `line` was taken where the answer stood, and the lines
+// written after it wait as they did then; the events parsed since are
+// counted again on them, the answers after it learning their lines.
+void command_ledger::count_again_from(std::deque<told_answer>::iterator answer, quint64 line)
+{
+    answer->line = line;
+    if (parsed_connection != written_connection)
+        return;
+    // The lines from `line` on, as written: all of them must still be kept.
+    const auto from = std::find_if(recent.cbegin(), recent.cend(), [&](const recent_line &r) {
+        return r.written && r.connection == parsed_connection && r.number == line;
+    });
+    if (from == recent.cend())
+        return;
+    waiting.clear();
+    const line_effects answered = effects_of(from->texts);
+    taken = answered.draws_status_line ? line - 1 : line;
+    if (answered.draws_status_line)
+        waiting.push_back({parsed_connection, line, {line, answered}, 1, 0});
+    sure_at_answer(line);
+    auto next = std::next(from);
+    const auto written_by = [&](quint64 written) {
+        for (; next != recent.cend() && (!next->written || next->number <= written); ++next) {
+            if (!next->written || next->connection != parsed_connection)
+                continue;
+            const line_effects effects = effects_of(next->texts);
+            keep_waiting({parsed_connection, next->number, {next->number, effects},
+                          effects.draws_status_line ? 1 : 0, effects.asks_answer ? 1 : 0});
+        }
+    };
+    written_by(answer->written);
+    auto later = std::next(answer);
+    for (auto event = events.cbegin() + std::ptrdiff_t(answer->event - events_gone + 1); event != events.cend();
+         ++event) {
+        written_by(event->written);
+        if (event->kind == parsed_event::lost) {
+            take_bytes_lost();
+        } else if (event->kind != parsed_event::answer) {
+            take_status_line(event->kind == parsed_event::success, true);
+        } else {
+            told_answer again;
+            take_answer(again);
+            if (later == told.end())
+                continue;
+            later->first_asking = again.first_asking;
+            later->last_asking = again.last_asking;
+            later->whole_if_exact = again.whole_if_exact;
+            later->doubts = again.doubts;
+            if (again.line)
+                later->line = again.line;
+            ++later;
+        }
+    }
+    written_by(std::numeric_limits<quint64>::max());
 }
 
 quint64 command_ledger::doubt_count() const
@@ -353,7 +561,7 @@ quint64 command_ledger::lines_taken() const
 bool command_ledger::sure() const
 {
     QMutexLocker hold(&lock);
-    return pairing_sure;
+    return !stream_doubt && !answer_doubt && cut_from == 0;
 }
 
 quint64 command_ledger::connection_parsed() const
@@ -398,8 +606,11 @@ void command_ledger::reset_for_tests()
     last_drawing_line = 0;
     parsed_connection = 0;
     taken = 0;
-    pairing_sure = true;
+    stream_doubt = answer_doubt = false;
+    cut_from = cut_through = 0;
     doubts = 0;
     waiting.clear();
     recent.clear();
+    forget_told();
+    events_gone = 0;
 }

@@ -234,12 +234,14 @@ TEST(command_ledger, lines_joined_at_the_bound_are_never_taken_early_nor_paired_
     for (int k = 1; k <= lines; ++k) {
         const command_ledger::pairing pairing = ledger.status_line(true);
         ASSERT_LE(ledger.lines_taken(), quint64(k));
-        if (pairing.sure)
+        if (pairing.sure) {
             ASSERT_EQ(paired(pairing), quint64(k));
-        if (k <= 3)
+        }
+        if (k <= 3) {
             EXPECT_TRUE(pairing.sure ? pairing.line->effects.restarts_records == (k == 3)
                                      : pairing.doubt.restarts_records)
                 << k;
+        }
     }
     EXPECT_EQ(ledger.lines_taken(), quint64(lines));
     EXPECT_TRUE(ledger.sure());
@@ -317,10 +319,110 @@ TEST(command_ledger, an_answer_shows_the_lines_taken_and_the_count_sure_again)
         const quint64 next = write(ledger, "HTSI100;");
         while (ledger.lines_taken() < next) {
             const command_ledger::pairing pairing = ledger.status_line(true);
-            if (paired(pairing) == next)
+            if (paired(pairing) == next) {
                 EXPECT_EQ(pairing.sure, c.proven);
+            }
         }
     }
+}
+
+// A query's answer lost, then the status line of the next line lost, whole
+// or in damaged bytes: the answer after them may be the lost one's or its
+// own, so the count is unsure, and a rate line written then pairs with its
+// own status line or unsure, never with an earlier line for sure. Once the
+// sweep places that answer at its query, the count is exact from there:
+// every line counted, the answer after it known, the next status line its
+// own line's.
+TEST(command_ledger, a_lost_answer_and_the_next_status_line_lost_leave_the_count_unsure_until_the_answer_is_placed)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "lost whole");
+        command_ledger ledger;
+        ledger.parse_connection(ledger.begin_connection());
+        write(ledger, "SLVL0.3;");
+        ASSERT_EQ(paired(ledger.status_line(true)), 1u);
+        write(ledger, "RALL?;");
+        write(ledger, "SLVL0.4;");
+        if (damaged)
+            ledger.bytes_lost();
+        const quint64 query = write(ledger, "RALL?;");
+        const command_ledger::answer_place place = ledger.answer_came();
+        EXPECT_EQ(place.through, 1u);
+        EXPECT_FALSE(place.proven);
+        EXPECT_FALSE(ledger.sure());
+
+        const quint64 rate = write(ledger, "HTSI100;");
+        const command_ledger::pairing pairing = ledger.status_line(true);
+        if (pairing.sure) {
+            EXPECT_EQ(paired(pairing), rate);
+        } else {
+            EXPECT_TRUE(pairing.doubt.restarts_records);
+        }
+        const quint64 next_query = write(ledger, "RALL?;");
+        const command_ledger::answer_place next = ledger.answer_came();
+        EXPECT_FALSE(next.proven);
+        EXPECT_FALSE(ledger.sure());
+        EXPECT_FALSE(ledger.answer_line(place.through));
+
+        ledger.answer_placed(place.through, query);
+        EXPECT_TRUE(ledger.sure());
+        EXPECT_EQ(ledger.lines_taken(), ledger.lines_written());
+        EXPECT_EQ(ledger.answer_line(place.through), query);
+        EXPECT_EQ(ledger.answer_line(next.through), next_query);
+        const quint64 level = write(ledger, "SLVL0.5;");
+        const command_ledger::pairing own = ledger.status_line(true);
+        EXPECT_EQ(paired(own), level);
+        EXPECT_TRUE(own.sure);
+    }
+}
+
+// A write cut part way after a query line: the query's answer proves the
+// lines up to it, not the cut line nor the next, which the instrument may
+// take as one; the count is sure again at an answer after both.
+TEST(command_ledger, an_answer_proves_only_the_lines_up_to_it)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    const quint64 query = write(ledger, "RALL?;");
+    const quint64 cut = write(ledger, "SLVL0.4;");
+    ledger.write_failed(cut, true);
+    write(ledger, "HTSI100;");
+    const command_ledger::answer_place place = ledger.answer_came();
+    EXPECT_TRUE(place.proven);
+    EXPECT_EQ(place.through, query - 1);
+    EXPECT_FALSE(ledger.sure());
+    // The two lines taken as one draw one status line.
+    const command_ledger::pairing joined = ledger.status_line(false);
+    EXPECT_FALSE(joined.sure);
+    EXPECT_TRUE(joined.doubt.restarts_records);
+    const quint64 next = write(ledger, "RALL?;");
+    EXPECT_TRUE(ledger.answer_came().proven);
+    EXPECT_TRUE(ledger.sure());
+    EXPECT_EQ(ledger.lines_taken(), next);
+    const quint64 level = write(ledger, "SLVL0.5;");
+    const command_ledger::pairing own = ledger.status_line(true);
+    EXPECT_EQ(paired(own), level);
+    EXPECT_TRUE(own.sure);
+}
+
+// At the bound a level line and its query join: the level's status line
+// leaves the query's answer to come, which stands after the lines before
+// the two, not after the query's own line, and proves nothing (which of
+// the two came first cannot be told).
+TEST(command_ledger, a_level_line_and_its_query_joined_at_the_bound_leave_the_answer_its_place)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    write(ledger, "SLVL0.3;");
+    const quint64 query = write(ledger, "RALL?;");
+    for (int i = 1; i < command_ledger::waiting_lines_kept; ++i)
+        write(ledger, QStringLiteral("PHAS1,%1;").arg(i));
+    EXPECT_FALSE(ledger.status_line(true).sure);
+    EXPECT_LT(ledger.lines_taken(), query);
+    const command_ledger::answer_place place = ledger.answer_came();
+    EXPECT_LT(place.through, query);
+    EXPECT_FALSE(place.proven);
+    EXPECT_FALSE(place.count_whole);
 }
 
 // A line whose write failed with nothing of it sent was never taken: the
