@@ -169,7 +169,6 @@ void command_ledger::write_failed(quint64 number, bool partly_sent)
     if (partly_sent || !newest) {
         // The instrument may take the part that went out with the next line,
         // as one line that draws one status line.
-        cut_from = cut_from == 0 ? number : std::min(cut_from, number);
         cut_through = std::max(cut_through, number + 1);
         ++doubts;
         return;
@@ -208,7 +207,7 @@ void command_ledger::drained()
     if (parsed_connection == written_connection) {
         taken = next_number - 1;
         stream_doubt = answer_doubt = false;
-        cut_from = cut_through = 0;
+        cut_through = 0;
     }
 }
 
@@ -220,7 +219,7 @@ void command_ledger::parse_connection(quint64 connection)
     parsed_connection = connection;
     taken = 0;
     stream_doubt = answer_doubt = false;
-    cut_from = cut_through = 0;
+    cut_through = 0;
     forget_told();
     events_gone = 0;
     drop_settled_front();
@@ -260,7 +259,7 @@ command_ledger::pairing command_ledger::take_status_line(bool success, bool coun
 {
     drop_settled_front();
     if (!status_line_waiting()) {
-        if (!counting_again && !stream_doubt && !answer_doubt && cut_from == 0) {
+        if (!counting_again && count_sure()) {
             const QString text = QStringLiteral("a status line came that no command line written drew");
             qWarning().noquote() << text;
             log_warn(text);
@@ -271,9 +270,9 @@ command_ledger::pairing command_ledger::take_status_line(bool success, bool coun
     return pair_front(success);
 }
 
-bool command_ledger::pairing_sure(const waiting_line &paired) const
+bool command_ledger::count_sure() const
 {
-    return !stream_doubt && !answer_doubt && (cut_from == 0 || paired.line.number < cut_from) && !paired.blurred();
+    return !stream_doubt && !answer_doubt && cut_through == 0;
 }
 
 // While unsure, the status line may be that of any line waiting that draws
@@ -281,33 +280,48 @@ bool command_ledger::pairing_sure(const waiting_line &paired) const
 command_ledger::pairing command_ledger::pair_front(bool success)
 {
     const line_effects could_be = waiting_effects();
+    auto paired_at = std::find_if(waiting.begin(), waiting.end(), [](const waiting_line &w) { return w.draws > 0; });
+    // A query waiting before a later line that draws one: were the status
+    // line that line's, this one's and the query's answer were lost.
+    if (asking_before_drawing(paired_at))
+        answer_doubt = true;
+    const bool blurred = paired_at->blurred();
+    pairing paired{paired_at->line, success, count_sure() && !blurred, {}};
     // The bare lines before the line answered were taken before it.
-    while (waiting.front().draws == 0) {
-        taken = waiting.front().line.number;
-        waiting.pop_front();
+    if (paired_at != waiting.begin()) {
+        taken = std::max(taken, std::prev(paired_at)->line.number);
+        paired_at = waiting.erase(waiting.begin(), paired_at);
     }
-    waiting_line &front = waiting.front();
-    pairing paired{front.line, success, pairing_sure(front), {}};
-    const bool blurred = front.blurred();
     // Joined lines may still have a query to answer after this status line.
-    if (--front.draws == 0 && (front.asks == 0 || !blurred)) {
-        taken = front.line.number;
-        waiting.pop_front();
+    if (--paired_at->draws == 0 && (paired_at->asks == 0 || !blurred)) {
+        taken = std::max(taken, paired_at->line.number);
+        waiting.erase(paired_at);
     } else {
-        taken = std::max(taken, front.first - 1);
+        taken = std::max(taken, paired_at->first - 1);
     }
     if (!paired.sure)
         paired.doubt = could_be;
     // A count that answered every line written lost no status line.
     if (!status_line_waiting()) {
-        paired.count_exact = !stream_doubt && cut_from == 0 && !blurred;
+        paired.count_exact = !stream_doubt && cut_through == 0 && !blurred;
         stream_doubt = answer_doubt = false;
-        if (cut_through != 0 && cut_through < next_number)
-            cut_from = cut_through = 0;
+        if (cut_through < next_number)
+            cut_through = 0;
         if (paired.count_exact)
             prove_told_answers();
     }
     return paired;
+}
+
+bool command_ledger::asking_before_drawing(std::deque<waiting_line>::const_iterator from) const
+{
+    bool asking = false;
+    for (auto w = from; w != waiting.cend() && w->connection == parsed_connection; ++w) {
+        if (asking && w->draws > 0)
+            return true;
+        asking = asking || w->asks > 0;
+    }
+    return false;
 }
 
 command_ledger::answer_place command_ledger::answer_came()
@@ -367,19 +381,19 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
     answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred(), false};
     // The lines before it were all taken; a later line could draw it only
     // past a line whose status line would have come before it.
-    place.count_whole = !place.proven && !stream_doubt && cut_from == 0 && line.asks == 1 && !line.blurred();
+    place.count_whole = !place.proven && !stream_doubt && cut_through == 0 && line.asks == 1 && !line.blurred();
     taken = std::max(taken, line.first - 1);
     const quint64 answered = line.first;
     --line.asks;
     if (line.draws == 0 && !line.blurred()) {
         // A bare query answered was taken.
-        taken = line.first;
+        taken = std::max(taken, line.first);
         if (line.asks == 0)
             waiting.pop_front();
         else
             ++line.first;
     } else if (line.draws == 0 && line.asks == 0) {
-        taken = line.line.number;
+        taken = std::max(taken, line.line.number);
         waiting.pop_front();
     }
     if (place.proven) {
@@ -399,8 +413,8 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
 void command_ledger::sure_at_answer(quint64 line)
 {
     stream_doubt = answer_doubt = false;
-    if (cut_through != 0 && cut_through < line)
-        cut_from = cut_through = 0;
+    if (cut_through < line)
+        cut_through = 0;
 }
 
 void command_ledger::prove_told_answers()
@@ -522,6 +536,9 @@ void command_ledger::count_again_from(std::deque<told_answer>::iterator answer, 
     };
     written_by(answer->written);
     auto later = std::next(answer);
+    // The answers after it are proved again as the count comes to them.
+    for (auto after = later; after != told.end(); ++after)
+        after->whole_if_exact = false;
     for (auto event = events.cbegin() + std::ptrdiff_t(answer->event - events_gone + 1); event != events.cend();
          ++event) {
         written_by(event->written);
@@ -561,7 +578,7 @@ quint64 command_ledger::lines_taken() const
 bool command_ledger::sure() const
 {
     QMutexLocker hold(&lock);
-    return !stream_doubt && !answer_doubt && cut_from == 0;
+    return count_sure();
 }
 
 quint64 command_ledger::connection_parsed() const
@@ -607,7 +624,7 @@ void command_ledger::reset_for_tests()
     parsed_connection = 0;
     taken = 0;
     stream_doubt = answer_doubt = false;
-    cut_from = cut_through = 0;
+    cut_through = 0;
     doubts = 0;
     waiting.clear();
     recent.clear();

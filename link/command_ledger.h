@@ -28,11 +28,14 @@
 // is told only where no line waits for one.) The count is in doubt where
 // bytes were lost while a line waited, where a status line came that no
 // line written could draw, where a write failed part way (that line and the
-// next: the instrument may take them as one), and where a "RALL" answer came
-// that may be a later line's than the first waiting that asks one (the
-// status lines of the lines between would then have been lost). A status
-// line then pairs with the line the count gives, and may answer any line
-// waiting that draws one: its doubt is what those lines do, no more.
+// next: the instrument may take them as one), and where a lost answer may
+// hide a lost status line: a "RALL" answer that came while a line drawing
+// a status line waits between the first line waiting that asks one and a
+// later one, or a status line that came while a line asking an answer waits
+// between the first line waiting that draws one and a later one, may be
+// that later line's. A status line then pairs with the line the count
+// gives, and may answer any line waiting that draws one: its doubt is what
+// those lines do, no more.
 //
 // The count is sure only where the instrument shows it, and only for the
 // lines up to where it shows it: a doubt of a line written after that stays.
@@ -41,15 +44,18 @@
 // - A "RALL" answer while one line alone waits for one: the instrument took
 //   every line before that line (the status lines of those still waiting
 //   were lost) and none after it, so the count is exact there.
-// - A "RALL" answer placed at its query by the sweep (sweep_answer_order):
-//   the next step's answer, read a step after the one before it, shows by
-//   the instrument's time stamps which queries the two were, where the count
-//   alone cannot. The count is exact at the answer, and what the parse
-//   brought since is counted again from there.
-// A lost answer followed by its next status line lost leaves the first two
-// out of reach for good (every later answer could be the lost one's, the
-// count one step behind), so the third makes the count sure again within
-// the next sweep step.
+// - A "RALL" answer that the sweep placed at its query (sweep_answer_order)
+//   where the count alone cannot tell which it is: by the instrument's time
+//   stamps, the next step's answer was read as far after it as the two
+//   queries after a lost answer were written. The count is exact at the
+//   answer, and what the parse brought since is counted again from there.
+// A lost answer followed by the next status line lost leaves the first two
+// out of reach for good (each later answer could be the lost one's, the
+// count a step behind), so the third makes the count sure again within the
+// next sweep step. It takes the instrument to read its lines as they come
+// (as the sweep's placing by spacing does): one that held a query until the
+// next was written, with both status lines around it lost too, would be
+// counted a step ahead.
 //
 // Lines are written on the link's thread, status lines paired on the
 // thread that parses the stream, lines looked up from any thread.
@@ -256,7 +262,10 @@ private:
     pairing pair_front(bool success);
     // The front entry gave the answer: where it stands.
     answer_place answer_front(std::deque<waiting_line>::iterator asking, told_answer &as_told);
-    bool pairing_sure(const waiting_line &paired) const;
+    bool count_sure() const;
+    // A line waiting from `from` on that asks an answer stands before a
+    // later one that draws a status line.
+    bool asking_before_drawing(std::deque<waiting_line>::const_iterator from) const;
     // The count is exact where an answer of line `line` stands.
     void sure_at_answer(quint64 line);
     // Answers that a count shown exact proves.
@@ -279,11 +288,10 @@ private:
     quint64 parsed_connection = 0;
     quint64 taken = 0;
     // Doubts: of the stream parsed (bytes lost, a status line no line
-    // drew), of an answer, and of lines [cut_from, cut_through] that a
+    // drew), of an answer, and of the lines up to `cut_through` that a
     // write cut part way may have joined (0: none).
     bool stream_doubt = false;
     bool answer_doubt = false;
-    quint64 cut_from = 0;
     quint64 cut_through = 0;
     quint64 doubts = 0;
     std::deque<waiting_line> waiting;

@@ -508,8 +508,13 @@ TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_ans
         }
         const QVector<rall_packet_struct_info> answers = proving.take_rall_packets();
         ASSERT_EQ(answers.size(), c.proven.size());
-        for (int i = 0; i < answers.size(); ++i)
+        for (int i = 0; i < answers.size(); ++i) {
             EXPECT_EQ(answers[i].lines_sure, c.proven[i]) << i;
+            // The ledger keeps it for an answer handed on before the proof.
+            if (c.proven[i]) {
+                EXPECT_EQ(ledger.answer_line(answers[i].lines_taken), answers[i].lines_taken + 1) << i;
+            }
+        }
     }
 }
 

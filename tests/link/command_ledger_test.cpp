@@ -67,14 +67,14 @@ TEST(command_ledger, each_status_line_answers_the_next_line_that_draws_one_and_t
     ledger.parse_connection(ledger.begin_connection());
     EXPECT_EQ(write(ledger, "PHAS1,5;"), 1u);
     EXPECT_EQ(write(ledger, "RALL?;"), 2u);
-    EXPECT_EQ(write(ledger, "HTSI100;"), 3u);
-    EXPECT_EQ(write(ledger, "RALL?;"), 4u);
     EXPECT_EQ(ledger.lines_taken(), 0u);
 
     const command_ledger::pairing first = ledger.status_line(true);
     EXPECT_EQ(paired(first), 1u);
     EXPECT_TRUE(first.sure);
     EXPECT_EQ(ledger.lines_taken(), 1u);
+    EXPECT_EQ(write(ledger, "HTSI100;"), 3u);
+    EXPECT_EQ(write(ledger, "RALL?;"), 4u);
     // A refused line was taken too, and the bare query before it.
     const command_ledger::pairing second = ledger.status_line(false);
     EXPECT_EQ(paired(second), 3u);
@@ -212,10 +212,10 @@ TEST(command_ledger, its_memory_stays_within_bounds)
     for (int i = 0; i < command_ledger::waiting_lines_kept + 10; ++i)
         ledger.writing({"RALL?;"}, 2 + i);
     EXPECT_FALSE(ledger.line_with_text("OSSI8;", 0)) << "the oldest look-up entries went";
-    const quint64 command = write(ledger, "PHAS1,5;", 1 << 20);
     const command_ledger::pairing first = ledger.status_line(true);
     EXPECT_EQ(paired(first), 1u);
     EXPECT_TRUE(first.sure);
+    const quint64 command = write(ledger, "PHAS1,5;", 1 << 20);
     const command_ledger::pairing last = ledger.status_line(true);
     EXPECT_EQ(paired(last), command);
     EXPECT_TRUE(last.sure);
@@ -376,6 +376,31 @@ TEST(command_ledger, a_lost_answer_and_the_next_status_line_lost_leave_the_count
     }
 }
 
+// A status line that comes while a query waits before a later line that
+// draws one may be that later line's, the first line's status line and the
+// query's answer lost (a status line lost, then the next answer): a rate
+// line there is no line's for sure until the count is shown again.
+TEST(command_ledger, a_status_line_while_a_query_waits_before_a_later_line_may_be_that_lines)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    write(ledger, "SLVL0.3;");
+    write(ledger, "RALL?;");
+    const quint64 rate = write(ledger, "HTSI100;");
+    const command_ledger::pairing pairing = ledger.status_line(true);
+    EXPECT_EQ(paired(pairing), 1u);
+    EXPECT_FALSE(pairing.sure);
+    EXPECT_TRUE(pairing.doubt.restarts_records);
+    EXPECT_FALSE(ledger.sure());
+    // The query's answer shows it: the rate line's status line is to come.
+    const command_ledger::answer_place place = ledger.answer_came();
+    EXPECT_TRUE(place.proven);
+    EXPECT_TRUE(ledger.sure());
+    const command_ledger::pairing own = ledger.status_line(true);
+    EXPECT_EQ(paired(own), rate);
+    EXPECT_TRUE(own.sure);
+}
+
 // A write cut part way after a query line: the query's answer proves the
 // lines up to it, not the cut line nor the next, which the instrument may
 // take as one; the count is sure again at an answer after both.
@@ -423,6 +448,8 @@ TEST(command_ledger, a_level_line_and_its_query_joined_at_the_bound_leave_the_an
     EXPECT_LT(place.through, query);
     EXPECT_FALSE(place.proven);
     EXPECT_FALSE(place.count_whole);
+    // Both were taken once the query is answered too.
+    EXPECT_EQ(ledger.lines_taken(), query);
 }
 
 // A line whose write failed with nothing of it sent was never taken: the
