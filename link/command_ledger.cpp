@@ -308,7 +308,7 @@ command_ledger::pairing command_ledger::pair_front(bool success)
         if (cut_through < next_number)
             cut_through = 0;
         if (paired.count_exact)
-            prove_told_answers();
+            prove_told_answers(paired.line->number);
     }
     return paired;
 }
@@ -417,10 +417,12 @@ void command_ledger::sure_at_answer(quint64 line)
         cut_through = 0;
 }
 
-void command_ledger::prove_told_answers()
+// Where lines written after the answer were counted meanwhile, a status
+// line that no line drew may have stood in for one lost before it.
+void command_ledger::prove_told_answers(quint64 paired_line)
 {
     for (told_answer &answer : told) {
-        if (answer.whole_if_exact && answer.doubts == doubts && !answer.line)
+        if (answer.whole_if_exact && answer.doubts == doubts && !answer.line && paired_line <= answer.written)
             answer.line = answer.first_asking;
     }
 }
@@ -561,12 +563,6 @@ void command_ledger::count_again_from(std::deque<told_answer>::iterator answer, 
         }
     }
     written_by(std::numeric_limits<quint64>::max());
-}
-
-quint64 command_ledger::doubt_count() const
-{
-    QMutexLocker hold(&lock);
-    return doubts;
 }
 
 quint64 command_ledger::lines_taken() const

@@ -117,7 +117,8 @@ public:
         // Not proven, but no other line waiting could draw the answer but
         // past a line that draws a status line, which would have come
         // before it: a later status line that shows the count exact
-        // (pairing::count_exact) with no doubt between proves it.
+        // (pairing::count_exact) with no doubt between, the lines counted
+        // meanwhile all written before the answer, proves it (answer_line).
         bool count_whole = false;
     };
 
@@ -155,9 +156,6 @@ public:
     // line up to it was taken before what is parsed next.
     quint64 lines_taken() const;
     bool sure() const;
-    // Grows at every doubt of the count but an answer's (which a status
-    // line that shows the count exact settles).
-    quint64 doubt_count() const;
     quint64 connection_parsed() const;
 
     // Answers are known by the `through` they were told with
@@ -268,8 +266,9 @@ private:
     bool asking_before_drawing(std::deque<waiting_line>::const_iterator from) const;
     // The count is exact where an answer of line `line` stands.
     void sure_at_answer(quint64 line);
-    // Answers that a count shown exact proves.
-    void prove_told_answers();
+    // Answers that a count shown exact at a status line of `paired_line`
+    // proves.
+    void prove_told_answers(quint64 paired_line);
     void note_event(parsed_event::kind_t kind);
     void keep_told(const told_answer &answer);
     template <typename answers>
