@@ -289,12 +289,12 @@ command_ledger::pairing command_ledger::pair_front(bool success)
     pairing paired{paired_at->line, success, count_sure() && !blurred, {}};
     // The bare lines before the line answered were taken before it.
     if (paired_at != waiting.begin()) {
-        taken = std::max(taken, std::prev(paired_at)->line.number);
+        taken = std::prev(paired_at)->line.number;
         paired_at = waiting.erase(waiting.begin(), paired_at);
     }
     // Joined lines may still have a query to answer after this status line.
     if (--paired_at->draws == 0 && (paired_at->asks == 0 || !blurred)) {
-        taken = std::max(taken, paired_at->line.number);
+        taken = paired_at->line.number;
         waiting.erase(paired_at);
     } else {
         taken = std::max(taken, paired_at->first - 1);
@@ -384,16 +384,17 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
     place.count_whole = !place.proven && !stream_doubt && cut_through == 0 && line.asks == 1 && !line.blurred();
     taken = std::max(taken, line.first - 1);
     const quint64 answered = line.first;
+    const bool bare_queries = line.draws == 0 && !line.blurred();
     --line.asks;
-    if (line.draws == 0 && !line.blurred()) {
+    if (bare_queries) {
         // A bare query answered was taken.
-        taken = std::max(taken, line.first);
+        taken = line.first;
         if (line.asks == 0)
             waiting.pop_front();
         else
             ++line.first;
     } else if (line.draws == 0 && line.asks == 0) {
-        taken = std::max(taken, line.line.number);
+        taken = line.line.number;
         waiting.pop_front();
     }
     if (place.proven) {

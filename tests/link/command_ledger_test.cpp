@@ -401,6 +401,37 @@ TEST(command_ledger, a_status_line_while_a_query_waits_before_a_later_line_may_b
     EXPECT_TRUE(own.sure);
 }
 
+// An answer that may be a later query's is shown the first's by a status
+// line that leaves no line waiting, where every line counted since was
+// written before it: with a line written after it counted, a status line
+// that no line drew may have stood in for the lost one.
+TEST(command_ledger, a_count_shown_exact_proves_an_earlier_answer_only_by_lines_written_before_it)
+{
+    for (const bool written_after : {false, true}) {
+        SCOPED_TRACE(written_after ? "a line written after the answer" : "the lines before the answer");
+        command_ledger ledger;
+        ledger.parse_connection(ledger.begin_connection());
+        write(ledger, "SLVL0.3;");
+        ASSERT_EQ(paired(ledger.status_line(true)), 1u);
+        const quint64 query = write(ledger, "RALL?;");
+        write(ledger, "SLVL0.4;");
+        write(ledger, "RALL?;");
+        const command_ledger::answer_place place = ledger.answer_came();
+        ASSERT_TRUE(place.count_whole);
+        if (written_after) {
+            write(ledger, "SLVL0.5;");
+            ledger.status_line(true);
+        }
+        const command_ledger::pairing last = ledger.status_line(true);
+        EXPECT_TRUE(last.count_exact);
+        if (written_after) {
+            EXPECT_FALSE(ledger.answer_line(place.through));
+        } else {
+            EXPECT_EQ(ledger.answer_line(place.through), query);
+        }
+    }
+}
+
 // A write cut part way after a query line: the query's answer proves the
 // lines up to it, not the cut line nor the next, which the instrument may
 // take as one; the count is sure again at an answer after both.
