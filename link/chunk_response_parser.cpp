@@ -423,7 +423,7 @@ void chunk_response_parser::sort_named_record()
         const command_ledger::answer_place place = lines ? lines->answer_came() : command_ledger::answer_place{};
         rall_packets.append({name, number, text, place.through, place.proven});
         if (place.count_whole)
-            answers_to_prove.push_back({rall_packets.size() - 1, lines->doubt_count()});
+            answers_to_prove.push_back(rall_packets.size() - 1);
     }
 }
 
@@ -461,15 +461,17 @@ bool chunk_response_parser::switches_records(const command_ledger::line_effects 
     return effects.restarts_records || effects.records_on.has_value();
 }
 
-// The count is exact here and was never in doubt since these answers: no
-// status line went missing before them, so they came before any line after
+// The count is exact here: the ledger knows the answers it proves, each the
+// first line's that waited to ask one, so they came before any line after
 // the lines they show taken.
 void chunk_response_parser::prove_answers()
 {
-    const quint64 doubts = lines->doubt_count();
-    for (const answer_to_prove &answer : answers_to_prove) {
-        if (answer.doubts == doubts && answer.index < rall_packets.size())
-            rall_packets[answer.index].lines_sure = true;
+    for (const qsizetype index : answers_to_prove) {
+        if (index >= rall_packets.size())
+            continue;
+        rall_packet_struct_info &answer = rall_packets[index];
+        if (lines->answer_line(answer.lines_taken) == answer.lines_taken + 1)
+            answer.lines_sure = true;
     }
     answers_to_prove.clear();
 }

@@ -249,14 +249,9 @@ private:
     std::vector<quint64> adc_words;
     QVector<config_data_struct::config_packet_struct_info> config_packets;
     QVector<rall_packet_struct_info> rall_packets;
-    // Answers listed whose lines taken a later status line may prove all
-    // (command_ledger::answer_place::count_whole), with the ledger's doubts
-    // when they came.
-    struct answer_to_prove {
-        qsizetype index = 0;
-        quint64 doubts = 0;
-    };
-    std::vector<answer_to_prove> answers_to_prove;
+    // Answers listed (their indexes) whose lines taken a later status line
+    // may prove all (command_ledger::answer_place::count_whole).
+    std::vector<qsizetype> answers_to_prove;
     command_ledger *lines = nullptr;
     quint64 blocks_parsed = 0;
     std::function<qint64()> clock_ms;

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -107,6 +108,12 @@ quint64 command_ledger::connection_written() const
     return written_connection;
 }
 
+quint64 command_ledger::lines_written() const
+{
+    QMutexLocker hold(&lock);
+    return next_number - 1;
+}
+
 quint64 command_ledger::writing(const QStringList &texts, qint64 began_ns)
 {
     QMutexLocker hold(&lock);
@@ -165,7 +172,8 @@ void command_ledger::write_failed(quint64 number, bool partly_sent)
     if (partly_sent || !newest) {
         // The instrument may take the part that went out with the next line,
         // as one line that draws one status line.
-        doubt();
+        cut_through = std::max(cut_through, number + 1);
+        ++doubts;
         return;
     }
     if (back->first == number) {
@@ -198,9 +206,11 @@ void command_ledger::drained()
 {
     QMutexLocker hold(&lock);
     waiting.clear();
+    forget_told();
     if (parsed_connection == written_connection) {
         taken = next_number - 1;
-        pairing_sure = true;
+        stream_doubt = answer_doubt = false;
+        cut_through = 0;
     }
 }
 
@@ -211,7 +221,10 @@ void command_ledger::parse_connection(quint64 connection)
         return;
     parsed_connection = connection;
     taken = 0;
-    pairing_sure = true;
+    stream_doubt = answer_doubt = false;
+    cut_through = 0;
+    forget_told();
+    events_gone = 0;
     drop_settled_front();
 }
 
@@ -241,17 +254,28 @@ command_ledger::line_effects command_ledger::waiting_effects() const
 command_ledger::pairing command_ledger::status_line(bool success)
 {
     QMutexLocker hold(&lock);
+    note_event(success ? parsed_event::success : parsed_event::fail);
+    return take_status_line(success, false);
+}
+
+command_ledger::pairing command_ledger::take_status_line(bool success, bool counting_again)
+{
     drop_settled_front();
     if (!status_line_waiting()) {
-        if (pairing_sure) {
+        if (!counting_again && count_sure()) {
             const QString text = QStringLiteral("a status line came that no command line written drew");
             qWarning().noquote() << text;
             log_warn(text);
         }
-        doubt();
+        doubt_stream();
         return {std::nullopt, success, false, {}};
     }
     return pair_front(success);
+}
+
+bool command_ledger::count_sure() const
+{
+    return !stream_doubt && !answer_doubt && cut_through == 0;
 }
 
 // While unsure, the status line may be that of any line waiting that draws
@@ -259,39 +283,73 @@ command_ledger::pairing command_ledger::status_line(bool success)
 command_ledger::pairing command_ledger::pair_front(bool success)
 {
     const line_effects could_be = waiting_effects();
+    auto paired_at = std::find_if(waiting.begin(), waiting.end(), [](const waiting_line &w) { return w.draws > 0; });
+    // A query waiting before a later line that draws one: were the status
+    // line that line's, this one's and the query's answer were lost.
+    if (asking_before_drawing(paired_at))
+        answer_doubt = true;
+    const bool blurred = paired_at->blurred();
+    pairing paired{paired_at->line, success, count_sure() && !blurred, {}};
     // The bare lines before the line answered were taken before it.
-    while (waiting.front().draws == 0) {
-        taken = waiting.front().line.number;
-        waiting.pop_front();
+    if (paired_at != waiting.begin()) {
+        taken = std::prev(paired_at)->line.number;
+        paired_at = waiting.erase(waiting.begin(), paired_at);
     }
-    waiting_line &front = waiting.front();
-    pairing paired{front.line, success, pairing_sure && !front.blurred(), {}};
-    if (--front.draws == 0) {
-        taken = front.line.number;
-        waiting.pop_front();
+    // Joined lines may still have a query to answer after this status line.
+    if (--paired_at->draws == 0 && (paired_at->asks == 0 || !blurred)) {
+        taken = paired_at->line.number;
+        waiting.erase(paired_at);
     } else {
-        taken = std::max(taken, front.first - 1);
+        taken = std::max(taken, paired_at->first - 1);
     }
     if (!paired.sure)
         paired.doubt = could_be;
     // A count that answered every line written lost no status line.
     if (!status_line_waiting()) {
-        paired.count_exact = paired.sure;
-        pairing_sure = true;
+        paired.count_exact = !stream_doubt && cut_through == 0 && !blurred;
+        stream_doubt = answer_doubt = false;
+        if (cut_through < next_number)
+            cut_through = 0;
+        if (paired.count_exact)
+            prove_told_answers(paired.line->number);
     }
     return paired;
+}
+
+bool command_ledger::asking_before_drawing(std::deque<waiting_line>::const_iterator from) const
+{
+    bool asking = false;
+    for (auto w = from; w != waiting.cend() && w->connection == parsed_connection; ++w) {
+        if (asking && w->draws > 0)
+            return true;
+        asking = asking || w->asks > 0;
+    }
+    return false;
 }
 
 command_ledger::answer_place command_ledger::answer_came()
 {
     QMutexLocker hold(&lock);
+    note_event(parsed_event::answer);
+    told_answer answer;
+    answer.event = events_gone + events.size() - 1;
+    const answer_place place = take_answer(answer);
+    keep_told(answer);
+    return place;
+}
+
+command_ledger::answer_place command_ledger::take_answer(told_answer &as_told)
+{
     drop_settled_front();
+    as_told.written = written_connection == parsed_connection ? next_number - 1 : std::numeric_limits<quint64>::max();
     const auto asking = std::find_if(waiting.begin(), waiting.end(), [this](const waiting_line &w) {
         return w.connection == parsed_connection && w.asks > 0;
     });
-    if (asking == waiting.end())
+    if (asking == waiting.end()) {
+        as_told.through = taken;
         return {taken, false};
-    return answer_front(asking);
+    }
+    return answer_front(asking, as_told);
 }
 
 // The answer is of the first line waiting that asks one, or of a later one
@@ -299,19 +357,36 @@ command_ledger::answer_place command_ledger::answer_came()
 // one was taken, and the status lines of those still waiting were lost.
 // With no other line waiting to ask, it is that line's, and what the
 // stream brings after it comes after that line was read: the count is
-// exact.
-command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_line>::iterator asking)
+// exact. Otherwise, where a line waiting before the last that asks draws a
+// status line, the count is in doubt: were the answer that last line's, the
+// status lines before it were lost.
+command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_line>::iterator asking,
+                                                          told_answer &as_told)
 {
     int asks_waiting = 0;
-    for (const waiting_line &w : waiting)
-        asks_waiting += w.connection == parsed_connection ? w.asks : 0;
+    auto last_asking = asking;
+    bool drawing_before_last = false;
+    bool drawing_since_asking = false;
+    for (auto w = asking; w != waiting.end(); ++w) {
+        if (w->connection != parsed_connection)
+            continue;
+        asks_waiting += w->asks;
+        if (w->asks > 0) {
+            last_asking = w;
+            drawing_before_last = drawing_before_last || drawing_since_asking;
+        }
+        drawing_since_asking = drawing_since_asking || w->draws > 0;
+    }
+    as_told.first_asking = asking->first;
+    as_told.last_asking = last_asking->line.number;
     waiting.erase(waiting.begin(), asking);
     waiting_line &line = waiting.front();
     answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred(), false};
     // The lines before it were all taken; a later line could draw it only
     // past a line whose status line would have come before it.
-    place.count_whole = !place.proven && pairing_sure && line.asks == 1 && !line.blurred();
+    place.count_whole = !place.proven && !stream_doubt && cut_through == 0 && line.asks == 1 && !line.blurred();
     taken = std::max(taken, line.first - 1);
+    const quint64 answered = line.first;
     const bool bare_queries = line.draws == 0 && !line.blurred();
     --line.asks;
     if (bare_queries) {
@@ -321,30 +396,177 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
             waiting.pop_front();
         else
             ++line.first;
+    } else if (line.draws == 0 && line.asks == 0) {
+        taken = line.line.number;
+        waiting.pop_front();
     }
-    if (place.proven)
-        pairing_sure = true;
+    if (place.proven) {
+        sure_at_answer(answered);
+        as_told.line = answered;
+    } else if (drawing_before_last) {
+        answer_doubt = true;
+    }
+    as_told.through = place.through;
+    as_told.whole_if_exact = place.count_whole;
+    as_told.doubts = doubts;
     return place;
+}
+
+// An answer proves the lines up to it: a write cut part way after it may
+// still join the next line.
+void command_ledger::sure_at_answer(quint64 line)
+{
+    stream_doubt = answer_doubt = false;
+    if (cut_through < line)
+        cut_through = 0;
+}
+
+// Where lines written after the answer were counted meanwhile, a status
+// line that no line drew may have stood in for one lost before it.
+void command_ledger::prove_told_answers(quint64 paired_line)
+{
+    for (told_answer &answer : told) {
+        if (answer.whole_if_exact && answer.doubts == doubts && !answer.line && paired_line <= answer.written)
+            answer.line = answer.first_asking;
+    }
 }
 
 void command_ledger::bytes_lost()
 {
     QMutexLocker hold(&lock);
-    drop_settled_front();
-    if (status_line_waiting())
-        doubt();
+    note_event(parsed_event::lost);
+    take_bytes_lost();
 }
 
-void command_ledger::doubt()
+void command_ledger::take_bytes_lost()
 {
-    pairing_sure = false;
+    drop_settled_front();
+    if (status_line_waiting())
+        doubt_stream();
+}
+
+void command_ledger::doubt_stream()
+{
+    stream_doubt = true;
     ++doubts;
 }
 
-quint64 command_ledger::doubt_count() const
+// Only while answers are kept: a link without sweeps keeps no events.
+void command_ledger::note_event(parsed_event::kind_t kind)
+{
+    if (events.size() >= size_t(parsed_events_kept))
+        forget_told();
+    if (told.empty() && kind != parsed_event::answer) {
+        ++events_gone;
+        return;
+    }
+    events.push_back({kind, written_connection == parsed_connection ? next_number - 1
+                                                                    : std::numeric_limits<quint64>::max()});
+}
+
+void command_ledger::keep_told(const told_answer &answer)
+{
+    told.push_back(answer);
+    if (told.size() > size_t(told_answers_kept))
+        told.pop_front();
+    while (events_gone < told.front().event) {
+        events.pop_front();
+        ++events_gone;
+    }
+}
+
+void command_ledger::forget_told()
+{
+    told.clear();
+    events_gone += events.size();
+    events.clear();
+}
+
+// The one answer kept that was told with `through`; none where two were.
+template <typename answers>
+auto command_ledger::told_with(answers &kept, quint64 through) -> decltype(kept.begin())
+{
+    const auto with = [through](const told_answer &a) { return a.through == through; };
+    const auto found = std::find_if(kept.begin(), kept.end(), with);
+    if (found == kept.end() || std::any_of(std::next(found), kept.end(), with))
+        return kept.end();
+    return found;
+}
+
+std::optional<quint64> command_ledger::answer_line(quint64 told_through) const
 {
     QMutexLocker hold(&lock);
-    return doubts;
+    const auto answer = told_with(told, told_through);
+    return answer == told.end() ? std::nullopt : answer->line;
+}
+
+void command_ledger::answer_placed(quint64 told_through, quint64 line)
+{
+    QMutexLocker hold(&lock);
+    const auto answer = told_with(told, told_through);
+    if (answer == told.end() || answer->line || answer->first_asking == 0 || line < answer->first_asking
+        || line > answer->last_asking)
+        return;
+    count_again_from(answer, line);
+}
+
+// Every line up to `line` was taken where the answer stood, and the lines
+// written after it wait as they did then; the events parsed since are
+// counted again on them, the answers after it learning their lines.
+void command_ledger::count_again_from(std::deque<told_answer>::iterator answer, quint64 line)
+{
+    answer->line = line;
+    if (parsed_connection != written_connection)
+        return;
+    // The lines from `line` on, as written: all of them must still be kept.
+    const auto from = std::find_if(recent.cbegin(), recent.cend(), [&](const recent_line &r) {
+        return r.written && r.connection == parsed_connection && r.number == line;
+    });
+    if (from == recent.cend())
+        return;
+    waiting.clear();
+    const line_effects answered = effects_of(from->texts);
+    taken = answered.draws_status_line ? line - 1 : line;
+    if (answered.draws_status_line)
+        waiting.push_back({parsed_connection, line, {line, answered}, 1, 0});
+    sure_at_answer(line);
+    auto next = std::next(from);
+    const auto written_by = [&](quint64 written) {
+        for (; next != recent.cend() && (!next->written || next->number <= written); ++next) {
+            if (!next->written || next->connection != parsed_connection)
+                continue;
+            const line_effects effects = effects_of(next->texts);
+            keep_waiting({parsed_connection, next->number, {next->number, effects},
+                          effects.draws_status_line ? 1 : 0, effects.asks_answer ? 1 : 0});
+        }
+    };
+    written_by(answer->written);
+    auto later = std::next(answer);
+    // The answers after it are proved again as the count comes to them.
+    for (auto after = later; after != told.end(); ++after)
+        after->whole_if_exact = false;
+    for (auto event = events.cbegin() + std::ptrdiff_t(answer->event - events_gone + 1); event != events.cend();
+         ++event) {
+        written_by(event->written);
+        if (event->kind == parsed_event::lost) {
+            take_bytes_lost();
+        } else if (event->kind != parsed_event::answer) {
+            take_status_line(event->kind == parsed_event::success, true);
+        } else {
+            told_answer again;
+            take_answer(again);
+            if (later == told.end())
+                continue;
+            later->first_asking = again.first_asking;
+            later->last_asking = again.last_asking;
+            later->whole_if_exact = again.whole_if_exact;
+            later->doubts = again.doubts;
+            if (again.line)
+                later->line = again.line;
+            ++later;
+        }
+    }
+    written_by(std::numeric_limits<quint64>::max());
 }
 
 quint64 command_ledger::lines_taken() const
@@ -356,7 +578,7 @@ quint64 command_ledger::lines_taken() const
 bool command_ledger::sure() const
 {
     QMutexLocker hold(&lock);
-    return pairing_sure;
+    return count_sure();
 }
 
 quint64 command_ledger::connection_parsed() const
@@ -401,8 +623,11 @@ void command_ledger::reset_for_tests()
     last_drawing_line = 0;
     parsed_connection = 0;
     taken = 0;
-    pairing_sure = true;
+    stream_doubt = answer_doubt = false;
+    cut_through = 0;
     doubts = 0;
     waiting.clear();
     recent.clear();
+    forget_told();
+    events_gone = 0;
 }

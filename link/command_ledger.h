@@ -24,18 +24,38 @@
 //
 // A status line can go missing, in bytes lost on the way or whole with no
 // byte around it damaged, and then the count runs short: a line is at worst
-// taken later than it was, never earlier. The count is unsure where bytes
-// were lost while a line waited, where a status line came that no line
-// written could draw, or where a write failed part way; a status line then
-// pairs with the line the count gives, and may answer any line waiting that
-// draws one: its doubt is what those lines do, no more. The count is sure
-// again where the instrument shows it: a status line that leaves no line
-// waiting (had one been lost, the count would still be short), or a "RALL"
-// answer while one line alone waits for one. An answer proves the
-// instrument took every line before the first line waiting that asks one
-// (their status lines, still waiting, were lost) whatever the count says,
-// and, no other line waiting to ask, that the count is exact from there:
-// the status lines of the lines after it come after the answer.
+// taken later than it was, never earlier. (A status line that no line drew
+// is told only where no line waits for one.) The count is in doubt where
+// bytes were lost while a line waited, where a status line came that no
+// line written could draw, where a write failed part way (that line and the
+// next: the instrument may take them as one), and where a lost answer may
+// hide a lost status line: a "RALL" answer that came while a line drawing
+// a status line waits between the first line waiting that asks one and a
+// later one, or a status line that came while a line asking an answer waits
+// between the first line waiting that draws one and a later one, may be
+// that later line's. A status line then pairs with the line the count
+// gives, and may answer any line waiting that draws one: its doubt is what
+// those lines do, no more.
+//
+// The count is sure only where the instrument shows it, and only for the
+// lines up to where it shows it: a doubt of a line written after that stays.
+// - A status line that leaves no line waiting: had one been lost, the count
+//   would still be short.
+// - A "RALL" answer while one line alone waits for one: the instrument took
+//   every line before that line (the status lines of those still waiting
+//   were lost) and none after it, so the count is exact there.
+// - A "RALL" answer that the sweep placed at its query (sweep_answer_order)
+//   where the count alone cannot tell which it is: by the instrument's time
+//   stamps, the next step's answer was read as far after it as the two
+//   queries after a lost answer were written. The count is exact at the
+//   answer, and what the parse brought since is counted again from there.
+// A lost answer followed by the next status line lost leaves the first two
+// out of reach for good (each later answer could be the lost one's, the
+// count a step behind), so the third makes the count sure again within the
+// next sweep step. It takes the instrument to read its lines as they come
+// (as the sweep's placing by spacing does): one that held a query until the
+// next was written, with both status lines around it lost too, would be
+// counted a step ahead.
 //
 // Lines are written on the link's thread, status lines paired on the
 // thread that parses the stream, lines looked up from any thread.
@@ -84,8 +104,8 @@ public:
         // Where unsure, what any line waiting that the status line may
         // answer does, taken together; nothing where sure.
         line_effects doubt;
-        // Sure, and no line waits for a status line after it: no status
-        // line went missing since the count was last in doubt.
+        // No line waits for a status line after it, with no doubt since the
+        // count was last sure but an answer's: no status line went missing.
         bool count_exact = false;
     };
     // Where a "RALL" answer stands among the lines: the instrument had
@@ -97,7 +117,8 @@ public:
         // Not proven, but no other line waiting could draw the answer but
         // past a line that draws a status line, which would have come
         // before it: a later status line that shows the count exact
-        // (pairing::count_exact) with no doubt between proves it.
+        // (pairing::count_exact) with no doubt between, the lines counted
+        // meanwhile all written before the answer, proves it (answer_line).
         bool count_whole = false;
     };
 
@@ -106,6 +127,8 @@ public:
     quint64 begin_connection();
     // The connection written on now.
     quint64 connection_written() const;
+    // The lines written so far on that connection.
+    quint64 lines_written() const;
     // A line of these texts is about to be written, its write beginning at
     // `began_ns` of the steady clock: its number on the connection.
     quint64 writing(const QStringList &texts, qint64 began_ns);
@@ -133,9 +156,17 @@ public:
     // line up to it was taken before what is parsed next.
     quint64 lines_taken() const;
     bool sure() const;
-    // Grows at every doubt of the count.
-    quint64 doubt_count() const;
     quint64 connection_parsed() const;
+
+    // Answers are known by the `through` they were told with
+    // (answer_place), on the parsed connection; the last
+    // `told_answers_kept` are kept. The line an answer is shown to be of,
+    // by the instrument or by answer_placed; none while it is not known.
+    std::optional<quint64> answer_line(quint64 told_through) const;
+    // The sweep placed the answer told with `told_through` at the query of
+    // line `line`, by the instrument's time stamps: the count is exact
+    // there, and what was parsed since is counted again.
+    void answer_placed(quint64 told_through, quint64 line);
 
     // The first line written at or after `since_ns` of the steady clock
     // that holds `text` among its texts, or the texts' drop; none while
@@ -158,6 +189,10 @@ public:
     // pair unsure and do what any of its lines does: nothing is forgotten.
     static constexpr int waiting_lines_kept = 4096;
     static constexpr int recent_lines_kept = 256;
+    static constexpr int told_answers_kept = 64;
+    // What the parse brought after the oldest answer kept, at most; past it
+    // the answers kept go.
+    static constexpr int parsed_events_kept = 4096;
 
     // The ledger of the process's link.
     static command_ledger &of_link();
@@ -189,6 +224,26 @@ private:
         bool written = true;
         quint64 drawing_line_before = 0;
     };
+    // An answer as it was told, kept to be counted again from.
+    struct told_answer {
+        quint64 through = 0;
+        // The first and the last line waiting then that ask one (0: none).
+        quint64 first_asking = 0;
+        quint64 last_asking = 0;
+        // Lines written on the connection when it came.
+        quint64 written = 0;
+        // answer_place::count_whole, and the doubts then.
+        bool whole_if_exact = false;
+        quint64 doubts = 0;
+        std::optional<quint64> line;
+        // Its own event among the connection's parsed events, from 0.
+        quint64 event = 0;
+    };
+    // What the parse brought, with the lines written by then.
+    struct parsed_event {
+        enum kind_t : char { success, fail, answer, lost } kind;
+        quint64 written = 0;
+    };
 
     // Under the lock: lines of connections before the parsed one go, and
     // the bare lines at the front, which the line after them answers for.
@@ -197,12 +252,32 @@ private:
     void keep_waiting(const waiting_line &line);
     // What every line waiting that draws a status line does.
     line_effects waiting_effects() const;
+    // The parse side's steps, shared by the parse and the count again.
+    pairing take_status_line(bool success, bool counting_again);
+    answer_place take_answer(told_answer &as_told);
+    void take_bytes_lost();
     // The front entry gave its status line: the line it pairs.
     pairing pair_front(bool success);
     // The front entry gave the answer: where it stands.
-    answer_place answer_front(std::deque<waiting_line>::iterator asking);
+    answer_place answer_front(std::deque<waiting_line>::iterator asking, told_answer &as_told);
+    bool count_sure() const;
+    // A line waiting from `from` on that asks an answer stands before a
+    // later one that draws a status line.
+    bool asking_before_drawing(std::deque<waiting_line>::const_iterator from) const;
+    // The count is exact where an answer of line `line` stands.
+    void sure_at_answer(quint64 line);
+    // Answers that a count shown exact at a status line of `paired_line`
+    // proves.
+    void prove_told_answers(quint64 paired_line);
+    void note_event(parsed_event::kind_t kind);
+    void keep_told(const told_answer &answer);
+    template <typename answers>
+    static auto told_with(answers &kept, quint64 through) -> decltype(kept.begin());
+    // The answer `told` was of line `line`: the count from there again.
+    void count_again_from(std::deque<told_answer>::iterator told, quint64 line);
     void keep_recent(const recent_line &line);
-    void doubt();
+    void doubt_stream();
+    void forget_told();
 
     mutable QMutex lock;
     quint64 written_connection = 0;
@@ -211,8 +286,17 @@ private:
     quint64 last_drawing_line = 0;
     quint64 parsed_connection = 0;
     quint64 taken = 0;
-    bool pairing_sure = true;
+    // Doubts: of the stream parsed (bytes lost, a status line no line
+    // drew), of an answer, and of the lines up to `cut_through` that a
+    // write cut part way may have joined (0: none).
+    bool stream_doubt = false;
+    bool answer_doubt = false;
+    quint64 cut_through = 0;
     quint64 doubts = 0;
     std::deque<waiting_line> waiting;
     std::deque<recent_line> recent;
+    std::deque<told_answer> told;
+    std::deque<parsed_event> events;
+    // Events of the connection before the first kept.
+    quint64 events_gone = 0;
 };

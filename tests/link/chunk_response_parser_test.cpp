@@ -548,8 +548,42 @@ TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_ans
         }
         const QVector<rall_packet_struct_info> answers = proving.take_rall_packets();
         ASSERT_EQ(answers.size(), c.proven.size());
-        for (int i = 0; i < answers.size(); ++i)
+        for (int i = 0; i < answers.size(); ++i) {
             EXPECT_EQ(answers[i].lines_sure, c.proven[i]) << i;
+            // The ledger keeps it for an answer handed on before the proof.
+            if (c.proven[i]) {
+                EXPECT_EQ(ledger.answer_line(answers[i].lines_taken), answers[i].lines_taken + 1) << i;
+            }
+        }
+    }
+}
+
+// A query's answer lost, then the next level's status line lost, whole or
+// in damaged bytes: the answer after them may be either query's, so the
+// status line of a rate line written then may be that line's, and the
+// frames break there, as where the rate took.
+TEST_F(parser_test, after_a_lost_answer_and_a_lost_status_line_a_rate_lines_status_line_breaks_the_frames)
+{
+    const QByteArray answer = named_record("RALL", "1", "1,2,3");
+    const QByteArray frame = frames_record(QByteArray(128, '\0'));
+    const QByteArray damaged = QByteArray(40, '\x01') + frame;
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "lost whole" : "damaged");
+        command_ledger ledger;
+        chunk_response_parser parser;
+        parser.follow_ledger(&ledger);
+        ledger.parse_connection(ledger.begin_connection());
+        for (const char *line : {"SLVL0.3;", "RALL?;", "SLVL0.4;", "RALL?;"})
+            ledger.writing({QString::fromLatin1(line)}, 0);
+        QByteArray buffer = "success\r" + frame + (whole ? QByteArray() : damaged) + answer;
+        parser.parse_and_sort(buffer, 0);
+        ledger.writing({QStringLiteral("HTSI100;")}, 0);
+        buffer += "success\r" + frame;
+        parser.parse_and_sort(buffer, 0);
+        const std::vector<chunk_response_parser::frame_break> breaks = parser.frame_breaks(0);
+        ASSERT_FALSE(breaks.empty());
+        EXPECT_EQ(breaks.back().frames, whole ? 1u : 2u);
+        EXPECT_EQ(breaks.back().kind, chunk_response_parser::stream_break::status_line);
     }
 }
 

@@ -67,14 +67,14 @@ TEST(command_ledger, each_status_line_answers_the_next_line_that_draws_one_and_t
     ledger.parse_connection(ledger.begin_connection());
     EXPECT_EQ(write(ledger, "PHAS1,5;"), 1u);
     EXPECT_EQ(write(ledger, "RALL?;"), 2u);
-    EXPECT_EQ(write(ledger, "HTSI100;"), 3u);
-    EXPECT_EQ(write(ledger, "RALL?;"), 4u);
     EXPECT_EQ(ledger.lines_taken(), 0u);
 
     const command_ledger::pairing first = ledger.status_line(true);
     EXPECT_EQ(paired(first), 1u);
     EXPECT_TRUE(first.sure);
     EXPECT_EQ(ledger.lines_taken(), 1u);
+    EXPECT_EQ(write(ledger, "HTSI100;"), 3u);
+    EXPECT_EQ(write(ledger, "RALL?;"), 4u);
     // A refused line was taken too, and the bare query before it.
     const command_ledger::pairing second = ledger.status_line(false);
     EXPECT_EQ(paired(second), 3u);
@@ -212,10 +212,10 @@ TEST(command_ledger, its_memory_stays_within_bounds)
     for (int i = 0; i < command_ledger::waiting_lines_kept + 10; ++i)
         ledger.writing({"RALL?;"}, 2 + i);
     EXPECT_FALSE(ledger.line_with_text("OSSI8;", 0)) << "the oldest look-up entries went";
-    const quint64 command = write(ledger, "PHAS1,5;", 1 << 20);
     const command_ledger::pairing first = ledger.status_line(true);
     EXPECT_EQ(paired(first), 1u);
     EXPECT_TRUE(first.sure);
+    const quint64 command = write(ledger, "PHAS1,5;", 1 << 20);
     const command_ledger::pairing last = ledger.status_line(true);
     EXPECT_EQ(paired(last), command);
     EXPECT_TRUE(last.sure);
@@ -324,6 +324,163 @@ TEST(command_ledger, an_answer_shows_the_lines_taken_and_the_count_sure_again)
             }
         }
     }
+}
+
+// A query's answer lost, then the status line of the next line lost, whole
+// or in damaged bytes: the answer after them may be the lost one's or its
+// own, so the count is unsure, and a rate line written then pairs with its
+// own status line or unsure, never with an earlier line for sure. Once the
+// sweep places that answer at its query, the count is exact from there:
+// every line counted, the answer after it known, the next status line its
+// own line's.
+TEST(command_ledger, a_lost_answer_and_the_next_status_line_lost_leave_the_count_unsure_until_the_answer_is_placed)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "lost whole");
+        command_ledger ledger;
+        ledger.parse_connection(ledger.begin_connection());
+        write(ledger, "SLVL0.3;");
+        ASSERT_EQ(paired(ledger.status_line(true)), 1u);
+        write(ledger, "RALL?;");
+        write(ledger, "SLVL0.4;");
+        if (damaged)
+            ledger.bytes_lost();
+        const quint64 query = write(ledger, "RALL?;");
+        const command_ledger::answer_place place = ledger.answer_came();
+        EXPECT_EQ(place.through, 1u);
+        EXPECT_FALSE(place.proven);
+        EXPECT_FALSE(ledger.sure());
+
+        const quint64 rate = write(ledger, "HTSI100;");
+        const command_ledger::pairing pairing = ledger.status_line(true);
+        if (pairing.sure) {
+            EXPECT_EQ(paired(pairing), rate);
+        } else {
+            EXPECT_TRUE(pairing.doubt.restarts_records);
+        }
+        const quint64 next_query = write(ledger, "RALL?;");
+        const command_ledger::answer_place next = ledger.answer_came();
+        EXPECT_FALSE(next.proven);
+        EXPECT_FALSE(ledger.sure());
+        EXPECT_FALSE(ledger.answer_line(place.through));
+
+        ledger.answer_placed(place.through, query);
+        EXPECT_TRUE(ledger.sure());
+        EXPECT_EQ(ledger.lines_taken(), ledger.lines_written());
+        EXPECT_EQ(ledger.answer_line(place.through), query);
+        EXPECT_EQ(ledger.answer_line(next.through), next_query);
+        const quint64 level = write(ledger, "SLVL0.5;");
+        const command_ledger::pairing own = ledger.status_line(true);
+        EXPECT_EQ(paired(own), level);
+        EXPECT_TRUE(own.sure);
+    }
+}
+
+// A status line that comes while a query waits before a later line that
+// draws one may be that later line's, the first line's status line and the
+// query's answer lost (a status line lost, then the next answer): a rate
+// line there is no line's for sure until the count is shown again.
+TEST(command_ledger, a_status_line_while_a_query_waits_before_a_later_line_may_be_that_lines)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    write(ledger, "SLVL0.3;");
+    write(ledger, "RALL?;");
+    const quint64 rate = write(ledger, "HTSI100;");
+    const command_ledger::pairing pairing = ledger.status_line(true);
+    EXPECT_EQ(paired(pairing), 1u);
+    EXPECT_FALSE(pairing.sure);
+    EXPECT_TRUE(pairing.doubt.restarts_records);
+    EXPECT_FALSE(ledger.sure());
+    // The query's answer shows it: the rate line's status line is to come.
+    const command_ledger::answer_place place = ledger.answer_came();
+    EXPECT_TRUE(place.proven);
+    EXPECT_TRUE(ledger.sure());
+    const command_ledger::pairing own = ledger.status_line(true);
+    EXPECT_EQ(paired(own), rate);
+    EXPECT_TRUE(own.sure);
+}
+
+// An answer that may be a later query's is shown the first's by a status
+// line that leaves no line waiting, where every line counted since was
+// written before it: with a line written after it counted, a status line
+// that no line drew may have stood in for the lost one.
+TEST(command_ledger, a_count_shown_exact_proves_an_earlier_answer_only_by_lines_written_before_it)
+{
+    for (const bool written_after : {false, true}) {
+        SCOPED_TRACE(written_after ? "a line written after the answer" : "the lines before the answer");
+        command_ledger ledger;
+        ledger.parse_connection(ledger.begin_connection());
+        write(ledger, "SLVL0.3;");
+        ASSERT_EQ(paired(ledger.status_line(true)), 1u);
+        const quint64 query = write(ledger, "RALL?;");
+        write(ledger, "SLVL0.4;");
+        write(ledger, "RALL?;");
+        const command_ledger::answer_place place = ledger.answer_came();
+        ASSERT_TRUE(place.count_whole);
+        if (written_after) {
+            write(ledger, "SLVL0.5;");
+            ledger.status_line(true);
+        }
+        const command_ledger::pairing last = ledger.status_line(true);
+        EXPECT_TRUE(last.count_exact);
+        if (written_after) {
+            EXPECT_FALSE(ledger.answer_line(place.through));
+        } else {
+            EXPECT_EQ(ledger.answer_line(place.through), query);
+        }
+    }
+}
+
+// A write cut part way after a query line: the query's answer proves the
+// lines up to it, not the cut line nor the next, which the instrument may
+// take as one; the count is sure again at an answer after both.
+TEST(command_ledger, an_answer_proves_only_the_lines_up_to_it)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    const quint64 query = write(ledger, "RALL?;");
+    const quint64 cut = write(ledger, "SLVL0.4;");
+    ledger.write_failed(cut, true);
+    write(ledger, "HTSI100;");
+    const command_ledger::answer_place place = ledger.answer_came();
+    EXPECT_TRUE(place.proven);
+    EXPECT_EQ(place.through, query - 1);
+    EXPECT_FALSE(ledger.sure());
+    // The two lines taken as one draw one status line.
+    const command_ledger::pairing joined = ledger.status_line(false);
+    EXPECT_FALSE(joined.sure);
+    EXPECT_TRUE(joined.doubt.restarts_records);
+    const quint64 next = write(ledger, "RALL?;");
+    EXPECT_TRUE(ledger.answer_came().proven);
+    EXPECT_TRUE(ledger.sure());
+    EXPECT_EQ(ledger.lines_taken(), next);
+    const quint64 level = write(ledger, "SLVL0.5;");
+    const command_ledger::pairing own = ledger.status_line(true);
+    EXPECT_EQ(paired(own), level);
+    EXPECT_TRUE(own.sure);
+}
+
+// At the bound a level line and its query join: the level's status line
+// leaves the query's answer to come, which stands after the lines before
+// the two, not after the query's own line, and proves nothing (which of
+// the two came first cannot be told).
+TEST(command_ledger, a_level_line_and_its_query_joined_at_the_bound_leave_the_answer_its_place)
+{
+    command_ledger ledger;
+    ledger.parse_connection(ledger.begin_connection());
+    write(ledger, "SLVL0.3;");
+    const quint64 query = write(ledger, "RALL?;");
+    for (int i = 1; i < command_ledger::waiting_lines_kept; ++i)
+        write(ledger, QStringLiteral("PHAS1,%1;").arg(i));
+    EXPECT_FALSE(ledger.status_line(true).sure);
+    EXPECT_LT(ledger.lines_taken(), query);
+    const command_ledger::answer_place place = ledger.answer_came();
+    EXPECT_LT(place.through, query);
+    EXPECT_FALSE(place.proven);
+    EXPECT_FALSE(place.count_whole);
+    // Both were taken once the query is answered too.
+    EXPECT_EQ(ledger.lines_taken(), query);
 }
 
 // A line whose write failed with nothing of it sent was never taken: the

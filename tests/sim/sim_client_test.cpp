@@ -684,6 +684,38 @@ TEST_F(sim_link_test, commands_awaited_in_order_end_with_the_line_that_completes
     }
 }
 
+// The status-line words combine as the help says: each counts the status
+// lines from its own request, lost ones too, and the extra one follows the
+// next status line's place, whether that line went out or not. Four lines,
+// answered "success", "fail", "success", "fail", as the instrument sends
+// them, and a fifth.
+TEST_F(sim_link_test, status_line_words_each_count_from_their_own_request)
+{
+    const struct {
+        QStringList words;
+        QByteArray sent;
+    } cases[] = {
+        {{"lose-status 1", "damage-status 2"}, "faXl\rsuccess\rfail\r"},
+        {{"lose-status 2", "damage-status 1"}, "suXcess\rsuccess\rfail\r"},
+        {{"lose-status 1", "extra-status"}, "success\rfail\rsuccess\rfail\r"},
+        {{"damage-status 1", "extra-status"}, "suXcess\rsuccess\rfail\rsuccess\rfail\r"},
+        {{"extra-status", "lose-status 2"}, "success\rsuccess\rsuccess\rfail\r"},
+    };
+    ASSERT_TRUE(connect_to(da2011));
+    ASSERT_EQ(link.ask("PHAS1,1\r", "\r"), "success\r");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.join(", ").toStdString());
+        for (const QString& word : c.words)
+            ASSERT_TRUE(peer.control(word));
+        // A fifth line, after the words are used up, ends what is read.
+        link.write("PHAS1,2\rQQQQ\rPHAS1,3\rQQQQ\rPHAS1,4\r");
+        const QByteArray expected = c.sent + "success\r";
+        EXPECT_EQ(link.read_for(watchdog_ms,
+                                [&](const QByteArray& b) { return b.count('\r') >= expected.count('\r'); }),
+                  expected);
+    }
+}
+
 TEST_F(sim_link_test, closes_on_request)
 {
     ASSERT_TRUE(connect_to(da2011));

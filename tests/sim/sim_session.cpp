@@ -155,14 +155,20 @@ void sim_session::handle_line(const QByteArray& raw_line)
         send_status(all_ok);
 }
 
+// Each word counts the status lines from its own request, lost ones too;
+// the extra one follows the next status line's place, whether that line
+// went out or not.
 void sim_session::send_status(bool ok)
 {
-    if (lose_status_countdown_ > 0 && --lose_status_countdown_ == 0)
-        return;
-    QByteArray line = ok ? "success\r" : "fail\r";
-    if (damage_status_countdown_ > 0 && --damage_status_countdown_ == 0)
-        line[2] = 'X';
-    send(line);
+    const bool lost = lose_status_countdown_ > 0 && --lose_status_countdown_ == 0;
+    const bool damaged = damage_status_countdown_ > 0 && --damage_status_countdown_ == 0;
+    const QByteArray line = ok ? "success\r" : "fail\r";
+    if (!lost) {
+        QByteArray sent = line;
+        if (damaged)
+            sent[2] = 'X';
+        send(sent);
+    }
     if (std::exchange(extra_status_, false))
         send(line);
 }

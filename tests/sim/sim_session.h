@@ -92,9 +92,11 @@ public:
     // The `nth` status line from now (1: the next) is not sent at all, with
     // no byte around it damaged, as a lost packet that held it alone.
     void lose_status(int nth) { lose_status_countdown_ = std::max(nth, 0); }
-    // The `nth` status line from now goes out with a byte damaged.
+    // The `nth` status line from now goes out with a byte damaged. Each
+    // status-line word counts from its own request, lost lines too.
     void damage_status(int nth) { damage_status_countdown_ = std::max(nth, 0); }
-    // The next status line goes out twice: the second no line drew.
+    // After the next status line's place, sent or lost, goes one that no
+    // line drew.
     void extra_status() { extra_status_ = true; }
     // The next "*IDN?" is answered only at release_identity(), later ones at
     // once: an answer that comes after its asker stopped waiting for it.

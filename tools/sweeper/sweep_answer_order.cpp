@@ -108,7 +108,7 @@ sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t 
                                                      std::optional<lines_taken> taken)
 {
     outcome out;
-    held.push_back({answer, arrived_ns, taken});
+    held.push_back({answer, arrived_ns, taken, std::nullopt});
     place(out);
     return out;
 }
@@ -201,6 +201,7 @@ qint64 sweep_answer_order::wait_ns() const
 // cannot tell them apart any more: they go.
 void sweep_answer_order::place(outcome &out)
 {
+    learn_answer_lines();
     while (!held.empty()) {
         if (std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.written; }))
             return;
@@ -209,6 +210,16 @@ void sweep_answer_order::place(outcome &out)
             drop_front(QStringLiteral("fits no query open"), out);
         else if (!place_one_query_left(spans, out) && !place_pair_by_spacing(spans, out))
             return;
+    }
+}
+
+void sweep_answer_order::learn_answer_lines()
+{
+    if (!ledger.line_of)
+        return;
+    for (held_answer &answer : held) {
+        if (answer.taken && !answer.taken->all && !answer.line)
+            answer.line = ledger.line_of(answer.taken->through);
     }
 }
 
@@ -241,11 +252,11 @@ bool sweep_answer_order::place_pair_by_spacing(const std::vector<span> &spans, o
     return true;
 }
 
-// Before any pin: the first two held answers, read as far apart as the
-// writes of one pair of their candidates and of no other.
+// The first two held answers, read as far apart as the writes of one pair
+// of their candidates and of no other.
 std::optional<std::pair<std::size_t, std::size_t>> sweep_answer_order::pair_by_spacing(const std::vector<span> &spans) const
 {
-    if (pin || stamp_clock <= 0 || spans.size() < 2)
+    if (stamp_clock <= 0 || spans.size() < 2)
         return std::nullopt;
     const std::size_t i = 0;
     const sweep_measure_info_t &a = held[i].point;
@@ -317,11 +328,14 @@ bool sweep_answer_order::may_answer(const held_answer &answer, const query &q) c
 // The instrument had taken the query's line (which it answers once its
 // queries are answered) or a later one before it sent the answer; or, all
 // it had taken known, not yet the line ahead of the query's that draws a
-// status line, so it had not read the query.
+// status line, so it had not read the query; or the lines show the answer
+// another line's.
 bool sweep_answer_order::ruled_out_by_lines(const held_answer &answer, const query &q) const
 {
     if (!answer.taken || !q.line)
         return false;
+    if (answer.line)
+        return *answer.line != q.line->number;
     if (answer.taken->through >= q.line->number)
         return true;
     return answer.taken->all && q.line->drawing_before && answer.taken->through < *q.line->drawing_before;
@@ -404,6 +418,8 @@ void sweep_answer_order::assign(std::size_t index, const held_answer &answer, ou
     for (std::size_t i = 0; i < index; ++i)
         lose(queries[i], QStringLiteral("a later query was answered"), out);
     const query q = queries[index];
+    if (answer.taken && !answer.taken->all && !answer.line && q.line && ledger.placed)
+        ledger.placed(answer.taken->through, q.line->number);
     const bool unreadable = is_unreadable_sweep_point(answer.point);
     if (!unreadable) {
         keep(round_trips_ns, answer.arrived_ns - q.written_ns);

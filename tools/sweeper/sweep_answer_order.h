@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,12 +35,17 @@
 //   a status line was taken: the query was not read yet. A count of status
 //   lines proves no such thing (one may go missing whole), so where the
 //   answer shows less, that rule is not used: the lines counted taken only
-//   run short, and a query is at worst kept open;
-// - before any pair was certain, nothing maps a stamp, but two answers in a
-//   row were read as far apart as their stamps say: they are the two
+//   run short, and a query is at worst kept open. Where the lines show
+//   later which query's line an answer is (a status line that shows the
+//   count exact), it is that query's;
+// - where no answer is left to one query (before any pair was certain,
+//   when nothing maps a stamp; or after a lost answer and a lost status
+//   line, when each answer may be the query's before its own), two answers
+//   in a row were read as far apart as their stamps say: they are the two
 //   queries whose writes lay that far apart, where no other pair of their
 //   candidates' did (a wait of a second or more between two writes is far
-//   from a step's);
+//   from a step's). An answer placed so, or by its stamp, where the lines
+//   taken before it were not all known, tells the lines where it stood;
 // - otherwise the answers after it decide: the instrument answers in order,
 //   one answer per query it read, so answers and queries pair in order. An
 //   answer still open to more than one query waits for them; it is dropped
@@ -98,6 +104,14 @@ public:
         quint64 through = 0;
         bool all = false;
     };
+    // What the lines learn of an answer after it was handed over (the line
+    // it is of, by the `through` it came with), and where the order placed
+    // one whose lines taken were not all known: the lines count from there.
+    struct answer_lines {
+        std::function<std::optional<quint64>(quint64 through)> line_of;
+        std::function<void(quint64 through, quint64 line)> placed;
+    };
+    void follow_answer_lines(answer_lines lines) { ledger = std::move(lines); }
 
     // The write of the query not yet written began at `at_ns` of a
     // monotonic clock: its wait starts.
@@ -151,6 +165,8 @@ private:
         sweep_measure_info_t point{};
         qint64 arrived_ns = 0;
         std::optional<lines_taken> taken;
+        // The line whose query it is, where the lines showed it since.
+        std::optional<quint64> line;
     };
     // When the instrument read an answer's query, on our clock, within
     // +- spread_ns.
@@ -175,6 +191,7 @@ private:
     };
 
     void place(outcome &out);
+    void learn_answer_lines();
     bool place_one_query_left(const std::vector<span> &spans, outcome &out);
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     std::vector<span> find_spans() const;
@@ -203,4 +220,5 @@ private:
     QSet<int> forgotten;
     // The run of the newest query asked.
     int newest_run = 0;
+    answer_lines ledger;
 };

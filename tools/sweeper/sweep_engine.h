@@ -127,6 +127,7 @@ public:
     qint64 ns_until_late() const { return order.ns_until_late(now()); }
     // Ticks per second of the instrument's time stamps.
     void set_stamp_clock(double ticks_per_s) { order.set_stamp_clock(ticks_per_s); }
+    void follow_answer_lines(sweep_answer_order::answer_lines lines) { order.follow_answer_lines(std::move(lines)); }
     // A run removed: answers to its queries go nowhere.
     void forget_run(int run) { order.forget(run); }
     // Another instrument (or the same anew) is connected: what was asked of

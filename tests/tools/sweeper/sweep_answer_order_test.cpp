@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -32,7 +33,7 @@ constexpr int osc1 = 0;
 // (2n - 1), which draws a status line: the instrument had taken line 2n - 1
 // before it sent the answer to query n.
 struct step {
-    enum kind { ask, write, answer, unreadable, age, forget, give_up, reset_counter } what;
+    enum kind { ask, write, answer, unreadable, age, forget, give_up, reset_counter, learn } what;
     // answer: how the lines taken before it are known.
     enum status_lines { all_came, one_lost, unknown };
     int run = 0;
@@ -61,6 +62,9 @@ step forget(int run) { return {step::forget, run}; }
 step give_up() { return {step::give_up}; }
 // The instrument's counter starts anew (a reset): later stamps jump back.
 step reset_counter() { return {step::reset_counter}; }
+// The lines show since that the answer to query `query`, which came with
+// one status line before it lost, is that query's.
+step learn(int query) { return {step::learn, 0, 0, level, query}; }
 
 struct landing {
     int run;
@@ -80,15 +84,29 @@ constexpr quint64 stamp_ticks_per_tick = 10000000;
 // The instrument's counter at the script's tick 0: it wraps within the script.
 constexpr quint64 stamp_start = 0xFFF00000u;
 
+// The lines taken before an answer with one status line lost: through
+// line 2n - 3 of query n.
+constexpr quint64 through_one_lost(int query) { return quint64(std::max(0, 2 * query - 3)); }
+
 struct script_result {
     std::vector<landing> landed;
     sweep_answer_order order;
+    // What the lines learnt of answers, by their `through`, and where the
+    // order told them it placed one: {through, line}.
+    std::map<quint64, quint64> learnt;
+    std::vector<std::pair<quint64, quint64>> placed;
 };
 
 void run_script(const std::vector<step> &script, script_result &result)
 {
     sweep_answer_order &order = result.order;
     order.set_stamp_clock(stamp_clock);
+    order.follow_answer_lines({[&result](quint64 through) {
+                                   const auto found = result.learnt.find(through);
+                                   return found == result.learnt.end() ? std::nullopt
+                                                                       : std::optional<quint64>(found->second);
+                               },
+                               [&result](quint64 through, quint64 line) { result.placed.push_back({through, line}); }});
     const auto keep = [&](const sweep_answer_order::outcome &out) {
         for (const auto &placed : out.answers)
             result.landed.push_back({placed.run, placed.value, int(placed.point.aux_in[0])});
@@ -116,7 +134,7 @@ void run_script(const std::vector<step> &script, script_result &result)
             std::optional<sweep_answer_order::lines_taken> taken =
                 sweep_answer_order::lines_taken{quint64(2 * s.tag - 1), true};
             if (s.status == step::one_lost)
-                taken = sweep_answer_order::lines_taken{quint64(std::max(0, 2 * s.tag - 3)), false};
+                taken = sweep_answer_order::lines_taken{through_one_lost(s.tag), false};
             else if (s.status == step::unknown)
                 taken.reset();
             keep(order.take(point, now * tick_ns, taken));
@@ -139,6 +157,9 @@ void run_script(const std::vector<step> &script, script_result &result)
             break;
         case step::reset_counter:
             counter_start -= 0x40000000u;
+            break;
+        case step::learn:
+            result.learnt[through_one_lost(s.tag)] = 2 * quint64(s.tag);
             break;
         }
     }
@@ -205,6 +226,14 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
           answer_read_late(3, 0, step::one_lost), age(wait)},
          {{1, 0.1, 1}}, {2, 0}, 2},
+        // The next answer after them was read a step after it, as far
+        // apart as the two queries after the lost one were written, and a
+        // wait from the lost one's write: those two queries' answers.
+        {"a lost answer, the next value's status line lost on the way: the answer after places both",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
+          answer_read_late(3, 0, step::one_lost), age(2), ask(1, 0.4), write(), age(1),
+          answer_read_late(4, 0, step::one_lost)},
+         {{1, 0.1, 1}, {1, 0.3, 3}, {1, 0.4, 4}}, {1, 0}, 0},
         // From the connect on, the lines taken tell a late query's answer
         // from the next's.
         {"before any sure pair the lines taken tell a late query's answer from the next's",
@@ -331,6 +360,38 @@ TEST(sweep_answer_order, answers_that_could_not_be_placed_are_counted)
     run_script({ask(1, 0.1), write(), answer(1), ask(2, 0.2), write(), answer(2), answer(2)}, none_open);
     EXPECT_EQ(none_open.order.unplaced(1), 0);
     EXPECT_EQ(none_open.order.unplaced(2), 1);
+}
+
+// An answer that could be a late query's or the next one's is placed once
+// the lines show which; an answer placed by the order where the lines
+// taken before it were not all known tells the lines where it stood, one
+// they placed or showed taken all tells nothing.
+TEST(sweep_answer_order, the_lines_learnt_later_place_an_answer_and_hear_where_the_order_placed_one)
+{
+    const std::vector<step> held{ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait),
+                                 ask(1, 0.3), write(), age(5), answer_read_late(2, wait + 4, step::one_lost),
+                                 age(1)};
+    script_result waiting;
+    run_script(held, waiting);
+    EXPECT_EQ(waiting.landed, (std::vector<landing>{{1, 0.1, 1}}));
+    EXPECT_EQ(waiting.order.outstanding(), 2);
+
+    std::vector<step> shown = held;
+    shown.push_back(learn(2));
+    shown.push_back(age(1));
+    script_result learnt;
+    run_script(shown, learnt);
+    EXPECT_EQ(learnt.landed, (std::vector<landing>{{1, 0.1, 1}, {1, 0.2, 2}}));
+    EXPECT_EQ(learnt.order.outstanding(), 1);
+    EXPECT_TRUE(learnt.placed.empty());
+
+    script_result paired;
+    run_script({ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
+                answer_read_late(3, 0, step::one_lost), age(2), ask(1, 0.4), write(), age(1),
+                answer_read_late(4, 0, step::one_lost)},
+               paired);
+    EXPECT_EQ(paired.placed,
+              (std::vector<std::pair<quint64, quint64>>{{through_one_lost(3), 6}, {through_one_lost(4), 8}}));
 }
 
 // Right after a connect nothing times the stamps, and every answer comes

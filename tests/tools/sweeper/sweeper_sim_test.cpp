@@ -6,6 +6,7 @@
 
 #include "tools/sweeper/sweeper_display_app.h"
 
+#include "link/command_ledger.h"
 #include "link/communication_app.h"
 #include "link/communication_device_manager.h"
 #include "model/app_log.h"
@@ -1300,6 +1301,86 @@ TEST_F(sweeper_resonance_sim, a_status_line_lost_damaged_or_extra_mid_run_moves_
         log_run_figures(run, since_start);
         EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), all_levels));
         EXPECT_EQ(sweeper->missing_points(run), 0);
+        ++run;
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.9"), wait_ms));
+    }
+}
+
+// The answer at 0.3 V is lost, then the status line of the next level's line
+// goes missing, whole or in damaged bytes. By the count of status lines the
+// answer after them may be the 0.3 V query's or the 0.4 V query's, and the
+// ledger says it cannot tell; the next level's answer, read a step after the
+// one before it, shows which. The run lacks 0.3 V, and 0.4 V at most; no
+// point stands at another level; the ledger is sure again with every line
+// counted; the next run is whole, and an answer lost in the run after it
+// costs that point alone.
+TEST_F(sweeper_resonance_sim, a_lost_answer_then_the_next_status_line_lost_costs_those_points_and_no_later_one)
+{
+    const double nan = std::nan("");
+    const struct {
+        const char *fault;
+        const char *step_time;
+    } cases[] = {{"lose-status", "100 ms"}, {"damage-status", "100 ms"}, {"lose-status", "1 s"},
+                 {"damage-status", "1 s"}};
+    command_ledger &ledger = command_ledger::of_link();
+    const auto log_ledger = [&ledger] {
+        qInfo().noquote() << QStringLiteral("ledger: %1 of %2 lines taken, %3")
+                                 .arg(ledger.lines_taken())
+                                 .arg(ledger.lines_written())
+                                 .arg(ledger.sure() ? "sure" : "unsure");
+    };
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fault << ", " << c.step_time);
+        ASSERT_NO_FATAL_FAILURE(set_up_levels(QString::fromLatin1(c.step_time)));
+        QElapsedTimer since_start;
+        since_start.start();
+        ASSERT_NO_FATAL_FAILURE(start_losing_the_answer_at_0_3());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.3")); }, run_wait_ms));
+        ASSERT_TRUE(da2011.control(QString::fromLatin1(c.fault)));
+        QStringList said;
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        log_run_figures(run, since_start);
+        log_ledger();
+        // 0.4 V's answer may be told from 0.3 V's by nothing but the answer after it.
+        const QVector<double> r = values_of(graph(run));
+        const bool fourth_lost = r.size() > 3 && std::isnan(r[3]);
+        QVector<double> kept = all_levels;
+        kept[2] = nan;
+        if (fourth_lost)
+            kept[3] = nan;
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), kept));
+        const int lost = fourth_lost ? 2 : 1;
+        EXPECT_EQ(sweeper->missing_points(run), lost);
+        EXPECT_NO_FATAL_FAILURE(expect_level_rows(
+            saved_rows(sweeper, run, 9, QStringLiteral(" (incomplete: %1 of 9 points missing)").arg(lost)), kept));
+        EXPECT_TRUE(ledger.sure());
+        EXPECT_EQ(ledger.lines_taken(), ledger.lines_written());
+        ++run;
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.9"), wait_ms));
+
+        // The next run is whole.
+        since_start.restart();
+        child<QPushButton>("sweeper_singal_button")->click();
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        log_run_figures(run, since_start);
+        log_ledger();
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), all_levels));
+        EXPECT_EQ(sweeper->missing_points(run), 0);
+        ++run;
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.9"), wait_ms));
+
+        // An answer lost in the run after it costs that point alone.
+        since_start.restart();
+        ASSERT_NO_FATAL_FAILURE(start_losing_the_answer_at_0_3());
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        log_run_figures(run, since_start);
+        log_ledger();
+        QVector<double> one_lost = all_levels;
+        one_lost[2] = nan;
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), one_lost));
+        EXPECT_EQ(sweeper->missing_points(run), 1);
+        EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[run].id()), 0);
         ++run;
         ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.9"), wait_ms));
     }
