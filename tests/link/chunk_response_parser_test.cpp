@@ -583,7 +583,9 @@ TEST_F(parser_test, after_a_lost_answer_and_a_lost_status_line_a_rate_lines_stat
         const std::vector<chunk_response_parser::frame_break> breaks = parser.frame_breaks(0);
         ASSERT_FALSE(breaks.empty());
         EXPECT_EQ(breaks.back().frames, whole ? 1u : 2u);
-        EXPECT_EQ(breaks.back().kind, chunk_response_parser::stream_break::status_line);
+        EXPECT_EQ(breaks.back().kind, chunk_response_parser::stream_break::command);
+        EXPECT_EQ(breaks.back().divider, 100u);
+        EXPECT_FALSE(breaks.back().surely);
     }
 }
 
