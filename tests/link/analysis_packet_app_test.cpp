@@ -782,6 +782,37 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_are_judged_by_the_report_
     }
 }
 
+// A status line that no line drew stands before the gaps: the rate line's
+// own status line after them judges them as where the count was never in
+// doubt, exact where a report of the old period stands between, within
+// both bounds where none does.
+TEST_F(app_test, a_stray_status_line_before_the_gaps_leaves_them_judged_as_without_it)
+{
+    const struct {
+        QByteArray between; // after the gaps, before the rate line's status line
+        qint64 fewest;
+        qint64 most;
+    } cases[] = {{report(1000), 147, 151}, {{}, 0, 151}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.between.isEmpty() ? "no report between" : "a report of the old period between");
+        command_ledger::of_link().reset_for_tests();
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+        analysis_packet_app console;
+        console.interface_build_slot(QString());
+        const auto parse = [&console](const QByteArray &bytes) {
+            console.analysis_packet_app_receive_data_packet_slot(bytes);
+            console.step();
+            console.step();
+        };
+        parse("success\r" + frames({0, 1000, 2000, 3000}));
+        write_line(console, {QStringLiteral("HTSI10000;")});
+        parse(frames({53000, 103000, 153000}) + c.between + "success\r" + frames({158000, 168000, 178000}));
+        parse(frames({188000, 198000}) + report(10000) + frames({208000, 218000}));
+        EXPECT_EQ(console.instrument_drops().episode_total(), c.fewest);
+        EXPECT_EQ(console.instrument_drops().episode_most(), c.most);
+    }
+}
+
 // Only where the instrument took a line that switched the stream on or set
 // its rate does the spacing start afresh, at the rate that line set; the
 // status line of any other command, or of a refused one, stands inside a
