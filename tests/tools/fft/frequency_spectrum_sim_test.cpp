@@ -16,7 +16,9 @@
 #include "tests/common/sim_tool_window.h"
 #include "tests/tools/analyser/drawing_pace_watch.h"
 #include "tests/shell/loopback_link.h"
+#include "link/command_ledger.h"
 #include "model/device_state_store.h"
+#include "model/newest_config_block.h"
 #include "model/sys_config_types.h"
 #include "toolkit/lock_in_axis.h"
 #include "toolkit/lock_in_chart_tools.h"
@@ -38,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -439,9 +442,9 @@ TEST_F(raw_sample_boxes_sim, a_rate_the_instrument_refuses_gives_way_to_the_one_
 // status line reports the rate that runs: after three stalls as soon as on
 // the healthy link before them, and as soon after a sweep's 20 lines of bare
 // queries, which draw no status line, as on a fresh connection. A block
-// every 3 s, and the pick just after one came: the command is taken long
-// before the next one is written, so the box gives way between two blocks.
-// How many blocks it took is printed.
+// every 3 s: the box gives way at the first one after the last block the
+// instrument sent before it took the command, however late the command
+// was written. How many blocks it took is printed.
 class refused_rate_after_stalls : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
 {
 };
@@ -468,17 +471,30 @@ TEST_P(refused_rate_after_stalls, gives_way_as_soon_as_without_them)
     ASSERT_TRUE(instrument.control(QStringLiteral("refuse OSSI")));
     const device_state_store store;
 
-    // The blocks written after the pick that the store held when the box
-    // gave way; nothing when it did not.
+    // The blocks the store held when the box gave way, counted from the
+    // newest one the instrument sent before it took the command (the ticks
+    // see every block, one in 3 s); nothing when it did not give way.
     const auto blocks_until_the_refusal_gives_way = [&]() -> std::optional<quint64> {
         if (!blocks_come(1, wait_ms))
             return std::nullopt;
-        const quint64 at_pick = store.config_block_count();
+        const qint64 picked_ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        quint64 last_before = store.config_block_count();
         std::optional<quint64> given_way_at;
         const QMetaObject::Connection watch =
             QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, [&] {
-                if (!given_way_at && rate->currentText() == "62.5 kHz")
-                    given_way_at = store.config_block_count();
+                if (given_way_at)
+                    return;
+                const newest_config_block::entry newest = newest_config_block::read();
+                if (rate->currentText() == "62.5 kHz") {
+                    given_way_at = newest.block;
+                    return;
+                }
+                const std::optional<command_ledger::found_line> line =
+                    command_ledger::of_link().line_with_text(QStringLiteral("OSSI128"), picked_ns);
+                if (!line || (newest.place && newest.place->lines_taken < line->number))
+                    last_before = newest.block;
             });
         choose(rate, "31.25 kHz");
         const bool sent = instrument.wait_for_command(QStringLiteral("OSSI128"), wait_ms);
@@ -486,7 +502,7 @@ TEST_P(refused_rate_after_stalls, gives_way_as_soon_as_without_them)
         QObject::disconnect(watch);
         if (!sent || !gave_way)
             return std::nullopt;
-        return *given_way_at - at_pick;
+        return *given_way_at - last_before;
     };
 
     const std::optional<quint64> healthy = blocks_until_the_refusal_gives_way();
@@ -502,9 +518,10 @@ TEST_P(refused_rate_after_stalls, gives_way_as_soon_as_without_them)
     std::cout << "after 3 stalls: 31.25 kHz gave way after " << *after_stalls << " blocks" << std::endl;
     RecordProperty("healthy_blocks", int(*healthy));
     RecordProperty("after_stalls_blocks", int(*after_stalls));
-    // Never before a block written after the command's status line.
-    EXPECT_GE(*healthy, 1u);
-    EXPECT_EQ(*after_stalls, *healthy);
+    // At the first block the instrument sent after it took the command,
+    // never before it nor later.
+    EXPECT_EQ(*healthy, 1u);
+    EXPECT_EQ(*after_stalls, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(raw_sample_boxes_sim, refused_rate_after_stalls, ::testing::Values(0, 20),
