@@ -9,7 +9,13 @@
 
 #include "tools/analyser/raw_sample_display.h"
 
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 #include <QString>
+#include <QTest>
+
+#include <iostream>
 
 class drawing_pace_watch
 {
@@ -65,3 +71,19 @@ private:
     bool seen = false;
     raw_sample_display::drawing_count last;
 };
+
+// Watches a running window for 50 ticks and 10 drawings at least, prints
+// the pace, and expects every tick to keep it.
+inline void expect_drawing_paced(drawing_pace_watch &pace, int report_ms, int timeout_ms)
+{
+    pace.restart();
+    QElapsedTimer run;
+    run.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pace.ticks >= 50 && pace.drawings >= 10; }, timeout_ms))
+        << pace.told().toStdString();
+    std::cout << "report every " << report_ms << " ms: " << pace.told().toStdString() << ", "
+              << pace.drawings / (run.elapsed() / 1000.0) << " drawings a second" << std::endl;
+    EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
+}

@@ -893,16 +893,7 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_o
     ASSERT_TRUE(QTest::qWaitFor([&] { return last_on_axis && at(peaks.last(), 1000); }, wait_ms));
 
     off_axis = 0;
-    pace.restart();
-    QElapsedTimer run;
-    run.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pace.ticks >= 50 && pace.drawings >= 10; }, 4 * wait_ms))
-        << pace.told().toStdString();
-    std::cout << "report every " << report_ms << " ms: " << pace.told().toStdString() << ", "
-              << pace.drawings / (run.elapsed() / 1000.0) << " drawings a second" << std::endl;
-    EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
-    EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
-    EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expect_drawing_paced(pace, report_ms, 4 * wait_ms));
     EXPECT_EQ(off_axis, 0);
 
     ASSERT_NO_FATAL_FAILURE(print_input_change_lags(
