@@ -320,7 +320,7 @@ TEST_P(communication_app_sim_test, record_with_a_damaged_length_is_given_up_and_
 
     ASSERT_TRUE(connect_instrument());
     app->communication_app_xy_tranfser_start_slot();
-    ASSERT_TRUE(wait_for([&] { return events.count("batch") >= 2; }, 10000));
+    ASSERT_TRUE(wait_for([&] { return events.count("batch") >= 2; }, watchdog_ms));
     ASSERT_TRUE(sim.control("corrupt 1048576"));
     serve(500); // records follow the damaged one
     app->communication_app_xy_tranfser_stop_slot();
@@ -330,10 +330,10 @@ TEST_P(communication_app_sim_test, record_with_a_damaged_length_is_given_up_and_
         const int loss = events.indexOf("loss 1");
         return loss >= 0 && events.indexOf("batch", loss) > loss;
     };
-    EXPECT_TRUE(wait_for(batch_after_loss, 30000)) << events.join(", ").toStdString();
+    EXPECT_TRUE(wait_for(batch_after_loss, watchdog_ms)) << events.join(", ").toStdString();
 
     app->communication_app_disconnect_device_set_slot();
-    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, 1000));
+    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, watchdog_ms));
     analysis_thread.exit();
     analysis_thread.wait();
     divider = 0;
