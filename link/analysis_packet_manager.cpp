@@ -148,15 +148,8 @@ size_t analysis_packet_manager::keep_new_time_stamps(rxy_measure_info_t *records
         if (seen_time_stamps.contains(key))
             continue;
         const uint64_t next = i + 1 < count ? uint64_t(records[i + 1].timestamp) : 0;
-        const double period = spacing.arrive(key, i + 1 < count ? &next : nullptr, stored_period);
-        const double dt = previous_known
-            ? lock_in_math::clock_delta_seconds(previous_time_stamp, key, description.dds_clock)
-            : period;
-        if (dt < period - period * 0.01)
-            continue;
+        spacing.arrive(key, i + 1 < count ? &next : nullptr, stored_period);
         seen_time_stamps.insert(key);
-        previous_time_stamp = key;
-        previous_known = true;
         if (kept != i)
             records[kept] = records[i];
         ++kept;
@@ -172,12 +165,12 @@ record_spacing::records analysis_packet_manager::take_instrument_dropped_records
 // The instrument acts on a command line where its status line stands, in
 // order with its records, and reports its settings where its configuration
 // blocks stand: the spacing follows both there. Bytes discarded here
-// restart it.
+// leave the spacing across them in doubt.
 void analysis_packet_manager::follow_break(const chunk_response_parser::frame_break &at)
 {
     using kind = chunk_response_parser::stream_break;
     if (at.kind == kind::lost_bytes) {
-        spacing.restart();
+        spacing.bytes_lost();
         return;
     }
     const double period_s = at.divider ? lock_in_math::reciprocal(lock_in_math::divider_to_rate(
@@ -368,7 +361,5 @@ void analysis_packet_manager::reset_time_stamps()
     pass_breaks.clear();
     next_break = 0;
     seen_time_stamps.clear();
-    previous_known = false;
-    previous_time_stamp = 0;
     spacing.reset(description.dds_clock);
 }

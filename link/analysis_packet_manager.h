@@ -59,10 +59,8 @@ public:
     // stay pending until clear_xy_frames(), so a pass can be decoded in parts.
     void decode_xy_frames(size_t first, size_t count, rxy_measure_info_t *out) const;
     void clear_xy_frames();
-    // Drops records whose time stamp repeats or comes under 99 % of the
-    // expected period after the previous accepted one: the period the stream
-    // shows, or until it has shown one, the stored divider's. Returns the
-    // count kept.
+    // Drops records whose time stamp repeats; one that comes earlier than
+    // the period is kept, for the spacing to judge. Returns the count kept.
     int filter_time_stamps(std::vector<rxy_measure_info_t> &records);
     // The same on records[0 .. count), which keeps the accepted ones at its front.
     size_t filter_time_stamps(rxy_measure_info_t *records, size_t count);
@@ -137,7 +135,5 @@ private:
     std::vector<chunk_response_parser::frame_break> pass_breaks;
     size_t next_break = 0;
     time_stamp_set seen_time_stamps;
-    bool previous_known = false;
-    quint64 previous_time_stamp = 0;
     record_spacing spacing;
 };

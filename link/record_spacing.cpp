@@ -28,7 +28,14 @@ void record_spacing::reset(double clock)
 void record_spacing::restart()
 {
     restarting = true;
+    across_lost_bytes = false;
     change_new_s = 0;
+}
+
+void record_spacing::bytes_lost()
+{
+    restart();
+    across_lost_bytes = true;
 }
 
 void record_spacing::command_taken(double new_period_s, std::optional<bool> records_on, bool surely)
@@ -38,9 +45,7 @@ void record_spacing::command_taken(double new_period_s, std::optional<bool> reco
         switched_off = true;
     if (new_period_s <= 0 && !switched_on)
         return;
-    // A rate the instrument may have set alone, as long as the last
-    // spacing, may have run up to the line where spacings wait.
-    tell_waiting(std::max(period_s, last_spacing_s));
+    tell_waiting();
     if (switched_on && std::exchange(switched_off, false)) {
         restart(); // the time the console had the stream off is no loss
     } else if (period_s <= 0) {
@@ -95,16 +100,23 @@ void record_spacing::confirm(double confirmed_s)
     shaped = false;
 }
 
-void record_spacing::tell_waiting(double own_rate_s)
+// Rates the instrument may have set alone, one after another, may have run
+// up to the line where spacings wait: any of them may hold no record.
+void record_spacing::tell_waiting()
 {
     if (!held.empty()) {
-        tell({held.at(std::max(own_rate_s, word_period_s)).fewest, held.at(word_period_s).most});
+        tell({0, held.at(word_period_s).most});
         held.clear();
     }
     if (!shaped_spacings.empty()) {
-        tell({shaped_spacings.at(own_rate_s).fewest, shaped_spacings.at(period_s).most});
+        tell({0, shaped_spacings.at(period_s).most});
         shaped_spacings.clear();
     }
+}
+
+bool record_spacing::past_the_wrap(double spacing_s) const
+{
+    return clock_hz > 0 && spacing_s > half_counter_range_ticks / clock_hz;
 }
 
 double record_spacing::seconds_between(uint64_t earlier, uint64_t later) const
@@ -112,39 +124,37 @@ double record_spacing::seconds_between(uint64_t earlier, uint64_t later) const
     return lock_in_math::clock_delta_seconds(earlier, later, clock_hz);
 }
 
-double record_spacing::period_or(double stored_period_s) const
-{
-    return period_s > 0 ? period_s : stored_period_s;
-}
-
-double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_period_s)
+void record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_period_s)
 {
     if (!std::exchange(arrived, true)) {
         last_stamp = stamp;
         restarting = false;
+        across_lost_bytes = false;
         change_new_s = 0;
-        return period_or(stored_period_s);
+        return;
     }
     const double spacing = seconds_between(last_stamp, stamp);
     // After a restart the counter may have run on for any time, past its
     // wrap too: the stamp starts the spacing afresh.
     if (std::exchange(restarting, false)) {
+        if (std::exchange(across_lost_bytes, false))
+            judge_across_lost_bytes(spacing);
         last_stamp = stamp;
         last_spacing_s = 0;
-        return 0;
+        return;
     }
     // A stamp from before the last one (a record sent again) wraps to more
     // than half the counter's range: it says nothing of the spacing.
-    if (clock_hz > 0 && spacing > half_counter_range_ticks / clock_hz)
-        return period_or(stored_period_s);
+    if (past_the_wrap(spacing))
+        return;
     last_stamp = stamp;
     if (spacing <= 0) {
         last_spacing_s = 0;
-        return period_or(stored_period_s);
+        return;
     }
     if (change_new_s > 0) {
         judge_across_change(spacing);
-        return 0;
+        return;
     }
     const double following = next ? seconds_between(stamp, *next) : 0.0;
     if (period_s > 0)
@@ -152,7 +162,22 @@ double record_spacing::arrive(uint64_t stamp, const uint64_t *next, double store
     else
         first_period(spacing, following, stored_period_s);
     last_spacing_s = spacing;
-    return period_or(stored_period_s);
+}
+
+// The records the lost bytes held may be all the spacing holds, the
+// console's own loss; where the link was dropping, all but them may be the
+// instrument's. A spacing past the counter's wrap says nothing.
+void record_spacing::judge_across_lost_bytes(double spacing)
+{
+    if (period_s <= 0 || !link_dropping() || past_the_wrap(spacing))
+        return;
+    tell({0, spacing_tally::records_in_gap(spacing, period_s)});
+}
+
+bool record_spacing::link_dropping() const
+{
+    return gaps_since_report || gaps_before_report || !held.empty()
+        || (shaped && shaped_spacings.at(period_s).most > 0);
 }
 
 // The configured period, where the stream shows it, is a report's; else two

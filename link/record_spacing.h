@@ -26,12 +26,12 @@
 // - Only what no report can judge stays in doubt: the spacings still
 //   waiting when the console's rate line or switch-on is taken (the next
 //   report shows the console's setting, not the one in force before it),
-//   and the spacing across the change. A waiting spacing counts its fewest
-//   under a rate the instrument may have set alone, as long as the last
-//   spacing, and its most under the period the stream ran at. The spacing
-//   across the console's change holds none at the fewest: after its last
-//   record the instrument may have set a rate alone, or been switched off
-//   by its own controls, which no spacing shows.
+//   and the spacing across the change. A waiting spacing holds none at the
+//   fewest, for the instrument may have set any rates alone among them,
+//   however many, and at the most the records at the period the stream ran
+//   at. The spacing across the console's change holds none at the fewest:
+//   after its last record the instrument may have set a rate alone, or been
+//   switched off by its own controls, which no spacing shows.
 // - The first record after a rate change comes up to the old plus the new
 //   period after the last: a spacing across a change within that holds
 //   nothing where the link had room (no gap since the report before last);
@@ -39,8 +39,12 @@
 //   most the records that fill it at the shorter period, and, beyond that
 //   allowance across a change the instrument made alone (the one a report
 //   shows), at the fewest those that fill the rest at the longer.
-// - The console's switch-off, and stream bytes lost on the way, leave the
-//   next spacing unjudged: the counter may have run on for any time.
+// - The console's switch-off leaves the next spacing unjudged: the counter
+//   may have run on for any time.
+// - Stream bytes lost on the way held records the console lost itself, and
+//   the spacing across them may hold the instrument's too: where the link
+//   was dropping records, it holds none at the fewest and at the most all
+//   it holds at the period the stream ran at; elsewhere, none.
 // - A line the instrument may or may not have taken (a refused line among
 //   others, a status line the ledger cannot pair for sure) is judged as if
 //   taken, and what follows waits for the next report.
@@ -58,8 +62,8 @@ public:
 
     // Starts again, for a stream whose time stamps count at `clock_hz`.
     void reset(double clock_hz);
-    // The next spacing is not judged: stream bytes were lost on the way.
-    void restart();
+    // Stream bytes were lost on the way here.
+    void bytes_lost();
     // The instrument took here (or, not `surely`, may have taken) the
     // console's line that set the period to `period_s` (0: none) or
     // switched the stream on or off.
@@ -67,31 +71,39 @@ public:
     // A configuration report stood here: `period_s` was in force.
     void report(double period_s);
     // One record's time stamp, in arrival order (repeats left out); `next`
-    // is the one that follows it when it is known already. Returns the
-    // period to judge the record by: the stream's once it has shown one,
-    // else `stored_period_s` (the configured one); 0 for the first record
-    // after a restart, whose spacing may be shorter than either period.
-    double arrive(uint64_t stamp, const uint64_t *next, double stored_period_s);
+    // is the one that follows it when it is known already;
+    // `stored_period_s` is the configured period.
+    void arrive(uint64_t stamp, const uint64_t *next, double stored_period_s);
+    // The period spacings are judged by (0: none yet).
+    double period() const { return period_s; }
     // Records left out since the last call, once judged.
     records take_missing();
 
 private:
-    double period_or(double stored_period_s) const;
+    // The next spacing is not judged.
+    void restart();
+    void judge_across_lost_bytes(double spacing_s);
+    // Records were counted, or wait, missing around here.
+    bool link_dropping() const;
     double seconds_between(uint64_t earlier, uint64_t later) const;
+    // More than half the counter's range: a wrap, or a stamp from before.
+    bool past_the_wrap(double spacing_s) const;
     void first_period(double spacing_s, double following_s, double stored_period_s);
     void judge(double spacing_s, double following_s);
     void expect_change(double old_s, double new_s, bool one_change);
     void judge_across_change(double spacing_s);
     void take_faster_period(double period_s);
-    // The waiting spacings at a console's line: their fewest under
-    // `own_rate_s`, their most under the period they were judged by.
-    void tell_waiting(double own_rate_s);
+    // The waiting spacings at a console's line: none at the fewest, their
+    // most under the period they were judged by.
+    void tell_waiting();
     void confirm(double period_s);
     void tell(const records &left_out);
 
     double clock_hz = 0;
     bool arrived = false;
     bool restarting = false;
+    // The next spacing spans stream bytes lost on the way.
+    bool across_lost_bytes = false;
     uint64_t last_stamp = 0;
     double last_spacing_s = 0;
     // The period spacings are judged by (0: none yet), and the one the

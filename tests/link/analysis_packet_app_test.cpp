@@ -587,6 +587,108 @@ TEST_F(app_test, a_restarted_stream_and_bytes_dropped_here_are_no_drops_of_the_i
     EXPECT_EQ(small_told.count(), 0);
 }
 
+// At 1 kHz the link passes one record in ten (gaps of 9), and one record of
+// two frames comes with its length damaged: the parser gives it up, the
+// console's own loss. The spacing across it holds those two and 27 the
+// instrument left out; it holds none for sure, so the count is told with
+// both bounds, never as exact, and what was left out lies between them.
+TEST_F(app_test, a_record_lost_inside_a_run_of_gaps_makes_the_count_a_bound_that_holds_the_truth)
+{
+    const auto damaged = [](const QByteArray &record, qint64 added) {
+        // The frames chunk's header stands after the kind chunk's 13 bytes.
+        const qint64 length = record.mid(13, 8).toLongLong(nullptr, 16) + added;
+        return QByteArray(record).replace(13, 8, QByteArray::number(length, 16).toUpper().rightJustified(8, '0'));
+    };
+    constexpr int gaps_each_side = 20;
+    // The gaps before the lost record, the 27 of the spacing across it, and
+    // the gaps after the next one kept.
+    constexpr qint64 left_out = (2 * gaps_each_side + 2) * 9;
+    for (const qint64 added : {qint64(1), qint64(0x100000)}) {
+        SCOPED_TRACE(added);
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+        analysis_packet_app console;
+        console.interface_build_slot(QString());
+        QSignalSpy lose(&console, &analysis_packet_app::data_lose_signal);
+        int handed_on = 0;
+        QObject::connect(&console, &analysis_packet_app::xy_packet_anaylysis_finish_send,
+                         [&handed_on](const batch_ptr &batch) { handed_on += batch ? int(batch->count) : 0; });
+        const auto parse = [&console](const QByteArray &bytes) {
+            console.analysis_packet_app_receive_data_packet_slot(bytes);
+            console.step();
+            console.step();
+        };
+        uint64_t stamp = 3000;
+        const auto gaps = [&stamp](int count) {
+            QByteArray bytes;
+            for (int i = 0; i < count; ++i)
+                bytes += frames({stamp += 10000});
+            return bytes;
+        };
+        parse(frames({0, 1000, 2000, 3000}) + report(1000));
+        parse(gaps(gaps_each_side));
+        const uint64_t lost = stamp + 10000;
+        stamp += 20000; // the next record kept comes 30 ms after the last one handed on
+        parse(damaged(frames({lost, lost + 10000}), added) + gaps(gaps_each_side) + report(1000));
+        parse(frames({stamp += 1000, stamp += 1000, stamp += 1000}));
+        ASSERT_GE(lose.count(), 1);
+        EXPECT_EQ(lose.at(0).at(0).value<app_config_signal_info_t>().events.value(0).second, QStringLiteral("1"))
+            << "the console's own loss";
+        const qint64 fewest = console.instrument_drops().episode_total();
+        const qint64 most = console.instrument_drops().episode_most();
+        EXPECT_LE(fewest, left_out);
+        EXPECT_GE(most, left_out);
+        EXPECT_EQ(handed_on, 4 + 2 * gaps_each_side + 3) << "all but the two lost";
+        EXPECT_EQ(fewest, left_out - 27) << "the gaps on either side, exact";
+        EXPECT_EQ(most, left_out + 2) << "and all the spacing across the lost record holds";
+    }
+}
+
+// The records after a line come in the old period's spacing where the line
+// may not have set its slower rate (a refused line of several commands),
+// and where the instrument raised its rate alone; wherever the pass ends,
+// each one is handed on and none is counted missing.
+TEST_F(app_test, a_record_earlier_than_the_period_expected_is_handed_on_wherever_the_pass_ends)
+{
+    const struct {
+        const char *name;
+        QStringList lines;
+        QByteArray status;
+        uint64_t period_after;
+    } cases[] = {
+        {"a slower line refused among other commands", {"HTSI10000;SLVL0.3;"}, "fail\r", 1000},
+        {"the instrument's own faster rate", {}, {}, 500},
+    };
+    constexpr int after = 8;
+    for (const auto &c : cases) {
+        for (int cut = 1; cut <= 4; ++cut) {
+            SCOPED_TRACE(QStringLiteral("%1, the pass ending at record %2").arg(c.name).arg(cut).toStdString());
+            command_ledger::of_link().reset_for_tests();
+            set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+            analysis_packet_app console;
+            console.interface_build_slot(QString());
+            int handed_on = 0;
+            QObject::connect(&console, &analysis_packet_app::xy_packet_anaylysis_finish_send,
+                             [&handed_on](const batch_ptr &batch) { handed_on += batch ? int(batch->count) : 0; });
+            const auto parse = [&console](const QByteArray &bytes) {
+                console.analysis_packet_app_receive_data_packet_slot(bytes);
+                console.step();
+                console.step();
+            };
+            parse(report(1000) + frames({0, 1000, 2000, 3000}));
+            for (const QString &line : c.lines)
+                write_line(console, {line});
+            QByteArray first;
+            QByteArray rest;
+            for (int i = 1; i <= after; ++i)
+                (i <= cut ? first : rest) += frames({3000 + uint64_t(i) * c.period_after});
+            parse(c.status + first);
+            parse(rest + report(int(c.period_after)));
+            EXPECT_EQ(handed_on, 4 + after);
+            EXPECT_EQ(console.instrument_drops().episode_most(), 0);
+        }
+    }
+}
+
 // A command that changes what the records measure (their unit or rate)
 // stands between the batches where the instrument took it, at its status
 // line, however the bytes around it are parsed and emitted: the records
@@ -753,11 +855,13 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_are_judged_by_the_report_
         {"bytes discarded after the command, enough to hold a record",
          {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0, 27},
         // Too few to hold a record, they may still hold the status line: the
-        // spacing across them counts its fewest at either rate.
+        // spacing across them may be any rate the instrument set alone.
         {"bytes discarded after the command, too few to hold a record", {"foreign bytes" + slower + later_status},
-         0, 15, 181},
+         0, 0, 181},
+        // The records may have been missing before the bytes the next pass
+        // loses: the spacing across those may hold the instrument's too.
         {"bytes dropped here after the command", {gaps, slower + later_status},
-         int(slower.size() + later_status.size()), 0, 27},
+         int(slower.size() + later_status.size()), 0, 29},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

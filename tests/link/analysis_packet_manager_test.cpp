@@ -107,7 +107,9 @@ TEST_F(manager_test, model_picks_the_frame_variant)
     }
 }
 
-TEST_F(manager_test, time_stamp_filter_drops_repeats_and_early_records)
+// Only a repeated time stamp is dropped: a record earlier than the period
+// is the instrument's, kept for the spacing to judge.
+TEST_F(manager_test, time_stamp_filter_drops_repeats_and_keeps_early_records)
 {
     use_instrument("DA2011", 1e6, 1e6); // one tick per microsecond
     set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // period 1 ms
@@ -119,7 +121,7 @@ TEST_F(manager_test, time_stamp_filter_drops_repeats_and_early_records)
     const uint64_t wrap = bit(40);
     const filter_case cases[] = {
         {"repeat in one batch", {{0, 1000, 1000}}, {0, 1000}},
-        {"under 0.99 of the period", {{0, 980, 1990, 2980}}, {0, 1990, 2980}},
+        {"under 0.99 of the period", {{0, 980, 1990, 2980}}, {0, 980, 1990, 2980}},
         {"exactly one period", {{0, 1000, 2000}}, {0, 1000, 2000}},
         {"40-bit wrap", {{wrap - 500, 500, 1499}}, {wrap - 500, 500, 1499}},
         {"repeat across two batches", {{0}, {0, 2000}}, {2000}},
@@ -167,7 +169,7 @@ TEST_F(manager_test, time_stamp_filter_follows_the_stream_and_counts_the_records
         {"two gaps of different length", {{0, 1000, 4000, 5000, 11000, 12000}}, 0, 7},
         {"a gap at the faster period waits for a report", {{0, 10, 20, 30, 70, 80}}, 0, 0},
         {"a repeat is no gap", {{0, 1000, 1000, 2000}}, 1, 0},
-        {"an early record between steady ones", {{0, 1000, 1300, 2000, 3000}}, 1, 0},
+        {"an early record between steady ones", {{0, 1000, 1300, 2000, 3000}}, 0, 0},
         {"an older record sent again", {{0, 1000, 2000, 500, 3000}}, 0, 0},
     };
     for (const spacing_case &c : cases) {
@@ -196,12 +198,12 @@ TEST_F(manager_test, divider_zero_drops_only_repeats)
     EXPECT_EQ(filter({5, 5, 6, 6, 7}), (std::vector<uint64_t>{5, 6, 7}));
 }
 
-TEST_F(manager_test, missing_dds_clock_keeps_only_the_first_record)
+TEST_F(manager_test, missing_dds_clock_drops_only_repeats)
 {
     use_instrument("DA2011", 0.0, 1e6);
     set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000));
     manager.configure();
-    EXPECT_EQ(filter({0, 1000, 2000}), (std::vector<uint64_t>{0}));
+    EXPECT_EQ(filter({0, 1000, 1000, 2000}), (std::vector<uint64_t>{0, 1000, 2000}));
 }
 
 TEST_F(manager_test, reference_mode_writes_the_set_frequency)

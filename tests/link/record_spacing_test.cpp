@@ -56,7 +56,7 @@ public:
     stream &arrive(const std::vector<uint64_t> &stamps)
     {
         for (size_t i = 0; i < stamps.size(); ++i)
-            period_s = spacing.arrive(stamps[i], i + 1 < stamps.size() ? &stamps[i + 1] : nullptr, stored_s);
+            spacing.arrive(stamps[i], i + 1 < stamps.size() ? &stamps[i + 1] : nullptr, stored_s);
         if (!stamps.empty())
             last = stamps.back();
         return *this;
@@ -68,11 +68,11 @@ public:
     }
     stream &switch_on() { return act([&] { spacing.command_taken(0, true); }); }
     stream &switch_off() { return act([&] { spacing.command_taken(0, false); }); }
-    stream &restart() { return act([&] { spacing.restart(); }); }
+    stream &bytes_lost() { return act([&] { spacing.bytes_lost(); }); }
 
     records missing() { return spacing.take_missing(); }
-    // The period the last record was judged by, in ticks.
-    double period_ticks() const { return period_s * clock_hz; }
+    // The period spacings are judged by, in ticks.
+    double period_ticks() const { return spacing.period() * clock_hz; }
     uint64_t last = 0;
 
 private:
@@ -86,7 +86,6 @@ private:
 
     record_spacing spacing;
     double stored_s;
-    double period_s = 0;
 };
 
 } // namespace
@@ -330,9 +329,9 @@ TEST(record_spacing, a_spacing_that_spans_a_report_of_another_period_holds_the_c
 
 // Spacings still waiting when the console's rate line or switch-on is taken
 // cannot be judged by any report: the next one shows the console's setting.
-// They may be the instrument's own slower rate, as long as the last
-// spacing (none missing), or gaps at the period reported before them (all
-// missing): both are told. What a report judged before stands exactly.
+// They may be the instrument's own slower rates, one or several (none
+// missing), or gaps at the period reported before them (all missing): both
+// are told. What a report judged before stands exactly.
 // At 1 kHz; the line sets 500 Hz, and its first spacing of 2 ms may hold
 // one more record at 1 ms, the link having dropped records before it.
 TEST(record_spacing, spacings_waiting_at_the_consoles_line_are_told_with_both_bounds)
@@ -352,7 +351,15 @@ TEST(record_spacing, spacings_waiting_at_the_consoles_line_are_told_with_both_bo
         {"its own 10 Hz for three spacings, then the switch-on", {}, {100000, 100000, 100000}, true, {0, 297}},
         {"gaps of 9 before the last report, gaps of 9 after it", std::vector<uint64_t>(90, 10000),
          std::vector<uint64_t>(10, 10000), false, {810, 900 + 1}},
-        {"a gap of 49, then its own 20 Hz", {}, {50000, 20000, 20000}, false, {2, 87 + 1}},
+        {"a gap of 49, then its own 20 Hz", {}, {50000, 20000, 20000}, false, {0, 87 + 1}},
+        {"its own 10 Hz for three spacings, then 20 Hz for three", {}, {100000, 100000, 100000, 50000, 50000, 50000},
+         false, {0, 297 + 147 + 1}},
+        {"its own 10 Hz for two spacings, then 20 Hz for one, then the switch-on", {}, {100000, 100000, 50000}, true,
+         {0, 198 + 49}},
+        {"its own 5 Hz for two spacings, then 20 Hz for two", {}, {200000, 200000, 50000, 50000}, false,
+         {0, 398 + 98 + 1}},
+        {"its own 20 Hz for two spacings, then 5 Hz for two", {}, {50000, 50000, 200000, 200000}, false,
+         {0, 98 + 398 + 1}},
     };
     for (const auto &c : cases) {
         stream s;
@@ -408,11 +415,39 @@ TEST(record_spacing, the_spacing_across_a_switch_on_is_no_loss_after_a_switch_of
 TEST(record_spacing, lost_bytes_leave_the_next_spacing_unjudged)
 {
     stream s;
-    s.steady(0, 1000, 5).restart().steady(2004000, 1000, 3).then(4000).then(1000);
+    s.steady(0, 1000, 5).bytes_lost().steady(2004000, 1000, 3).then(4000).then(1000);
     EXPECT_EQ(s.missing(), exactly(3));
     stream wrapped;
-    wrapped.steady(0, 1000, 5).restart().steady(half_counter + 9000, 1000, 3).then(3000).then(1000);
+    wrapped.steady(0, 1000, 5).bytes_lost().steady(half_counter + 9000, 1000, 3).then(3000).then(1000);
     EXPECT_EQ(wrapped.missing(), exactly(2));
+}
+
+// Stream bytes lost inside a run of gaps (one record kept in ten at 1 kHz),
+// here two of the kept records: the spacing across them holds those and the
+// instrument's gaps around them, none of them for sure. The count becomes a
+// bound with the truth inside it; the gaps on either side stay exact.
+TEST(record_spacing, lost_bytes_inside_a_run_of_gaps_make_its_count_a_bound_that_holds_the_truth)
+{
+    const struct {
+        const char *name;
+        bool report_before; // else the gaps began since the last report
+        records left_out;
+    } cases[] = {
+        {"a report of the gaps' period before", true, {10 * 9 + 20 * 9, 10 * 9 + 20 * 9 + 29}},
+        {"no report since the gaps began", false, {10 * 9 + 20 * 9, 10 * 9 + 20 * 9 + 29}},
+    };
+    constexpr qint64 truth = (10 + 20 + 3) * 9;
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).report(1000).gaps_in_turn(1000, {9}, 10);
+        if (c.report_before)
+            s.report(1000);
+        s.bytes_lost().then(30000).gaps_in_turn(1000, {9}, 20).report(1000).then(1000, 3);
+        const records told = s.missing();
+        EXPECT_EQ(told, c.left_out) << c.name;
+        EXPECT_LE(told.fewest, truth) << c.name;
+        EXPECT_GE(told.most, truth) << c.name;
+    }
 }
 
 // The console raises the rate to 10 kHz and the link soon passes one record
