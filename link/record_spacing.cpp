@@ -114,11 +114,6 @@ void record_spacing::tell_waiting()
     }
 }
 
-bool record_spacing::past_the_wrap(double spacing_s) const
-{
-    return clock_hz > 0 && spacing_s > half_counter_range_ticks / clock_hz;
-}
-
 double record_spacing::seconds_between(uint64_t earlier, uint64_t later) const
 {
     return lock_in_math::clock_delta_seconds(earlier, later, clock_hz);
@@ -145,7 +140,7 @@ void record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_
     }
     // A stamp from before the last one (a record sent again) wraps to more
     // than half the counter's range: it says nothing of the spacing.
-    if (past_the_wrap(spacing))
+    if (clock_hz > 0 && spacing > half_counter_range_ticks / clock_hz)
         return;
     last_stamp = stamp;
     if (spacing <= 0) {
@@ -166,10 +161,10 @@ void record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_
 
 // The records the lost bytes held may be all the spacing holds, the
 // console's own loss; where the link was dropping, all but them may be the
-// instrument's. A spacing past the counter's wrap says nothing.
+// instrument's.
 void record_spacing::judge_across_lost_bytes(double spacing)
 {
-    if (period_s <= 0 || !link_dropping() || past_the_wrap(spacing))
+    if (period_s <= 0 || !link_dropping())
         return;
     tell({0, spacing_tally::records_in_gap(spacing, period_s)});
 }

@@ -86,8 +86,6 @@ private:
     // Records were counted, or wait, missing around here.
     bool link_dropping() const;
     double seconds_between(uint64_t earlier, uint64_t later) const;
-    // More than half the counter's range: a wrap, or a stamp from before.
-    bool past_the_wrap(double spacing_s) const;
     void first_period(double spacing_s, double following_s, double stored_period_s);
     void judge(double spacing_s, double following_s);
     void expect_change(double old_s, double new_s, bool one_change);
