@@ -161,12 +161,15 @@ void record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_
 
 // The records the lost bytes held may be all the spacing holds, the
 // console's own loss; where the link was dropping, all but them may be the
-// instrument's.
+// instrument's. A change of rate taken after the lost bytes falls in the
+// spacing too: at the most, its records at the shorter period.
 void record_spacing::judge_across_lost_bytes(double spacing)
 {
-    if (period_s <= 0 || !link_dropping())
+    const double shortest = change_new_s > 0 ? std::min(change_old_s, change_new_s) : period_s;
+    change_new_s = 0;
+    if (shortest <= 0 || !link_dropping())
         return;
-    tell({0, spacing_tally::records_in_gap(spacing, period_s)});
+    tell({0, spacing_tally::records_in_gap(spacing, shortest)});
 }
 
 bool record_spacing::link_dropping() const

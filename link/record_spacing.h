@@ -44,7 +44,8 @@
 // - Stream bytes lost on the way held records the console lost itself, and
 //   the spacing across them may hold the instrument's too: where the link
 //   was dropping records, it holds none at the fewest and at the most all
-//   it holds at the period the stream ran at; elsewhere, none.
+//   it holds at the period the stream ran at (the shorter, where the
+//   console's rate change falls in it); elsewhere, none.
 // - A line the instrument may or may not have taken (a refused line among
 //   others, a status line the ledger cannot pair for sure) is judged as if
 //   taken, and what follows waits for the next report.

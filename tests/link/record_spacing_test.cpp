@@ -448,6 +448,13 @@ TEST(record_spacing, lost_bytes_inside_a_run_of_gaps_make_its_count_a_bound_that
         EXPECT_LE(told.fewest, truth) << c.name;
         EXPECT_GE(told.most, truth) << c.name;
     }
+    // The console's slower rate taken after the lost bytes: the spacing
+    // across both may hold records at the faster period, and the change
+    // falls in it, not in the next.
+    stream s;
+    s.steady(0, 1000, 4).report(1000).gaps_in_turn(1000, {9}, 10).bytes_lost().rate(10000).then(50000);
+    s.then(10000, 5);
+    EXPECT_EQ(s.missing(), records({0, 90 + 49}));
 }
 
 // The console raises the rate to 10 kHz and the link soon passes one record
