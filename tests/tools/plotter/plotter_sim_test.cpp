@@ -1271,6 +1271,37 @@ TEST_F(plotter_sim, the_instruments_own_slower_rate_before_a_console_rate_or_swi
     RecordProperty("told_most", int(told->most));
 }
 
+// The instrument sets 10 Hz by itself, 260 ms later 20 Hz, and 170 ms
+// later, before a configuration block reports either, the console picks
+// 500 Hz or writes the switch-on. Nothing is dropped: the spacings before
+// the line may be any rates the instrument set alone, and are never told
+// as records surely lost.
+TEST_F(plotter_sim, the_instruments_own_rate_changed_twice_before_a_console_line_is_never_a_certain_loss)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--config-interval-ms", "1000"}));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    const losses_from_here losses(da2011);
+    for (const bool rate : {true, false}) {
+        SCOPED_TRACE(rate ? "HTSI2000" : "HTON1");
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100000")));
+        QTest::qWait(260);
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI50000")));
+        QTest::qWait(170);
+        send_command(init, rate ? QStringLiteral("HTSI2000") : QStringLiteral("HTON1"));
+        ASSERT_TRUE(more_records_at(steps, rate ? 2000 : 50000, rate ? 20 : 2));
+        send_command(init, QStringLiteral("HTSI1000"));
+        ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    }
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_EQ(losses.dropped(), 0);
+    EXPECT_EQ(told->fewest, 0) << losses.log();
+    RecordProperty("episodes", losses.episodes());
+    RecordProperty("told_most", int(told->most));
+}
+
 // Foreign bytes before every record (a noisy line) are given up by the
 // console, which tells its own loss; too few to hold a record, they hide
 // none of the instrument's drops: "drop 49 49 49" is told, 147.
@@ -1598,6 +1629,41 @@ TEST_F(plotter_sim, gaps_around_the_consoles_line_are_told_exactly_where_a_repor
         RecordProperty(tag + " told_fewest", int(told->fewest));
         RecordProperty(tag + " told_most", int(told->most));
     }
+}
+
+// At 1 kHz the link passes one record in ten for 2 s (200 gaps of 9), and
+// half-way the next record goes out with its length damaged: the console
+// gives it up, its own loss, told as such. The records it held are none of
+// the instrument's, and the gaps around it may or may not be: the count is
+// told with both bounds, never as one, and what was dropped lies between.
+TEST_F(plotter_sim, a_record_damaged_inside_a_run_of_gaps_makes_the_count_a_bound_that_holds_the_truth)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    std::atomic<int> analysis_losses{0};
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal,
+                     [&](const app_config_signal_info_t &) { ++analysis_losses; });
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    constexpr qint64 gaps = 200;
+    constexpr qint64 gap = 9;
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    const losses_from_here losses(da2011);
+    ASSERT_TRUE(da2011.control(equal_gaps(int(gap), int(gaps))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= gaps * gap / 2; }, wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("corrupt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == gaps * gap; }, wait_ms));
+    ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_GT(analysis_losses.load(), 0) << "the console's own loss, told";
+    EXPECT_EQ(losses.dropped(), gaps * gap);
+    EXPECT_LE(told->fewest, gaps * gap) << losses.log();
+    EXPECT_GE(told->most, gaps * gap) << losses.log();
+    EXPECT_LT(told->fewest, told->most) << "never told as exact\n" << losses.log();
+    RecordProperty("told_fewest", int(told->fewest));
+    RecordProperty("told_most", int(told->most));
 }
 
 // The console raises the rate to 10 kHz and 30 ms later the link passes one
