@@ -1271,20 +1271,24 @@ TEST_F(plotter_sim, the_instruments_own_slower_rate_before_a_console_rate_or_swi
     RecordProperty("told_most", int(told->most));
 }
 
-// The instrument sets 10 Hz by itself, 260 ms later 20 Hz, and 170 ms
-// later, before a configuration block reports either, the console picks
-// 500 Hz or writes the switch-on. Nothing is dropped: the spacings before
-// the line may be any rates the instrument set alone, and are never told
-// as records surely lost.
+// Right after a configuration block, the instrument sets 10 Hz by itself,
+// 260 ms later 20 Hz, and 170 ms later, before a block reports either, the
+// console picks 500 Hz or writes the switch-on. Nothing is dropped: the
+// spacings before the line may be any rates the instrument set alone, and
+// are never told as records surely lost. (Blocks come every 5 s, so that
+// none falls among the changes however slow the machine.)
 TEST_F(plotter_sim, the_instruments_own_rate_changed_twice_before_a_console_line_is_never_a_certain_loss)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--config-interval-ms", "1000"}));
+    ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--config-interval-ms", "5000"}));
     ASSERT_NO_FATAL_FAILURE(open_plotter());
     handed_on_steps steps(init->packet_analysis());
     ASSERT_TRUE(more_records_at(steps, 1000, 100));
     const losses_from_here losses(da2011);
+    device_state_store store;
     for (const bool rate : {true, false}) {
         SCOPED_TRACE(rate ? "HTSI2000" : "HTON1");
+        const quint64 blocks = store.config_block_count();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.config_block_count() > blocks; }, wait_ms));
         ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100000")));
         QTest::qWait(260);
         ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI50000")));
