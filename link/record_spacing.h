@@ -41,6 +41,11 @@
 //   shows), at the fewest those that fill the rest at the longer.
 // - The console's switch-off, and stream bytes lost on the way, leave the
 //   next spacing unjudged: the counter may have run on for any time.
+// - Where the stream stops (the console's switch-off, the link going, a
+//   new connection), what waits is told at once with both bounds, as at
+//   the console's line: the loss must be heard while the stream is off,
+//   and a report may never come. So is what has waited longer than two
+//   report intervals with no report: the reports have stopped.
 // - A line the instrument may or may not have taken (a refused line among
 //   others, a status line the ledger cannot pair for sure) is judged as if
 //   taken, and what follows waits for the next report.
@@ -66,6 +71,8 @@ public:
     void command_taken(double period_s, std::optional<bool> records_on, bool surely = true);
     // A configuration report stood here: `period_s` was in force.
     void report(double period_s);
+    // The stream stops here: the link went, or another connection begins.
+    void stream_stopped();
     // One record's time stamp, in arrival order (repeats left out); `next`
     // is the one that follows it when it is known already. Returns the
     // period to judge the record by: the stream's once it has shown one,
@@ -87,6 +94,11 @@ private:
     // `own_rate_s`, their most under the period they were judged by.
     void tell_waiting(double own_rate_s);
     void confirm(double period_s);
+    bool nothing_waits() const { return held.empty() && shaped_spacings.empty(); }
+    void time_report();
+    // Tells what has waited past two report intervals; `began` is true
+    // where the record at `stamp` began the wait.
+    void tell_long_wait(bool began, uint64_t stamp);
     void tell(const records &left_out);
 
     double clock_hz = 0;
@@ -114,6 +126,12 @@ private:
     // interval before it: the link was dropping them.
     bool gaps_since_report = false;
     bool gaps_before_report = false;
+    // The record before the last report, and the report interval the
+    // stream showed between the last two (0: none yet).
+    std::optional<uint64_t> report_stamp;
+    double report_interval_s = 0;
+    // The record at which the spacings waiting now began to wait.
+    uint64_t waiting_since = 0;
     // The console switched the stream off: the next switch-on ends an off time.
     bool switched_off = false;
     records missing;
