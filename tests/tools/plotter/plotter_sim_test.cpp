@@ -1649,6 +1649,7 @@ TEST_P(plotter_sim_stop_after_gaps, what_was_dropped_is_told_when_the_stream_sto
         close_tabs_of(*window, [this](QWidget *tab) { return tab == plotter; });
         ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.episodes() > 0; }, wait_ms)) << "nothing told";
     const std::optional<told_count> told = losses.told_once_ended();
     ASSERT_TRUE(told.has_value()) << losses.log();
     const qint64 dropped = losses.dropped();
@@ -1656,14 +1657,21 @@ TEST_P(plotter_sim_stop_after_gaps, what_was_dropped_is_told_when_the_stream_sto
     RecordProperty("told_fewest", int(told->fewest));
     RecordProperty("told_most", int(told->most));
     ASSERT_LT(dropped, gaps * gap) << "the stream stopped after the gaps";
-    EXPECT_LE(told->fewest, dropped) << losses.log();
-    EXPECT_GE(told->most, dropped) << losses.log();
+    // The gaps among the records handed on: those dropped after the last
+    // record that came before the stop stand before none, and a disconnect
+    // throws away what the instrument sent last.
+    const qint64 seen = steps.at_divider(10 * 1000) * gap;
+    RecordProperty("seen", int(seen));
+    EXPECT_LE(told->fewest, seen) << losses.log();
+    EXPECT_GE(told->most, seen) << losses.log();
+    EXPECT_LE(dropped - seen, 2 * gap);
     EXPECT_EQ(losses.episodes(), 1) << losses.log();
     if (stop.how != stream_stop::closed_and_opened_again)
         return;
 
     // The rest of the gaps come once the stream is on again: told as they
-    // come, nothing of the time it was off.
+    // come, nothing of the time it was off. Those dropped before the first
+    // record after the switch-on stand after no record of the stream.
     const instrument_drop_log before_reopening = instrument_drops_logged();
     QTest::qWait(4000);
     ASSERT_NO_FATAL_FAILURE(open_plotter());
@@ -1671,9 +1679,12 @@ TEST_P(plotter_sim_stop_after_gaps, what_was_dropped_is_told_when_the_stream_sto
     ASSERT_TRUE(more_records_at(steps, 1000, 1000));
     const std::optional<told_count> after = told_once_ended(before_reopening);
     ASSERT_TRUE(after.has_value()) << losses.log();
-    EXPECT_LE(after->fewest, gaps * gap - dropped) << losses.log();
-    EXPECT_GE(after->most, gaps * gap - dropped) << losses.log();
-    EXPECT_LE(after->most, gaps * gap - dropped + gap) << "more than the gaps after the switch-on\n" << losses.log();
+    // The spacing across the switch-on is judged by none: a gap there may
+    // go untold.
+    const qint64 seen_after = steps.at_divider(10 * 1000) * gap - seen;
+    EXPECT_LE(after->fewest, seen_after) << losses.log();
+    EXPECT_GE(after->most, seen_after - gap) << losses.log();
+    EXPECT_LE(after->most, seen_after) << "more than the gaps after the switch-on\n" << losses.log();
 }
 
 INSTANTIATE_TEST_SUITE_P(
