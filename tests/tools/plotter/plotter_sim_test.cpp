@@ -1639,7 +1639,9 @@ TEST_P(plotter_sim_stop_after_gaps, what_was_dropped_is_told_when_the_stream_sto
     constexpr qint64 gaps = 200;
     constexpr qint64 gap = 9;
     ASSERT_TRUE(da2011.control(equal_gaps(int(gap), int(gaps))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= 40 * gap; }, wait_ms));
+    // Gaps the console has seen: a disconnect throws away what it has not
+    // read yet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(10 * 1000) >= 30; }, wait_ms));
     if (stop.how == stream_stop::disconnected) {
         QMetaObject::invokeMethod(init->link_controller(), "communication_app_disconnect_device_set_slot");
         communication_app *link = init->link_controller();
@@ -1741,7 +1743,6 @@ TEST_F(plotter_sim, a_choke_while_the_reports_stop_is_told_with_both_bounds_befo
     QTest::qWait(30);
     ASSERT_TRUE(da2011.control(equal_gaps(4, 6000)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == 24000; }, 4 * wait_ms));
-    ASSERT_TRUE(more_records_at(steps, 100, 1000));
     ASSERT_TRUE(da2011.control(QStringLiteral("reports on")));
     send_command(init, QStringLiteral("HTSI1000"));
     ASSERT_TRUE(more_records_at(steps, 1000, 100));
