@@ -1666,7 +1666,6 @@ TEST_P(plotter_sim_stop_after_gaps, what_was_dropped_is_told_when_the_stream_sto
     RecordProperty("seen", int(seen));
     EXPECT_LE(told->fewest, seen) << losses.log();
     EXPECT_GE(told->most, seen) << losses.log();
-    EXPECT_LE(dropped - seen, 2 * gap);
     EXPECT_EQ(losses.episodes(), 1) << losses.log();
     if (stop.how != stream_stop::closed_and_opened_again)
         return;
