@@ -77,8 +77,11 @@ void analysis_packet_app::interface_build_slot(QString json_string_data)
 {
     Q_UNUSED(json_string_data)
     QMutexLocker lock(&mutex);
+    // The drops of the instrument connected before are told in full,
+    // those still waiting to be judged too.
+    manager.stream_stopped();
+    note_instrument_drops(false);
     manager.configure();
-    // The drops of the instrument connected before are told in full.
     if (instrument_loss.end())
         emit instrument_drops_signal(instrument_loss.summary());
 }
@@ -95,6 +98,12 @@ void analysis_packet_app::step()
             return;
     }
     if (parse_buffer.isEmpty() && waiting_bytes() == 0) {
+        // The console switched the stream off, maybe at a disconnect, and
+        // its status line may never come: what waits is told now.
+        if (records_switched_off) {
+            manager.stream_stopped();
+            note_instrument_drops(false);
+        }
         if (instrument_loss.end_while_nothing_comes(records_switched_off))
             emit instrument_drops_signal(instrument_loss.summary());
         return;
@@ -322,12 +331,15 @@ void analysis_packet_app::emit_xy_batches()
         else
             blocks = mark.blocks_before;
     }
-    if (pending == 0)
+    if (pending == 0) {
+        manager.follow_breaks_alone();
+        note_instrument_drops(false);
         return;
+    }
     sent = emit_xy_frames(first, pending, blocks) || sent;
     manager.end_time_stamp_pass();
     manager.clear_xy_frames();
-    note_instrument_drops();
+    note_instrument_drops(true);
     if (!sent)
         emit xy_packet_anaylysis_finish_send(app_measure_batch_ptr());
 }
@@ -347,9 +359,12 @@ bool analysis_packet_app::emit_xy_frames(size_t first, size_t end, quint64 block
 }
 
 // Records the instrument left out are lost as surely as those dropped here.
-void analysis_packet_app::note_instrument_drops()
+// Only a pass that read records counts towards the episode's end.
+void analysis_packet_app::note_instrument_drops(bool records_read)
 {
     const record_spacing::records dropped = manager.take_instrument_dropped_records();
+    if (!records_read && dropped.most == 0)
+        return;
     if (instrument_loss.note_pass(dropped.fewest, dropped.most))
         emit instrument_drops_signal(instrument_loss.summary());
 }

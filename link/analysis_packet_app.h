@@ -86,7 +86,8 @@ public:
 
     // The 50 ms tick: emit when a parse ran last, else parse when data
     // waits; with none, an episode of the instrument's drops ends once the
-    // stream was switched off or has been quiet for the quiet span.
+    // stream was switched off (what waits to be judged told first) or has
+    // been quiet for the quiet span.
     void step();
     // Nothing to emit and no stream bytes waiting: the step can sleep.
     bool idle() const;
@@ -181,7 +182,7 @@ private:
     // Counts the cycle just emitted until the GUI thread reaches it.
     void follow_hand_off();
     // Counts the gaps the time-stamp filter found in the instrument's stream.
-    void note_instrument_drops();
+    void note_instrument_drops(bool records_read);
     // Takes up to `budget` waiting bytes into the parse buffer, up to the
     // next loss or connection's start, and tells the engine of those before
     // them.

@@ -198,6 +198,13 @@ void analysis_packet_manager::end_time_stamp_pass()
     }
 }
 
+void analysis_packet_manager::follow_breaks_alone()
+{
+    for (const chunk_response_parser::frame_break &at : parser.frame_breaks(frame_variant()))
+        follow_break(at);
+    parser.clear_frames(frame_variant());
+}
+
 void analysis_packet_manager::apply_reference_frequency(std::vector<rxy_measure_info_t> &records)
 {
     apply_reference_frequency(records.data(), records.size());

@@ -68,6 +68,11 @@ public:
     // filtered as one run, which end_time_stamp_pass() closes.
     size_t keep_new_time_stamps(rxy_measure_info_t *records, size_t count);
     void end_time_stamp_pass();
+    // A pass that brought no records: what the instrument said in it (a
+    // report, a line it took) is followed now, not once records come again.
+    void follow_breaks_alone();
+    // The stream stopped: the records that may be missing are told now.
+    void stream_stopped() { spacing.stream_stopped(); }
     // Records the instrument left out of the stream (gaps in its time
     // stamps) since the last call, the fewest and the most.
     record_spacing::records take_instrument_dropped_records();

@@ -41,8 +41,10 @@ void record_spacing::bytes_lost()
 void record_spacing::command_taken(double new_period_s, std::optional<bool> records_on, bool surely)
 {
     const bool switched_on = records_on == true;
-    if (records_on == false)
+    if (records_on == false) {
         switched_off = true;
+        stream_stopped();
+    }
     if (new_period_s <= 0 && !switched_on)
         return;
     tell_waiting();
@@ -63,10 +65,16 @@ void record_spacing::command_taken(double new_period_s, std::optional<bool> reco
     shaped = !surely;
 }
 
+void record_spacing::stream_stopped()
+{
+    tell_waiting();
+}
+
 void record_spacing::report(double reported_s)
 {
     if (reported_s <= 0)
         return;
+    time_report();
     if (!held.empty()) {
         tell(agree(reported_s, word_period_s) ? held.at(word_period_s)
                                               : held.across_change(word_period_s, reported_s));
@@ -84,6 +92,27 @@ void record_spacing::report(double reported_s)
     else if (arrived && period_s > 0 && !agree(reported_s, period_s) && !agree(reported_s, last_spacing_s))
         expect_change(period_s, reported_s, true);
     confirm(reported_s);
+}
+
+// The interval counts in the stream's own time, between the records
+// before two reports; not across a stream that stood still between them.
+void record_spacing::time_report()
+{
+    if (!arrived)
+        return;
+    if (report_stamp && *report_stamp != last_stamp)
+        report_interval_s = seconds_between(*report_stamp, last_stamp);
+    report_stamp = last_stamp;
+}
+
+void record_spacing::tell_long_wait(bool began, uint64_t stamp)
+{
+    if (nothing_waits())
+        return;
+    if (began)
+        waiting_since = stamp;
+    else if (report_interval_s > 0 && seconds_between(waiting_since, stamp) > 2 * report_interval_s)
+        stream_stopped();
 }
 
 void record_spacing::expect_change(double old_s, double new_s, bool one_change)
@@ -152,11 +181,13 @@ void record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_
         return;
     }
     const double following = next ? seconds_between(stamp, *next) : 0.0;
+    const bool none_waited = nothing_waits();
     if (period_s > 0)
         judge(spacing, following);
     else
         first_period(spacing, following, stored_period_s);
     last_spacing_s = spacing;
+    tell_long_wait(none_waited, stamp);
 }
 
 // The records the lost bytes held may be all the spacing holds, the

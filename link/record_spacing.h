@@ -46,6 +46,11 @@
 //   was dropping records, it holds none at the fewest and at the most all
 //   it holds at the period the stream ran at (the shorter, where the
 //   console's rate change falls in it); elsewhere, none.
+// - Where the stream stops (the console's switch-off, the link going, a
+//   new connection), what waits is told at once with both bounds, as at
+//   the console's line: the loss must be heard while the stream is off,
+//   and a report may never come. So is what has waited longer than two
+//   report intervals with no report: the reports have stopped.
 // - A line the instrument may or may not have taken (a refused line among
 //   others, a status line the ledger cannot pair for sure) is judged as if
 //   taken, and what follows waits for the next report.
@@ -71,6 +76,8 @@ public:
     void command_taken(double period_s, std::optional<bool> records_on, bool surely = true);
     // A configuration report stood here: `period_s` was in force.
     void report(double period_s);
+    // The stream stops here: the link went, or another connection begins.
+    void stream_stopped();
     // One record's time stamp, in arrival order (repeats left out); `next`
     // is the one that follows it when it is known already;
     // `stored_period_s` is the configured period.
@@ -96,6 +103,11 @@ private:
     // most under the period they were judged by.
     void tell_waiting();
     void confirm(double period_s);
+    bool nothing_waits() const { return held.empty() && shaped_spacings.empty(); }
+    void time_report();
+    // Tells what has waited past two report intervals; `began` is true
+    // where the record at `stamp` began the wait.
+    void tell_long_wait(bool began, uint64_t stamp);
     void tell(const records &left_out);
 
     double clock_hz = 0;
@@ -125,6 +137,12 @@ private:
     // interval before it: the link was dropping them.
     bool gaps_since_report = false;
     bool gaps_before_report = false;
+    // The record before the last report, and the report interval the
+    // stream showed between the last two (0: none yet).
+    std::optional<uint64_t> report_stamp;
+    double report_interval_s = 0;
+    // The record at which the spacings waiting now began to wait.
+    uint64_t waiting_since = 0;
     // The console switched the stream off: the next switch-on ends an off time.
     bool switched_off = false;
     records missing;

@@ -70,11 +70,12 @@ protected:
     // Episodes end after their clean passes alone: the tests count passes.
     const loss_quiet_span clean_passes_only{0};
 
-    void pass(const QByteArray &bytes)
+    void pass(const QByteArray &bytes) { pass_to(app, bytes); }
+    static void pass_to(analysis_packet_app &to, const QByteArray &bytes)
     {
-        app.analysis_packet_app_receive_data_packet_slot(bytes);
-        app.step();
-        app.step();
+        to.analysis_packet_app_receive_data_packet_slot(bytes);
+        to.step();
+        to.step();
     }
 
     static QByteArray frames(std::initializer_list<uint64_t> stamps)
@@ -1070,6 +1071,101 @@ TEST_F(app_test, an_instrument_drop_episode_ends_when_the_stream_is_switched_off
     EXPECT_EQ(ended_lines(), 2);
     EXPECT_TRUE(told.last().at(0).toString().startsWith(
         "The instrument dropped 2 records for want of room on the link from "));
+}
+
+// At 1 kHz the instrument leaves out 9 records in 10: 5 gaps before a
+// report, 35 after it, then the stream stops. What waits is told where it
+// stops, with both bounds, and the episode that ends there holds it all;
+// nothing is told later, however the stream goes on.
+TEST_F(app_test, gaps_waiting_when_the_stream_stops_are_told_in_the_episode_that_ends_there)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    const auto gaps = [](uint64_t from, int count) {
+        QByteArray bytes;
+        for (int i = 1; i <= count; ++i)
+            bytes += frame(8, {1.0, 2.0}, 0, 0, from + uint64_t(i) * 10000);
+        return frames_record(bytes);
+    };
+    const auto began_lines = [] {
+        QFile log(app_log_file_path());
+        return log.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(log.readAll()).count(QStringLiteral("the instrument began dropping"))
+            : 0;
+    };
+    const QByteArray status = "success\r";
+    const QStringList off{QStringLiteral("HTON0;")};
+    const QStringList on{QStringLiteral("HTON1;")};
+    const struct {
+        const char *name;
+        std::function<void(analysis_packet_app &)> stop;
+        std::function<void(analysis_packet_app &)> after;
+    } cases[] = {
+        {"the switch-off's status line comes",
+         [&](analysis_packet_app &a) {
+             write_line(a, off);
+             pass_to(a, status);
+         },
+         [&](analysis_packet_app &) {}},
+        {"the switch-off written, its status line not come yet",
+         [&](analysis_packet_app &a) { write_line(a, off); },
+         [&](analysis_packet_app &a) { pass_to(a, status); }},
+        {"reports while off, then on again",
+         [&](analysis_packet_app &a) {
+             write_line(a, off);
+             pass_to(a, status + report(1000));
+         },
+         [&](analysis_packet_app &a) {
+             pass_to(a, report(1000));
+             write_line(a, on);
+             pass_to(a, status + frames({4000000, 4001000, 4002000}) + report(1000));
+         }},
+        {"a disconnect, no status line", [&](analysis_packet_app &a) { write_line(a, {"HTON0;OSON0;"}); },
+         [&](analysis_packet_app &) {}},
+        {"a new connection", [&](analysis_packet_app &a) { a.interface_build_slot(QString()); },
+         [&](analysis_packet_app &) {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int began_before = began_lines();
+        analysis_packet_app console;
+        console.interface_build_slot(QString());
+        QSignalSpy told(&console, &analysis_packet_app::instrument_drops_signal);
+        write_line(console, on);
+        pass_to(console, status + frames({0, 1000, 2000, 3000}) + gaps(3000, 5) + report(1000) + gaps(53000, 35));
+        ASSERT_EQ(console.instrument_drops().episode_total(), 45);
+        ASSERT_TRUE(console.instrument_drops().active());
+
+        c.stop(console);
+        console.step();
+        EXPECT_FALSE(console.instrument_drops().active());
+        EXPECT_EQ(console.instrument_drops().episode_total(), 45);
+        EXPECT_EQ(console.instrument_drops().episode_most(), 360);
+        c.after(console);
+        console.step();
+        EXPECT_FALSE(console.instrument_drops().active());
+        EXPECT_EQ(console.instrument_drops().episode_total(), 45);
+        EXPECT_EQ(console.instrument_drops().episode_most(), 360);
+        EXPECT_EQ(began_lines(), began_before + 1);
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told.last().at(0).toString().startsWith(
+            "The instrument dropped at least 45 and up to 360 records for want of room on the link from "))
+            << told.last().at(0).toString().toStdString();
+    }
+}
+
+// The demodulator records stop with no switch-off of the console's (the
+// instrument's own controls), while its reports go on with another stream:
+// a report judges the gaps before it as it comes, not once records come
+// again.
+TEST_F(app_test, reports_judge_the_gaps_while_no_records_come)
+{
+    set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+    write_line(app, {QStringLiteral("HTON1;")});
+    pass("success\r" + frames({0, 1000, 2000, 3000}) + report(1000) + frames({13000, 23000, 33000}));
+    EXPECT_EQ(app.instrument_drops().episode_most(), 0);
+    pass(report(1000));
+    EXPECT_EQ(app.instrument_drops().episode_total(), 27);
+    EXPECT_EQ(app.instrument_drops().episode_most(), 27);
 }
 
 TEST_F(app_test, full_receive_buffer_drops_oldest_bytes_and_raises_data_loss)

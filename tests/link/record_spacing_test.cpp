@@ -69,6 +69,7 @@ public:
     stream &switch_on() { return act([&] { spacing.command_taken(0, true); }); }
     stream &switch_off() { return act([&] { spacing.command_taken(0, false); }); }
     stream &bytes_lost() { return act([&] { spacing.bytes_lost(); }); }
+    stream &stopped() { return act([&] { spacing.stream_stopped(); }); }
 
     records missing() { return spacing.take_missing(); }
     // The period spacings are judged by, in ticks.
@@ -491,4 +492,61 @@ TEST(record_spacing, after_a_line_that_may_not_have_been_taken_the_report_judges
         EXPECT_EQ(s.missing(), c.left_out) << c.name;
         EXPECT_NEAR(s.period_ticks(), double(c.stream_period), 1e-6) << c.name;
     }
+}
+
+// At 1 kHz, reports every 0.5 s, the link passes one record in ten (gaps of
+// 9): 5 gaps before a report, 35 after it, then the stream stops. What a
+// report judged stands exactly; what waits is told at once with both
+// bounds (it may have been the instrument's own 100 Hz), never held for a
+// report that may not come or count after the stream is on again. Nothing
+// more is told afterwards, whatever follows.
+TEST(record_spacing, what_waits_when_the_stream_stops_is_told_at_once_with_both_bounds)
+{
+    const struct {
+        const char *name;
+        void (*stop)(stream &);
+        void (*then)(stream &); // after the stop
+    } cases[] = {
+        {"switched off, never on again", [](stream &s) { s.switch_off(); }, [](stream &) {}},
+        {"switched off, on again 4 s later", [](stream &s) { s.switch_off(); },
+         [](stream &s) { s.switch_on().then(4000000).then(1000, 20); }},
+        {"switched off, reports while off, then on", [](stream &s) { s.switch_off(); },
+         [](stream &s) { s.report(1000).report(1000).switch_on().then(4000000).then(1000, 20).report(1000); }},
+        {"the link went", [](stream &s) { s.stopped(); }, [](stream &) {}},
+        {"the link went, reports kept coming", [](stream &s) { s.stopped(); },
+         [](stream &s) { s.report(1000).report(1000); }},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).report(1000).then(1000, 450).then(10000, 5).report(1000).then(10000, 35);
+        EXPECT_EQ(s.missing(), exactly(45)) << c.name << ": judged by the report";
+        c.stop(s);
+        EXPECT_EQ(s.missing(), records({0, 315})) << c.name;
+        c.then(s);
+        EXPECT_EQ(s.missing(), exactly(0)) << c.name << ": told again later";
+    }
+}
+
+// The console's 10 kHz, then the link passes one record in five for 3 s
+// (24,000 left out) while the reports, 0.5 s apart before, stop: what has
+// waited past two report intervals is told with both bounds, not held
+// until the choke ends. Reports that keep coming judge it exactly.
+TEST(record_spacing, a_choke_while_reports_stop_is_told_with_both_bounds_before_it_ends)
+{
+    stream s;
+    s.steady(0, 1000, 4).report(1000).then(1000, 500).report(1000).rate(100).then(100, 300);
+    s.then(500, 6000);
+    records told = s.missing();
+    EXPECT_GT(told.most, 0) << "nothing told before the choke ended";
+    EXPECT_LT(told.fewest, told.most);
+    s.then(100, 10);
+    told += s.missing();
+    EXPECT_LE(told.fewest, 24000);
+    EXPECT_EQ(told.most, 24000);
+
+    stream reported;
+    reported.steady(0, 1000, 4).report(1000).then(1000, 500).report(1000).rate(100).then(100, 300);
+    for (int half = 0; half < 6; ++half)
+        reported.then(500, 1000).report(100);
+    EXPECT_EQ(reported.missing(), exactly(24000));
 }

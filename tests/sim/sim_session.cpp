@@ -285,7 +285,7 @@ void sim_session::tick(qint64 elapsed_ms)
         run_counter(elapsed_ms);
     if (adc_on_ && !closed_)
         stream_adc(elapsed_ms);
-    if ((xy_on_ || adc_on_) && !closed_)
+    if ((xy_on_ || adc_on_) && reports_ && !closed_)
         stream_config(elapsed_ms);
 }
 

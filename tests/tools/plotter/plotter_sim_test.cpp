@@ -1628,12 +1628,107 @@ TEST_F(plotter_sim, gaps_around_the_consoles_line_are_told_exactly_where_a_repor
         EXPECT_GE(told->most, gaps * gap) << losses.log();
         // The gap the line fell in, and the one across its status line.
         EXPECT_GE(told->fewest, gaps * gap - dropped_at_line - 2 * gap) << losses.log();
+        // And those before the last report before the line are exact: only
+        // the last report interval's (500 ms, 50 gaps and the one across the
+        // report) may be in doubt.
+        EXPECT_GE(told->fewest, gaps * gap - 2 * gap - 51 * gap) << losses.log();
         const std::string tag = round.line;
         RecordProperty(tag + " dropped_at_line", int(dropped_at_line));
         RecordProperty(tag + " told_fewest", int(told->fewest));
         RecordProperty(tag + " told_most", int(told->most));
     }
 }
+
+// At 1 kHz, reports every 500 ms, the link passes one record in ten (200
+// gaps of 9); about 400 ms in, the stream stops: the user closes the
+// plotter, the only window using it, and opens it again 4 s later or
+// never, or disconnects. What the instrument dropped by then is told in
+// the episode that ends there, within its bounds; opening the window again
+// tells nothing of the time it was off.
+enum class stream_stop { closed, closed_and_opened_again, disconnected };
+
+struct stop_after_gaps {
+    const char *name;
+    stream_stop how;
+};
+
+void PrintTo(const stop_after_gaps &stop, std::ostream *os)
+{
+    *os << stop.name;
+}
+
+class plotter_sim_stop_after_gaps : public plotter_sim, public ::testing::WithParamInterface<stop_after_gaps>
+{
+};
+
+TEST_P(plotter_sim_stop_after_gaps, what_was_dropped_is_told_when_the_stream_stops)
+{
+    const stop_after_gaps &stop = GetParam();
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    const losses_from_here losses(da2011);
+    constexpr qint64 gaps = 200;
+    constexpr qint64 gap = 9;
+    ASSERT_TRUE(da2011.control(equal_gaps(int(gap), int(gaps))));
+    // Gaps the console has seen: a disconnect throws away what it has not
+    // read yet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.at_divider(10 * 1000) >= 30; }, wait_ms));
+    if (stop.how == stream_stop::disconnected) {
+        QMetaObject::invokeMethod(init->link_controller(), "communication_app_disconnect_device_set_slot");
+        communication_app *link = init->link_controller();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return link->current_link_state() == communication_app::link_idle_poll; }, wait_ms));
+    } else {
+        close_tabs_of(*window, [this](QWidget *tab) { return tab == plotter; });
+        ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTON0"), wait_ms));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.episodes() > 0; }, wait_ms)) << "nothing told";
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    const qint64 dropped = losses.dropped();
+    RecordProperty("dropped", int(dropped));
+    RecordProperty("told_fewest", int(told->fewest));
+    RecordProperty("told_most", int(told->most));
+    ASSERT_LT(dropped, gaps * gap) << "the stream stopped after the gaps";
+    // The gaps among the records handed on: those dropped after the last
+    // record that came before the stop stand before none, and a disconnect
+    // throws away what the instrument sent last.
+    const qint64 seen = steps.at_divider(10 * 1000) * gap;
+    RecordProperty("seen", int(seen));
+    EXPECT_LE(told->fewest, seen) << losses.log();
+    EXPECT_GE(told->most, seen) << losses.log();
+    EXPECT_EQ(losses.episodes(), 1) << losses.log();
+    if (stop.how != stream_stop::closed_and_opened_again)
+        return;
+
+    // The rest of the gaps come once the stream is on again: told as they
+    // come, nothing of the time it was off. Those dropped before the first
+    // record after the switch-on stand after no record of the stream.
+    const instrument_drop_log before_reopening = instrument_drops_logged();
+    QTest::qWait(4000);
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == gaps * gap; }, wait_ms));
+    ASSERT_TRUE(more_records_at(steps, 1000, 1000));
+    const std::optional<told_count> after = told_once_ended(before_reopening);
+    ASSERT_TRUE(after.has_value()) << losses.log();
+    // The spacing across the switch-on is judged by none: a gap there may
+    // go untold.
+    const qint64 seen_after = steps.at_divider(10 * 1000) * gap - seen;
+    EXPECT_LE(after->fewest, seen_after) << losses.log();
+    EXPECT_GE(after->most, seen_after - gap) << losses.log();
+    EXPECT_LE(after->most, seen_after) << "more than the gaps after the switch-on\n" << losses.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    stops, plotter_sim_stop_after_gaps,
+    ::testing::Values(stop_after_gaps{"closed", stream_stop::closed},
+                      stop_after_gaps{"closed_and_opened_again", stream_stop::closed_and_opened_again},
+                      stop_after_gaps{"disconnected", stream_stop::disconnected}),
+    [](const ::testing::TestParamInfo<stop_after_gaps> &info) { return std::string(info.param.name); });
 
 // At 1 kHz the link passes one record in ten for 2 s (200 gaps of 9), and
 // half-way the next record goes out with its length damaged: the console
@@ -1694,6 +1789,44 @@ TEST_F(plotter_sim, a_choke_after_the_console_raises_the_rate_is_told_in_full)
     ASSERT_TRUE(told.has_value()) << losses.log();
     EXPECT_EQ(losses.dropped(), 12000);
     EXPECT_EQ(*told, exactly(12000)) << losses.log();
+    RecordProperty("told_fewest", int(told->fewest));
+    RecordProperty("told_most", int(told->most));
+}
+
+// The same choke at the console's 10 kHz, one record in five for 3 s,
+// while the instrument's reports, 500 ms apart before, stop: the gaps are
+// told as they wait past two report intervals, with both bounds (the
+// instrument may have set a rate alone, and no report shows it), not held
+// until the choke ends. What was dropped lies within what is told.
+TEST_F(plotter_sim, a_choke_while_the_reports_stop_is_told_with_both_bounds_before_it_ends)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands", "--max-rate", "100000", "--reuse-frame-values"}));
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 1200));
+    const losses_from_here losses(da2011);
+    send_command(init, QStringLiteral("HTSI100"));
+    ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTSI100"), wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("reports off")));
+    QTest::qWait(30);
+    ASSERT_TRUE(da2011.control(equal_gaps(4, 6000)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == 24000; }, 4 * wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("reports on")));
+    send_command(init, QStringLiteral("HTSI1000"));
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_EQ(losses.dropped(), 24000);
+    EXPECT_LE(told->fewest, 24000) << losses.log();
+    EXPECT_GE(told->most, 24000) << losses.log();
+    const QStringList began = instrument_drops_logged().lines.filter(QStringLiteral("began dropping"));
+    ASSERT_FALSE(began.isEmpty());
+    static const QRegularExpression first_gaps(QStringLiteral("at least (\\d+) and up to (\\d+) in the first gaps"));
+    const QRegularExpressionMatch first = first_gaps.match(began.last());
+    ASSERT_TRUE(first.hasMatch()) << "the first gaps told as one count: " << losses.log();
+    EXPECT_LT(first.captured(2).toLongLong(), 24000) << "told only once the choke ended";
+    RecordProperty("first_most", first.captured(2).toInt());
     RecordProperty("told_fewest", int(told->fewest));
     RecordProperty("told_most", int(told->most));
 }
