@@ -1,8 +1,8 @@
 #pragma once
 
 // A chart window whose reports come late: a whole capture (or spectrum
-// block) comes every tick and reports come at an interval, so the chart draws under no
-// caption; then one report comes late. While a capture has waited no longer
+// block) comes every tick and reports come at an interval, so the chart
+// draws under no caption; then one report comes late. While a capture has waited no longer
 // than the report is due, nothing shows; once it has clearly waited longer,
 // the caption says what the chart waits for; the report takes it away.
 
