@@ -291,6 +291,8 @@ bool sim_server::control(const QString& line)
         announce(QStringLiteral("countable-drops %1").arg(countable_drops()));
     else if (what == "running-counter")
         for_each_session([on](sim_session& s) { s.set_running_counter(on); });
+    else if (what == "reports")
+        for_each_session([on](sim_session& s) { s.set_reports(on); });
     else if (what == "switch-spacing" && ok && number >= 0 && number <= 100)
         for_each_session([number](sim_session& s) { s.set_switch_spacing(int(number)); });
     else if (what == "drop" && words.size() >= 2)

@@ -457,7 +457,7 @@ QByteArray sim_session::adc_words(int count)
 void sim_session::stream_config(qint64 elapsed_ms)
 {
     config_elapsed_ms_ += elapsed_ms;
-    if (config_elapsed_ms_ < options_.config_interval_ms)
+    if (config_elapsed_ms_ < options_.config_interval_ms || reports_off_)
         return;
     config_elapsed_ms_ = 0;
     const sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);
