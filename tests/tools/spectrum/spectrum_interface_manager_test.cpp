@@ -462,24 +462,27 @@ TEST_F(spectrum_window_test, a_block_waiting_long_for_its_report_says_so_until_t
 // report of the new kind comes later. Until that report the window cannot
 // know; from it until the first spectrum of the current input, the old
 // spectrum stands under a caption that says why, and that spectrum takes
-// the caption away. The change comes a tick before a report (the block
-// it splits still gathers) or well before one (that block completed and
-// waits), with a report every 0.5 s or 5 s.
+// the caption away. The change comes shortly before a report or well
+// before one, with a report every 0.5 s or 5 s; the block it splits
+// completed and waits for that report, or, where blocks take longer than
+// reports (1.6 s), still gathers.
 TEST_F(spectrum_window_test, the_instruments_own_kind_change_is_told_until_the_first_spectrum_of_the_new_kind)
 {
     constexpr int N = 64;
-    constexpr int records_per_tick = 16;
     const std::string told =
         "The last block was dropped: the instrument reported another input kind (voltage or current).";
     const struct {
         const char *name;
         int ticks_per_report;
+        int records_per_tick;
         int change_before_report; // in ticks
     } cases[] = {
-        {"0.5 s reports, the change a tick before a report", 5, 1},
-        {"0.5 s reports, the change three ticks before a report", 5, 3},
-        {"5 s reports, the change a tick before a report", 50, 1},
-        {"5 s reports, the change well before a report", 50, 30},
+        {"0.5 s reports, the change a tick before a report", 5, 16, 1},
+        {"0.5 s reports, the change three ticks before a report", 5, 16, 3},
+        {"5 s reports, the change a tick before a report", 50, 16, 1},
+        {"5 s reports, the change well before a report", 50, 16, 30},
+        {"0.5 s reports, blocks of 1.6 s, the change a tick before a report", 5, 4, 1},
+        {"0.5 s reports, blocks of 1.6 s, the change three ticks before a report", 5, 4, 3},
     };
     placed_stream stream;
     QVector<double> drawn_levels; // the 0 Hz line of each spectrum drawn
@@ -495,14 +498,14 @@ TEST_F(spectrum_window_test, the_instruments_own_kind_change_is_told_until_the_f
         double level = 1.0;
         int ticks = 0;
         const auto step = [&] {
-            window->sample_data_append(stream.batch(turning(records_per_tick, 0, 0.0, level)));
+            window->sample_data_append(stream.batch(turning(c.records_per_tick, 0, 0.0, level)));
             if (++ticks % c.ticks_per_report == 0) {
                 set_input_setting(0, level < 0.1 ? 2 : 0);
                 stream.report();
             }
             tick();
         };
-        const int watchdog_ticks = 10 * (c.ticks_per_report + N / records_per_tick);
+        const int watchdog_ticks = 10 * (c.ticks_per_report + N / c.records_per_tick);
         drawn_levels.clear();
         while (drawn_levels.isEmpty() && ticks < watchdog_ticks)
             step();
