@@ -43,8 +43,8 @@ int main(int argc, char** argv)
         "room on the links; countable-drops with those of them a reader can count for sure (each between "
         "records of one rate, with two records in a row at that rate after it); drop N [N ...] drops the next records in gaps of N, one kept between "
         "two gaps; running-counter on|off (the time-stamp counter runs on while the records are "
-        "off); reports on|off (whether configuration blocks go out while streaming); switch-spacing P "
-        "(the first spacing after a rate change is P % of the new period).");
+        "off); switch-spacing P (the first spacing after a rate change is P % of the new period); reports on|off "
+        "(the configuration blocks stop while the records go on; the first comes at once when they come again).");
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {"profile", "Model: DA2011, ZI2012 (two inputs and outputs, commands with channel numbers) or VA2041.",

@@ -285,7 +285,7 @@ void sim_session::tick(qint64 elapsed_ms)
         run_counter(elapsed_ms);
     if (adc_on_ && !closed_)
         stream_adc(elapsed_ms);
-    if ((xy_on_ || adc_on_) && reports_ && !closed_)
+    if ((xy_on_ || adc_on_) && !closed_)
         stream_config(elapsed_ms);
 }
 
@@ -457,7 +457,7 @@ QByteArray sim_session::adc_words(int count)
 void sim_session::stream_config(qint64 elapsed_ms)
 {
     config_elapsed_ms_ += elapsed_ms;
-    if (config_elapsed_ms_ < options_.config_interval_ms)
+    if (config_elapsed_ms_ < options_.config_interval_ms || reports_off_)
         return;
     config_elapsed_ms_ = 0;
     const sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);

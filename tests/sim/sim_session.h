@@ -114,9 +114,9 @@ public:
     // The time-stamp counter runs on while the demodulator records are off,
     // as an instrument's free-running counter does (off: it stops with them).
     void set_running_counter(bool on) { running_counter_ = on; }
-    // Whether the configuration blocks go out while streaming (off: none,
-    // as from an instrument whose reports stopped).
-    void set_reports(bool on) { reports_ = on; }
+    // The configuration blocks stop while the records go on; when they come
+    // again, the first comes at once.
+    void set_reports(bool on) { reports_off_ = !on; }
     // The next records the instrument makes are dropped in gaps of these
     // lengths, one record kept between two gaps ("drop 49 49": two equal
     // gaps around one record); counted as dropped.
@@ -187,7 +187,7 @@ private:
     bool drop_run_broken_ = false; // the stream was switched on again
     int config_number_ = 0, rall_number_ = 0;
     bool running_counter_ = false;
-    bool reports_ = true;
+    bool reports_off_ = false;
     double idle_credit_ = 0;
     std::deque<qint64> drop_gaps_;
     int switch_spacing_percent_ = 0;

@@ -1,5 +1,7 @@
 #include "tools/analyser/raw_sample_capture.h"
 
+#include "tools/analyser/report_lateness.h"
+
 #include <QLabel>
 #include <QStringList>
 
@@ -94,7 +96,7 @@ void raw_sample_capture::show_progress(QLabel *label, bool running) const
         if (gathering && waiting_for == report_wait::kind_report) {
             text = widest = kind_report_text();
         } else if (late) {
-            text = widest = late_report_text();
+            text = widest = report_lateness::late_text();
         } else if (gathering && waiting_for == report_wait::capture_report) {
             text = widest = capture_report_text();
         } else if (gathering) {
@@ -143,11 +145,6 @@ QString raw_sample_capture::cleared_text(const setting &before, const setting &n
 QString raw_sample_capture::capture_report_text()
 {
     return QStringLiteral("Captured: waiting for the instrument's report of its settings.");
-}
-
-QString raw_sample_capture::late_report_text()
-{
-    return QStringLiteral("Captured: waiting for the instrument's report of its settings, which is late.");
 }
 
 QString raw_sample_capture::kind_report_text()

@@ -99,11 +99,11 @@ public:
     // changed from `before` to `now`.
     static QString cleared_text(const setting &before, const setting &now);
     // The caption's words for a whole capture that waits for its report,
-    // for one that waits clearly longer than the reports' interval, for a
-    // capture that waits for the report of a kind the console wrote, and
-    // for a capture that went when the report after it showed `now`.
+    // for a capture that waits for the report of a kind the console wrote,
+    // and for a capture that went when the report after it showed `now`.
+    // One that waits clearly longer than the reports' interval is told in
+    // report_lateness's words.
     static QString capture_report_text();
-    static QString late_report_text();
     static QString kind_report_text();
     static QString dropped_text(const setting &before, const setting &now, bool kind_by_console);
 

@@ -47,3 +47,9 @@ void report_lateness::forget()
     interval = interval_before = slowest;
     waiting_since.reset();
 }
+
+QString report_lateness::late_text()
+{
+    return QStringLiteral("The chart stands still until the instrument's next report of its settings, which is slow "
+                          "to come.");
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -26,6 +27,10 @@ public:
     bool late() const;
     // Another connection or window: nothing of its reports is known.
     void forget();
+
+    // The caption's words while a capture is late: true whether the reports
+    // stopped or come more slowly than the window keeps captures for.
+    static QString late_text();
 
 private:
     int slowest;

@@ -59,6 +59,7 @@ void spectrum_interface_manager::sample_records_anew()
 
 void spectrum_interface_manager::display_refresh_tick()
 {
+    model->tick();
     if (interface_built && tools::is_in_tab_widget(this)) {
         const qint64 buffer_start = incoming.taken() + incoming.dropped();
         incoming.take_into(sample_buffer, buffer_starts);
@@ -110,9 +111,14 @@ void spectrum_interface_manager::save_path_show(const QString &path)
     model->save_path_show(path);
 }
 
+// In any zoom mode the read-out takes the unit the axis takes.
 void spectrum_interface_manager::graph_units_refresh()
 {
+    const QString before = model->value_unit();
+    model->spectrum_drawn();
     model->graph_units_update(interaction->graph());
+    if (model->value_unit() != before)
+        write_readout();
 }
 
 void spectrum_interface_manager::interface_rebuild_slot(QString)

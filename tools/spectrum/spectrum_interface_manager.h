@@ -57,7 +57,7 @@ public slots:
 protected:
     QString instrument_model() const override;
     void save_path_show(const QString &path) override;
-    // The units follow the source the panel shows.
+    // The units of the spectrum drawn now.
     void graph_units_refresh() override;
 
 private:

@@ -59,6 +59,7 @@ void spectrum_ui_manager::spectrum_menu_create(QWidget *container)
     cursor_line_index = 0;
     // The window the box shows is the window computed.
     window_index = panel->fft_window();
+    lateness.forget();
 }
 
 void spectrum_ui_manager::spectrum_menu_destroy()
@@ -107,6 +108,11 @@ void spectrum_ui_manager::records_anew()
     kind_write_reported = false;
 }
 
+void spectrum_ui_manager::tick()
+{
+    lateness.tick();
+}
+
 // A block of another length is no spectrum of the length shown.
 void spectrum_ui_manager::set_length(int records)
 {
@@ -124,6 +130,22 @@ void spectrum_ui_manager::start_afresh()
     dropped_because.clear();
 }
 
+// Another source's input is no change at the instrument: its kind was
+// another all along.
+void spectrum_ui_manager::follow_report(const source &named, const spectrum_block::setting &reported)
+{
+    const spectrum_block::setting before = block.block_setting();
+    const bool held = block.size() > 0;
+    const int input = kind_input(named);
+    const bool same_input = input == block_input;
+    block_input = input;
+    if (!block.follow(reported))
+        return;
+    start.from_newest_report();
+    if (held && same_input)
+        dropped_because = dropped_text(before, reported);
+}
+
 // The store is read once: a block drawn is of the setting the tick follows.
 std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compute(
     const QVector<rxy_measure_info_t> &records, const report_order::taken &places, int first, int end)
@@ -133,8 +155,7 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
     if (named.kind == no_component || N < 1)
         return std::nullopt;
     const spectrum_block::setting reported = reported_setting(named);
-    if (block.follow(reported))
-        start.from_newest_report();
+    follow_report(named, reported);
     int taken_end = first;
     if (block.gather(records, start.first_to_gather(places, first, end), end, N, taken_end)) {
         waiting.add(block, block.block_setting(), places.at(taken_end - 1));
@@ -142,6 +163,7 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
     }
     if (const std::optional<spectrum_block::setting> dropped_at = waiting.settle(reported))
         dropped_because = dropped_text(*dropped_at, reported);
+    lateness.capture_waits(waiting.waits_for_report());
     kind_write_reported = kind_write_reported || !start.waits_for_kind_report();
     while (auto next = waiting.next()) {
         if (next->at != reported)
@@ -150,7 +172,7 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
         dropped_because.clear();
         std::optional<lock_in_math::spectrum_result> spectrum = spectrum_of(next->capture, named);
         if (spectrum)
-            drawn_unit = unit_of(named, next->at.input_kind);
+            units_to_draw.push_back(unit_of(named, next->at.input_kind));
         return spectrum;
     }
     return std::nullopt;
@@ -212,11 +234,13 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_of(co
 
 QString spectrum_ui_manager::caption() const
 {
-    if (!chart_running || drawn_since_start)
+    if (!chart_running)
         return QString();
-    if (start.waits_for_kind_report())
+    if (!drawn_since_start && start.waits_for_kind_report())
         return QStringLiteral("Waiting for the instrument's report of the input's new kind (voltage or current).");
-    if (waiting.waits_for_report())
+    if (lateness.late())
+        return report_lateness::late_text();
+    if (!drawn_since_start && waiting.waits_for_report())
         return QStringLiteral("Block complete: waiting for the instrument's report of its settings.");
     return dropped_because;
 }
@@ -253,6 +277,14 @@ QString spectrum_ui_manager::value_unit() const
         return drawn_unit;
     const source named = source_parse(source_name);
     return unit_of(named, reported_setting(named).input_kind);
+}
+
+void spectrum_ui_manager::spectrum_drawn()
+{
+    if (units_to_draw.empty())
+        return;
+    drawn_unit = units_to_draw.front();
+    units_to_draw.pop_front();
 }
 
 QString spectrum_ui_manager::unit_of(const source &named, int input_kind)
@@ -326,12 +358,19 @@ spectrum_block::setting spectrum_ui_manager::reported_setting(const source &name
 {
     spectrum_block::setting now;
     store.get_lock_in_parameter(&now.rate_divider, cfg_lock_in_trigger_rate_divider, 0, 0);
-    if (named.kind != theta_component && named.kind != no_component)
-        store.get_lock_in_parameter(&now.input_kind, cfg_lock_in_input_source, 0, owning_input(named.demodulator));
+    if (const int input = kind_input(named); input >= 0)
+        store.get_lock_in_parameter(&now.input_kind, cfg_lock_in_input_source, 0, input);
     return now;
 }
 
 int spectrum_ui_manager::owning_input(int demodulator) const
 {
     return description_copy.instrument_channels == 1 || demodulator <= last_demodulator_of_input_1 ? 0 : 1;
+}
+
+int spectrum_ui_manager::kind_input(const source &named) const
+{
+    if (named.kind == theta_component || named.kind == no_component)
+        return -1;
+    return owning_input(named.demodulator);
 }

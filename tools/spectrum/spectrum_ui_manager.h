@@ -7,6 +7,7 @@
 #include "lockin/tool_window_table.h"
 #include "toolkit/chart_cursors.h"
 #include "tools/analyser/gather_start.h"
+#include "tools/analyser/report_lateness.h"
 #include "tools/analyser/report_order.h"
 #include "tools/analyser/reported_captures.h"
 #include "tools/spectrum/spectrum_block.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QVector>
 
+#include <deque>
 #include <optional>
 
 class QCPGraph;
@@ -69,6 +71,9 @@ public:
     // command the console wrote that changes what they measure: the block
     // starts again, and gathers only from the first report after it.
     void records_anew();
+    // A tick of the window, in sight or not: the reports' interval is
+    // counted in ticks.
+    void tick();
     void set_length(int records);
     void set_source(const QString &text) { source_name = text; }
     void set_cursor_type(int type) { cursor_type_index = type; }
@@ -83,7 +88,8 @@ public:
     // tick), each only while the store still reports its rate and kind. A
     // block holds one stretch at one record rate and one kind of the
     // source's signal input (spectrum_block), all sent after the report it
-    // took them from. X+iY: N points centred on 0 Hz; the
+    // took them from; a report of another rate or kind of the same input
+    // drops the block begun before it. X+iY: N points centred on 0 Hz; the
     // other components N/2 points from 0 Hz. Records of a source that names
     // no demodulator component are not gathered; a block without a valid
     // record rate is dropped. The frequency axis is the rate the block's
@@ -91,9 +97,11 @@ public:
     std::optional<lock_in_math::spectrum_result> spectrum_compute(const QVector<rxy_measure_info_t> &records,
                                                                   const report_order::taken &places, int first,
                                                                   int end);
-    // The caption over the chart while a running window has drawn nothing
-    // since the block started: what it waits for of the instrument, or why
-    // a block went; empty for none.
+    // The caption over the chart of a running window, empty for none: what
+    // it waits for of the instrument while it has drawn nothing since the
+    // block started, or once a whole block has waited for its report
+    // clearly longer than the reports' interval (report_lateness); else why
+    // the last block went, until the next spectrum is drawn.
     QString caption() const;
 
     // The component and demodulator a source text names ("X+iY Demod2").
@@ -103,6 +111,10 @@ public:
     // Before the first, the unit of the one to come, as the store reports
     // the input now ("V" for a source that names nothing).
     QString value_unit() const;
+    // The oldest spectrum computed and not yet drawn is drawn now: the unit
+    // becomes its own. The drawing comes after the tick that computed it,
+    // so the axis and the read-out change with the spectrum they describe.
+    void spectrum_drawn();
     void graph_units_update(QCPGraph *graph) const;
     void cursor_readout_update(int cursor_type, const chart_cursors &cursors, cursor_readout &readout) const;
 
@@ -119,12 +131,18 @@ private:
     // Every block gathered or waiting goes; the next gathers from the
     // store's newest report on.
     void start_afresh();
+    // The block follows the setting the store reports; where the report
+    // shows another rate or kind of the input the block's records came
+    // from, the records held went, and the caption says why.
+    void follow_report(const source &named, const spectrum_block::setting &reported);
     // The caption's words for a block of `at` that the report of `reported` dropped.
     QString dropped_text(const spectrum_block::setting &at, const spectrum_block::setting &reported) const;
     // The record rate and the source's input kind the store reports now.
     spectrum_block::setting reported_setting(const source &named) const;
     // The signal input (0 or 1) whose records a demodulator's are.
     int owning_input(int demodulator) const;
+    // The signal input whose kind a source's values follow; -1 for none.
+    int kind_input(const source &named) const;
     // The unit of a source's values with its signal input of `input_kind`.
     static QString unit_of(const source &named, int input_kind);
 
@@ -142,6 +160,10 @@ private:
     reported_captures<spectrum_block, spectrum_block::setting> waiting{
         decltype(waiting)::kept_for_tick(tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms)};
     gather_start start;
+    report_lateness lateness{decltype(waiting)::slowest_report_ms /
+                             tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms};
+    // The signal input whose kind the block's setting holds; -1 for none.
+    int block_input = -1;
     // A spectrum was drawn since the block last started afresh; and why the
     // last block went, if one did since.
     bool drawn_since_start = false;
@@ -152,4 +174,6 @@ private:
     // The unit of the spectrum drawn last; empty until one is. The chart
     // keeps a spectrum until the next, across a kind change.
     QString drawn_unit;
+    // The units of the spectra computed and not yet drawn, oldest first.
+    std::deque<QString> units_to_draw;
 };

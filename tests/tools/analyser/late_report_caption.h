@@ -1,8 +1,8 @@
 #pragma once
 
-// A raw-sample window whose reports come late: a whole capture comes every
-// tick and reports come at an interval, so the chart draws under no
-// caption; then one report comes late. While a capture has waited no longer
+// A chart window whose reports come late: a whole capture (or spectrum
+// block) comes every tick and reports come at an interval, so the chart
+// draws under no caption; then one report comes late. While a capture has waited no longer
 // than the report is due, nothing shows; once it has clearly waited longer,
 // the caption says what the chart waits for; the report takes it away.
 
@@ -34,8 +34,8 @@ inline void expect_late_report_told(const late_report_case &c, const std::functi
                                     const std::function<void()> &report, const QLabel *caption)
 {
     SCOPED_TRACE(c.name);
-    const QString late_text =
-        QStringLiteral("Captured: waiting for the instrument's report of its settings, which is late.");
+    const QString late_text = QStringLiteral(
+        "The chart stands still until the instrument's next report of its settings, which is slow to come.");
     for (int interval = 0; interval < 3; ++interval) {
         for (int tick = 0; tick < c.report_ticks; ++tick)
             take();

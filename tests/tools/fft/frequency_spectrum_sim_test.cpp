@@ -8,6 +8,7 @@
 
 #include "tools/fft/frequency_spectrum_app.h"
 #include "tools/analyser/analyser_chart_interaction.h"
+#include "tools/analyser/report_lateness.h"
 #include "tools/fft/fft_menu.h"
 #include "tools/oscilloscope/osci_menu.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
@@ -164,7 +165,8 @@ TEST(fft_sim, a_freshly_opened_fft_shows_only_the_caption_until_a_spectrum_at_th
         const int points = length->currentText().toInt();
         const double fs_hz = lock_in_component_tools::parse_value_with_unit(rate->currentText()).value_or(0);
         if (caption->isVisible() && !caption->text().endsWith(QStringLiteral(" of %1 points").arg(points)) &&
-            !caption->text().contains(QStringLiteral("waiting for the instrument's report"), Qt::CaseInsensitive))
+            !caption->text().contains(QStringLiteral("waiting for the instrument's report"), Qt::CaseInsensitive) &&
+            caption->text() != report_lateness::late_text())
             return caption->text() + QStringLiteral(" under ") + length->currentText();
         const QMap<double, double> drawn = lock_in_chart_tools::graph_data_map(graph);
         if (drawn.isEmpty())

@@ -6,6 +6,7 @@
 
 #include "tools/spectrum/spectrum_interface_manager.h"
 #include "tests/tools/analyser/docked_analyser_window.h"
+#include "tests/tools/analyser/late_report_caption.h"
 #include "tests/tools/analyser/placed_stream.h"
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/spectrum/spectrum_menu.h"
@@ -431,6 +432,141 @@ TEST_F(spectrum_window_test, a_block_the_consoles_kind_write_drops_is_told_as_th
               "The last block was dropped: the console wrote another input kind (voltage or current).");
 }
 
+// Reports slow down or stop while blocks complete, one a tick: once one has
+// waited clearly longer than the reports' interval, the caption says what
+// the chart waits for, until the report comes. At 100 ms ticks: reports
+// every 0.5 s that stop for 4 s, told within two intervals; and a report
+// every 30 s, which no chart keeps every block for (the window keeps 10 s).
+TEST_F(spectrum_window_test, a_block_waiting_long_for_its_report_says_so_until_the_report_comes)
+{
+    constexpr int N = 64;
+    choose("R Demod1", N, 0);
+    placed_stream stream;
+    const late_report_case cases[] = {
+        {"reports every 0.5 s, then none for 4 s", 5, 40, 5, 10},
+        {"a report every 30 s", 300, 300, 100, 200},
+    };
+    for (const late_report_case &c : cases) {
+        expect_late_report_told(
+            c,
+            [&] {
+                window->sample_data_append(stream.batch(turning(N, 0, 5.0)));
+                tick();
+            },
+            [&] { stream.report(); }, caption());
+    }
+}
+
+// The instrument itself makes signal input 1 a current input while spectra
+// in volts are drawn: R of demodulator 1 falls from 1 V to 1 mA, and the
+// report of the new kind comes later. Until that report the window cannot
+// know; from it until the first spectrum of the current input, the old
+// spectrum stands under a caption that says why, and that spectrum takes
+// the caption away. The change comes shortly before a report or well
+// before one, with a report every 0.5 s or 5 s; the block it splits
+// completed and waits for that report, or, where blocks take longer than
+// reports (1.6 s), still gathers.
+TEST_F(spectrum_window_test, the_instruments_own_kind_change_is_told_until_the_first_spectrum_of_the_new_kind)
+{
+    constexpr int N = 64;
+    const std::string told =
+        "The last block was dropped: the instrument reported another input kind (voltage or current).";
+    const struct {
+        const char *name;
+        int ticks_per_report;
+        int records_per_tick;
+        int change_before_report; // in ticks
+    } cases[] = {
+        {"0.5 s reports, the change a tick before a report", 5, 16, 1},
+        {"0.5 s reports, the change three ticks before a report", 5, 16, 3},
+        {"5 s reports, the change a tick before a report", 50, 16, 1},
+        {"5 s reports, the change well before a report", 50, 16, 30},
+        {"0.5 s reports, blocks of 1.6 s, the change a tick before a report", 5, 4, 1},
+        {"0.5 s reports, blocks of 1.6 s, the change three ticks before a report", 5, 4, 3},
+    };
+    placed_stream stream;
+    QVector<double> drawn_levels; // the 0 Hz line of each spectrum drawn
+    QObject::connect(window, &spectrum_interface_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
+                         drawn_levels << spectrum->second.value(0, -1);
+                     });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_input_setting(0, 0);
+        stream.report();
+        choose("R Demod1", N, 0);
+        double level = 1.0;
+        int ticks = 0;
+        const auto step = [&] {
+            window->sample_data_append(stream.batch(turning(c.records_per_tick, 0, 0.0, level)));
+            if (++ticks % c.ticks_per_report == 0) {
+                set_input_setting(0, level < 0.1 ? 2 : 0);
+                stream.report();
+            }
+            tick();
+        };
+        const int watchdog_ticks = 10 * (c.ticks_per_report + N / c.records_per_tick);
+        drawn_levels.clear();
+        while (drawn_levels.isEmpty() && ticks < watchdog_ticks)
+            step();
+        ASSERT_EQ(drawn_levels.size(), 1);
+        while ((ticks + c.change_before_report) % c.ticks_per_report != 0)
+            step();
+
+        level = 1e-3;
+        drawn_levels.clear();
+        for (int t = 1; t < c.change_before_report; ++t) {
+            step();
+            EXPECT_FALSE(caption()->isVisible()) << "before the report, tick " << t << ": "
+                                                 << caption()->text().toStdString();
+        }
+        const auto new_kind_drawn = [&] {
+            return std::any_of(drawn_levels.cbegin(), drawn_levels.cend(), [](double l) { return l < 0.1; });
+        };
+        const int report_tick = ticks + 1;
+        while (!new_kind_drawn() && ticks - report_tick < watchdog_ticks) {
+            step();
+            if (new_kind_drawn())
+                break;
+            ASSERT_TRUE(caption()->isVisible()) << "tick " << ticks - report_tick << " after the report";
+            ASSERT_EQ(caption()->text().toStdString(), told) << "tick " << ticks - report_tick << " after the report";
+        }
+        ASSERT_TRUE(new_kind_drawn());
+        EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
+        step();
+        EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
+    }
+}
+
+// Demodulator 5 takes signal input 2, a current input, demodulator 1 the
+// voltage input 1: picking R of demodulator 5 while a block of demodulator
+// 1 gathers starts the block again in the new unit, a change of the user's
+// that the instrument did not report, so no caption says it did.
+TEST_F(spectrum_window_test, a_source_on_an_input_of_another_kind_starts_the_block_again_untold)
+{
+    constexpr int N = 64;
+    set_input_setting(1, 2);
+    placed_stream stream;
+    stream.report();
+    choose("R Demod1", N, 0);
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    for (int i = 0; i < 2 && draws.isEmpty(); ++i) {
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        stream.report();
+        tick();
+    }
+    ASSERT_EQ(draws.size(), 1);
+    window->sample_data_append(stream.batch(turning(N / 2, 0, 0.0)));
+    tick();
+    ASSERT_EQ(model()->gathered(), N / 2);
+
+    menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod5");
+    window->sample_data_append(stream.batch(turning(N / 4, 4, 0.0)));
+    tick();
+    EXPECT_EQ(model()->gathered(), N / 4);
+    EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
+}
+
 // R of demodulator 1 reads 1 V on a voltage input and 1 mA on a current
 // one, so the 0 Hz line of the spectrum shown tells the kind of its
 // records. Signal input 1 changes kind right after a spectrum was drawn, by
@@ -439,7 +575,9 @@ TEST_F(spectrum_window_test, a_block_the_consoles_kind_write_drops_is_told_as_th
 // report on, the first spectrum of it comes a block and a report later. At
 // every tick the cursors follow the axes, as on a zoom, and the read-out
 // and the value axis say the unit of the spectrum shown, never the store's
-// while the chart still shows the kind before.
+// while the chart still shows the kind before: as the drawing left them (in
+// auto zoom, which moves the cursors, and in vertical zoom, which does not),
+// and between the tick that computed a spectrum and its drawing.
 TEST_F(spectrum_window_test, the_readout_and_the_axis_say_the_unit_of_the_spectrum_shown_across_a_kind_change)
 {
     constexpr int N = 64;
@@ -454,13 +592,16 @@ TEST_F(spectrum_window_test, the_readout_and_the_axis_say_the_unit_of_the_spectr
         bool console_writes;
         int ticks_per_report;
         int32_t from, to;
+        bool vertical_zoom;
     } cases[] = {
-        {"console, 0.5 s reports, volts to amperes", true, 5, voltage, current},
-        {"console, 0.5 s reports, amperes to volts", true, 5, current, voltage},
-        {"console, 5 s reports, volts to amperes", true, 50, voltage, current},
-        {"console, 5 s reports, amperes to volts", true, 50, current, voltage},
-        {"instrument, 0.5 s reports, volts to amperes", false, 5, voltage, current},
-        {"instrument, 5 s reports, amperes to volts", false, 50, current, voltage},
+        {"console, 0.5 s reports, volts to amperes", true, 5, voltage, current, false},
+        {"console, 0.5 s reports, amperes to volts", true, 5, current, voltage, false},
+        {"console, 5 s reports, volts to amperes", true, 50, voltage, current, false},
+        {"console, 5 s reports, amperes to volts", true, 50, current, voltage, false},
+        {"instrument, 0.5 s reports, volts to amperes", false, 5, voltage, current, false},
+        {"instrument, 5 s reports, amperes to volts", false, 50, current, voltage, false},
+        {"instrument, 0.5 s reports, volts to amperes, vertical zoom", false, 5, voltage, current, true},
+        {"console, 5 s reports, amperes to volts, vertical zoom", true, 50, current, voltage, true},
     };
     placed_stream stream;
     QVector<double> drawn_levels; // the 0 Hz line of each spectrum drawn
@@ -474,21 +615,37 @@ TEST_F(spectrum_window_test, the_readout_and_the_axis_say_the_unit_of_the_spectr
     };
     window->chart_cursor_type_slot(1);
     const QLabel *y1 = window->chart_interaction().readout().first_labels.at(1);
+    auto *zoom_button = window->findChild<QPushButton *>(QStringLiteral("chart_vertical_button"));
+    auto *auto_button = window->findChild<QPushButton *>(QStringLiteral("chart_auto_scale_display_button"));
+    ASSERT_TRUE(zoom_button && auto_button);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        (c.vertical_zoom ? zoom_button : auto_button)->click();
         set_input_setting(0, c.from);
         stream.report();
         choose("R Demod1", N, 0);
         int32_t records_kind = c.from;
         int ticks = 0;
-        // A tick of records of the kind the input runs, a report every so many.
+        QStringList wrong;
+        // The read-out's unit against the axis's, as they stand.
+        const auto check_readout = [&](const char *when) {
+            if (!y1->text().endsWith(value_unit()))
+                wrong << QStringLiteral("tick %1, %2: \"%3\", axis %4").arg(ticks).arg(when, y1->text(), value_unit());
+        };
+        // A tick of records of the kind the input runs, a report every so
+        // many; the drawing comes after the tick, as an event of its own.
         const auto step = [&] {
             window->sample_data_append(stream.batch(turning(records_per_tick, 0, 0.0, level_of(records_kind))));
             if (++ticks % c.ticks_per_report == 0) {
                 set_input_setting(0, records_kind);
                 stream.report();
             }
-            tick();
+            window->display_refresh_tick();
+            window->chart_interaction().cursors_follow_axes();
+            check_readout("before the drawing");
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            check_readout("as drawn");
         };
         const int watchdog_ticks = 10 * (c.ticks_per_report + N / records_per_tick);
         drawn_levels.clear();
@@ -503,7 +660,7 @@ TEST_F(spectrum_window_test, the_readout_and_the_axis_say_the_unit_of_the_spectr
             window->sample_records_anew();
         records_kind = c.to;
         drawn_levels.clear();
-        QStringList wrong;
+        wrong.clear();
         int store_ahead = 0; // ticks at which the store reports the new kind, the chart shows the old
         const int change_tick = ticks;
         while (drawn_in(unit_of(c.to)) < 2 && ticks - change_tick < watchdog_ticks) {

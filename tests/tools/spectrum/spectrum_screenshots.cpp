@@ -1,10 +1,11 @@
 // Screenshot driver for the FFT and spectrum windows (not a test): connects
 // the application to the simulated DA2011 (a 1 kHz sine of 2 Vpp) over its
-// pseudo-terminal, works the two windows as a user would and saves three
+// pseudo-terminal, works the two windows as a user would and saves four
 // pictures of the main window:
 //   <dir>/fft_peak.png       FFT, 62.5 kHz, 4096 points, Hanning, peak markers on
 //   <dir>/fft_changed.png    the same after the window (Blackman) and length (8192) changed
 //   <dir>/spectrum.png       the spectrum of X+iY of demodulator 1, running
+//   <dir>/spectrum_waiting.png  the same once the instrument stopped reporting its settings
 // Run under a display (xvfb-run) or with QT_QPA_PLATFORM=offscreen:
 //   spectrum_screenshots <dir>
 
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -131,6 +133,11 @@ bool run(const QDir &dir)
     spectrum->findChild<QPushButton *>(QStringLiteral("chart_limit_cursor_display_button"))->click();
     if (!wait_for_points(spectrum->chart_interaction().graph(), 2048) || !shoot(window, dir, "spectrum.png"))
         return fail("no spectrum of 2048 records");
+
+    const QLabel *caption = spectrum->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    if (!da2011.control(QStringLiteral("reports off")) ||
+        !QTest::qWaitFor([&] { return caption->isVisible(); }, wait_ms) || !shoot(window, dir, "spectrum_waiting.png"))
+        return fail("no caption while the reports stay away");
     return true;
 }
 

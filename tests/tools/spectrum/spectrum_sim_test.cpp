@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -246,6 +247,42 @@ TEST_F(spectrum_sim, the_first_spectrum_after_stop_and_run_is_of_records_that_ca
 }
 
 // R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s,
+// with a report every 0.5 s. The instrument stops reporting while its
+// records go on: the blocks that complete wait for a report, the spectrum
+// drawn last stands, and the caption says what the chart waits for. It goes
+// only once the next report reached the store, and the blocks that report
+// confirms are drawn. The time from the last report to the caption is
+// printed.
+TEST_F(spectrum_sim, reports_that_stop_under_a_running_spectrum_are_told_until_the_next_comes)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_spectrum());
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    const QLabel *caption = spectrum->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    const QString late_text = QStringLiteral(
+        "The chart stands still until the instrument's next report of its settings, which is slow to come.");
+    int drawings = 0;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, spectrum,
+                     [&] { ++drawings; });
+    QElapsedTimer since_report;
+    QObject::connect(init->packet_analysis(), &analysis_packet_app::config_packet_anaylysis_finish_send, spectrum,
+                     [&] { since_report.start(); });
+    run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawings > 0; }, 2 * wait_ms));
+
+    ASSERT_TRUE(da2011.control(QStringLiteral("reports off")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caption->isVisible() && caption->text() == late_text; }, 2 * wait_ms))
+        << caption->text().toStdString();
+    std::cout << "told " << since_report.elapsed() / 1000.0 << " s after the last report" << std::endl;
+    const quint64 reports_told = newest_config_block::read().block;
+    const int drawn_told = drawings;
+
+    ASSERT_TRUE(da2011.control(QStringLiteral("reports on")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caption->isVisible(); }, wait_ms)) << caption->text().toStdString();
+    EXPECT_GT(newest_config_block::read().block, reports_told);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawings > drawn_told; }, wait_ms));
+}
+
+// R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s,
 // and a report every 5 s confirms two or three together. Each is drawn, in
 // its own tick, one after the other, and over four reports the window draws
 // exactly the blocks whose last record came between the first and the last
@@ -444,10 +481,31 @@ TEST_F(spectrum_sim, a_kind_change_the_console_writes_near_a_blocks_end_draws_no
 // through a block and moves demodulator 1 off the test sine (HARM1,10),
 // with a report every 6 s: each spectrum drawn after is in the unit of its
 // records' kind (the block straddling the change goes when its report
-// shows the current input).
-TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_draws_no_block_in_the_old_unit)
+// shows the current input). The caption says so from then until the first
+// spectrum of the current input, which takes it away: at every tick of the
+// window from its first showing up to that spectrum's drawing, it shows,
+// but at the tick that computed that spectrum.
+TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_draws_no_block_in_the_old_unit)
 {
     ASSERT_NO_FATAL_FAILURE(run_flat_with_a_report_every_6_s());
+    const QLabel *caption = spectrum->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    const QString told =
+        QStringLiteral("The last block was dropped: the instrument reported another input kind (voltage or current).");
+    // In order: the caption at each tick ("" for none), and "amperes" at
+    // each spectrum of the current input drawn.
+    QStringList seen;
+    bool recording = false;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_range_overload_signal_send, spectrum, [&] {
+        if (recording)
+            seen << (caption->isVisible() ? caption->text() : QString());
+    });
+    QObject::connect(
+        spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, spectrum,
+        [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &points) {
+            if (recording && points->second.value(0, -1) < volt_level / 3)
+                seen << QStringLiteral("amperes");
+        },
+        Qt::QueuedConnection);
 
     // A report has just come, the next is 6 s away: the blocks before it
     // are drawn (one a tick) while the next block completes, and half of the
@@ -460,9 +518,19 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_draws_no_blo
         wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N / 2; }, wait_ms));
     drawn_units.clear();
+    recording = true;
     ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,2")));
     ASSERT_TRUE(da2011.control(QStringLiteral("apply HARM1,10")));
     expect_each_drawn_in_its_records_unit();
+
+    const int first_told = int(seen.indexOf(told));
+    const int first_amperes = int(seen.indexOf(QStringLiteral("amperes")));
+    ASSERT_GE(first_told, 0) << seen.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_LT(first_told, first_amperes) << seen.join(QStringLiteral(" | ")).toStdString();
+    const QStringList until_drawn = seen.mid(first_told, first_amperes - first_told);
+    EXPECT_EQ(until_drawn.count(told), until_drawn.size() - 1) << seen.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(until_drawn.last(), QString()) << seen.join(QStringLiteral(" | ")).toStdString();
+    std::cout << "told for " << until_drawn.size() - 1 << " ticks until the first spectrum in amperes" << std::endl;
 }
 
 // R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s. On
