@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -602,6 +603,56 @@ TEST_F(communication_app_test, an_enumeration_gives_way_as_soon_as_a_connect_is_
     pass();
     EXPECT_EQ(fake.calls().filter("connect").value(0), QStringLiteral("connect ttyACM0 0"));
 }
+
+// The user clicked Connect; the check of the port that comes before the
+// connect request may take seconds, and the poll is held from the click: a
+// run under way gives way at once, and no run starts while held, not even
+// one the user asked for. Once the connect has failed, or the user gave it
+// up before it was requested, the poll goes on, with the list asked for.
+struct poll_hold_case {
+    const char *name;
+    // The connect is requested and fails; else the user gives it up.
+    bool connect_fails;
+};
+
+class device_poll_hold_test : public communication_app_test,
+                              public ::testing::WithParamInterface<poll_hold_case> {};
+
+TEST_P(device_poll_hold_test, the_poll_holds_from_the_click_until_the_connect_ends)
+{
+    std::vector<bool> give_way_seen;
+    fake.on_enumerate = [&](const std::function<bool()> &give_way) {
+        give_way_seen.push_back(give_way());
+        app.communication_app_device_poll_hold_slot();
+        give_way_seen.push_back(give_way());
+    };
+    for (int i = 0; i < communication_app::device_poll_passes; ++i)
+        pass();
+    EXPECT_EQ(give_way_seen, (std::vector<bool>{false, true}));
+    fake.on_enumerate = nullptr;
+
+    app.communication_app_device_list_request_slot();
+    for (int i = 0; i < 2 * communication_app::device_poll_passes; ++i)
+        pass();
+    EXPECT_EQ(fake.calls(), QStringList({"enumerate"}));
+
+    if (GetParam().connect_fails) {
+        fake.identity.clear();
+        app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+        pass();
+        ASSERT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    } else {
+        app.communication_app_device_poll_release_slot();
+    }
+    pass();
+    EXPECT_EQ(fake.calls().filter(QRegularExpression("enumerate|probe")),
+              QStringList({"enumerate", "probe silent ports again", "enumerate"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, device_poll_hold_test,
+                         ::testing::Values(poll_hold_case{"connect_fails", true},
+                                           poll_hold_case{"connect_given_up", false}),
+                         [](const ::testing::TestParamInfo<poll_hold_case> &info) { return info.param.name; });
 
 // ---- sample step -----------------------------------------------------------
 
