@@ -91,6 +91,7 @@ process_use use_by(const QString &pid, dev_t device, int pty_index)
 {
     process_use use;
     const QString fd_folder = QStringLiteral("%1/%2/fd/").arg(process_root(), pid);
+    const QString fdinfo_folder = QStringLiteral("%1/%2/fdinfo/").arg(process_root(), pid);
     const QStringList fds = QDir(fd_folder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     for (const QString &fd : fds) {
         struct stat target {};
@@ -98,8 +99,7 @@ process_use use_by(const QString &pid, dev_t device, int pty_index)
             continue;
         if (target.st_rdev == device)
             use.holds_port = true;
-        else if (pty_index >= 0
-                 && master_index(fd_folder + fd, QStringLiteral("%1/%2/fdinfo/%3").arg(process_root(), pid, fd)) == pty_index)
+        else if (pty_index >= 0 && master_index(fd_folder + fd, fdinfo_folder + fd) == pty_index)
             use.holds_master = true;
     }
     return use;

@@ -854,4 +854,46 @@ TEST_F(connect_flow, a_card_says_its_port_is_checked_and_a_new_list_keeps_it_mar
     EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card()) >= 100; }, watchdog_ms));
 }
 
+// A board is plugged in just after the user clicked the instrument's card,
+// while the check of the instrument's port goes on (held here, as on a busy
+// server), and the list is asked for. The board is not asked before the
+// connect has ended: its answer would come while the link is busy with the
+// connect and be lost. After the disconnect the poll goes on and asks it.
+TEST_F(connect_flow, a_port_plugged_in_after_the_click_is_asked_only_once_the_connect_has_ended)
+{
+    // Room for the poll's next passes, which asked such a board at once:
+    // under load a fault may slip past it, a sound run never fails by it.
+    constexpr int settle_ms = 3000;
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
+    leave_discovery_unanswered(da2011.tcp_port);
+    port_question_gate gate;
+    open_window(da2011.pty_path);
+    ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
+    ASSERT_TRUE(gate.hold(da2011.pty_path));
+    QTest::mouseClick(card_of(QStringLiteral("usb"))->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return gate.asked(); }, watchdog_ms));
+
+    silent_board board;
+    ASSERT_FALSE(board.path.isEmpty());
+    link()->device_manager()->transport().serial_driver().add_listed_port_for_tests(board.path);
+    link()->communication_app_device_list_request_slot();
+    (void)QTest::qWaitFor([&]() { return board.questions() > 0; }, settle_ms);
+    EXPECT_EQ(board.questions(), 0);
+
+    ASSERT_TRUE(gate.release());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
+    EXPECT_EQ(board.questions(), 0);
+
+    device_connect_dialog *dialog = bar()->connect_dialog_window();
+    bar()->findChild<QToolButton *>(QStringLiteral("config_tool_Button"))->click();
+    auto *connect_button = dialog->findChild<QPushButton *>(QStringLiteral("USB_Connect_Button"));
+    ASSERT_EQ(connect_button->text(), "Disconnect");
+    QTest::mouseClick(connect_button, Qt::LeftButton);
+    ASSERT_TRUE(back_on_instrument_page());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return board.questions() > 0; }, discovery_wait_ms));
+}
+
 } // namespace
