@@ -932,7 +932,7 @@ TEST(device_manager_usb, a_connect_request_during_the_walk_through_the_processes
     bool requested = false;
     const auto give_way = [&] {
         const std::vector<int> &visited = walk.visited();
-        requested = requested || (!visited.empty() && visited.back() == request_at);
+        requested = requested || std::find(visited.begin(), visited.end(), request_at) != visited.end();
         return requested;
     };
     auto run = std::async(std::launch::async, [&] { return manager.enumerate_devices(give_way); });

@@ -6,7 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <ostream>
+
 
 namespace {
 
@@ -56,7 +58,7 @@ TEST_P(port_walk_test, a_request_ends_the_walk_before_the_next_process)
     bool requested = false;
     const auto stop = [&] {
         const std::vector<int> &visited = walk.visited();
-        requested = requested || (!visited.empty() && visited.back() == c.request_at);
+        requested = requested || std::find(visited.begin(), visited.end(), c.request_at) != visited.end();
         return requested;
     };
     EXPECT_EQ(port_holders::held_by_another_program(port, stop), c.expected);
