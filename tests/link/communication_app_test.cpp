@@ -3,6 +3,7 @@
 #include "link/command_ledger.h"
 
 #include "fake_link_operations.h"
+#include "tests/common/hang_watchdog.h"
 #include "model/instrument_description.h"
 
 #include <QDeadlineTimer>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -615,6 +617,11 @@ struct poll_hold_case {
     bool connect_fails;
 };
 
+void PrintTo(const poll_hold_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class device_poll_hold_test : public communication_app_test,
                               public ::testing::WithParamInterface<poll_hold_case> {};
 
@@ -634,7 +641,7 @@ TEST_P(device_poll_hold_test, the_poll_holds_from_the_click_until_the_connect_en
     app.communication_app_device_list_request_slot();
     for (int i = 0; i < 2 * communication_app::device_poll_passes; ++i)
         pass();
-    EXPECT_EQ(fake.calls(), QStringList({"enumerate"}));
+    EXPECT_EQ(fake.calls().join(", ").toStdString(), "enumerate");
 
     if (GetParam().connect_fails) {
         fake.identity.clear();
@@ -645,8 +652,22 @@ TEST_P(device_poll_hold_test, the_poll_holds_from_the_click_until_the_connect_en
         app.communication_app_device_poll_release_slot();
     }
     pass();
-    EXPECT_EQ(fake.calls().filter(QRegularExpression("enumerate|probe")),
-              QStringList({"enumerate", "probe silent ports again", "enumerate"}));
+    EXPECT_EQ(fake.calls().filter(QRegularExpression("enumerate|probe")).join(", ").toStdString(),
+              "enumerate, probe silent ports again, enumerate");
+}
+
+// While held, the response thread has nothing to do: it sleeps until the
+// hold ends, a list asked for meanwhile included, instead of spinning.
+TEST_F(communication_app_test, a_held_poll_sleeps_until_the_hold_ends)
+{
+    app.communication_app_device_poll_hold_slot();
+    app.communication_app_device_list_request_slot();
+    auto slept = std::async(std::launch::async, [&] { app.wait_for_next_pass(1); });
+    // A wait that ended by itself would have ended long before this.
+    EXPECT_EQ(slept.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    hang_watchdog watchdog("the wait once the hold ended");
+    app.communication_app_device_poll_release_slot();
+    slept.get();
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, device_poll_hold_test,
