@@ -660,7 +660,8 @@ QPushButton *button_of(const QMessageBox *box, const QString &text)
 
 // Another program holds the instrument's port, which the console therefore
 // lists unprobed. A connect by hand names the port and that another program
-// holds it, and opens nothing until the user says so; once the user has,
+// holds it, and opens nothing until the user says so; a board plugged in
+// meanwhile is asked once the user declined; once the user said yes,
 // it connects, and after the disconnect the port has the line settings that
 // program had given it (line input, two stop bits, RTS/CTS).
 TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_leaves_its_settings)
@@ -682,6 +683,8 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
     const QString held = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());
     ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::symLinkTarget(held) == pty; }, watchdog_ms));
 
+    silent_board board;
+    ASSERT_FALSE(board.path.isEmpty());
     open_window(pty);
     device_connect_dialog *dialog = bar()->connect_dialog_window();
     QSignalSpy requests(dialog, &device_connect_dialog::device_window_connect_send);
@@ -710,9 +713,18 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
         EXPECT_EQ(connect_button->text(), "Connect");
         QPushButton *button = button_of(asked, QString::fromLatin1(answer.answer));
         ASSERT_NE(button, nullptr);
+        const bool given_up = answer.requests == 0;
+        if (given_up) {
+            link()->device_manager()->transport().serial_driver().add_listed_port_for_tests(board.path);
+            link()->communication_app_device_list_request_slot();
+        }
         button->click();
         EXPECT_FALSE(asked->isVisible());
         EXPECT_EQ(requests.count(), answer.requests);
+        // The poll, held from the click, goes on once the connect is given up.
+        if (given_up) {
+            EXPECT_TRUE(QTest::qWaitFor([&]() { return board.questions() > 0; }, discovery_wait_ms));
+        }
     }
     ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     EXPECT_EQ(store.get_device_string(0), "DA2011");
