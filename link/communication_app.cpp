@@ -137,6 +137,11 @@ void communication_app::wait_for_next_pass(int pass_ms)
         state_changed.wait(&request_lock);
         return;
     }
+    // Held, the poll has nothing to do until the hold ends or a request comes.
+    if (link_state == link_idle_poll && device_poll_held) {
+        state_changed.wait(&request_lock);
+        return;
+    }
     if (link_state == link_idle_poll && device_list_asked)
         return;
     if (link_state == link_idle_poll && device_poll_countdown > 1 && pass_ms > 0) {
@@ -173,6 +178,8 @@ void communication_app::start_connect_locked(const QString &address, qint32 type
     link_type = type;
     link_lost_reported = false;
     link_state = link_connect_pending;
+    // The state holds the poll from here; it resumes when the connect fails.
+    device_poll_held = false;
     wake_link_threads_locked();
 }
 
@@ -190,6 +197,25 @@ void communication_app::communication_app_device_list_request_slot()
     QMutexLocker locker(&request_lock);
     device_list_asked = true;
     wake_link_threads_locked();
+}
+
+void communication_app::communication_app_device_poll_hold_slot()
+{
+    QMutexLocker locker(&request_lock);
+    device_poll_held = true;
+}
+
+void communication_app::communication_app_device_poll_release_slot()
+{
+    QMutexLocker locker(&request_lock);
+    device_poll_held = false;
+    wake_link_threads_locked();
+}
+
+bool communication_app::poll_gives_way() const
+{
+    QMutexLocker locker(&request_lock);
+    return link_state != link_idle_poll || device_poll_held;
 }
 
 void communication_app::communication_app_xy_tranfser_start_slot()
@@ -430,6 +456,9 @@ void communication_app::device_list_poll()
     bool asked = false;
     {
         QMutexLocker locker(&request_lock);
+        // A list asked for while held comes once the hold ends.
+        if (device_poll_held)
+            return;
         asked = std::exchange(device_list_asked, false);
     }
     if (asked) {
@@ -439,13 +468,13 @@ void communication_app::device_list_poll()
     if (--device_poll_countdown != 0)
         return;
     device_poll_countdown = device_poll_passes;
-    // Any request (a connect above all) ends the probing at once. An empty
-    // list goes out too: the last instrument has gone and its card with it.
-    // Each probe that ends shows its result at once; the whole list follows
-    // unless the last probe showed it already.
+    // Any request (a connect above all) or a hold ends the probing at once.
+    // An empty list goes out too: the last instrument has gone and its card
+    // with it. Each probe that ends shows its result at once; the whole list
+    // follows unless the last probe showed it already.
     std::optional<QList<QStringList>> shown;
     const std::optional<QList<QStringList>> devices = operations->enumerate_devices(
-        [this] { return current_link_state() != link_idle_poll; },
+        [this] { return poll_gives_way(); },
         [this, &shown](const QList<QStringList> &listed) {
             if (listed == shown)
                 return;

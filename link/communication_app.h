@@ -154,6 +154,13 @@ public slots:
     // dialog): the next pass of the idle poll lists them, and each port
     // listed without a reply is probed once more.
     void communication_app_device_list_request_slot();
+    // A connect is on its way (the user clicked; the connect request follows
+    // once the port is found free): from now no port is opened or asked by
+    // the device-list poll, a run under way ends at once. The connect
+    // request takes the hold over; the release ends it when the user gives
+    // the connect up before it was requested.
+    void communication_app_device_poll_hold_slot();
+    void communication_app_device_poll_release_slot();
 
 private:
     // Steps of the state machine.
@@ -171,6 +178,8 @@ private:
 
     // Takes a connect request; the caller holds request_lock.
     void start_connect_locked(const QString &address, qint32 type);
+    // The device-list poll must not use the link: a request or a hold came.
+    bool poll_gives_way() const;
 
     // Queuing rules; the caller holds request_lock.
     void request_send_locked();
@@ -244,6 +253,7 @@ private:
     int stream_return_ms = stream_return_limit_ms;
     bool waits_interrupted = false;
     bool device_list_asked = false;
+    bool device_poll_held = false;
     mutable QMutex request_lock;
     QWaitCondition state_changed; // with request_lock
 

@@ -219,11 +219,15 @@ bool communication_device_manager::probe_pause(int ms)
 
 // A request that came during the holder walk or the opening finds the
 // port unopened, or opened and closed again with nothing written: a port
-// the user is about to connect to is the caller's at once.
+// the user is about to connect to is the caller's at once. The walk itself
+// ends at the next process.
 std::optional<QString> communication_device_manager::probe_serial(const QString &port)
 {
-    // Its line settings, modem lines and data belong to that program.
-    if (link.serial_driver().port_held_elsewhere(port) || enumeration_ends())
+    // Its line settings, modem lines and data belong to that program; a
+    // walk cut short leaves the port unknown, so it is not opened either.
+    const port_holders::answer holding =
+        link.serial_driver().port_held_elsewhere(port, [this] { return enumeration_ends(); });
+    if (holding != port_holders::answer::free || enumeration_ends())
         return std::nullopt;
     if (!link.open_link({port}, communication::link_usb))
         return QString();

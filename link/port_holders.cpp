@@ -43,6 +43,12 @@ bool lock_file_is_live(const QString &path)
     return process_lives(pid);
 }
 
+QString &process_root()
+{
+    static QString root = QStringLiteral("/proc");
+    return root;
+}
+
 QStringList &lock_folders()
 {
     static QStringList folders{QStringLiteral("/run/lock"), QStringLiteral("/var/lock")};
@@ -84,7 +90,8 @@ struct process_use {
 process_use use_by(const QString &pid, dev_t device, int pty_index)
 {
     process_use use;
-    const QString fd_folder = QStringLiteral("/proc/%1/fd/").arg(pid);
+    const QString fd_folder = QStringLiteral("%1/%2/fd/").arg(process_root(), pid);
+    const QString fdinfo_folder = QStringLiteral("%1/%2/fdinfo/").arg(process_root(), pid);
     const QStringList fds = QDir(fd_folder).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     for (const QString &fd : fds) {
         struct stat target {};
@@ -92,41 +99,51 @@ process_use use_by(const QString &pid, dev_t device, int pty_index)
             continue;
         if (target.st_rdev == device)
             use.holds_port = true;
-        else if (pty_index >= 0
-                 && master_index(fd_folder + fd, QStringLiteral("/proc/%1/fdinfo/%2").arg(pid, fd)) == pty_index)
+        else if (pty_index >= 0 && master_index(fd_folder + fd, fdinfo_folder + fd) == pty_index)
             use.holds_master = true;
     }
     return use;
 }
 
-bool open_in_another_process(dev_t device)
+port_holders::answer open_in_another_process(dev_t device, const std::function<bool()> &stop)
 {
     const unsigned int major_number = major(device);
     const bool pty = major_number >= pty_slave_first_major && major_number <= pty_slave_last_major;
     const int pty_index = pty ? int((major_number - pty_slave_first_major) * 256 + minor(device)) : -1;
     const QString self = QString::number(getpid());
-    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList processes = QDir(process_root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &pid : processes) {
         if (pid == self || !pid.at(0).isDigit())
             continue;
+        // The caller may need the answer no more (a connect came): the rest
+        // of the walk would only keep it waiting.
+        if (stop && stop())
+            return port_holders::answer::unknown;
         const process_use use = use_by(pid, device, pty_index);
         if (use.holds_port && !use.holds_master)
-            return true;
+            return port_holders::answer::held;
     }
-    return false;
+    return port_holders::answer::free;
 }
 
 } // namespace
 
-bool port_holders::held_by_another_program(const QString &path)
+port_holders::answer port_holders::held_by_another_program(const QString &path, const std::function<bool()> &stop)
 {
     struct stat device {};
     if (stat(QFile::encodeName(path).constData(), &device) != 0 || !S_ISCHR(device.st_mode))
-        return false;
-    return locked_by_file(path) || open_in_another_process(device.st_rdev);
+        return answer::free;
+    if (locked_by_file(path))
+        return answer::held;
+    return open_in_another_process(device.st_rdev, stop);
 }
 
 QStringList port_holders::set_lock_folders_for_tests(const QStringList &folders)
 {
     return std::exchange(lock_folders(), folders);
+}
+
+QString port_holders::set_process_root_for_tests(const QString &root)
+{
+    return std::exchange(process_root(), root);
 }

@@ -495,17 +495,19 @@ QString usb_driver::port_identity(const QString &name) const
     return device.isEmpty() ? name : name + QLatin1Char(' ') + device;
 }
 
+// Uncut, the walk never answers `unknown`; were it to, the port is not
+// known to be free.
 bool usb_driver::port_held_by_another_program(const QString &name)
 {
-    return port_holders::held_by_another_program(device_path(name));
+    return port_holders::held_by_another_program(device_path(name)) != port_holders::answer::free;
 }
 
-bool usb_driver::port_held_elsewhere(const QString &name)
+port_holders::answer usb_driver::port_held_elsewhere(const QString &name, const std::function<bool()> &stop)
 {
-    if (!port_held_by_another_program(name))
-        return false;
-    report_once(name, QStringLiteral("Port %1 is held by another program: not probed").arg(name));
-    return true;
+    const port_holders::answer found = port_holders::held_by_another_program(device_path(name), stop);
+    if (found == port_holders::answer::held)
+        report_once(name, QStringLiteral("Port %1 is held by another program: not probed").arg(name));
+    return found;
 }
 
 // A port that stays unusable would otherwise add a line at every attempt.

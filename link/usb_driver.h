@@ -8,6 +8,8 @@
 // descriptor, so closing the port or interrupting the driver ends a read
 // that is blocked at once.
 
+#include "link/port_holders.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
@@ -16,6 +18,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include <termios.h>
@@ -39,9 +42,10 @@ public:
     // name is a device name ("ttyACM0", opened under /dev) or a full path.
     bool port_connect(const QString &name);
     void port_close();
-    // True when another program holds the port (see port_holders): a probe
-    // leaves such a port alone. Said once in the log for each port.
-    bool port_held_elsewhere(const QString &name);
+    // Whether another program holds the port (see port_holders): a probe
+    // leaves such a port alone. Said once in the log for each port. The
+    // walk ends, `unknown`, once `stop` holds.
+    port_holders::answer port_held_elsewhere(const QString &name, const std::function<bool()> &stop);
     // The same test, silent, for a user's connect to ask first.
     static bool port_held_by_another_program(const QString &name);
     bool port_is_open() const;

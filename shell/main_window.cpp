@@ -169,6 +169,10 @@ void main_window::signal_connect_init()
     connect(bar, SIGNAL(comm_connect_signal(QString, uchar)), link,
             SLOT(communication_app_connect_device_set_slot(QString, uchar)));
     connect(bar, SIGNAL(comm_disconnect_signal()), link, SLOT(communication_app_disconnect_device_set_slot()));
+    // From the click on: the port check before a USB connect may take
+    // seconds, and no probe may open a port or ask it meanwhile.
+    connect(bar, SIGNAL(comm_connect_taken_signal(QString)), link, SLOT(communication_app_device_poll_hold_slot()));
+    connect(bar, SIGNAL(comm_connect_declined_signal()), link, SLOT(communication_app_device_poll_release_slot()));
     connect(bar, &lock_in_menu_bar_manager::device_list_request_signal, link,
             &communication_app::communication_app_device_list_request_slot);
     connect(system_init, &system_initializations::tool_windows_ready, this, &main_window::status_bar_connect_init);

@@ -3,11 +3,13 @@
 #include "link/command_ledger.h"
 
 #include "fake_link_operations.h"
+#include "tests/common/hang_watchdog.h"
 #include "model/instrument_description.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -602,6 +605,75 @@ TEST_F(communication_app_test, an_enumeration_gives_way_as_soon_as_a_connect_is_
     pass();
     EXPECT_EQ(fake.calls().filter("connect").value(0), QStringLiteral("connect ttyACM0 0"));
 }
+
+// The user clicked Connect; the check of the port that comes before the
+// connect request may take seconds, and the poll is held from the click: a
+// run under way gives way at once, and no run starts while held, not even
+// one the user asked for. Once the connect has failed, or the user gave it
+// up before it was requested, the poll goes on, with the list asked for.
+struct poll_hold_case {
+    const char *name;
+    // The connect is requested and fails; else the user gives it up.
+    bool connect_fails;
+};
+
+void PrintTo(const poll_hold_case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class device_poll_hold_test : public communication_app_test,
+                              public ::testing::WithParamInterface<poll_hold_case> {};
+
+TEST_P(device_poll_hold_test, the_poll_holds_from_the_click_until_the_connect_ends)
+{
+    std::vector<bool> give_way_seen;
+    fake.on_enumerate = [&](const std::function<bool()> &give_way) {
+        give_way_seen.push_back(give_way());
+        app.communication_app_device_poll_hold_slot();
+        give_way_seen.push_back(give_way());
+    };
+    for (int i = 0; i < communication_app::device_poll_passes; ++i)
+        pass();
+    EXPECT_EQ(give_way_seen, (std::vector<bool>{false, true}));
+    fake.on_enumerate = nullptr;
+
+    app.communication_app_device_list_request_slot();
+    for (int i = 0; i < 2 * communication_app::device_poll_passes; ++i)
+        pass();
+    EXPECT_EQ(fake.calls().join(", ").toStdString(), "enumerate");
+
+    if (GetParam().connect_fails) {
+        fake.identity.clear();
+        app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+        pass();
+        ASSERT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+    } else {
+        app.communication_app_device_poll_release_slot();
+    }
+    pass();
+    EXPECT_EQ(fake.calls().filter(QRegularExpression("enumerate|probe")).join(", ").toStdString(),
+              "enumerate, probe silent ports again, enumerate");
+}
+
+// While held, the response thread has nothing to do: it sleeps until the
+// hold ends, a list asked for meanwhile included, instead of spinning.
+TEST_F(communication_app_test, a_held_poll_sleeps_until_the_hold_ends)
+{
+    app.communication_app_device_poll_hold_slot();
+    app.communication_app_device_list_request_slot();
+    auto slept = std::async(std::launch::async, [&] { app.wait_for_next_pass(1); });
+    // A wait that ended by itself would have ended long before this.
+    EXPECT_EQ(slept.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    hang_watchdog watchdog("the wait once the hold ended");
+    app.communication_app_device_poll_release_slot();
+    slept.get();
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, device_poll_hold_test,
+                         ::testing::Values(poll_hold_case{"connect_fails", true},
+                                           poll_hold_case{"connect_given_up", false}),
+                         [](const ::testing::TestParamInfo<poll_hold_case> &info) { return info.param.name; });
 
 // ---- sample step -----------------------------------------------------------
 

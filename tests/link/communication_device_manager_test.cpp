@@ -12,6 +12,7 @@
 
 #include "link_test_support.h"
 #include "scripted_peer.h"
+#include "tests/common/fake_process_table.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/common/line_flags.h"
 #include "tests/common/parent_bound_process.h"
@@ -902,6 +903,47 @@ INSTANTIATE_TEST_SUITE_P(holders, device_manager_held_port_test,
                          ::testing::Values(holder_case{"open_in_another_program", false},
                                            holder_case{"named_in_a_lock_file", true}),
                          [](const ::testing::TestParamInfo<holder_case> &info) { return std::string(info.param.name); });
+
+// On a server of thousands of processes the walk for the holders of the
+// port a probe is about to open takes seconds. A connect request that comes
+// during it ends the walk before the next process, and the port is neither
+// opened nor asked.
+TEST(device_manager_usb, a_connect_request_during_the_walk_through_the_processes_ends_it_at_once)
+{
+    auto instrument = scripted_peer::on_pty(instrument_handler(identity));
+    ASSERT_NE(instrument, nullptr);
+    const QTemporaryDir no_lock_files;
+    ASSERT_TRUE(no_lock_files.isValid());
+    struct folders_restored {
+        QStringList before;
+        ~folders_restored() { port_holders::set_lock_folders_for_tests(before); }
+    } const restored{port_holders::set_lock_folders_for_tests({no_lock_files.path()})};
+    fake_process_table table(1000);
+    ASSERT_TRUE(table.valid());
+    process_walk_watch walk(table);
+    open_watch opens(instrument->slave_path());
+    ASSERT_TRUE(walk.valid() && opens.valid());
+    endpoints_scope scope(loopback_endpoints(9));
+    communication_device_manager manager;
+    manager.transport().serial_driver().add_listed_port_for_tests(instrument->slave_path());
+
+    // The request comes as the walk looks into its 101st process.
+    constexpr int request_at = 100;
+    bool requested = false;
+    const auto give_way = [&] {
+        const std::vector<int> &visited = walk.visited();
+        requested = requested || std::find(visited.begin(), visited.end(), request_at) != visited.end();
+        return requested;
+    };
+    auto run = std::async(std::launch::async, [&] { return manager.enumerate_devices(give_way); });
+    ASSERT_TRUE(
+        wait_until([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, watchdog_ms));
+    EXPECT_FALSE(run.get().has_value());
+    EXPECT_TRUE(requested);
+    EXPECT_EQ(walk.visited_after(request_at), 0);
+    EXPECT_FALSE(opens.opened());
+    EXPECT_TRUE(instrument->received().isEmpty()) << instrument->received().toStdString();
+}
 
 // A probe costs seconds: an address whose discovery answer stays the same
 // keeps the reply of its probe, also when the port list changes; a changed

@@ -660,7 +660,8 @@ QPushButton *button_of(const QMessageBox *box, const QString &text)
 
 // Another program holds the instrument's port, which the console therefore
 // lists unprobed. A connect by hand names the port and that another program
-// holds it, and opens nothing until the user says so; once the user has,
+// holds it, and opens nothing until the user says so; a board plugged in
+// meanwhile is asked once the user declined; once the user said yes,
 // it connects, and after the disconnect the port has the line settings that
 // program had given it (line input, two stop bits, RTS/CTS).
 TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_leaves_its_settings)
@@ -682,6 +683,8 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
     const QString held = QStringLiteral("/proc/%1/fd/0").arg(holder.processId());
     ASSERT_TRUE(QTest::qWaitFor([&]() { return QFile::symLinkTarget(held) == pty; }, watchdog_ms));
 
+    silent_board board;
+    ASSERT_FALSE(board.path.isEmpty());
     open_window(pty);
     device_connect_dialog *dialog = bar()->connect_dialog_window();
     QSignalSpy requests(dialog, &device_connect_dialog::device_window_connect_send);
@@ -710,9 +713,18 @@ TEST_F(connect_flow, a_connect_to_a_port_another_program_holds_asks_first_and_le
         EXPECT_EQ(connect_button->text(), "Connect");
         QPushButton *button = button_of(asked, QString::fromLatin1(answer.answer));
         ASSERT_NE(button, nullptr);
+        const bool given_up = answer.requests == 0;
+        if (given_up) {
+            link()->device_manager()->transport().serial_driver().add_listed_port_for_tests(board.path);
+            link()->communication_app_device_list_request_slot();
+        }
         button->click();
         EXPECT_FALSE(asked->isVisible());
         EXPECT_EQ(requests.count(), answer.requests);
+        // The poll, held from the click, goes on once the connect is given up.
+        if (given_up) {
+            EXPECT_TRUE(QTest::qWaitFor([&]() { return board.questions() > 0; }, discovery_wait_ms));
+        }
     }
     ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
     EXPECT_EQ(store.get_device_string(0), "DA2011");
@@ -852,6 +864,48 @@ TEST_F(connect_flow, a_card_says_its_port_is_checked_and_a_new_list_keeps_it_mar
     EXPECT_FALSE(card_idle(card()));
     EXPECT_EQ(state_text(), "");
     EXPECT_TRUE(QTest::qWaitFor([&]() { return ring_value(card()) >= 100; }, watchdog_ms));
+}
+
+// A board is plugged in just after the user clicked the instrument's card,
+// while the check of the instrument's port goes on (held here, as on a busy
+// server), and the list is asked for. The board is not asked before the
+// connect has ended: its answer would come while the link is busy with the
+// connect and be lost. After the disconnect the poll goes on and asks it.
+TEST_F(connect_flow, a_port_plugged_in_after_the_click_is_asked_only_once_the_connect_has_ended)
+{
+    // Room for the poll's next passes, which asked such a board at once:
+    // under load a fault may slip past it, a sound run never fails by it.
+    constexpr int settle_ms = 3000;
+    sim_test_peer da2011;
+    ASSERT_TRUE(da2011.start(QStringLiteral("DA2011")));
+    leave_discovery_unanswered(da2011.tcp_port);
+    port_question_gate gate;
+    open_window(da2011.pty_path);
+    ASSERT_TRUE(wait_for_card(QStringLiteral("usb")));
+    ASSERT_TRUE(gate.hold(da2011.pty_path));
+    QTest::mouseClick(card_of(QStringLiteral("usb"))->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return gate.asked(); }, watchdog_ms));
+
+    silent_board board;
+    ASSERT_FALSE(board.path.isEmpty());
+    link()->device_manager()->transport().serial_driver().add_listed_port_for_tests(board.path);
+    link()->communication_app_device_list_request_slot();
+    (void)QTest::qWaitFor([&]() { return board.questions() > 0; }, settle_ms);
+    EXPECT_EQ(board.questions(), 0);
+
+    ASSERT_TRUE(gate.release());
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return upper->count() + lower->count() == 2; }, connect_wait_ms));
+    EXPECT_EQ(results_when_final(), QList<uchar>({30, 100, 101}));
+    EXPECT_EQ(board.questions(), 0);
+
+    device_connect_dialog *dialog = bar()->connect_dialog_window();
+    bar()->findChild<QToolButton *>(QStringLiteral("config_tool_Button"))->click();
+    auto *connect_button = dialog->findChild<QPushButton *>(QStringLiteral("USB_Connect_Button"));
+    ASSERT_EQ(connect_button->text(), "Disconnect");
+    QTest::mouseClick(connect_button, Qt::LeftButton);
+    ASSERT_TRUE(back_on_instrument_page());
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return board.questions() > 0; }, discovery_wait_ms));
 }
 
 } // namespace
