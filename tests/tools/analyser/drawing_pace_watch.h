@@ -4,7 +4,8 @@
 // captures the instrument's stream gave and its reports confirmed, not
 // against the window's own counts. From the samples each tick received the
 // watch gathers the captures as the window must (one a tick at most, across
-// ticks while a tick brings less than a whole one), and so knows where each
+// ticks while a tick brings less than a whole one), from the tick after the
+// one that took the first capture it sees drawn, and so knows where each
 // capture ends in the stream. A capture is surely confirmed once two
 // reports reached the console after the tick that took it (the first may
 // have stood before its last samples in the stream). Every capture is drawn,
@@ -26,9 +27,11 @@
 #include <QString>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 class drawing_pace_watch
 {
@@ -51,7 +54,11 @@ public:
             last = now;
             return std::nullopt;
         }
-        gather(received, intake.taken() + intake.dropped());
+        const qint64 received_end = intake.taken() + intake.dropped();
+        if (synced)
+            gather(received, received_end);
+        else
+            unsynced_ticks.push_back({received_end - received, received_end, reports});
         ++ticks;
         drawings += drawn_now;
         if (drawn_now > 1)
@@ -74,13 +81,14 @@ public:
     // From here on the ticks count afresh.
     void restart()
     {
-        ticks = drawings = crowded = miscounted = waited_undrawn = out_of_order = nothing_confirmed = skipped = 0;
+        ticks = drawings = followed = stray = crowded = miscounted = waited_undrawn = out_of_order = nothing_confirmed =
+            skipped = 0;
     }
     QString told() const
     {
-        return QStringLiteral("%1 drawings in %2 ticks (%3 with nothing confirmed); %4 captures of the stream "
-                              "skipped, %5 ticks drew nothing while one confirmed waited, %6 drew more than one, "
-                              "%7 drew other than the window counted, %8 out of order")
+        return QStringLiteral("%1 drawings in %2 ticks (%3 with nothing confirmed), %9 of them followed in the "
+                              "stream; %4 captures of the stream skipped, %10 drawings of none, %5 ticks drew nothing while one confirmed "
+                              "waited, %6 drew more than one, %7 drew other than the window counted, %8 out of order")
             .arg(drawings)
             .arg(ticks)
             .arg(nothing_confirmed)
@@ -88,13 +96,19 @@ public:
             .arg(waited_undrawn)
             .arg(crowded)
             .arg(miscounted)
-            .arg(out_of_order);
+            .arg(out_of_order)
+            .arg(followed)
+            .arg(stray);
     }
 
     int ticks = 0;
     int drawings = 0;
+    // Drawings of captures the watch saw the stream give.
+    int followed = 0;
     // Captures the stream gave that were never drawn, a later one drawn.
     int skipped = 0;
+    // Drawings that end where no capture of the stream ended.
+    int stray = 0;
     int waited_undrawn = 0;
     // Ticks that drew more than one capture.
     int crowded = 0;
@@ -108,32 +122,54 @@ private:
         qint64 end = 0; // in the samples received
         int reports_before = 0;
     };
+    struct received_range {
+        qint64 start = 0;
+        qint64 end = 0;
+        int reports_before = 0;
+    };
 
     // A tick takes samples until a capture is whole and lets the rest go.
-    // The watch knows where the window's capture stands only once a tick
-    // brought a whole one: then both start the next afresh.
-    void gather(qint64 received, qint64 received_end)
+    void gather(qint64 received, qint64 received_end, int reports_before)
     {
         if (gathered + received < length) {
             gathered += received;
             return;
         }
-        if (synced)
-            taken.push_back({received_end - received + (length - gathered), reports});
-        else if (received >= length)
-            synced = true;
+        taken.push_back({received_end - received + (length - gathered), reports_before});
         gathered = 0;
     }
+    void gather(qint64 received, qint64 received_end) { gather(received, received_end, reports); }
     bool confirmed_waits() const { return !taken.empty() && reports - taken.front().reports_before >= 2; }
-    // A capture taken before the watch knew the stream is none of its own.
     void follow_drawing(qint64 end)
     {
+        if (!synced)
+            sync(end);
         while (!taken.empty() && taken.front().end < end) {
             ++skipped;
             taken.pop_front();
         }
-        if (!taken.empty() && taken.front().end == end)
+        if (!taken.empty() && taken.front().end == end) {
+            ++followed;
             taken.pop_front();
+        } else if (synced) {
+            ++stray;
+        }
+    }
+    // The window starts the capture after one drawn afresh on the tick
+    // after the one that took it: from there the watch gathers as it must.
+    // A capture taken before the watch began tells nothing.
+    void sync(qint64 drawn_end)
+    {
+        const auto took = std::find_if(unsynced_ticks.cbegin(), unsynced_ticks.cend(), [&](const received_range &tick) {
+            return drawn_end > tick.start && drawn_end <= tick.end;
+        });
+        if (took == unsynced_ticks.cend())
+            return;
+        synced = true;
+        for (auto tick = std::next(took); tick != unsynced_ticks.cend(); ++tick)
+            gather(tick->end - tick->start, tick->end, tick->reports_before);
+        unsynced_ticks.clear();
+        taken.push_front({drawn_end, 0}); // the one drawn now
     }
 
     int length;
@@ -143,13 +179,16 @@ private:
     qint64 taken_before = 0;
     qint64 gathered = 0;
     std::deque<taken_capture> taken;
+    std::vector<received_range> unsynced_ticks;
     raw_sample_display::drawing_count last;
 };
 
 // Every tick kept the pace.
 inline void expect_pace_kept(const drawing_pace_watch &pace)
 {
+    EXPECT_GT(pace.followed, 0) << pace.told().toStdString();
     EXPECT_EQ(pace.skipped, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.stray, 0) << pace.told().toStdString();
     EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
     EXPECT_EQ(pace.crowded, 0) << pace.told().toStdString();
     EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
