@@ -3,6 +3,7 @@
 
 #include "message_capture.h"
 #include "recorder_fixture.h"
+#include "tests/common/record_vector.h"
 #include "tests/common/hang_watchdog.h"
 
 #include <QBuffer>
@@ -97,7 +98,7 @@ TEST_F(recorder_test, lock_in_rows_carry_one_group_per_demodulator_the_descripti
         use_instrument(c.model, 1e6, c.listed);
         QFile *file = start(save_module_lock_in);
         const QString name = file->fileName();
-        const QVector<rxy_measure_info_t> records = {xy_record(100, 0.25), xy_record(1100, -3.5)};
+        const QVector<rxy_measure_info_t> records = record_vector({xy_record(100, 0.25), xy_record(1100, -3.5)});
         queue_samples(file, save_module_lock_in, records);
         queue_close(file);
         app.process_save_queue();
@@ -126,7 +127,8 @@ TEST_F(recorder_test, every_batch_writes_exactly_its_own_rows)
     for (double &theta : huge.theta)
         theta = -1e300;
     const QVector<QVector<rxy_measure_info_t>> batches = {
-        long_batch, {xy_record(410000, 7.0)}, QVector<rxy_measure_info_t>(300, huge), {xy_record(900000, 1.0)}};
+        long_batch, record_vector({xy_record(410000, 7.0)}), QVector<rxy_measure_info_t>(300, huge),
+        record_vector({xy_record(900000, 1.0)})};
     QStringList expected;
     double seconds = 0.0;
     uint64_t previous = long_batch.first().timestamp;
@@ -238,15 +240,15 @@ TEST_F(recorder_test, a_new_or_reopened_lock_in_file_starts_at_time_zero)
 {
     QFile *first = start(save_module_lock_in);
     const QString first_name = first->fileName();
-    queue_samples(first, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(1000, 1), xy_record(2000, 1)});
+    queue_samples(first, save_module_lock_in, record_vector({xy_record(1000, 1), xy_record(2000, 1)}));
     // A second window's file replaces it as the current lock-in file.
     QFile *second = start(save_module_lock_in);
     const QString second_name = second->fileName();
-    queue_samples(second, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(9000, 1), xy_record(9500, 1)});
+    queue_samples(second, save_module_lock_in, record_vector({xy_record(9000, 1), xy_record(9500, 1)}));
     queue_close(second);
     QFile *third = start(save_module_lock_in);
     const QString third_name = third->fileName();
-    queue_samples(third, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(20000, 1)});
+    queue_samples(third, save_module_lock_in, record_vector({xy_record(20000, 1)}));
     app.process_save_queue();
 
     EXPECT_EQ(rows_of(first_name)[1].section(',', 0, 0), e9(0.001));
@@ -266,10 +268,10 @@ TEST_F(recorder_test, lock_in_time_base_reset_starts_the_file_time_again)
         QBuffer file;
         file.open(QIODevice::WriteOnly);
         manager.select_file(&file, save_module_lock_in);
-        manager.format_lock_in_rows({xy_record(5000, 1), xy_record(6000, 1)});
+        manager.format_lock_in_rows(record_vector({xy_record(5000, 1), xy_record(6000, 1)}));
         if (reset)
             manager.reset_lock_in_time_base();
-        const QByteArray rows = manager.format_lock_in_rows({xy_record(8000, 1)});
+        const QByteArray rows = manager.format_lock_in_rows(record_vector({xy_record(8000, 1)}));
         EXPECT_EQ(QString::fromLatin1(rows).section(',', 0, 0), e9(reset ? 0.0 : 0.003));
     }
 }
@@ -280,8 +282,8 @@ TEST_F(recorder_test, without_a_dds_clock_times_stay_zero_and_each_batch_warns_o
     message_capture messages;
     QFile *file = start(save_module_lock_in);
     const QString name = file->fileName();
-    queue_samples(file, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(1, 1), xy_record(500, 1)});
-    queue_samples(file, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(900, 1)});
+    queue_samples(file, save_module_lock_in, record_vector({xy_record(1, 1), xy_record(500, 1)}));
+    queue_samples(file, save_module_lock_in, record_vector({xy_record(900, 1)}));
     app.process_save_queue();
     EXPECT_EQ(messages.count("file_save_load_manager timestamp dds_clk is invalid: 0"), 2);
     EXPECT_EQ(log_text().count("WARN  : 'measurement files: DDS clock 0 is invalid"), 1) << log_text().toStdString();
@@ -417,7 +419,7 @@ TEST_F(recorder_test, sweep_rows_carry_the_raw_time_stamp_and_the_noise_slots_of
         use_instrument(c.model, 1e6);
         QFile *file = start(save_module_sweep);
         const QString name = file->fileName();
-        queue_samples(file, save_module_sweep, QVector<sweep_measure_info_t>{point});
+        queue_samples(file, save_module_sweep, record_vector({point}));
         app.process_save_queue();
 
         QStringList expected{"1234567890123"};
@@ -576,7 +578,7 @@ TEST_F(recorder_test, a_deleted_file_stops_its_recording_at_the_next_batch)
     QSignalSpy stopped(&app, &data_save_load_file_app::save_load_file_app_write_fail_signal);
     QFile *file = start(save_module_lock_in);
     const QString name = file->fileName();
-    const QVector<rxy_measure_info_t> batch = {xy_record(0, 1.0), xy_record(1000, 2.0)};
+    const QVector<rxy_measure_info_t> batch = record_vector({xy_record(0, 1.0), xy_record(1000, 2.0)});
     queue_samples(file, save_module_lock_in, batch);
     app.process_save_queue();
     ASSERT_EQ(rows_of(name).size(), 2);
@@ -679,7 +681,7 @@ TEST_F(recorder_test, shutting_down_writes_what_is_queued_and_closes_every_file)
 {
     QFile *lock_in = start(save_module_lock_in);
     QFile *scope = start(save_module_oscilloscope);
-    queue_samples(lock_in, save_module_lock_in, QVector<rxy_measure_info_t>{xy_record(1, 1)});
+    queue_samples(lock_in, save_module_lock_in, record_vector({xy_record(1, 1)}));
     queue_samples(scope, save_module_oscilloscope, QVector<scope_measure_info_t>{{1, 2}, {3, 4}});
     app.shut_down();
     EXPECT_FALSE(lock_in->isOpen());

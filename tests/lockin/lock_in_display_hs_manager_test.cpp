@@ -3,6 +3,7 @@
 
 #include "lockin/lock_in_display_hs_manager.h"
 
+#include "tests/common/record_vector.h"
 #include "tests/common/edited_instrument.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +207,7 @@ TEST_F(lock_in_window_test, the_tick_refreshes_the_current_view_only_docked_and_
     edited_instrument da2011("da2011_capability.json");
     QSignalSpy refresh(window.get(), &lock_in_display_hs_manager::control_status_parameter_flush_signal_send);
     rxy_measure_info_t record{};
-    window->append_save_samples({record, record});
+    window->append_save_samples(record_vector({record, record}));
 
     window->flush_control_status();
     EXPECT_EQ(refresh.size(), 0);

@@ -6,6 +6,7 @@
 
 #include "link/communication_app.h"
 #include "link/data_save_load_file_app.h"
+#include "tests/common/record_vector.h"
 #include "tests/common/edited_instrument.h"
 #include "tests/common/fake_link_test.h"
 
@@ -120,7 +121,7 @@ TEST_F(lock_in_interface_app_test, a_load_event_names_the_page_user_and_others_r
 // requests reaching a recorder as the start-up wiring joins them.
 TEST_F(lock_in_interface_app_test, only_whole_demodulator_batches_reach_a_shown_recording_window)
 {
-    const QVector<rxy_measure_info_t> records = {record_with(0.5, 100), record_with(0.25, 200)};
+    const QVector<rxy_measure_info_t> records = record_vector({record_with(0.5, 100), record_with(0.25, 200)});
     const auto batch = [&](int32_t type, int size_change) {
         app_measure_batch_ptr made = make_measure_batch(type, records.constData(), 2, 445);
         made->size = uint32_t(int(made->size) + size_change);
@@ -163,7 +164,7 @@ TEST_F(lock_in_interface_app_test, a_recording_request_carries_the_records_as_44
     save.reserved = 0x1ff; // 0xff
     save.module = save_module_lock_in;
     save.text = QStringLiteral("DA2011");
-    save.samples = {record_with(1.5, 10), record_with(2.5, 20)};
+    save.samples = record_vector({record_with(1.5, 10), record_with(2.5, 20)});
     emit app->to_app_save_sample_data_signal(save);
 
     ASSERT_EQ(requests.size(), 1);

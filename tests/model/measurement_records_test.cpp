@@ -16,9 +16,9 @@ TEST(measurement_records, records_back_to_back_keep_their_fields)
     b.theta[7] = -90.0;
     b.aux_in[3] = 2.25;
 
-    QByteArray bytes(2 * int(sizeof(rxy_measure_info_t)), '\0');
-    std::memcpy(bytes.data(), &a, sizeof a);
-    std::memcpy(bytes.data() + sizeof a, &b, sizeof b);
+    QByteArray bytes;
+    bytes.append(reinterpret_cast<const char *>(&a), int(sizeof a));
+    bytes.append(reinterpret_cast<const char *>(&b), int(sizeof b));
     ASSERT_EQ(bytes.size(), 890);
 
     // timestamp at byte 436 and status at 444, little-endian

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "model/lock_in_math.h"
+#include "tests/common/record_vector.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ private:
 
 TEST(record_packing, demodulator_records_round_trip_as_445_byte_blocks)
 {
-    const QVector<rxy_measure_info_t> records{demod_record(1), demod_record(2), demod_record(3)};
+    const QVector<rxy_measure_info_t> records = record_vector({demod_record(1), demod_record(2), demod_record(3)});
     QByteArray packed;
     lock_in_math::pack_xy_records(records, packed);
     ASSERT_EQ(packed.size(), 1335);
@@ -108,7 +109,7 @@ TEST(record_packing, pairs_are_two_little_endian_doubles)
 
     sweep_measure_info_t point{};
     point.timestamp = 42;
-    lock_in_math::pack_sweep_records({point}, packed);
+    lock_in_math::pack_sweep_records(record_vector({point}), packed);
     ASSERT_EQ(packed.size(), 440);
     EXPECT_EQ(quint8(packed[432]), 42);
 }

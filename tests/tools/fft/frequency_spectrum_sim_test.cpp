@@ -13,10 +13,11 @@
 #include "tools/oscilloscope/osci_menu.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
 
-#include "tests/common/input_change_lags.h"
+#include "tests/common/input_change_watch.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/tools/analyser/drawing_pace_watch.h"
 #include "tests/shell/loopback_link.h"
+#include "link/analysis_packet_app.h"
 #include "link/command_ledger.h"
 #include "model/device_state_store.h"
 #include "model/newest_config_block.h"
@@ -848,12 +849,13 @@ TEST_F(raw_sample_boxes_sim, save_data_before_anything_is_captured_makes_no_file
 // The DA2011 at 250 kHz and 4096 points completes a capture every 33 ms;
 // the window takes one a tick. With a report every 0.5 s or 2 s a report
 // confirms several together: over 50 ticks after the first drawing (and at
-// least 10 drawings), every spectrum confirmed is drawn, in order, one a
-// tick, none skipped while one waits, each on the 250 kHz frequency axis. A
-// loaded machine's link or analysis may leave ticks with nothing confirmed:
-// those draw nothing, and the drawings a second are only printed. Then the
-// sine moves between 1 and 2 kHz at the instrument, and how long each
-// change takes to show as the peak is printed.
+// least 10 drawings), the spectrum of every capture the stream gave is
+// drawn, in order, at most one a tick, none skipped while a confirmed one
+// waits, each on the 250 kHz frequency axis. A loaded machine's link or
+// reports may leave ticks with nothing confirmed: those draw nothing, and
+// the drawings a second are only printed. Then the sine moves between 1 and
+// 2 kHz at the instrument, and every capture gathered after the report of a
+// change shows it as the peak.
 class fft_drawing_pace_sim : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
 {
 };
@@ -871,16 +873,32 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_o
 
     constexpr double fs_250_khz = 250e3;
     const double top_250_khz = (N / 2 - 1) * fs_250_khz / N;
+    const auto at = [&](double peak_hz, double hz) { return std::abs(peak_hz - hz) <= 1.5 * fs_250_khz / N; };
+    drawing_pace_watch pace(N);
+    const device_state_store store;
+    input_change_watch changes(
+        [&] { return fft->intake().taken() + fft->intake().dropped() + fft->intake().held(); },
+        [&] {
+            double hz = 0;
+            store.get_lock_in_parameter(&hz, cfg_lock_in_ref_int_freq, 0, 0);
+            return hz;
+        },
+        at);
+    QObject::connect(window->initializations()->packet_analysis(),
+                     &analysis_packet_app::config_packet_anaylysis_finish_send, fft, [&] {
+                         pace.report();
+                         changes.report();
+                     });
     int drawn_in_tick = 0;
-    drawing_pace_watch pace;
-    // The tick's signals follow its drawing, within the tick.
-    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, fft, [&] {
-        pace.tick(fft->drawings(), drawn_in_tick);
-        drawn_in_tick = 0;
-    });
     int off_axis = 0;
     bool last_on_axis = false;
     QVector<double> peaks; // per drawing: the peak's frequency
+    // The tick's signals follow its drawing, within the tick.
+    QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, fft, [&] {
+        if (const std::optional<qint64> start = pace.tick(fft->intake(), fft->drawings(), drawn_in_tick))
+            changes.drawn(*start, peaks.isEmpty() ? 0 : peaks.last());
+        drawn_in_tick = 0;
+    });
     QObject::connect(fft, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send,
                      [&](const QSharedPointer<spectrum_points> &drawn) {
                          ++drawn_in_tick;
@@ -891,20 +909,16 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_o
                          const auto peak = std::max_element(drawn->second.cbegin(), drawn->second.cend());
                          peaks << drawn->first.at(int(peak - drawn->second.cbegin()));
                      });
-    const auto at = [&](double peak_hz, double hz) { return std::abs(peak_hz - hz) <= 1.5 * fs_250_khz / N; };
     ASSERT_TRUE(QTest::qWaitFor([&] { return last_on_axis && at(peaks.last(), 1000); }, wait_ms));
 
     off_axis = 0;
     ASSERT_NO_FATAL_FAILURE(expect_drawing_paced(pace, report_ms, 4 * wait_ms));
     EXPECT_EQ(off_axis, 0);
 
-    ASSERT_NO_FATAL_FAILURE(print_input_change_lags(
-        report_ms, 4 * wait_ms, [&](QLatin1String command) { return instrument.control(command); },
-        [&] { peaks.clear(); }, [&](double hz) { return !peaks.isEmpty() && at(peaks.last(), hz); }));
+    ASSERT_NO_FATAL_FAILURE(changes.expect_changes_drawn(
+        report_ms, 4 * wait_ms, [&](QLatin1String command) { return instrument.control(command); }));
     EXPECT_EQ(off_axis, 0);
-    EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
-    EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
-    EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
+    expect_pace_kept(pace);
 }
 
 INSTANTIATE_TEST_SUITE_P(reports, fft_drawing_pace_sim, ::testing::Values(500, 2000),

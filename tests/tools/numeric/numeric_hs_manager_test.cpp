@@ -6,6 +6,7 @@
 
 #include "model/device_state_store.h"
 #include "model/sys_config_types.h"
+#include "tests/common/record_vector.h"
 #include "tests/common/edited_instrument.h"
 #include "toolkit/tree_list_view_tools.h"
 
@@ -351,7 +352,7 @@ TEST_F(numeric_window, display_step_shows_the_picked_record_only_while_docked)
     record.x[0] = 0.25;
     record.osc_freq[0] = 1234.5;
 
-    window->append_records({record});
+    window->append_records(record_vector({record}));
     window->display_step();
     EXPECT_EQ(shown.size(), 0);
     EXPECT_FALSE(window->record_for_tick());
@@ -361,7 +362,7 @@ TEST_F(numeric_window, display_step_shows_the_picked_record_only_while_docked)
     // The fixture deletes the window, never the pane.
     const std::unique_ptr<QWidget, void (*)(QWidget *)> undock(window.get(),
                                                               [](QWidget *w) { w->setParent(nullptr); });
-    window->append_records({record});
+    window->append_records(record_vector({record}));
     window->display_step();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_FALSE(window->record_for_tick());
@@ -381,7 +382,7 @@ TEST_F(numeric_window, oscillators_on_internal_reference_show_their_set_frequenc
     record.osc_freq[0] = 1000.0;
     record.osc_freq[1] = 2000.0;
     rxy_measure_info_t out;
-    ASSERT_TRUE(window->newest_record({record}, out));
+    ASSERT_TRUE(window->newest_record(record_vector({record}), out));
     EXPECT_EQ(double(out.osc_freq[0]), 1000.0);
     EXPECT_EQ(double(out.osc_freq[1]), 12345.0);
     EXPECT_FALSE(window->newest_record({}, out));

@@ -4,6 +4,7 @@
 
 #include "tools/numeric/numeric_monitor_model.h"
 
+#include "tests/common/record_vector.h"
 #include "tests/common/edited_instrument.h"
 #include "toolkit/tree_list_view_tools.h"
 
@@ -304,11 +305,11 @@ TEST_F(record_pick, runs_offered_between_ticks_pick_as_one_buffer_and_a_dropped_
 TEST_F(record_pick, distance_counts_the_low_40_bits_across_a_wrap)
 {
     const uint64_t before_wrap = wrap - ticks_20_ms;
-    EXPECT_EQ(shown({record_at(before_wrap, 1)}), 1);
+    EXPECT_EQ(shown(record_vector({record_at(before_wrap, 1)})), 1);
     // 60 ms after the wrap: 80 ms in all, too close; bits above 40 do not count.
-    EXPECT_EQ(shown({record_at((uint64_t(7) << 40) + 3 * ticks_20_ms, 2)}), -1);
+    EXPECT_EQ(shown(record_vector({record_at((uint64_t(7) << 40) + 3 * ticks_20_ms, 2)})), -1);
     // 80 ms after it: 100 ms in all.
-    EXPECT_EQ(shown({record_at(4 * ticks_20_ms, 3)}), 3);
+    EXPECT_EQ(shown(record_vector({record_at(4 * ticks_20_ms, 3)})), 3);
 }
 
 TEST_F(record_pick, refresh_takes_the_next_record_at_once)

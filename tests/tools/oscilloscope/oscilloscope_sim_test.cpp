@@ -9,7 +9,7 @@
 #include "tools/oscilloscope/osci_menu.h"
 
 #include "tests/common/file_creation_told.h"
-#include "tests/common/input_change_lags.h"
+#include "tests/common/input_change_watch.h"
 #include "tests/common/sim_tool_window.h"
 #include "tests/tools/analyser/drawing_pace_watch.h"
 #include "tests/shell/loopback_link.h"
@@ -47,6 +47,7 @@
 #include <iostream>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -87,6 +88,27 @@ QVector<double> rising_crossing_spacings(const QCPGraph *graph)
     for (int i = 1; i < crossings.size(); ++i)
         spacings << crossings[i] - crossings[i - 1];
     return spacings;
+}
+
+// The frequency of the sine in samples taken at rate_hz, from its first and
+// last rising crossings of 0 counted as above (0 for fewer than two).
+double sine_hz(const QVector<qreal> &samples, double rate_hz)
+{
+    double first = -1;
+    double last = -1;
+    int crossings = 0;
+    bool armed = false;
+    for (int i = 1; i < samples.size(); ++i) {
+        if (samples[i] < -0.3)
+            armed = true;
+        if (!armed || samples[i] < 0)
+            continue;
+        const double at = i - 1 + -samples[i - 1] / (samples[i] - samples[i - 1]);
+        first = crossings++ == 0 ? at : first;
+        last = at;
+        armed = false;
+    }
+    return crossings < 2 ? 0 : (crossings - 1) * rate_hz / (last - first);
 }
 
 // The application connected to the simulated DA2011, its oscilloscope open.
@@ -462,12 +484,12 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
 // The DA2011 at 250 kHz and 4096 points completes a capture every 33 ms;
 // the window takes one a tick. With a report every 0.5 s or 2 s a report
 // confirms several together: over 50 ticks after the first drawing (and
-// at least 10 drawings), every capture confirmed is drawn, in order, one a
-// tick, none skipped while one waits, each on the 250 kHz time axis. A
-// loaded machine's link or analysis may leave ticks with nothing confirmed:
-// those draw nothing, and the drawings a second are only printed. Then the
-// sine moves between 1 and 2 kHz at the instrument, and how long each
-// change takes to show is printed.
+// at least 10 drawings), every capture the stream gave is drawn, in order,
+// at most one a tick, none skipped while a confirmed one waits, each on the
+// 250 kHz time axis. A loaded machine's link or reports may leave ticks with
+// nothing confirmed: those draw nothing, and the drawings a second are only
+// printed. Then the sine moves between 1 and 2 kHz at the instrument, and
+// every capture gathered after the report of a change shows it.
 class scope_drawing_pace_sim : public oscilloscope_sim, public ::testing::WithParamInterface<int>
 {
 };
@@ -481,13 +503,39 @@ TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("OSSI16"), wait_ms));
     choose_length("4096", QStringLiteral("OSDL8192"));
 
+    constexpr double rate_250_khz = 250e3;
     const QCPGraph *graph = scope->chart_interaction().graph();
-    const double span_250_khz = (shown_points - 1) / 250e3;
-    drawing_pace_watch pace;
+    const double span_250_khz = (shown_points - 1) / rate_250_khz;
+    drawing_pace_watch pace(2 * shown_points);
+    const device_state_store store;
+    input_change_watch changes(
+        [&] { return scope->intake().taken() + scope->intake().dropped() + scope->intake().held(); },
+        [&] {
+            double hz = 0;
+            store.get_lock_in_parameter(&hz, cfg_lock_in_ref_int_freq, 0, 0);
+            return hz;
+        },
+        [](double shown_hz, double hz) { return std::abs(shown_hz / hz - 1) < 0.05; });
+    QObject::connect(window->initializations()->packet_analysis(),
+                     &analysis_packet_app::config_packet_anaylysis_finish_send, scope, [&] {
+                         pace.report();
+                         changes.report();
+                     });
+    int drawn_in_tick = 0;
+    double shown_hz = 0;
     QObject::connect(scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
                      [&](const QSharedPointer<QVector<qreal>> &capture) {
-                         pace.tick(scope->drawings(), capture->isEmpty() ? 0 : 1);
+                         if (capture->isEmpty())
+                             return;
+                         ++drawn_in_tick;
+                         shown_hz = sine_hz(*capture, rate_250_khz);
                      });
+    // The tick's status follows its drawing, within the tick.
+    QObject::connect(scope, &oscilloscope_hs_manager::control_status_parameter_flush_signal_send, scope, [&] {
+        if (const std::optional<qint64> start = pace.tick(scope->intake(), scope->drawings(), drawn_in_tick))
+            changes.drawn(*start, shown_hz);
+        drawn_in_tick = 0;
+    });
     int off_axis = 0;
     bool last_on_axis = false;
     QVector<double> periods; // per drawing: the sine's mean period in seconds
@@ -513,13 +561,10 @@ TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order
     ASSERT_NO_FATAL_FAILURE(expect_drawing_paced(pace, report_ms, 4 * wait_ms));
     EXPECT_EQ(off_axis, 0);
 
-    ASSERT_NO_FATAL_FAILURE(print_input_change_lags(
-        report_ms, 4 * wait_ms, [&](QLatin1String command) { return da2011.control(command); },
-        [&] { periods.clear(); }, [&](double hz) { return !periods.isEmpty() && at(periods.last(), hz); }));
+    ASSERT_NO_FATAL_FAILURE(changes.expect_changes_drawn(
+        report_ms, 4 * wait_ms, [&](QLatin1String command) { return da2011.control(command); }));
     EXPECT_EQ(off_axis, 0);
-    EXPECT_EQ(pace.waited_undrawn, 0) << pace.told().toStdString();
-    EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
-    EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
+    expect_pace_kept(pace);
 }
 
 INSTANTIATE_TEST_SUITE_P(reports, scope_drawing_pace_sim, ::testing::Values(500, 2000),
