@@ -19,9 +19,11 @@ constexpr std::size_t delays_kept = 16;
 // (a second or more) that separates the candidates.
 constexpr double nearer_by = 3.0;
 constexpr double least_margin_ns = 50e6;
-// A spacing from the last answer placed is taken within this many times
-// the most the reads placed before strayed from their writes' spacing.
+// A spacing from an answer placed is taken within this many times the most
+// the reads placed before strayed from their writes' spacing, and at least
+// what a quick link's read delays vary by.
 constexpr double spread_factor = 1.5;
+constexpr double least_spread_ns = 20e6;
 // How far apart the instrument's clock and ours may run, as a share of the
 // time between two stamps.
 constexpr double clock_drift = 1e-3;
@@ -244,6 +246,17 @@ bool sweep_answer_order::place_one_query_left(const std::vector<span> &spans, ou
     const auto one = std::find_if(spans.cbegin(), spans.cend(), [](const span &s) { return s.first == s.last; });
     if (one == spans.cend())
         return false;
+    // The first answer in doubt, read as far before the one left to one
+    // query as its query was written before that one's, goes there.
+    if (one != spans.cbegin() && one == std::next(spans.cbegin())) {
+        const placed_read after{stamp_of(held[1].point), queries[one->first].written_ns};
+        if (const std::optional<std::size_t> q = by_read_spacing(spans.front(), after, false)) {
+            const held_answer front = held.front();
+            held.pop_front();
+            assign(*q, front, out);
+            return true;
+        }
+    }
     for (auto doubt = spans.cbegin(); doubt != one; ++doubt)
         drop_front(QStringLiteral("could be the answer to more than one query"), out);
     const held_answer front = held.front();
@@ -294,26 +307,43 @@ std::optional<std::pair<std::size_t, std::size_t>> sweep_answer_order::pair_by_s
 
 // The first held answer, with every query open late: read as far after the
 // last answer placed as one candidate was written after that answer's
-// query, within what the reads placed before strayed by, and clearly not
-// as far as any other. (An answer the instrument held back longer waits.)
+// query. (An answer the instrument held back longer waits.)
 bool sweep_answer_order::place_by_last_read(const std::vector<span> &spans, outcome &out)
 {
-    if (!last_placed || stamp_clock <= 0 || is_unreadable_sweep_point(held.front().point) ||
-        std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.late; }))
+    if (!last_placed || std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.late; }))
         return false;
-    const double apart_ns = read_apart_ns(held.front(), last_placed->stamp);
-    std::vector<spacing_candidate> candidates;
-    for (std::size_t q = spans[0].first; q <= spans[0].last; ++q) {
-        if (may_answer(held.front(), queries[q]))
-            candidates.push_back({q, q, std::abs(apart_ns - double(queries[q].written_ns - last_placed->written_ns))});
-    }
-    const std::optional<spacing_candidate> best = clearly_nearest(candidates);
-    if (!best || best->off_ns > std::max(least_margin_ns, spread_factor * double(longest(read_spreads_ns))))
+    const std::optional<std::size_t> q = by_read_spacing(spans.front(), *last_placed, true);
+    if (!q)
         return false;
     const held_answer front = held.front();
     held.pop_front();
-    assign(best->first, front, out);
+    assign(*q, front, out);
     return true;
+}
+
+// The query of the first held answer, of those in `candidates`, whose write
+// lay as far from `other`'s query's as the answer's read from `other`'s
+// (read before it or after it), within what the reads placed before
+// strayed by, and clearly nearer than any other candidate's.
+std::optional<std::size_t> sweep_answer_order::by_read_spacing(const span &candidates, const placed_read &other,
+                                                                bool other_before) const
+{
+    const held_answer &answer = held.front();
+    if (stamp_clock <= 0 || is_unreadable_sweep_point(answer.point))
+        return std::nullopt;
+    const double apart_ns = other_before ? read_apart_ns(answer, other.stamp)
+                                         : double(quint32(other.stamp - stamp_of(answer.point))) / stamp_clock * 1e9;
+    std::vector<spacing_candidate> found;
+    for (std::size_t q = candidates.first; q <= candidates.last; ++q) {
+        const double written_apart_ns = double(other_before ? queries[q].written_ns - other.written_ns
+                                                            : other.written_ns - queries[q].written_ns);
+        if (written_apart_ns > 0 && may_answer(answer, queries[q]))
+            found.push_back({q, q, std::abs(apart_ns - written_apart_ns)});
+    }
+    const std::optional<spacing_candidate> best = clearly_nearest(found);
+    if (!best || best->off_ns > std::max(least_spread_ns, spread_factor * double(longest(read_spreads_ns))))
+        return std::nullopt;
+    return best->first;
 }
 
 // The candidate whose spacing is off least, where every other is off by

@@ -210,6 +210,8 @@ private:
     bool place_one_query_left(const std::vector<span> &spans, outcome &out);
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     bool place_by_last_read(const std::vector<span> &spans, outcome &out);
+    std::optional<std::size_t> by_read_spacing(const span &candidates, const placed_read &other,
+                                               bool other_before) const;
     static std::optional<spacing_candidate> clearly_nearest(const std::vector<spacing_candidate> &candidates);
     std::vector<span> find_spans() const;
     std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;

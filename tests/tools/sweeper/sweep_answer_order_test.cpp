@@ -218,10 +218,14 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
         // Read as soon after its write as the answers before, but with
         // nothing to show that the next value's line was taken before it,
         // the answer may as well be the late query's: it waits.
-        {"a lost answer, the lines taken before the next unknown: held while both are open",
+        {"a lost answer, the lines taken before the next unknown: held while the next query is in flight",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
+          answer_read_late(3, 0, step::unknown), age(wait - 1)},
+         {{1, 0.1, 1}}, {1, 0}, 2},
+        {"the same, once both are late: placed by its read's spacing from the last answer placed",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
           answer_read_late(3, 0, step::unknown), age(wait)},
-         {{1, 0.1, 1}}, {2, 0}, 2},
+         {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
         {"a lost answer, the next value's status line lost on the way: held while the next query is in flight",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
           answer_read_late(3, 0, step::one_lost), age(wait - 1)},

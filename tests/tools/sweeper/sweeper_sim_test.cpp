@@ -94,21 +94,57 @@ class sweeper_sim : public ::testing::Test
 {
 protected:
     virtual QStringList simulator_options() const { return {"--echo-commands"}; }
+    // Over the instrument's TCP port on loopback instead of its serial port.
+    virtual bool over_tcp() const { return false; }
 
     void SetUp() override
     {
         keep_link_on_loopback();
         ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), simulator_options()));
-        window = shown_main_window_listing(da2011);
+        if (over_tcp()) {
+            point_ethernet_at(da2011.udp_port, da2011.tcp_port);
+            window = std::make_unique<main_window>();
+            window->show();
+        } else {
+            window = shown_main_window_listing(da2011);
+        }
         init = window->initializations();
         // Connected, with the sweeper built.
-        sweeper = connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot, wait_ms);
+        sweeper = over_tcp() ? connected_over_tcp()
+                             : connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot,
+                                                                   wait_ms);
         ASSERT_NE(sweeper, nullptr);
         // Shown, it has loaded its page "last" and shows it.
         init->display_manager()->open_function_window(sweeper_window_index);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
         QTest::qWait(300);
         ASSERT_TRUE(stopped());
+    }
+
+    // The instrument's card found on the network clicked, and the sweeper built.
+    sweeper_display_app *connected_over_tcp()
+    {
+        const auto network_card = [this]() -> instrument_type_widget * {
+            for (instrument_type_widget *card : window->page_manager()->cards())
+                if (card->usb_port().isEmpty())
+                    return card;
+            return nullptr;
+        };
+        if (!QTest::qWaitFor([&] { return network_card() != nullptr; }, wait_ms))
+            return nullptr;
+        QTest::mouseClick(network_card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                          Qt::LeftButton);
+        auto *app = qobject_cast<sweeper_display_app *>(
+            init->window_table()[display_application_manager::sweeper_slot].data());
+        if (!QTest::qWaitFor(
+                [&] {
+                    app = qobject_cast<sweeper_display_app *>(
+                        init->window_table()[display_application_manager::sweeper_slot].data());
+                    return app && app->is_built();
+                },
+                wait_ms))
+            return nullptr;
+        return app;
     }
 
     template <typename widget_type>
@@ -463,6 +499,7 @@ protected:
     }
 
     void expect_one_answer_lost_right_after_the_connect(int lost);
+    void lose_an_answer_and_a_status_line_with_reads_spread();
 
     // A phase typed into the Lock_in window's row of demodulator 2, which
     // the instrument refuses: its line draws "fail".
@@ -1395,7 +1432,7 @@ TEST_F(sweeper_resonance_sim, a_lost_answer_then_the_next_status_line_lost_costs
 // lost one's: the run lacks that level alone, and is over within its last
 // query's wait and a second after its last level goes out, counted in
 // ticks of its own step.
-TEST_F(sweeper_resonance_sim, a_lost_answer_and_status_line_with_reads_spread_cost_one_point_and_no_long_wait)
+void sweeper_resonance_sim::lose_an_answer_and_a_status_line_with_reads_spread()
 {
     const double nan = std::nan("");
     const struct {
@@ -1441,4 +1478,20 @@ TEST_F(sweeper_resonance_sim, a_lost_answer_and_status_line_with_reads_spread_co
         ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
         ++run;
     }
+}
+
+TEST_F(sweeper_resonance_sim, a_lost_answer_and_status_line_with_reads_spread_cost_one_point_and_no_long_wait)
+{
+    lose_an_answer_and_a_status_line_with_reads_spread();
+}
+
+class sweeper_resonance_tcp_sim : public sweeper_resonance_sim
+{
+protected:
+    bool over_tcp() const override { return true; }
+};
+
+TEST_F(sweeper_resonance_tcp_sim, a_lost_answer_and_status_line_with_reads_spread_cost_one_point_and_no_long_wait)
+{
+    lose_an_answer_and_a_status_line_with_reads_spread();
 }
