@@ -467,7 +467,9 @@ TEST(command_ledger, a_count_shown_exact_proves_an_earlier_answer_only_by_lines_
             ledger.status_line(true);
         }
         const command_ledger::pairing last = ledger.status_line(true);
-        EXPECT_TRUE(last.count_exact);
+        // Past the later query still waiting, the last status line may be
+        // one that no line drew: it shows no count exact either.
+        EXPECT_EQ(last.count_exact, !written_after);
         if (written_after) {
             EXPECT_FALSE(ledger.answer_line(place.through));
         } else {
