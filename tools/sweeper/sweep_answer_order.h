@@ -47,12 +47,15 @@
 //   delays vary by a tenth of a second or so; a wait of a second or more
 //   between two writes is far from a step's). With no answer after it to
 //   come (every query open late), the last answer placed serves as the
-//   first of the two. An answer placed so, or by its stamp, where the lines
+//   first of the two, within what the reads placed before strayed by. An answer placed so, or by its stamp, where the lines
 //   taken before it were not all known, tells the lines where it stood;
 // - otherwise the answers after it decide: the instrument answers in order,
 //   one answer per query it read, so answers and queries pair in order. An
-//   answer still open to more than one query waits for them; it is dropped
-//   once an answer after it is placed, or once its first query is given up.
+//   answer still open to more than one query waits for them; once the next
+//   answer is placed at its query, it goes where its read lies as far
+//   before that answer's as a candidate's write did (within what the reads
+//   placed before strayed by), or is dropped; it is dropped too once its
+//   first query is given up.
 // An answer held frees the query in flight written before it came: the
 // link answers, and the next value may go out (the query measures at the
 // value set before it).
