@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -207,6 +208,7 @@ void command_ledger::drained()
     QMutexLocker hold(&lock);
     waiting.clear();
     forget_told();
+    passed_query = false;
     if (parsed_connection == written_connection) {
         taken = next_number - 1;
         stream_doubt = answer_doubt = false;
@@ -221,7 +223,7 @@ void command_ledger::parse_connection(quint64 connection)
         return;
     parsed_connection = connection;
     taken = 0;
-    stream_doubt = answer_doubt = false;
+    stream_doubt = answer_doubt = passed_query = false;
     cut_through = 0;
     forget_told();
     events_gone = 0;
@@ -290,6 +292,10 @@ command_ledger::pairing command_ledger::pair_front(bool success)
         answer_doubt = true;
     const bool blurred = paired_at->blurred();
     pairing paired{paired_at->line, success, count_sure() && !blurred, {}};
+    // Past a query still waiting: its answer was lost, or this status line
+    // is one that no line drew and the answer is still to come.
+    const bool past_query = std::any_of(waiting.begin(), paired_at, [](const waiting_line &w) { return w.asks > 0; });
+    passed_query = passed_query || past_query;
     // The bare lines before the line answered were taken before it.
     if (paired_at != waiting.begin()) {
         taken = std::prev(paired_at)->line.number;
@@ -306,7 +312,7 @@ command_ledger::pairing command_ledger::pair_front(bool success)
         paired.doubt = could_be;
     // A count that answered every line written lost no status line.
     if (!status_line_waiting()) {
-        paired.count_exact = !stream_doubt && cut_through == 0 && !blurred;
+        paired.count_exact = !stream_doubt && cut_through == 0 && !blurred && !past_query;
         stream_doubt = answer_doubt = false;
         if (cut_through < next_number)
             cut_through = 0;
@@ -381,10 +387,14 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
     as_told.last_asking = last_asking->line.number;
     waiting.erase(waiting.begin(), asking);
     waiting_line &line = waiting.front();
-    answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred(), false};
+    // After a status line paired past a query, the answer may be that
+    // query's, which the count no longer holds: it proves nothing.
+    const bool unproven = std::exchange(passed_query, false);
+    answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred() && !unproven, false};
     // The lines before it were all taken; a later line could draw it only
     // past a line whose status line would have come before it.
-    place.count_whole = !place.proven && !stream_doubt && cut_through == 0 && line.asks == 1 && !line.blurred();
+    place.count_whole = !place.proven && !unproven && !stream_doubt && cut_through == 0 && line.asks == 1 &&
+                        !line.blurred();
     taken = std::max(taken, line.first - 1);
     const quint64 answered = line.first;
     const bool bare_queries = line.draws == 0 && !line.blurred();
@@ -525,6 +535,7 @@ void command_ledger::count_again_from(std::deque<told_answer>::iterator answer, 
     if (from == recent.cend())
         return;
     waiting.clear();
+    passed_query = false;
     const line_effects answered = effects_of(from->texts);
     taken = answered.draws_status_line ? line - 1 : line;
     if (answered.draws_status_line)
@@ -623,7 +634,7 @@ void command_ledger::reset_for_tests()
     last_drawing_line = 0;
     parsed_connection = 0;
     taken = 0;
-    stream_doubt = answer_doubt = false;
+    stream_doubt = answer_doubt = passed_query = false;
     cut_through = 0;
     doubts = 0;
     waiting.clear();

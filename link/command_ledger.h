@@ -40,7 +40,10 @@
 // The count is sure only where the instrument shows it, and only for the
 // lines up to where it shows it: a doubt of a line written after that stays.
 // - A status line that leaves no line waiting: had one been lost, the count
-//   would still be short.
+//   would still be short. Not where it passed a query still waiting for its
+//   answer: it may be one that no line drew, come while a later line
+//   waited, and the query's answer still to come; the next answer then
+//   proves nothing either.
 // - A "RALL" answer while one line alone waits for one: the instrument took
 //   every line before that line (the status lines of those still waiting
 //   were lost) and none after it, so the count is exact there.
@@ -291,6 +294,9 @@ private:
     // write cut part way may have joined (0: none).
     bool stream_doubt = false;
     bool answer_doubt = false;
+    // A status line paired past a query waiting for its answer, no answer
+    // parsed since.
+    bool passed_query = false;
     quint64 cut_through = 0;
     quint64 doubts = 0;
     std::deque<waiting_line> waiting;

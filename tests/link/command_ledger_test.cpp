@@ -376,6 +376,50 @@ TEST(command_ledger, a_lost_answer_and_the_next_status_line_lost_leave_the_count
     }
 }
 
+// A status line that no line drew, come on a slow way back while a query
+// waits for its answer and the next level's line waits behind it, pairs
+// with that line as a lost answer would leave it. It shows no count exact,
+// and the answer that comes next, the query's own, is proven no later
+// line's; the lines taken before it stand where the count put them. Where
+// the query's answer was lost instead, the next is its own query's all the
+// same, the lines taken before it past the lost one's.
+TEST(command_ledger, a_status_line_past_a_query_waiting_shows_no_count_exact_and_the_next_answer_proves_nothing)
+{
+    for (const bool stray : {true, false}) {
+        SCOPED_TRACE(stray ? "a status line no line drew" : "the query's answer lost");
+        command_ledger ledger;
+        ledger.parse_connection(ledger.begin_connection());
+        write(ledger, "SLVL0.3;");
+        ASSERT_EQ(paired(ledger.status_line(true)), 1u);
+        write(ledger, "RALL?;");
+        const quint64 level = write(ledger, "SLVL0.4;");
+        const command_ledger::pairing pairing = ledger.status_line(true);
+        EXPECT_EQ(paired(pairing), level);
+        EXPECT_FALSE(pairing.count_exact);
+        const quint64 query = write(ledger, "RALL?;");
+        const command_ledger::answer_place place = ledger.answer_came();
+        EXPECT_FALSE(place.proven);
+        EXPECT_FALSE(place.count_whole);
+        EXPECT_EQ(place.through, level);
+        EXPECT_FALSE(ledger.answer_line(place.through));
+        if (stray) {
+            // The level line's own status line finds no line waiting.
+            EXPECT_FALSE(ledger.status_line(true).line);
+            EXPECT_FALSE(ledger.sure());
+            ledger.answer_came();
+        }
+        const quint64 next = write(ledger, "SLVL0.5;");
+        const command_ledger::pairing own = ledger.status_line(true);
+        EXPECT_EQ(paired(own), next);
+        // After a status line that no line drew, the next shows the count
+        // whole again, not exact.
+        EXPECT_EQ(own.count_exact, !stray);
+        EXPECT_TRUE(ledger.sure());
+        EXPECT_EQ(ledger.lines_taken(), next);
+        EXPECT_GT(next, query);
+    }
+}
+
 // A status line that comes while a query waits before a later line that
 // draws one may be that later line's, the first line's status line and the
 // query's answer lost (a status line lost, then the next answer): a rate
@@ -423,7 +467,9 @@ TEST(command_ledger, a_count_shown_exact_proves_an_earlier_answer_only_by_lines_
             ledger.status_line(true);
         }
         const command_ledger::pairing last = ledger.status_line(true);
-        EXPECT_TRUE(last.count_exact);
+        // Past the later query still waiting, the last status line may be
+        // one that no line drew: it shows no count exact either.
+        EXPECT_EQ(last.count_exact, !written_after);
         if (written_after) {
             EXPECT_FALSE(ledger.answer_line(place.through));
         } else {

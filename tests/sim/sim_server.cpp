@@ -267,6 +267,8 @@ bool sim_server::control(const QString& line)
         const bool lose = what == "lose-status";
         for_each_session([nth, lose](sim_session& s) { lose ? s.lose_status(nth) : s.damage_status(nth); });
     }
+    else if (what == "read-spread" && ok && number >= 0)
+        for_each_session([number](sim_session& s) { s.read_spread(number); });
     else if (what == "extra-status")
         for_each_session([](sim_session& s) { s.extra_status(); });
     else if (what == "refuse" && words.size() == 2) {

@@ -84,6 +84,11 @@ void sim_session::feed_commands()
     int end;
     while (mode_ == input_mode::commands && (end = input_.indexOf('\r')) >= 0) {
         const QByteArray line = input_.left(end);
+        if (held_for_read_spread(line)) {
+            held_input_.prepend(std::exchange(input_, QByteArray()));
+            input_hold_ms_ = read_spread_ms_;
+            return;
+        }
         input_.remove(0, end + 1);
         handle_line(line);
         if (!hold_after_line_.isEmpty() && line.trimmed() == hold_after_line_) {
@@ -96,6 +101,19 @@ void sim_session::feed_commands()
     // A line without CR that grows without bound is no command.
     if (input_.size() > 65536)
         input_.clear();
+}
+
+// A late turn's query line waits, with what comes after it, and is read
+// when it comes back.
+bool sim_session::held_for_read_spread(const QByteArray& line)
+{
+    if (read_spread_ms_ <= 0 || !line.trimmed().startsWith("RALL?"))
+        return false;
+    if (std::exchange(read_late_released_, false))
+        return false;
+    read_late_turn_ = !read_late_turn_;
+    read_late_released_ = read_late_turn_;
+    return read_late_turn_;
 }
 
 void sim_session::feed_image()

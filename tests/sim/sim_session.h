@@ -98,6 +98,14 @@ public:
     // After the next status line's place, sent or lost, goes one that no
     // line drew.
     void extra_status() { extra_status_ = true; }
+    // Every other "RALL?" line from now, the first included, is read `ms`
+    // later than it comes, the lines after it waiting too: an instrument
+    // whose reads of its lines vary (0: read at once again).
+    void read_spread(qint64 ms)
+    {
+        read_spread_ms_ = std::max<qint64>(ms, 0);
+        read_late_turn_ = false;
+    }
     // The next "*IDN?" is answered only at release_identity(), later ones at
     // once: an answer that comes after its asker stopped waiting for it.
     void hold_next_identity() { identity_hold_ = identity_hold::armed; }
@@ -131,6 +139,7 @@ private:
 
     void feed_image();
     void feed_commands();
+    bool held_for_read_spread(const QByteArray& line);
     void release_held_lines_when_all_came();
     void handle_line(const QByteArray& line);
     // Returns 1 success, 0 failure, -1 when the command answers by itself.
@@ -206,6 +215,10 @@ private:
     int lose_status_countdown_ = 0;
     int damage_status_countdown_ = 0;
     bool extra_status_ = false;
+    qint64 read_spread_ms_ = 0;
+    // The last query line held was that turn's; the next held comes back now.
+    bool read_late_turn_ = false;
+    bool read_late_released_ = false;
     enum class identity_hold { none, armed, holding };
     identity_hold identity_hold_ = identity_hold::none;
     QByteArray held_identity_;

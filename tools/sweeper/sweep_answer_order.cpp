@@ -13,9 +13,17 @@ namespace {
 // A query waits this many times the longest round trip of the latest answers.
 constexpr double wait_factor = 3.0;
 constexpr std::size_t delays_kept = 16;
-// Two reads lie as far apart as two writes did when they differ by no more
-// than this: what the read delays of a quick link may vary by.
-constexpr qint64 spacing_tolerance_ns = 50000000;
+// Two reads are taken for two writes when their spacing lies nearer the
+// writes' than any other candidates' by this factor and by at least the
+// margin: the instrument's read delays vary, but far less than a wait
+// (a second or more) that separates the candidates.
+constexpr double nearer_by = 3.0;
+constexpr double least_margin_ns = 50e6;
+// A spacing from an answer placed is taken within this many times the most
+// the reads placed before strayed from their writes' spacing, and at least
+// what a quick link's read delays vary by.
+constexpr double spread_factor = 1.5;
+constexpr double least_spread_ns = 20e6;
 // How far apart the instrument's clock and ours may run, as a share of the
 // time between two stamps.
 constexpr double clock_drift = 1e-3;
@@ -58,8 +66,11 @@ sweep_answer_order::outcome &sweep_answer_order::outcome::operator+=(const outco
 void sweep_answer_order::set_stamp_clock(double ticks_per_s)
 {
     const double clock = std::isfinite(ticks_per_s) && ticks_per_s > 0 ? ticks_per_s : 0.0;
-    if (clock != stamp_clock)
+    if (clock != stamp_clock) {
         pin.reset();
+        last_placed.reset();
+        read_spreads_ns.clear();
+    }
     stamp_clock = clock;
 }
 
@@ -149,7 +160,9 @@ sweep_answer_order::outcome sweep_answer_order::give_up_all()
         tell(QStringLiteral("sweep: %1 answer(s) of the instrument before were not placed").arg(held.size()));
     held.clear();
     pin.reset();
+    last_placed.reset();
     round_trips_ns.clear();
+    read_spreads_ns.clear();
     return out;
 }
 
@@ -198,7 +211,10 @@ qint64 sweep_answer_order::wait_ns() const
 // While a query's write is not told, it may be the one: nothing is placed,
 // since the next told write is that query's. The answers before one the
 // order places are open to more than one query, and the answers after it
-// cannot tell them apart any more: they go.
+// cannot tell them apart any more: they go. With none left to one query,
+// the first is placed by the spacing of its read from the next answer's,
+// or, with every query open late (no answer after it is on its way), from
+// the last answer placed.
 void sweep_answer_order::place(outcome &out)
 {
     learn_answer_lines();
@@ -208,7 +224,8 @@ void sweep_answer_order::place(outcome &out)
         const std::vector<span> spans = find_spans();
         if (spans.empty())
             drop_front(QStringLiteral("fits no query open"), out);
-        else if (!place_one_query_left(spans, out) && !place_pair_by_spacing(spans, out))
+        else if (!place_one_query_left(spans, out) && !place_pair_by_spacing(spans, out) &&
+                 !place_by_last_read(spans, out))
             return;
     }
 }
@@ -229,6 +246,17 @@ bool sweep_answer_order::place_one_query_left(const std::vector<span> &spans, ou
     const auto one = std::find_if(spans.cbegin(), spans.cend(), [](const span &s) { return s.first == s.last; });
     if (one == spans.cend())
         return false;
+    // The first answer in doubt, read as far before the one left to one
+    // query as its query was written before that one's, goes there.
+    if (one != spans.cbegin() && one == std::next(spans.cbegin())) {
+        const placed_read after{stamp_of(held[1].point), queries[one->first].written_ns};
+        if (const std::optional<std::size_t> q = by_read_spacing(spans.front(), after, false)) {
+            const held_answer front = held.front();
+            held.pop_front();
+            assign(*q, front, out);
+            return true;
+        }
+    }
     for (auto doubt = spans.cbegin(); doubt != one; ++doubt)
         drop_front(QStringLiteral("could be the answer to more than one query"), out);
     const held_answer front = held.front();
@@ -252,31 +280,87 @@ bool sweep_answer_order::place_pair_by_spacing(const std::vector<span> &spans, o
     return true;
 }
 
-// The first two held answers, read as far apart as the writes of one pair
-// of their candidates and of no other.
+// The first two held answers, read about as far apart as the writes of one
+// pair of their candidates, and clearly not as far as any other's.
 std::optional<std::pair<std::size_t, std::size_t>> sweep_answer_order::pair_by_spacing(const std::vector<span> &spans) const
 {
     if (stamp_clock <= 0 || spans.size() < 2)
         return std::nullopt;
-    const std::size_t i = 0;
-    const sweep_measure_info_t &a = held[i].point;
-    const sweep_measure_info_t &b = held[i + 1].point;
-    if (is_unreadable_sweep_point(a) || is_unreadable_sweep_point(b))
+    const held_answer &a = held[0];
+    const held_answer &b = held[1];
+    if (is_unreadable_sweep_point(a.point) || is_unreadable_sweep_point(b.point))
         return std::nullopt;
-    const double apart_ns = double(quint32(stamp_of(b) - stamp_of(a))) / stamp_clock * 1e9;
-    std::optional<std::pair<std::size_t, std::size_t>> found;
-    for (std::size_t qa = spans[i].first; qa <= spans[i].last; ++qa) {
-        for (std::size_t qb = std::max(qa + 1, spans[i + 1].first); qb <= spans[i + 1].last; ++qb) {
-            const double written_apart_ns = double(queries[qb].written_ns - queries[qa].written_ns);
-            if (std::abs(apart_ns - written_apart_ns) > double(spacing_tolerance_ns) ||
-                !may_answer(held[i], queries[qa]) || !may_answer(held[i + 1], queries[qb]))
-                continue;
-            if (found)
-                return std::nullopt;
-            found = std::make_pair(qa, qb);
+    const double apart_ns = read_apart_ns(b, stamp_of(a.point));
+    std::vector<spacing_candidate> candidates;
+    for (std::size_t qa = spans[0].first; qa <= spans[0].last; ++qa) {
+        for (std::size_t qb = std::max(qa + 1, spans[1].first); qb <= spans[1].last; ++qb) {
+            if (may_answer(a, queries[qa]) && may_answer(b, queries[qb]))
+                candidates.push_back(
+                    {qa, qb, std::abs(apart_ns - double(queries[qb].written_ns - queries[qa].written_ns))});
         }
     }
-    return found;
+    const std::optional<spacing_candidate> best = clearly_nearest(candidates);
+    if (!best)
+        return std::nullopt;
+    return std::make_pair(best->first, best->second);
+}
+
+// The first held answer, with every query open late: read as far after the
+// last answer placed as one candidate was written after that answer's
+// query. (An answer the instrument held back longer waits.)
+bool sweep_answer_order::place_by_last_read(const std::vector<span> &spans, outcome &out)
+{
+    if (!last_placed || std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.late; }))
+        return false;
+    const std::optional<std::size_t> q = by_read_spacing(spans.front(), *last_placed, true);
+    if (!q)
+        return false;
+    const held_answer front = held.front();
+    held.pop_front();
+    assign(*q, front, out);
+    return true;
+}
+
+// The query of the first held answer, of those in `candidates`, whose write
+// lay as far from `other`'s query's as the answer's read from `other`'s
+// (read before it or after it), within what the reads placed before
+// strayed by, and clearly nearer than any other candidate's.
+std::optional<std::size_t> sweep_answer_order::by_read_spacing(const span &candidates, const placed_read &other,
+                                                                bool other_before) const
+{
+    const held_answer &answer = held.front();
+    if (stamp_clock <= 0 || is_unreadable_sweep_point(answer.point))
+        return std::nullopt;
+    const double apart_ns = other_before ? read_apart_ns(answer, other.stamp)
+                                         : double(quint32(other.stamp - stamp_of(answer.point))) / stamp_clock * 1e9;
+    std::vector<spacing_candidate> found;
+    for (std::size_t q = candidates.first; q <= candidates.last; ++q) {
+        const double written_apart_ns = double(other_before ? queries[q].written_ns - other.written_ns
+                                                            : other.written_ns - queries[q].written_ns);
+        if (written_apart_ns > 0 && may_answer(answer, queries[q]))
+            found.push_back({q, q, std::abs(apart_ns - written_apart_ns)});
+    }
+    const std::optional<spacing_candidate> best = clearly_nearest(found);
+    if (!best || best->off_ns > std::max(least_spread_ns, spread_factor * double(longest(read_spreads_ns))))
+        return std::nullopt;
+    return best->first;
+}
+
+// The candidate whose spacing is off least, where every other is off by
+// several times as much and by the margin.
+std::optional<sweep_answer_order::spacing_candidate>
+sweep_answer_order::clearly_nearest(const std::vector<spacing_candidate> &candidates)
+{
+    const auto best = std::min_element(candidates.cbegin(), candidates.cend(),
+                                       [](const spacing_candidate &x, const spacing_candidate &y) { return x.off_ns < y.off_ns; });
+    if (best == candidates.cend())
+        return std::nullopt;
+    const double least_other = std::max(nearer_by * best->off_ns, best->off_ns + least_margin_ns);
+    for (auto other = candidates.cbegin(); other != candidates.cend(); ++other) {
+        if (other != best && other->off_ns <= least_other)
+            return std::nullopt;
+    }
+    return *best;
 }
 
 // The oldest query open is given up; an answer held that could be its
@@ -396,6 +480,25 @@ void sweep_answer_order::learn_pin(const held_answer &answer, const query &q)
     pin = pair;
 }
 
+// How far the spacing of this answer's read from the last placed one's
+// strayed from the spacing of their queries' writes: what the instrument's
+// read delays vary by.
+void sweep_answer_order::learn_read_spread(const held_answer &answer, const query &q)
+{
+    if (last_placed && stamp_clock > 0) {
+        const double written_apart_ns = double(q.written_ns - last_placed->written_ns);
+        // Past half a turn of the stamps, their spacing tells nothing.
+        if (written_apart_ns >= 0 && written_apart_ns < 2147483648.0 / stamp_clock * 1e9)
+            keep(read_spreads_ns, qint64(std::abs(read_apart_ns(answer, last_placed->stamp) - written_apart_ns)));
+    }
+    last_placed = placed_read{stamp_of(answer.point), q.written_ns};
+}
+
+double sweep_answer_order::read_apart_ns(const held_answer &answer, quint32 from_stamp) const
+{
+    return double(quint32(stamp_of(answer.point) - from_stamp)) / stamp_clock * 1e9;
+}
+
 // Counted against the run of the first query open, the one it could first
 // have been; with none open, against the newest query's.
 void sweep_answer_order::drop_front(const QString &why, outcome &out)
@@ -424,6 +527,7 @@ void sweep_answer_order::assign(std::size_t index, const held_answer &answer, ou
     if (!unreadable) {
         keep(round_trips_ns, answer.arrived_ns - q.written_ns);
         learn_pin(answer, q);
+        learn_read_spread(answer, q);
     }
     queries.erase(queries.begin(), queries.begin() + std::ptrdiff_t(index) + 1);
     if (unreadable) {

@@ -42,14 +42,20 @@
 //   when nothing maps a stamp; or after a lost answer and a lost status
 //   line, when each answer may be the query's before its own), two answers
 //   in a row were read as far apart as their stamps say: they are the two
-//   queries whose writes lay that far apart, where no other pair of their
-//   candidates' did (a wait of a second or more between two writes is far
-//   from a step's). An answer placed so, or by its stamp, where the lines
+//   queries whose writes lay nearest that far apart, where every other pair
+//   of their candidates' lay clearly further from it (the instrument's read
+//   delays vary by a tenth of a second or so; a wait of a second or more
+//   between two writes is far from a step's). With no answer after it to
+//   come (every query open late), the last answer placed serves as the
+//   first of the two, within what the reads placed before strayed by. An answer placed so, or by its stamp, where the lines
 //   taken before it were not all known, tells the lines where it stood;
 // - otherwise the answers after it decide: the instrument answers in order,
 //   one answer per query it read, so answers and queries pair in order. An
-//   answer still open to more than one query waits for them; it is dropped
-//   once an answer after it is placed, or once its first query is given up.
+//   answer still open to more than one query waits for them; once the next
+//   answer is placed at its query, it goes where its read lies as far
+//   before that answer's as a candidate's write did (within what the reads
+//   placed before strayed by), or is dropped; it is dropped too once its
+//   first query is given up.
 // An answer held frees the query in flight written before it came: the
 // link answers, and the next value may go out (the query measures at the
 // value set before it).
@@ -189,11 +195,27 @@ private:
         std::size_t first = 0;
         std::size_t last = 0;
     };
+    // Queries `first` and `second` for the held answers, their writes' spacing
+    // off the reads' by off_ns.
+    struct spacing_candidate {
+        std::size_t first = 0;
+        std::size_t second = 0;
+        double off_ns = 0.0;
+    };
+    // The stamp of the last answer placed, and its query's write.
+    struct placed_read {
+        quint32 stamp = 0;
+        qint64 written_ns = 0;
+    };
 
     void place(outcome &out);
     void learn_answer_lines();
     bool place_one_query_left(const std::vector<span> &spans, outcome &out);
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
+    bool place_by_last_read(const std::vector<span> &spans, outcome &out);
+    std::optional<std::size_t> by_read_spacing(const span &candidates, const placed_read &other,
+                                               bool other_before) const;
+    static std::optional<spacing_candidate> clearly_nearest(const std::vector<spacing_candidate> &candidates);
     std::vector<span> find_spans() const;
     std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;
     bool may_answer(const held_answer &answer, const query &q) const;
@@ -201,6 +223,8 @@ private:
     bool read_after_write(const held_answer &answer, const query &q) const;
     std::optional<mapped_read> read_from(const held_answer &answer, qint64 from_ns) const;
     void learn_pin(const held_answer &answer, const query &q);
+    void learn_read_spread(const held_answer &answer, const query &q);
+    double read_apart_ns(const held_answer &answer, quint32 from_stamp) const;
     void drop_front(const QString &why, outcome &out);
     void give_up_front(const QString &why, outcome &out);
     void assign(std::size_t index, const held_answer &answer, outcome &out);
@@ -211,8 +235,12 @@ private:
 
     double stamp_clock = 0.0;
     std::optional<stamp_pin> pin;
+    std::optional<placed_read> last_placed;
     // Of the latest placed answers, from write to arrival; newest last.
     std::deque<qint64> round_trips_ns;
+    // Of the latest placed answers, how far their reads' spacing from the
+    // one before strayed from their writes'; newest last.
+    std::deque<qint64> read_spreads_ns;
     quint64 next_number = 1;
     std::deque<query> queries;
     std::deque<held_answer> held;

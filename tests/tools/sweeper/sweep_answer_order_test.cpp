@@ -218,13 +218,37 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
         // Read as soon after its write as the answers before, but with
         // nothing to show that the next value's line was taken before it,
         // the answer may as well be the late query's: it waits.
-        {"a lost answer, the lines taken before the next unknown: held while both are open",
+        {"a lost answer, the lines taken before the next unknown: held while the next query is in flight",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
+          answer_read_late(3, 0, step::unknown), age(wait - 1)},
+         {{1, 0.1, 1}}, {1, 0}, 2},
+        {"the same, once both are late: placed by its read's spacing from the last answer placed",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
           answer_read_late(3, 0, step::unknown), age(wait)},
-         {{1, 0.1, 1}}, {2, 0}, 2},
-        {"a lost answer, the next value's status line lost on the way: held while both are open",
+         {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
+        {"a lost answer, the next value's status line lost on the way: held while the next query is in flight",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
+          answer_read_late(3, 0, step::one_lost), age(wait - 1)},
+         {{1, 0.1, 1}}, {1, 0}, 2},
+        // Nothing is on its way to tell it: the answer was read as far after
+        // the last one placed as its own query was written, a wait closer
+        // than the late one's.
+        {"a lost answer, the next value's status line lost on the way, the last step: placed once both are late",
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
           answer_read_late(3, 0, step::one_lost), age(wait)},
+         {{1, 0.1, 1}, {1, 0.3, 3}}, {1, 0}, 0},
+        // The reads before strayed by 100 ms from their writes' spacing:
+        // so may this one.
+        {"the same, the reads spread: placed within the spread seen",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(2), answer_read_late(2, 2), ask(1, 0.3),
+          write(), age(2), answer(3), ask(1, 0.4), write(), age(wait), ask(1, 0.5), write(), age(2),
+          answer_read_late(5, 2, step::one_lost), age(wait)},
+         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}, {1, 0.5, 5}}, {1, 0}, 0},
+        // Read a second after its write, further than any read before: it
+        // may be the late query's, held back as long.
+        {"the same, read further from its write than the reads before: held",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(4),
+          answer_read_late(3, 4, step::one_lost), age(wait)},
          {{1, 0.1, 1}}, {2, 0}, 2},
         // The next answer after them was read a step after it, as far
         // apart as the two queries after the lost one were written, and a
@@ -234,6 +258,26 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
           answer_read_late(3, 0, step::one_lost), age(2), ask(1, 0.4), write(), age(1),
           answer_read_late(4, 0, step::one_lost)},
          {{1, 0.1, 1}, {1, 0.3, 3}, {1, 0.4, 4}}, {1, 0}, 0},
+        // The instrument's reads vary: the two answers' stamps lie 150 ms
+        // further apart, or nearer, than the two queries' writes, and still
+        // nearer them by far than any other pair's a wait apart.
+        {"the same, the next answer read 150 ms later than its write",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(),
+          answer_read_late(3, 0, step::one_lost), age(2), ask(1, 0.4), write(), age(4),
+          answer_read_late(4, 3, step::one_lost)},
+         {{1, 0.1, 1}, {1, 0.3, 3}, {1, 0.4, 4}}, {1, 0}, 0},
+        {"the same, the answer after the fault read 150 ms late",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(3),
+          answer_read_late(3, 3, step::one_lost), age(2), ask(1, 0.4), write(), age(1),
+          answer_read_late(4, 0, step::one_lost)},
+         {{1, 0.1, 1}, {1, 0.3, 3}, {1, 0.4, 4}}, {1, 0}, 0},
+        // Before any answer is placed, with the step as long as a wait, two
+        // pairs of writes lie about as far apart as the reads, the wrong
+        // pair 50 ms nearer: neither is taken.
+        {"two pairs of writes about as far apart as the reads: held",
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2, step::unknown),
+          age(first_wait - 1), ask(1, 0.3), write(), age(1), answer_read_late(3, 1, step::unknown)},
+         {}, {2, 0}, 3},
         // From the connect on, the lines taken tell a late query's answer
         // from the next's.
         {"before any sure pair the lines taken tell a late query's answer from the next's",

@@ -2,9 +2,12 @@
 // ledger counting its status lines and answers and the answer order
 // placing the answers, with faults drawn at random (fixed seeds): answers
 // lost, status lines lost whole, damaged or doubled, the link's way out
-// slowed for seconds. Whatever the mix, no answer lands at another query
-// than its own, a status line the ledger pairs for sure is the one its
-// line drew, and an answer it shows proven stands after the lines it says.
+// slowed for seconds, the instrument's reads of its lines spread over a
+// tenth of a second or more. Whatever the mix, no answer lands at another
+// query than its own, a status line the ledger pairs for sure is the one
+// its line drew, an answer it shows proven stands after the lines it says,
+// no run lacks more points than answers it lost, and each run is over
+// within seconds of its last query (never at the bound of a late one).
 // (A status line doubled while a later line waits for one pairs with that
 // line, told only when that line's own comes: the mixes double one only
 // where the link is quick, so that only a bare query waits.)
@@ -34,6 +37,8 @@ struct faults {
     double extra_status = 0;
     // A slow way out begins at a line with this chance, for a few seconds.
     double slow_out = 0;
+    // The instrument reads each line up to this long after it comes, in order.
+    qint64 read_spread_ms = 0;
 };
 
 // What the instrument sends, as the console gets it.
@@ -60,6 +65,7 @@ public:
     void run(int runs)
     {
         for (int r = 1; r <= runs; ++r) {
+            current_run = r;
             for (int k = 1; k <= levels; ++k) {
                 write(QStringLiteral("SLVL0.%1;").arg(k));
                 pass(step_ms);
@@ -67,6 +73,10 @@ public:
                 const quint64 line = write(QStringLiteral("RALL?;"));
                 order.written(now_ms * ms_ns, sweep_answer_order::query_line{line, line - 1});
                 queries_of_lines[line] = number;
+                if (k == levels) {
+                    last_query_written_ms[r] = now_ms;
+                    last_wait_ms[r] = order.wait_ns() / ms_ns;
+                }
                 // One query in flight: the next value once it is answered or late.
                 while (order.in_flight())
                     pass(1);
@@ -77,6 +87,12 @@ public:
     }
 
     int answers_lost = 0;
+    std::map<int, int> answers_lost_of_run;
+    // Of each run: when its last query was written, that query's wait, and
+    // when no query of it was open any more (model time).
+    std::map<int, qint64> last_query_written_ms;
+    std::map<int, qint64> last_wait_ms;
+    std::map<int, qint64> over_ms;
     int placed = 0;
     int wrong = 0;
     int status_paired_wrongly = 0;
@@ -97,12 +113,17 @@ private:
     // The instrument reads the line as it comes and answers at once.
     void read(quint64 line, const QString &text)
     {
-        const qint64 read_ms = now_ms + 1;
+        qint64 read_ms = now_ms + 1;
+        if (odds.read_spread_ms > 0)
+            read_ms += std::uniform_int_distribution<qint64>(0, odds.read_spread_ms)(random);
+        read_ms = std::max(read_ms, last_read_ms);
+        last_read_ms = read_ms;
         if (chance(odds.slow_out))
             slow_until_ms = read_ms + 1000 + qint64(std::uniform_int_distribution<int>(0, 3000)(random));
         if (text.startsWith(QLatin1String("RALL?"))) {
             if (chance(odds.lose_answer)) {
                 ++answers_lost;
+                ++answers_lost_of_run[current_run];
                 return;
             }
             send({sent::answer, 0, line, 0, read_ms});
@@ -135,6 +156,10 @@ private:
                 out.pop_front();
             }
             count(order.age(now_ms * ms_ns));
+            for (const auto &written : last_query_written_ms) {
+                if (!over_ms.count(written.first) && order.awaited(written.first) == 0)
+                    over_ms[written.first] = now_ms;
+            }
         }
     }
 
@@ -176,6 +201,8 @@ private:
     faults odds;
     qint64 now_ms = 0;
     qint64 slow_until_ms = 0;
+    qint64 last_read_ms = 0;
+    int current_run = 0;
     std::deque<sent> out;
     std::map<quint64, quint64> queries_of_lines;
 };
@@ -186,21 +213,46 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
         const char *name;
         faults odds;
     } mixes[] = {
-        {"lost answers and status lines", {0.1, 0.1, 0, 0, 0}},
-        {"lost answers, damaged and doubled status lines", {0.1, 0, 0.1, 0.05, 0}},
-        {"lost answers, lost and damaged status lines, a slow way out now and then", {0.08, 0.08, 0.05, 0, 0.01}},
+        {"lost answers and status lines", {0.1, 0.1, 0, 0, 0, 0}},
+        {"lost answers, damaged and doubled status lines", {0.1, 0, 0.1, 0.05, 0, 0}},
+        {"lost answers, lost and damaged status lines, a slow way out now and then", {0.08, 0.08, 0.05, 0, 0.01, 0}},
+        {"lost answers and status lines, reads spread", {0.1, 0.1, 0, 0, 0, 120}},
+        {"lost answers, damaged and doubled status lines, reads spread", {0.1, 0, 0.1, 0.05, 0, 120}},
+        {"lost answers, lost and damaged status lines, a slow way out now and then, reads spread",
+         {0.08, 0.08, 0.05, 0, 0.01, 120}},
+        {"lost answers and status lines, reads spread widely", {0.1, 0.1, 0, 0, 0, 250}},
     };
+    constexpr int runs = 4;
+    constexpr qint64 longest_overrun_allowed_ms = 10000;
+    int runs_short = 0, missing_all = 0, lost_all = 0, runs_long = 0;
+    qint64 longest_overrun_ms = 0;
     for (const auto &mix : mixes) {
         for (unsigned seed = 1; seed <= 30; ++seed) {
             SCOPED_TRACE(testing::Message() << mix.name << ", seed " << seed);
             model_sweeps sweeps(seed, mix.odds);
-            sweeps.run(4);
+            sweeps.run(runs);
             EXPECT_EQ(sweeps.wrong, 0);
             EXPECT_EQ(sweeps.status_paired_wrongly, 0);
             EXPECT_EQ(sweeps.answers_proven_wrongly, 0);
             int missing = 0;
-            for (int r = 1; r <= 4; ++r)
+            for (int r = 1; r <= runs; ++r) {
+                SCOPED_TRACE(testing::Message() << "run " << r);
+                const int lost = sweeps.answers_lost_of_run[r];
                 missing += sweeps.order.missing(r);
+                lost_all += lost;
+                runs_short += sweeps.order.missing(r) > lost;
+                EXPECT_LE(sweeps.order.missing(r), lost);
+                // The last run has no query after it to close a late one.
+                if (r == runs)
+                    continue;
+                // Closed by its answer, or by the next run's answers once
+                // its wait is over: a few steps and waits, never the bound.
+                const qint64 overrun_ms = sweeps.over_ms.at(r) - sweeps.last_query_written_ms.at(r);
+                runs_long += overrun_ms > sweeps.last_wait_ms.at(r) + 1000;
+                longest_overrun_ms = std::max(longest_overrun_ms, overrun_ms);
+                EXPECT_LE(overrun_ms, longest_overrun_allowed_ms);
+            }
+            missing_all += missing;
             qInfo().noquote() << QStringLiteral("%1, seed %2: %3 answers lost, %4 points missing, %5 placed, "
                                                 "ledger %6 of %7 lines, %8")
                                      .arg(QString::fromLatin1(mix.name))
@@ -213,6 +265,14 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
                                      .arg(sweeps.ledger.sure() ? "sure" : "unsure");
         }
     }
+    qInfo().noquote() << QStringLiteral("in all: %1 runs lack more points than answers lost, %2 points missing "
+                                        "for %3 answers lost, %4 runs over more than a second after their last wait, "
+                                        "the longest %5 ms after its last query")
+                             .arg(runs_short)
+                             .arg(missing_all)
+                             .arg(lost_all)
+                             .arg(runs_long)
+                             .arg(longest_overrun_ms);
 }
 
 } // namespace

@@ -41,6 +41,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <complex>
@@ -93,21 +94,57 @@ class sweeper_sim : public ::testing::Test
 {
 protected:
     virtual QStringList simulator_options() const { return {"--echo-commands"}; }
+    // Over the instrument's TCP port on loopback instead of its serial port.
+    virtual bool over_tcp() const { return false; }
 
     void SetUp() override
     {
         keep_link_on_loopback();
         ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), simulator_options()));
-        window = shown_main_window_listing(da2011);
+        if (over_tcp()) {
+            point_ethernet_at(da2011.udp_port, da2011.tcp_port);
+            window = std::make_unique<main_window>();
+            window->show();
+        } else {
+            window = shown_main_window_listing(da2011);
+        }
         init = window->initializations();
         // Connected, with the sweeper built.
-        sweeper = connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot, wait_ms);
+        sweeper = over_tcp() ? connected_over_tcp()
+                             : connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot,
+                                                                   wait_ms);
         ASSERT_NE(sweeper, nullptr);
         // Shown, it has loaded its page "last" and shows it.
         init->display_manager()->open_function_window(sweeper_window_index);
         ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
         QTest::qWait(300);
         ASSERT_TRUE(stopped());
+    }
+
+    // The instrument's card found on the network clicked, and the sweeper built.
+    sweeper_display_app *connected_over_tcp()
+    {
+        const auto network_card = [this]() -> instrument_type_widget * {
+            for (instrument_type_widget *card : window->page_manager()->cards())
+                if (card->usb_port().isEmpty())
+                    return card;
+            return nullptr;
+        };
+        if (!QTest::qWaitFor([&] { return network_card() != nullptr; }, wait_ms))
+            return nullptr;
+        QTest::mouseClick(network_card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                          Qt::LeftButton);
+        auto *app = qobject_cast<sweeper_display_app *>(
+            init->window_table()[display_application_manager::sweeper_slot].data());
+        if (!QTest::qWaitFor(
+                [&] {
+                    app = qobject_cast<sweeper_display_app *>(
+                        init->window_table()[display_application_manager::sweeper_slot].data());
+                    return app && app->is_built();
+                },
+                wait_ms))
+            return nullptr;
+        return app;
     }
 
     template <typename widget_type>
@@ -462,6 +499,7 @@ protected:
     }
 
     void expect_one_answer_lost_right_after_the_connect(int lost);
+    void lose_an_answer_and_a_status_line_with_reads_spread();
 
     // A phase typed into the Lock_in window's row of demodulator 2, which
     // the instrument refuses: its line draws "fail".
@@ -1384,4 +1422,76 @@ TEST_F(sweeper_resonance_sim, a_lost_answer_then_the_next_status_line_lost_costs
         ++run;
         ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("SLVL0.9"), wait_ms));
     }
+}
+
+// The instrument's reads of its queries vary by 120 ms (every other one is
+// read that much later) and, in the first cases, its answers come later
+// than the first query's wait for them; an answer is lost and the next
+// level's status line with it, mid-run or on the run's last two steps. The
+// spacing of the reads still tells the answer after the fault from the
+// lost one's: the run lacks that level alone, and is over within its last
+// query's wait and a second after its last level goes out, counted in
+// ticks of its own step.
+void sweeper_resonance_sim::lose_an_answer_and_a_status_line_with_reads_spread()
+{
+    const double nan = std::nan("");
+    const struct {
+        const char *step_time;
+        int step_ms;
+        int answer_delay_ms;
+        int lost; // the level whose answer is lost, the next one's status line with it
+    } cases[] = {{"100 ms", 100, 1200, 3}, {"1 s", 1000, 1200, 3}, {"100 ms", 100, 0, 8}, {"1 s", 1000, 0, 8}};
+    constexpr int read_spread_ms = 120;
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step_time << ", answers " << c.answer_delay_ms << " ms late, level "
+                                        << c.lost);
+        ASSERT_NO_FATAL_FAILURE(set_up_levels(QString::fromLatin1(c.step_time)));
+        ASSERT_TRUE(da2011.control(QStringLiteral("read-spread %1").arg(read_spread_ms)));
+        ASSERT_TRUE(da2011.control(QStringLiteral("delay %1").arg(c.answer_delay_ms)));
+        ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer %1").arg(c.lost)));
+        QElapsedTimer since_start;
+        since_start.start();
+        child<QPushButton>("sweeper_singal_button")->click();
+        const QString lost_level = QStringLiteral("SLVL0.%1").arg(c.lost);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(lost_level); }, run_wait_ms));
+        ASSERT_TRUE(da2011.control(QStringLiteral("lose-status")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.9")); }, run_wait_ms));
+        const qint64 last_wait_ms = sweeper->engine().answers().wait_ns() / 1000000;
+        int ticks = 0;
+        QTimer step;
+        QObject::connect(&step, &QTimer::timeout, [&ticks] { ++ticks; });
+        step.start(c.step_ms);
+        QStringList said;
+        ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+        step.stop();
+        log_run_figures(run, since_start);
+        QVector<double> kept = all_levels;
+        kept[c.lost - 1] = nan;
+        EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(run), kept));
+        EXPECT_EQ(sweeper->missing_points(run), 1);
+        EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[run].id()), 0);
+        // The last step, the answer's way back, and a wait and a second more.
+        const qint64 longest_ms = c.step_ms + c.answer_delay_ms + read_spread_ms + last_wait_ms + 1000;
+        EXPECT_LE(ticks, int(longest_ms / c.step_ms) + 1) << "last wait " << last_wait_ms << " ms";
+        ASSERT_TRUE(da2011.control(QStringLiteral("read-spread 0")));
+        ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
+        ++run;
+    }
+}
+
+TEST_F(sweeper_resonance_sim, a_lost_answer_and_status_line_with_reads_spread_cost_one_point_and_no_long_wait)
+{
+    lose_an_answer_and_a_status_line_with_reads_spread();
+}
+
+class sweeper_resonance_tcp_sim : public sweeper_resonance_sim
+{
+protected:
+    bool over_tcp() const override { return true; }
+};
+
+TEST_F(sweeper_resonance_tcp_sim, a_lost_answer_and_status_line_with_reads_spread_cost_one_point_and_no_long_wait)
+{
+    lose_an_answer_and_a_status_line_with_reads_spread();
 }
