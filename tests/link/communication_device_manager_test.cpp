@@ -15,6 +15,7 @@
 #include "tests/common/fake_process_table.h"
 #include "tests/common/hang_watchdog.h"
 #include "tests/common/line_flags.h"
+#include "tests/common/lock_folders_for_test.h"
 #include "tests/common/parent_bound_process.h"
 
 #include <gtest/gtest.h>
@@ -755,10 +756,7 @@ TEST(device_manager_usb, a_connect_request_ends_the_probing_at_once_at_every_ste
         ASSERT_TRUE(first && second);
         const QTemporaryDir lock_folder;
         ASSERT_TRUE(lock_folder.isValid());
-        struct folders_restored {
-            QStringList before;
-            ~folders_restored() { port_holders::set_lock_folders_for_tests(before); }
-        } const restored{port_holders::set_lock_folders_for_tests({lock_folder.path()})};
+        const lock_folders_for_test restored({lock_folder.path()});
         const auto lock_of = [&](const scripted_peer &port) {
             return QFile::encodeName(
                 lock_folder.filePath(QStringLiteral("LCK..") + QFileInfo(port.slave_path()).fileName()));
@@ -850,10 +848,7 @@ TEST_P(device_manager_held_port_test, a_port_another_program_holds_is_listed_unp
     // pseudo-terminal that gets it.
     const QTemporaryDir lock_folder;
     ASSERT_TRUE(lock_folder.isValid());
-    struct folders_restored {
-        QStringList before;
-        ~folders_restored() { port_holders::set_lock_folders_for_tests(before); }
-    } const restored{port_holders::set_lock_folders_for_tests({lock_folder.path()})};
+    const lock_folders_for_test restored({lock_folder.path()});
     const QString lock_path = lock_folder.filePath(QStringLiteral("LCK..") + QFileInfo(path).fileName());
     parent_bound_process holder;
     if (GetParam().lock_file) {
@@ -914,10 +909,7 @@ TEST(device_manager_usb, a_connect_request_during_the_walk_through_the_processes
     ASSERT_NE(instrument, nullptr);
     const QTemporaryDir no_lock_files;
     ASSERT_TRUE(no_lock_files.isValid());
-    struct folders_restored {
-        QStringList before;
-        ~folders_restored() { port_holders::set_lock_folders_for_tests(before); }
-    } const restored{port_holders::set_lock_folders_for_tests({no_lock_files.path()})};
+    const lock_folders_for_test restored({no_lock_files.path()});
     fake_process_table table(1000);
     ASSERT_TRUE(table.valid());
     process_walk_watch walk(table);

@@ -1,6 +1,7 @@
 #include "link/port_holders.h"
 
 #include "tests/common/fake_process_table.h"
+#include "tests/common/lock_folders_for_test.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,7 @@ TEST_P(port_walk_test, a_request_ends_the_walk_before_the_next_process)
     const walk_case c = GetParam();
     const QTemporaryDir no_lock_files;
     ASSERT_TRUE(no_lock_files.isValid());
-    struct folders_restored {
-        QStringList before;
-        ~folders_restored() { port_holders::set_lock_folders_for_tests(before); }
-    } const restored{port_holders::set_lock_folders_for_tests({no_lock_files.path()})};
+    const lock_folders_for_test restored({no_lock_files.path()});
     fake_process_table table(processes);
     ASSERT_TRUE(table.valid());
     if (c.holder != nobody) {
