@@ -84,7 +84,6 @@ quint64 sweep_answer_order::ask(int run, double value, int named_by, double tole
     q.tolerance = tolerance;
     queries.push_back(q);
     newest_run = run;
-    asking_ended = false;
     if (!forgotten.contains(run))
         ++counts[run].asked;
     return q.number;
@@ -143,11 +142,6 @@ sweep_answer_order::outcome sweep_answer_order::age(qint64 now_ns)
         place(out);
     }
     return out;
-}
-
-void sweep_answer_order::no_more_asked()
-{
-    asking_ended = true;
 }
 
 void sweep_answer_order::forget(int run)
@@ -231,7 +225,7 @@ void sweep_answer_order::place(outcome &out)
         if (spans.empty())
             drop_front(QStringLiteral("fits no query open"), out);
         else if (!place_one_query_left(spans, out) && !place_pair_by_spacing(spans, out) &&
-                 !place_by_last_read(spans, out) && !decide_front(spans, out))
+                 !place_by_last_read(spans, out))
             return;
     }
 }
@@ -321,31 +315,6 @@ bool sweep_answer_order::place_by_last_read(const std::vector<span> &spans, outc
     const std::optional<std::size_t> q = by_read_spacing(spans.front(), *last_placed, true);
     if (!q)
         return false;
-    const held_answer front = held.front();
-    held.pop_front();
-    assign(*q, front, out);
-    return true;
-}
-
-// The first held answer, once nothing more is to come before a decision:
-// a query written after it came is late (its step is over), or no query is
-// asked any more and every one open is late. It goes where its read lies
-// from the last answer placed, or is told unplaced.
-bool sweep_answer_order::decide_front(const std::vector<span> &spans, outcome &out)
-{
-    const qint64 came_ns = held.front().arrived_ns;
-    const bool step_over = std::any_of(queries.cbegin(), queries.cend(), [came_ns](const query &q) {
-        return q.late && q.written_ns > came_ns;
-    });
-    const bool all_late = std::all_of(queries.cbegin(), queries.cend(), [](const query &q) { return q.late; });
-    if (!step_over && !(asking_ended && all_late))
-        return false;
-    const std::optional<std::size_t> q =
-        last_placed ? by_read_spacing(spans.front(), *last_placed, true) : std::nullopt;
-    if (!q) {
-        drop_front(QStringLiteral("could be the answer to more than one query"), out);
-        return true;
-    }
     const held_answer front = held.front();
     held.pop_front();
     assign(*q, front, out);

@@ -55,10 +55,7 @@
 //   answer is placed at its query, it goes where its read lies as far
 //   before that answer's as a candidate's write did (within what the reads
 //   placed before strayed by), or is dropped; it is dropped too once its
-//   first query is given up. It waits no longer than the next step: once a
-//   query written after it came is late, or no query follows and every
-//   one open is late, it goes where its read lies from the last answer
-//   placed, or is dropped.
+//   first query is given up.
 // An answer held frees the query in flight written before it came: the
 // link answers, and the next value may go out (the query measures at the
 // value set before it).
@@ -132,9 +129,6 @@ public:
                  std::optional<lines_taken> taken = std::nullopt);
     // The waits and bounds at `now_ns`.
     outcome age(qint64 now_ns);
-    // No query follows until the next is asked: anything held is decided
-    // once every query open is late (at the next age()).
-    void no_more_asked();
     // The run is gone: its answers go nowhere.
     void forget(int run);
     // The instrument is no longer the one asked: nothing open will be
@@ -144,8 +138,6 @@ public:
     // A query whose answer is not in and whose wait is not over, and that
     // was written after every answer held came.
     bool in_flight() const;
-    // Answers that came and wait to be placed.
-    int answers_held() const { return int(held.size()); }
     // Queries still open, the late ones included.
     int outstanding() const { return int(queries.size()); }
     int asked(int run) const { return counts.value(run).asked; }
@@ -221,7 +213,6 @@ private:
     bool place_one_query_left(const std::vector<span> &spans, outcome &out);
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     bool place_by_last_read(const std::vector<span> &spans, outcome &out);
-    bool decide_front(const std::vector<span> &spans, outcome &out);
     std::optional<std::size_t> by_read_spacing(const span &candidates, const placed_read &other,
                                                bool other_before) const;
     static std::optional<spacing_candidate> clearly_nearest(const std::vector<spacing_candidate> &candidates);
@@ -257,6 +248,5 @@ private:
     QSet<int> forgotten;
     // The run of the newest query asked.
     int newest_run = 0;
-    bool asking_ended = false;
     answer_lines ledger;
 };

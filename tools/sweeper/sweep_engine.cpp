@@ -130,7 +130,6 @@ sweep_engine::tick_result sweep_engine::tick()
         result = step_when_ready();
         break;
     case state::finishing:
-        order.no_more_asked();
         stop();
         engine_state = state::idle;
         result.what = outcome::finished;

@@ -33,7 +33,7 @@ constexpr int osc1 = 0;
 // (2n - 1), which draws a status line: the instrument had taken line 2n - 1
 // before it sent the answer to query n.
 struct step {
-    enum kind { ask, write, answer, unreadable, age, forget, give_up, reset_counter, learn, end } what;
+    enum kind { ask, write, answer, unreadable, age, forget, give_up, reset_counter, learn } what;
     // answer: how the lines taken before it are known.
     enum status_lines { all_came, one_lost, unknown };
     int run = 0;
@@ -65,9 +65,6 @@ step reset_counter() { return {step::reset_counter}; }
 // The lines show since that the answer to query `query`, which came with
 // one status line before it lost, is that query's.
 step learn(int query) { return {step::learn, 0, 0, level, query}; }
-
-// The run is over: no query follows.
-step end() { return {step::end}; }
 
 struct landing {
     int run;
@@ -163,9 +160,6 @@ void run_script(const std::vector<step> &script, script_result &result)
             break;
         case step::learn:
             result.learnt[through_one_lost(s.tag)] = 2 * quint64(s.tag);
-            break;
-        case step::end:
-            order.no_more_asked();
             break;
         }
     }
@@ -410,50 +404,6 @@ TEST(sweep_answer_order, answers_that_could_not_be_placed_are_counted)
     run_script({ask(1, 0.1), write(), answer(1), ask(2, 0.2), write(), answer(2), answer(2)}, none_open);
     EXPECT_EQ(none_open.order.unplaced(1), 0);
     EXPECT_EQ(none_open.order.unplaced(2), 1);
-}
-
-// An answer in doubt waits no longer than the next step: once the query
-// written after it came is late, or the run is over and every query open
-// is late, it is placed by its read or told unplaced, at that moment.
-TEST(sweep_answer_order, an_answer_in_doubt_is_decided_by_the_end_of_the_next_step)
-{
-    // Two pairs of writes about as far apart as the reads of the first two
-    // answers, nothing placed before to time a read from.
-    const std::vector<step> two_pairs{ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(),
-                                      answer(2, step::unknown), age(first_wait - 1), ask(1, 0.3), write(), age(1),
-                                      answer_read_late(3, 1, step::unknown)};
-    // Read further from its write than the reads before: either late
-    // query's, with no query after it.
-    const std::vector<step> last_step{ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait),
-                                      ask(1, 0.3), write(), age(4), answer_read_late(3, 4, step::one_lost)};
-    const auto then = [](std::vector<step> script, const std::vector<step> &more) {
-        script.insert(script.end(), more.cbegin(), more.cend());
-        return script;
-    };
-    const struct {
-        const char *name;
-        std::vector<step> script;
-        std::vector<landing> landed;
-        int unplaced;
-        int held;
-    } cases[] = {
-        {"two equal pairs: held while the next query is in flight", then(two_pairs, {age(first_wait - 2)}), {}, 0, 2},
-        {"two equal pairs: the first told unplaced once the next query is late", then(two_pairs, {age(first_wait)}),
-         {}, 1, 1},
-        {"the last step: held while the run may go on", then(last_step, {age(wait)}), {{1, 0.1, 1}}, 0, 1},
-        {"the last step, the run over: told unplaced at once", then(last_step, {end(), age(wait - 4)}),
-         {{1, 0.1, 1}}, 1, 0},
-        {"the last step, the run over before both are late: held until they are",
-         then(last_step, {end(), age(wait - 5)}), {{1, 0.1, 1}}, 0, 1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        script_result result;
-        run_script(c.script, result);
-        EXPECT_EQ(result.landed, c.landed);
-        EXPECT_EQ(result.order.unplaced(1), c.unplaced);
-        EXPECT_EQ(result.order.answers_held(), c.held);
-    }
 }
 
 // An answer that could be a late query's or the next one's is placed once

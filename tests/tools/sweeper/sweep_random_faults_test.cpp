@@ -82,20 +82,17 @@ public:
                     pass(1);
             }
         }
-        order.no_more_asked();
         while (order.outstanding() > 0 || !out.empty())
             pass(1);
     }
 
     int answers_lost = 0;
     std::map<int, int> answers_lost_of_run;
-    // Of each run: when its last query was written, that query's wait,
-    // when no query of it was open any more, and when none was in flight
-    // and no answer was held (model time).
+    // Of each run: when its last query was written, that query's wait, and
+    // when no query of it was open any more (model time).
     std::map<int, qint64> last_query_written_ms;
     std::map<int, qint64> last_wait_ms;
     std::map<int, qint64> over_ms;
-    std::map<int, qint64> decided_ms;
     int placed = 0;
     int wrong = 0;
     int status_paired_wrongly = 0;
@@ -162,9 +159,6 @@ private:
             for (const auto &written : last_query_written_ms) {
                 if (!over_ms.count(written.first) && order.awaited(written.first) == 0)
                     over_ms[written.first] = now_ms;
-                if (!decided_ms.count(written.first) && order.in_flight(written.first) == 0 &&
-                    order.answers_held() == 0)
-                    decided_ms[written.first] = now_ms;
             }
         }
     }
@@ -231,7 +225,7 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
     constexpr int runs = 4;
     constexpr qint64 longest_overrun_allowed_ms = 10000;
     int runs_short = 0, missing_all = 0, lost_all = 0, runs_long = 0;
-    qint64 longest_overrun_ms = 0, longest_undecided_ms = 0;
+    qint64 longest_overrun_ms = 0;
     for (const auto &mix : mixes) {
         for (unsigned seed = 1; seed <= 30; ++seed) {
             SCOPED_TRACE(testing::Message() << mix.name << ", seed " << seed);
@@ -248,11 +242,6 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
                 lost_all += lost;
                 runs_short += sweeps.order.missing(r) > lost;
                 EXPECT_LE(sweeps.order.missing(r), lost);
-                // Every answer of it placed or told unplaced within the
-                // last wait and a step after, the last run's too.
-                const qint64 undecided_ms = sweeps.decided_ms.at(r) - sweeps.last_query_written_ms.at(r);
-                longest_undecided_ms = std::max(longest_undecided_ms, undecided_ms);
-                EXPECT_LE(undecided_ms, sweeps.last_wait_ms.at(r) + 2 * step_ms);
                 // The last run has no query after it to close a late one.
                 if (r == runs)
                     continue;
@@ -278,14 +267,12 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
     }
     qInfo().noquote() << QStringLiteral("in all: %1 runs lack more points than answers lost, %2 points missing "
                                         "for %3 answers lost, %4 runs over more than a second after their last wait, "
-                                        "the longest %5 ms after its last query, every answer of a run "
-                                        "decided within %6 ms of its last query")
+                                        "the longest %5 ms after its last query")
                              .arg(runs_short)
                              .arg(missing_all)
                              .arg(lost_all)
                              .arg(runs_long)
-                             .arg(longest_overrun_ms)
-                             .arg(longest_undecided_ms);
+                             .arg(longest_overrun_ms);
 }
 
 } // namespace
