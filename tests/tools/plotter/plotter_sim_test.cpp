@@ -1235,6 +1235,18 @@ TEST_F(plotter_sim, gaps_before_a_rate_command_of_the_console_are_told_within_th
     }
 }
 
+// Nothing was dropped: what was told may be records possibly missing,
+// never records surely lost.
+void expect_no_certain_loss(const losses_from_here &losses)
+{
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_EQ(losses.dropped(), 0);
+    EXPECT_EQ(told->fewest, 0) << losses.log();
+    ::testing::Test::RecordProperty("episodes", losses.episodes());
+    ::testing::Test::RecordProperty("told_most", int(told->most));
+}
+
 // The instrument slows its rate to 10 Hz by itself; one, two or three of
 // its spacings later, before a configuration block reports it, the console
 // picks 500 Hz or writes the stream's switch-on (as a window opening does).
@@ -1263,12 +1275,7 @@ TEST_F(plotter_sim, the_instruments_own_slower_rate_before_a_console_rate_or_swi
             ASSERT_TRUE(more_records_at(steps, 1000, 100));
         }
     }
-    const std::optional<told_count> told = losses.told_once_ended();
-    ASSERT_TRUE(told.has_value()) << losses.log();
-    EXPECT_EQ(losses.dropped(), 0);
-    EXPECT_EQ(told->fewest, 0) << losses.log();
-    RecordProperty("episodes", losses.episodes());
-    RecordProperty("told_most", int(told->most));
+    expect_no_certain_loss(losses);
 }
 
 // Right after a configuration block, the instrument sets 10 Hz by itself,
@@ -1298,12 +1305,7 @@ TEST_F(plotter_sim, the_instruments_own_rate_changed_twice_before_a_console_line
         send_command(init, QStringLiteral("HTSI1000"));
         ASSERT_TRUE(more_records_at(steps, 1000, 100));
     }
-    const std::optional<told_count> told = losses.told_once_ended();
-    ASSERT_TRUE(told.has_value()) << losses.log();
-    EXPECT_EQ(losses.dropped(), 0);
-    EXPECT_EQ(told->fewest, 0) << losses.log();
-    RecordProperty("episodes", losses.episodes());
-    RecordProperty("told_most", int(told->most));
+    expect_no_certain_loss(losses);
 }
 
 // Foreign bytes before every record (a noisy line) are given up by the
