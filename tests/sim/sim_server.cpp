@@ -285,7 +285,9 @@ bool sim_server::control(const QString& line)
         options_.swapped = on;
     else if (what == "apply" && words.size() == 2) {
         bool applied = true;
-        for_each_session([&](sim_session& s) { applied = s.apply_locally(words[1]) && applied; });
+        // A list ("ISRC1,2;HARM1,10") changes between two records, as one change.
+        for (const QString& command : words[1].split(';', Qt::SkipEmptyParts))
+            for_each_session([&](sim_session& s) { applied = s.apply_locally(command) && applied; });
         return applied;
     } else if (what == "drops")
         announce(QStringLiteral("drops %1").arg(dropped_records()));

@@ -2,8 +2,13 @@
 
 int gather_start::first_to_gather(const report_order::taken &places, int first, int end)
 {
+    // A start taken from a newer report holds: the store may have the
+    // report of the new setting before the window takes the records of
+    // the write's place, and what stood before that report is of the old.
     if (write_unplaced && first < end) {
-        from = report_order::after_next_report(places.at(first));
+        const report_order::place after_write = report_order::after_next_report(places.at(first));
+        if (report_order::at_or_after(after_write, from))
+            from = after_write;
         write_unplaced = false;
     }
     return int(places.first_at_or_after(from, first, end));

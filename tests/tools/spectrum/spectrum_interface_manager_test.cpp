@@ -88,6 +88,13 @@ protected:
         menu()->set_fft_window(window_position);
         tick();
     }
+    // X+iY of demodulator 1 in blocks of `records`, from the stream's first report on.
+    void start_after_the_first_report(placed_stream &stream, int records)
+    {
+        choose("X+iY Demod1", records);
+        stream.report();
+        tick();
+    }
     spectrum_ui_manager *model() const { return window->ui_manager(); }
     const QLabel *caption() const { return window->findChild<QLabel *>(QStringLiteral("chart_gathering_label")); }
 };
@@ -280,10 +287,8 @@ TEST_F(spectrum_window_test, the_frequency_axis_is_the_rate_of_the_blocks_stamps
 TEST_F(spectrum_window_test, a_block_starts_where_the_consoles_kind_write_was_taken_and_gathers_from_the_report_after_it)
 {
     constexpr int N = 256;
-    choose("X+iY Demod1", N);
     placed_stream stream;
-    stream.report();
-    tick();
+    start_after_the_first_report(stream, N);
     QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
     window->sample_data_append(stream.batch(turning(N - 10, 0, 200 * fs / N)));
     tick();
@@ -312,6 +317,40 @@ TEST_F(spectrum_window_test, a_block_starts_where_the_consoles_kind_write_was_ta
     const QMap<double, double> points = drawn();
     EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 100 * fs / N);
     EXPECT_LT(points.value(200 * fs / N), 1e-3); // nothing of before the write
+}
+
+// The console's kind write placed where the ledger could not pair its
+// status line for sure: before the instrument took it, with a report of
+// the old kind between. The window takes the records late, after the
+// store holds the report of the new kind: it gathers from that report on,
+// not from the one after the write's place, so no records of before the
+// change go into a block of the new kind.
+TEST_F(spectrum_window_test, a_kind_write_placed_early_gathers_nothing_before_the_newest_report_of_the_new_kind)
+{
+    constexpr int N = 256;
+    placed_stream stream;
+    start_after_the_first_report(stream, N);
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    window->sample_records_anew();
+    window->sample_data_append(stream.batch(turning(N / 2, 0, 200 * fs / N)));
+    stream.report(); // still the voltage input
+    window->sample_data_append(stream.batch(turning(N, 0, 200 * fs / N, 1.0, N / 2)));
+    window->sample_data_append(stream.batch(turning(N / 4, 0, 100 * fs / N))); // taken from here
+    set_input_setting(0, 2);
+    stream.report();
+    window->sample_data_append(stream.batch(turning(N, 0, 100 * fs / N, 1.0, N / 4)));
+    stream.report();
+    tick();
+    window->sample_data_append(stream.batch(turning(N, 0, 100 * fs / N, 1.0, 5 * N / 4)));
+    tick();
+    stream.report();
+    tick();
+
+    ASSERT_EQ(draws.size(), 1);
+    EXPECT_EQ(value_unit(), "A");
+    const QMap<double, double> points = drawn();
+    EXPECT_DOUBLE_EQ(std::max_element(points.cbegin(), points.cend()).key(), 100 * fs / N);
+    EXPECT_LT(points.value(200 * fs / N), 1e-3); // nothing of the voltage input
 }
 
 // On a hand-made stream: a whole block waits for the instrument's first

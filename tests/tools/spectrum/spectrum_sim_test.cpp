@@ -88,16 +88,17 @@ protected:
         });
     }
     void run() { menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click(); }
-    // Connected with a report every 6 s to a flat device of 1 V, the window
-    // open on R of demodulator 1 and running: the unit each spectrum is
-    // drawn in and its 0 Hz level go into `drawn_units`; the first sets
-    // `volt_level`. A change that also moves demodulator 1 off the test
-    // sine (HARM1,10) makes R of the records after it fall far below the
-    // sine's level, so a spectrum's level tells the kind of its records.
-    void run_flat_with_a_report_every_6_s()
+    // Connected with reports every `report_ms` to a flat device of 1 V, the
+    // window open on R of demodulator 1 and running: the unit each spectrum
+    // is drawn in (read after the drawing, as the user sees it) and its 0 Hz
+    // level go into `drawn_units`; the first sets `volt_level`. A change
+    // that also moves demodulator 1 to its tenth harmonic (HARM1,10) makes
+    // R of the records after it a tenth of the sine's level, so a
+    // spectrum's level tells the kind of its records.
+    void run_flat_with_a_report_every(int report_ms)
     {
-        ASSERT_NO_FATAL_FAILURE(connect_spectrum(
-            {"--echo-commands", "--device", "flat", "--amplitude", "1", "--config-interval-ms", "6000"}));
+        ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--device", "flat", "--amplitude", "1",
+                                                  "--config-interval-ms", QString::number(report_ms)}));
         ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
         const QCPGraph *graph = spectrum->chart_interaction().graph();
         QObject::connect(
@@ -112,10 +113,12 @@ protected:
         ASSERT_GT(volt_level, 0);
         ASSERT_EQ(drawn_units.last().first, "V");
     }
+    void run_flat_with_a_report_every_6_s() { run_flat_with_a_report_every(6000); }
     // Waits for two spectra in amperes after a change cleared `drawn_units`; each
     // spectrum drawn since is in the unit of its records' kind: in volts at
-    // the sine's level, in amperes far below it, none mixing the two. What
-    // was drawn is printed.
+    // the sine's level, in amperes at a tenth of it, none mixing the two
+    // (records of the other kind in a block move its level by more than
+    // 1 % of the sine's). What was drawn is printed.
     void expect_each_drawn_in_its_records_unit()
     {
         ASSERT_TRUE(QTest::qWaitFor(
@@ -126,10 +129,9 @@ protected:
             told << QStringLiteral("%1 at %2 of the sine's").arg(unit).arg(level / volt_level);
         std::cout << "drawn after the change: " << told.join(QStringLiteral("; ")).toStdString() << std::endl;
         for (const auto &[unit, level] : qAsConst(drawn_units)) {
-            if (unit == "A")
-                EXPECT_LT(level, volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
-            else
-                EXPECT_GT(level, 2 * volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
+            const double expected = unit == "A" ? volt_level / 10 : volt_level;
+            EXPECT_NEAR(level, expected, volt_level / 100) << unit.toStdString() << ": "
+                                                            << told.join(QStringLiteral("; ")).toStdString();
         }
     }
     // A link whose output takes `delay_ms`, reports every `report_ms`; see
@@ -506,22 +508,41 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_
                 seen << QStringLiteral("amperes");
         },
         Qt::QueuedConnection);
+    const int32_t voltage_kind = input_1_kind();
 
-    // A report has just come, the next is 6 s away: the blocks before it
-    // are drawn (one a tick) while the next block completes, and half of the
-    // one after is gathered.
-    const int blocks_before = config_blocks;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
-    int gathered_before = spectrum->ui_manager()->gathered();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return spectrum->ui_manager()->gathered() < std::exchange(gathered_before, spectrum->ui_manager()->gathered()); },
-        wait_ms));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N / 2; }, wait_ms));
-    drawn_units.clear();
-    recording = true;
-    ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,2")));
-    ASSERT_TRUE(da2011.control(QStringLiteral("apply HARM1,10")));
-    expect_each_drawn_in_its_records_unit();
+    for (int attempt = 1;; ++attempt) {
+        // A report has just come, the next is 6 s away: the blocks before
+        // it are drawn (one a tick) while the next block completes, and
+        // half of the one after is gathered.
+        const int blocks_before = config_blocks;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, wait_ms));
+        int gathered_before = spectrum->ui_manager()->gathered();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return spectrum->ui_manager()->gathered() < std::exchange(gathered_before, spectrum->ui_manager()->gathered()); },
+            wait_ms));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N / 2; }, wait_ms));
+        drawn_units.clear();
+        seen.clear();
+        recording = true;
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,2;HARM1,10")));
+        expect_each_drawn_in_its_records_unit();
+        recording = false;
+        const bool volts_after = std::any_of(drawn_units.cbegin(), drawn_units.cend(),
+                                             [](const auto &d) { return d.first == "V"; });
+        if (seen.contains(told) || !volts_after)
+            break;
+        // A window that stood still for seconds saw the half block late: a
+        // report of the voltage input came between its block and the
+        // change, and once a block is whole the rest of a tick's records
+        // wait for no block, so none straddled the change. The instrument
+        // goes back and the change is made again.
+        ASSERT_LT(attempt, 4) << "no block of the window straddled the change";
+        std::cout << "no block straddled the change; again" << std::endl;
+        drawn_units.clear();
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,%1;HARM1,1").arg(voltage_kind)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !drawn_units.isEmpty() && drawn_units.last().second > 2 * volt_level / 3; }, 4 * wait_ms));
+    }
 
     const int first_told = int(seen.indexOf(told));
     const int first_amperes = int(seen.indexOf(QStringLiteral("amperes")));
@@ -537,49 +558,23 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_
 // a link whose output comes late (the simulator's delay after a quick
 // connect), the console writes signal input 1's kind (ISRC1,2) near the
 // end of the window's block, in one line with HARM1,10, which moves
-// demodulator 1 off the test sine: R of the records after the line falls to
-// the noise, and before it is the sine's. So a spectrum's 0 Hz level tells
-// its records: each spectrum drawn is in the unit of its records' kind, in
-// volts at the sine's level, in amperes far below it; none mixes the two.
-// What was drawn is printed.
+// demodulator 1 to its tenth harmonic: R of the records after the line is
+// a tenth of the sine's level, and before it the sine's. So a spectrum's
+// 0 Hz level tells its records: each spectrum drawn is in the unit of its
+// records' kind; none mixes the two. What was drawn is printed.
 void spectrum_sim::kind_write_on_a_slow_link(int delay_ms, int report_ms)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--device", "flat", "--amplitude", "1",
-                                              "--config-interval-ms", QString::number(report_ms)}));
-    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
-    // Per spectrum drawn: the kind the store reports and its 0 Hz level.
-    QVector<std::pair<int32_t, double>> drawn;
-    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
-                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &points) {
-                         drawn.append({input_1_kind(), points->second.value(0, -1)});
-                     });
-    run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn.isEmpty(); }, wait_ms));
-    const double volt_level = drawn.last().second;
-    ASSERT_GT(volt_level, 0);
-
+    ASSERT_NO_FATAL_FAILURE(run_flat_with_a_report_every(report_ms));
     ASSERT_TRUE(da2011.control(QStringLiteral("delay %1").arg(delay_ms)));
     const int blocks_before = config_blocks;
     ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks >= blocks_before + 2; }, 2 * wait_ms));
-    drawn.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn.isEmpty(); }, 2 * wait_ms));
+    drawn_units.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_units.isEmpty(); }, 2 * wait_ms));
     ASSERT_TRUE(QTest::qWaitFor([&] { return spectrum->ui_manager()->gathered() >= N - 600; }, wait_ms));
     console_writes(QStringLiteral("ISRC1,2;HARM1,10"));
-    drawn.clear();
+    drawn_units.clear();
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HARM1,10"), wait_ms));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::count_if(drawn.cbegin(), drawn.cend(), [](const auto &d) { return d.first == 2; }) >= 2; },
-        4 * wait_ms));
-    QStringList told;
-    for (const auto &[kind, level] : qAsConst(drawn))
-        told << QStringLiteral("%1 at %2 of the sine's").arg(kind == 2 ? "A" : "V").arg(level / volt_level);
-    std::cout << "drawn after the write: " << told.join(QStringLiteral("; ")).toStdString() << std::endl;
-    for (const auto &[kind, level] : qAsConst(drawn)) {
-        if (kind == 2)
-            EXPECT_LT(level, volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
-        else
-            EXPECT_GT(level, 2 * volt_level / 3) << told.join(QStringLiteral("; ")).toStdString();
-    }
+    expect_each_drawn_in_its_records_unit();
 }
 
 TEST_F(spectrum_sim, a_kind_the_console_writes_near_a_blocks_end_on_a_1_5_s_link_draws_no_old_records_in_the_new_unit)
