@@ -55,13 +55,15 @@ void record_spacing::command_taken(double new_period_s, std::optional<bool> reco
     } else {
         // The instrument may have set a rate alone, or been switched off by
         // its own controls, after its last record: no spacing shows it.
-        expect_change(period_s, new_period_s > 0 ? new_period_s : period_s, false);
+        expect_change(period_s, new_period_s > 0 ? new_period_s : period_s);
     }
     if (new_period_s <= 0)
         return;
     period_s = new_period_s;
     if (surely)
         word_period_s = new_period_s;
+    else
+        line_in_doubt_s = new_period_s;
     shaped = !surely;
 }
 
@@ -75,23 +77,64 @@ void record_spacing::report(double reported_s)
     if (reported_s <= 0)
         return;
     time_report();
-    if (!held.empty()) {
+    // A period neither the instrument's last word nor a line it may have
+    // taken set: the instrument set it alone, and any number of rates it
+    // set alone may lie among the spacings since the report before.
+    const bool set_alone = word_period_s > 0 && !agree(reported_s, word_period_s) && !agree(reported_s, line_in_doubt_s);
+    if (set_alone && reported_s < word_period_s && !interval_showed(reported_s)) {
+        tell_unshown_faster_rate(reported_s);
+    } else if (!held.empty()) {
         tell(agree(reported_s, word_period_s) ? held.at(word_period_s)
-                                              : held.across_change(word_period_s, reported_s));
-        held.clear();
+                                              : records{0, held.most_across_change(word_period_s, reported_s)});
     }
+    held.clear();
     if (!shaped_spacings.empty()) {
-        tell(shaped_spacings.at(reported_s));
+        const records counted = shaped_spacings.at(reported_s);
+        tell(set_alone ? records{0, counted.most} : counted);
         shaped_spacings.clear();
     }
+    start_interval();
+    settle_lost_span();
     gaps_before_report = std::exchange(gaps_since_report, false);
     // A period the stream has not shown: the instrument changed its rate
     // alone before the report, maybe inside the spacing that spans it.
     if (change_new_s > 0)
         change_new_s = reported_s;
     else if (arrived && period_s > 0 && !agree(reported_s, period_s) && !agree(reported_s, last_spacing_s))
-        expect_change(period_s, reported_s, true);
+        expect_change(period_s, reported_s);
     confirm(reported_s);
+}
+
+// The faster period may have held since the report before: every spacing
+// judged at the word's period since may be gaps at it, those told already
+// as gaps at the word's period, those that held it and those that wait.
+void record_spacing::tell_unshown_faster_rate(double reported_s)
+{
+    tell({0, interval_at_word.at(reported_s).most - told_at_word});
+}
+
+bool record_spacing::interval_showed(double period) const
+{
+    return shortest_spacing_s > 0 && (shortest_spacing_s < period || agree(shortest_spacing_s, period));
+}
+
+void record_spacing::start_interval()
+{
+    interval_at_word.clear();
+    told_at_word = 0;
+    shortest_spacing_s = 0;
+    line_in_doubt_s = 0;
+}
+
+// Whether the link was dropping around lost bytes is known once their
+// report interval closes: a drop run may begin at them. Records only
+// possibly missing there show no drop run.
+void record_spacing::settle_lost_span()
+{
+    if (sure_gaps_since_report)
+        tell({0, lost_span_most});
+    lost_span_most = 0;
+    sure_gaps_since_report = false;
 }
 
 // The interval counts in the stream's own time, between the records
@@ -115,11 +158,10 @@ void record_spacing::tell_long_wait(bool began, uint64_t stamp)
         stream_stopped();
 }
 
-void record_spacing::expect_change(double old_s, double new_s, bool one_change)
+void record_spacing::expect_change(double old_s, double new_s)
 {
     change_old_s = old_s;
     change_new_s = new_s;
-    change_alone = one_change;
 }
 
 void record_spacing::confirm(double confirmed_s)
@@ -141,6 +183,8 @@ void record_spacing::tell_waiting()
         tell({0, shaped_spacings.at(period_s).most});
         shaped_spacings.clear();
     }
+    settle_lost_span();
+    start_interval();
 }
 
 double record_spacing::seconds_between(uint64_t earlier, uint64_t later) const
@@ -176,6 +220,8 @@ void record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_
         last_spacing_s = 0;
         return;
     }
+    if (shortest_spacing_s <= 0 || spacing < shortest_spacing_s)
+        shortest_spacing_s = spacing;
     if (change_new_s > 0) {
         judge_across_change(spacing);
         return;
@@ -198,9 +244,13 @@ void record_spacing::judge_across_lost_bytes(double spacing)
 {
     const double shortest = change_new_s > 0 ? std::min(change_old_s, change_new_s) : period_s;
     change_new_s = 0;
-    if (shortest <= 0 || !link_dropping())
+    if (shortest <= 0)
         return;
-    tell({0, spacing_tally::records_in_gap(spacing, shortest)});
+    const qint64 most = spacing_tally::records_in_gap(spacing, shortest);
+    if (link_dropping())
+        tell({0, most});
+    else
+        lost_span_most += most;
 }
 
 bool record_spacing::link_dropping() const
@@ -215,11 +265,12 @@ void record_spacing::first_period(double spacing, double following, double store
 {
     if (agree(spacing, stored_period_s)) {
         confirm(stored_period_s);
-    } else if (agree(spacing, last_spacing_s) || agree(spacing, following)) {
-        period_s = spacing;
-        shaped = true;
-        shaped_spacings.add(spacing, spacing);
+        return;
     }
+    if (agree(spacing, last_spacing_s) || agree(spacing, following))
+        period_s = spacing;
+    shaped = true;
+    shaped_spacings.add(spacing, period_s > 0 ? period_s : spacing);
 }
 
 void record_spacing::judge(double spacing, double following)
@@ -231,9 +282,13 @@ void record_spacing::judge(double spacing, double following)
         shaped_spacings.add(spacing, period_s);
     } else if (agree(spacing, period_s)) {
         // The word's period holds again: what waited were gaps at it.
-        tell(held.at(word_period_s));
+        const records gaps = held.at(word_period_s);
+        tell(gaps);
+        told_at_word += gaps.most;
+        interval_at_word.add(spacing, word_period_s);
         held.clear();
     } else if (!shorter) {
+        interval_at_word.add(spacing, word_period_s);
         held.add(spacing, word_period_s);
     }
 }
@@ -254,14 +309,10 @@ void record_spacing::take_faster_period(double faster_s)
 // last); a link that was dropping may have dropped records there too.
 void record_spacing::judge_across_change(double spacing)
 {
-    const double allowed = change_old_s + change_new_s;
-    const bool beyond = spacing > allowed * (1 + agreement);
+    const bool beyond = spacing > (change_old_s + change_new_s) * (1 + agreement);
     if (beyond || gaps_since_report || gaps_before_report) {
-        const double longer = std::max(change_old_s, change_new_s);
         const double shorter = std::min(change_old_s, change_new_s);
-        const qint64 fewest =
-            change_alone && beyond ? qint64(std::ceil((spacing - allowed) / longer - agreement)) : 0;
-        tell({fewest, std::max(fewest, qint64(std::floor(spacing / shorter - 1 + agreement)))});
+        tell({0, qint64(std::floor(spacing / shorter - 1 + agreement))});
     }
     change_new_s = 0;
     last_spacing_s = 0;
@@ -271,6 +322,7 @@ void record_spacing::tell(const records &left_out)
 {
     missing += left_out;
     gaps_since_report = gaps_since_report || left_out.most > 0;
+    sure_gaps_since_report = sure_gaps_since_report || left_out.fewest > 0;
 }
 
 record_spacing::records record_spacing::take_missing()

@@ -14,15 +14,23 @@
 // - Longer spacings wait until the period comes back or the next report
 //   comes. Where the period of the word before them holds again, or the
 //   report shows it, they are gaps at it, counted exactly however many are
-//   equal. A report of another period shows the instrument changed its
-//   rate alone among them: spacings of either period are the rate, and so
-//   is the change's own spacing (whole periods of neither, within the two
-//   together); each other one holds the fewest and the most of the two.
+//   equal.
+// - A report of a period neither the word before it nor a line the
+//   instrument may have taken set shows the instrument sets rates alone,
+//   and any number of them may lie between two reports: spacings of
+//   either period are the rate, and so is the change's own spacing (whole
+//   periods of neither, within the two together); every other one since
+//   the report before holds none at the fewest and at the most the records
+//   of the shorter period. Where that period is the shorter and no spacing
+//   since the report before showed it, the link may have passed a record
+//   in a few at it all along: every spacing judged at the word's period
+//   since holds at the most the records at the new one.
 // - A shorter spacing repeated is a faster rate (no spacing is shorter than
 //   the period), judged by from then on; but what it shows may itself hide
 //   gaps of a faster rate, so from there everything waits for the next
-//   report, which counts it all at the period it shows. So does the period
-//   a connect starts from, unless the stream shows the configured one.
+//   report, which counts it all at the period it shows. So do the spacings
+//   a connect starts with, the first too, unless the stream shows the
+//   configured period.
 // - Only what no report can judge stays in doubt: the spacings still
 //   waiting when the console's rate line or switch-on is taken (the next
 //   report shows the console's setting, not the one in force before it),
@@ -35,22 +43,23 @@
 // - The first record after a rate change comes up to the old plus the new
 //   period after the last: a spacing across a change within that holds
 //   nothing where the link had room (no gap since the report before last);
-//   a longer one, or one where the link was dropping records, holds at the
-//   most the records that fill it at the shorter period, and, beyond that
-//   allowance across a change the instrument made alone (the one a report
-//   shows), at the fewest those that fill the rest at the longer.
+//   a longer one, or one where the link was dropping records, holds none
+//   at the fewest and at the most the records that fill it at the shorter
+//   period.
 // - The console's switch-off leaves the next spacing unjudged: the counter
 //   may have run on for any time.
 // - Stream bytes lost on the way held records the console lost itself, and
 //   the spacing across them may hold the instrument's too: where the link
-//   was dropping records, it holds none at the fewest and at the most all
-//   it holds at the period the stream ran at (the shorter, where the
+//   was dropping records, before them or in their report interval (a drop
+//   run may begin at them), it holds none at the fewest and at the most
+//   all it holds at the period the stream ran at (the shorter, where the
 //   console's rate change falls in it); elsewhere, none.
 // - Where the stream stops (the console's switch-off, the link going, a
 //   new connection), what waits is told at once with both bounds, as at
 //   the console's line: the loss must be heard while the stream is off,
 //   and a report may never come. So is what has waited longer than two
-//   report intervals with no report: the reports have stopped.
+//   report intervals with no report (the instrument's default interval
+//   until the stream shows one): the reports have stopped.
 // - A line the instrument may or may not have taken (a refused line among
 //   others, a status line the ledger cannot pair for sure) is judged as if
 //   taken, and what follows waits for the next report.
@@ -65,6 +74,8 @@
 class record_spacing {
 public:
     using records = spacing_tally::records;
+    // The instrument reports its settings this often unless set otherwise.
+    static constexpr double default_report_interval_s = 0.5;
 
     // Starts again, for a stream whose time stamps count at `clock_hz`.
     void reset(double clock_hz);
@@ -96,13 +107,18 @@ private:
     double seconds_between(uint64_t earlier, uint64_t later) const;
     void first_period(double spacing_s, double following_s, double stored_period_s);
     void judge(double spacing_s, double following_s);
-    void expect_change(double old_s, double new_s, bool one_change);
+    void expect_change(double old_s, double new_s);
     void judge_across_change(double spacing_s);
     void take_faster_period(double period_s);
     // The waiting spacings at a console's line: none at the fewest, their
     // most under the period they were judged by.
     void tell_waiting();
     void confirm(double period_s);
+    void tell_unshown_faster_rate(double reported_s);
+    // A spacing since the last report was as short as `period_s`, or shorter.
+    bool interval_showed(double period_s) const;
+    void start_interval();
+    void settle_lost_span();
     bool nothing_waits() const { return held.empty() && shaped_spacings.empty(); }
     void time_report();
     // Tells what has waited past two report intervals; `began` is true
@@ -128,19 +144,32 @@ private:
     bool shaped = false;
     spacing_tally shaped_spacings;
     // The next spacing crosses a change from `change_old_s` to
-    // `change_new_s` (0: no change pending); `change_alone`: the only one
-    // it can span.
+    // `change_new_s` (0: no change pending).
     double change_old_s = 0;
     double change_new_s = 0;
-    bool change_alone = false;
+    // Since the last report (or the console's line): the spacings judged
+    // at the word's period, the records they were told to hold, the
+    // shortest spacing, and the period of a line the instrument may have
+    // taken (0: none).
+    spacing_tally interval_at_word;
+    qint64 told_at_word = 0;
+    double shortest_spacing_s = 0;
+    double line_in_doubt_s = 0;
+    // The most records lost bytes may hide of the instrument's, where the
+    // link was not seen dropping before them: told if it was in their
+    // report interval.
+    qint64 lost_span_most = 0;
     // Records were counted missing since the last report, or in the
     // interval before it: the link was dropping them.
     bool gaps_since_report = false;
     bool gaps_before_report = false;
-    // The record before the last report, and the report interval the
-    // stream showed between the last two (0: none yet).
+    // Records were counted surely missing since the last report.
+    bool sure_gaps_since_report = false;
+    // The record before the last report, and the report interval: the one
+    // the stream showed between the last two, the instrument's default
+    // until it shows one.
     std::optional<uint64_t> report_stamp;
-    double report_interval_s = 0;
+    double report_interval_s = default_report_interval_s;
     // The record at which the spacings waiting now began to wait.
     uint64_t waiting_since = 0;
     // The console switched the stream off: the next switch-on ends an off time.

@@ -98,22 +98,19 @@ bool spacing_tally::the_change(const entry &e, double old_s, double new_s)
     return e.longest_s <= (old_s + new_s) * (1 + agreement) && !may_be_gaps(e.shortest_s) && !may_be_gaps(e.longest_s);
 }
 
-spacing_tally::records spacing_tally::across_change(double old_s, double new_s) const
+qint64 spacing_tally::most_across_change(double old_s, double new_s) const
 {
-    records held;
+    qint64 most = 0;
     for (const entry &e : entries) {
         const auto of_rate = [&e](double period_s) {
             return agree(e.shortest_s, period_s) && agree(e.longest_s, period_s);
         };
         if (of_rate(old_s) || of_rate(new_s) || the_change(e, old_s, new_s))
             continue;
-        const auto fewest_at = [&](double period_s) {
-            return agree(period_s, counted_at_s) ? e.records : e.spacings * records_in_gap(e.shortest_s, period_s);
-        };
         const auto most_at = [&](double period_s) {
             return agree(period_s, counted_at_s) ? e.records : e.spacings * records_in_gap(e.longest_s, period_s);
         };
-        held += {std::min(fewest_at(old_s), fewest_at(new_s)), std::max(most_at(old_s), most_at(new_s))};
+        most += std::max(most_at(old_s), most_at(new_s));
     }
-    return held;
+    return most;
 }

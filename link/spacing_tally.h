@@ -45,12 +45,12 @@ public:
 
     // The records the spacings hold at `period_s`.
     records at(double period_s) const;
-    // The rate changed among the spacings from `old_s` to `new_s`, where no
-    // spacing shows: a spacing of either period is that rate and holds
-    // none, nor does the change's own (whole periods of neither, within the
-    // two together); each other one holds the fewest and the most of the
-    // two.
-    records across_change(double old_s, double new_s) const;
+    // The most records the spacings hold where the rate changed among them
+    // from `old_s` to `new_s`, where no spacing shows: a spacing of either
+    // period is that rate and holds none, nor does the change's own (whole
+    // periods of neither, within the two together); each other one holds
+    // the most of the two.
+    qint64 most_across_change(double old_s, double new_s) const;
 
 private:
     struct entry {

@@ -62,6 +62,9 @@ public:
         return *this;
     }
     stream &report(uint64_t period) { return act([&] { spacing.report(seconds(period)); }); }
+    // Two reports of 1 ms, `interval` ticks of steady records apart: the
+    // stream shows its report interval.
+    stream &reports_apart(uint64_t interval) { return report(1000).then(1000, int(interval / 1000)).report(1000); }
     stream &rate(uint64_t period, bool surely = true)
     {
         return act([&] { spacing.command_taken(seconds(period), std::nullopt, surely); });
@@ -130,7 +133,7 @@ TEST(record_spacing, gaps_at_the_reported_period_are_told_exactly_once_it_holds_
 // record in five) wait for the next report; one that shows the same period
 // makes them all gaps, told exactly, one report interval late at most.
 // Alternating gaps and more gap lengths than the spacing keeps apart are
-// told in full the same way.
+// told in full the same way, the reports as far apart as their gaps last.
 TEST(record_spacing, a_report_of_the_same_period_makes_every_gap_before_it_exact)
 {
     {
@@ -144,12 +147,12 @@ TEST(record_spacing, a_report_of_the_same_period_makes_every_gap_before_it_exact
     }
     {
         stream s;
-        s.steady(0, 1000, 4).gaps_in_turn(1000, {3, 5}, 300).report(1000);
+        s.steady(0, 1000, 4).reports_apart(2000000).gaps_in_turn(1000, {3, 5}, 300).report(1000);
         EXPECT_EQ(s.missing(), exactly(1200));
     }
     {
         stream s;
-        s.steady(0, 1000, 4).gaps_in_turn(1000, {3, 4, 5}, 1000).then(1000, 3);
+        s.steady(0, 1000, 4).reports_apart(6000000).gaps_in_turn(1000, {3, 4, 5}, 1000).then(1000, 3);
         EXPECT_EQ(s.missing(), exactly(3999));
     }
     {
@@ -160,16 +163,17 @@ TEST(record_spacing, a_report_of_the_same_period_makes_every_gap_before_it_exact
             total += n;
         }
         stream s;
-        s.steady(0, 1000, 4).gaps_in_turn(1000, lengths, int(lengths.size())).report(1000);
+        s.steady(0, 1000, 4).reports_apart(uint64_t(total + 1000) * 1000).gaps_in_turn(1000, lengths, int(lengths.size()));
+        s.report(1000);
         EXPECT_EQ(s.missing(), exactly(total));
     }
 }
 
 // A report of a longer period shows the instrument slowed its rate by
 // itself (1 ms -> 10 ms) among the spacings since its period last held:
-// spacings of the new period are its rate, and each other one holds the
-// fewest and the most of the two periods, for no spacing shows where the
-// change fell.
+// spacings of the new period are its rate, and each other one holds none
+// at the fewest, for the instrument may have set other rates alone among
+// them, and at the most the records at the shorter of the two periods.
 TEST(record_spacing, a_report_of_a_longer_period_tells_the_gaps_before_the_new_rate_with_both_bounds)
 {
     const struct {
@@ -179,9 +183,9 @@ TEST(record_spacing, a_report_of_a_longer_period_tells_the_gaps_before_the_new_r
     } cases[] = {
         {"its own rate alone", {10000, 10000, 10000, 10000, 10000, 10000}, exactly(0)},
         {"one spacing of its own rate", {10000}, exactly(0)},
-        {"three gaps of 49, then the new rate", {50000, 50000, 50000, 10000, 10000}, {3 * 4, 3 * 49}},
-        {"a gap that may hold the change", {1000, 1000, 1000, 80000, 10000}, {7, 79}},
-        {"a gap at the new rate after it ran", {10000, 10000, 30000, 10000}, {2, 29}},
+        {"three gaps of 49, then the new rate", {50000, 50000, 50000, 10000, 10000}, {0, 3 * 49}},
+        {"a gap that may hold the change", {1000, 1000, 1000, 80000, 10000}, {0, 79}},
+        {"a gap at the new rate after it ran", {10000, 10000, 30000, 10000}, {0, 29}},
     };
     for (const auto &c : cases) {
         stream s;
@@ -226,7 +230,9 @@ TEST(record_spacing, a_report_recounts_everything_since_a_period_only_the_stream
 
 // A shorter spacing repeated is a faster rate (10 us after 1 ms), judged
 // by at once: the records that follow are not held back as early. Its gaps
-// are told at the report, which may show a faster rate yet.
+// are told at the report, which may show a faster rate yet. The instrument
+// set the rate alone, and maybe others among the spacings: none is
+// certain.
 TEST(record_spacing, a_faster_rate_is_followed_at_once_and_its_gaps_told_at_the_report)
 {
     stream s;
@@ -235,11 +241,16 @@ TEST(record_spacing, a_faster_rate_is_followed_at_once_and_its_gaps_told_at_the_
     s.then(50).then(10, 5);
     EXPECT_EQ(s.missing(), exactly(0));
     s.report(10);
-    EXPECT_EQ(s.missing(), exactly(4));
+    EXPECT_EQ(s.missing(), records({0, 4}));
 
     stream hidden;
     hidden.steady(0, 1000, 5).steady(4050, 50, 20).report(10);
-    EXPECT_EQ(hidden.missing(), exactly(20 * 4)) << "a choke of a faster rate yet, shown by the report";
+    EXPECT_EQ(hidden.missing(), records({0, 20 * 4 + 3 * 99}))
+        << "a choke of a faster rate yet, shown by the report; the spacings at the old period may be its gaps too";
+
+    stream word;
+    word.steady(0, 1000, 5).report(1000).rate(10).then(10, 20).then(50).then(10, 5).report(10);
+    EXPECT_EQ(word.missing(), exactly(4)) << "the console's rate, reported";
 }
 
 // The console's own rate line, taken: the records after its status line
@@ -306,10 +317,10 @@ TEST(record_spacing, a_spacing_across_the_change_holds_records_only_where_the_li
 
 // The instrument slows its rate by itself (1 ms -> 10 ms) inside a gap, and
 // a report of the new period stands in the gap: the spacing that spans it
-// holds at the fewest the records that fill it at the longer period, the
-// first record after the change up to the old plus the new period after
-// the last, and at the most those at the shorter. The change's own
-// spacing, within that allowance, holds none.
+// holds none at the fewest (the instrument may have set other rates alone
+// in it, each first record up to the old plus the new period after the
+// last), and at the most the records at the shorter period. The change's
+// own spacing, within that allowance, holds none.
 TEST(record_spacing, a_spacing_that_spans_a_report_of_another_period_holds_the_change)
 {
     const struct {
@@ -317,7 +328,7 @@ TEST(record_spacing, a_spacing_that_spans_a_report_of_another_period_holds_the_c
         uint64_t spanning;
         records left_out;
     } cases[] = {
-        {"49 records left out, some at either rate", 230000, {22, 229}},
+        {"49 records left out, some at either rate", 230000, {0, 229}},
         {"none left out, a ragged first spacing", 5500, exactly(0)},
         {"none left out, the old period run on", 1000, exactly(0)},
     };
@@ -549,4 +560,157 @@ TEST(record_spacing, a_choke_while_reports_stop_is_told_with_both_bounds_before_
     for (int half = 0; half < 6; ++half)
         reported.then(500, 1000).report(100);
     EXPECT_EQ(reported.missing(), exactly(24000));
+}
+
+// The instrument steps its rate alone within one report interval, nothing
+// dropped, and the report shows the last: the spacings at neither the
+// period reported before nor the one reported now may be rates it set
+// alone, however many: none is certain, and the most stays what they hold
+// at the shorter period. At 1 kHz, reported, first.
+TEST(record_spacing, rates_the_instrument_set_alone_between_two_reports_are_never_a_certain_loss)
+{
+    const struct {
+        const char *name;
+        std::vector<std::pair<uint64_t, int>> runs; // spacing, count
+        uint64_t reported;
+        qint64 most;
+    } cases[] = {
+        {"10 Hz, then 20 Hz set at 700 ms", {{100000, 7}, {50000, 6}}, 50000, 7 * 99},
+        {"10 Hz, then 50 Hz", {{100000, 5}, {20000, 10}}, 20000, 5 * 99},
+        {"100 Hz, then 500 Hz", {{10000, 20}, {2000, 50}}, 2000, 20 * 9},
+        {"stepped up 10, 20, 50, 100 Hz 150 ms apart", {{100000, 2}, {50000, 3}, {20000, 8}, {10000, 15}}, 10000,
+         2 * 99 + 3 * 49 + 8 * 19},
+        {"5 Hz twice, then 20 Hz twice", {{200000, 2}, {50000, 2}}, 50000, 2 * 199},
+        {"100 Hz 20 times, then 200 Hz 20 times", {{10000, 20}, {5000, 20}}, 5000, 20 * 9},
+        {"2 kHz, then 5 kHz", {{500, 100}, {200, 250}}, 200, 100 * 2},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).report(1000);
+        for (const auto &[spacing, count] : c.runs)
+            s.then(spacing, count);
+        s.report(c.reported).then(c.reported, 10);
+        EXPECT_EQ(s.missing(), records({0, c.most})) << c.name;
+    }
+}
+
+// The instrument sets a faster rate alone (10 kHz at 1 kHz) and the link
+// passes exactly one record in ten: the spacings keep the old period, and
+// the report of the new one is the first sign. Every spacing since the
+// report before may hold nine records, those told as gaps at the old
+// period more; the count is a bound that holds the truth.
+TEST(record_spacing, a_faster_rate_set_alone_that_the_stream_never_showed_makes_its_spacings_a_bound)
+{
+    const struct {
+        const char *name;
+        int gaps_of_49; // at 1 ms, before the faster rate
+        qint64 dropped;
+    } cases[] = {
+        {"one record in ten for 0.4 s", 0, 3600},
+        {"gaps of 49 at 1 kHz, then one record in ten", 3, 3 * 49 + 3600},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).report(1000).then(50000, c.gaps_of_49).then(1000, 400).report(100);
+        const records told = s.missing();
+        EXPECT_EQ(told.fewest, 49 * c.gaps_of_49) << c.name;
+        EXPECT_LE(told.fewest, c.dropped) << c.name;
+        EXPECT_GE(told.most, c.dropped) << c.name;
+        s.then(1000);
+        EXPECT_EQ(s.missing(), records({0, 9})) << c.name << ": the spacing across the report";
+    }
+    stream shown;
+    shown.steady(0, 1000, 4).report(1000).then(1000, 100).then(100, 20).then(1000, 300).report(100);
+    EXPECT_EQ(shown.missing(), records({0, 300 * 9})) << "the stream showed the faster rate";
+}
+
+// Stream bytes lost where the link had room until then, and a drop run
+// begins at them: at 1 kHz the lost bytes held 2 records, the instrument
+// left out 7 more there, then gaps of 9, 20 of them (187 in all). Whether
+// the link was dropping is known once their report interval closes: the
+// spacing across them is a bound, never "180" exact. Where nothing was
+// dropped in that interval, they hide none of the instrument's.
+TEST(record_spacing, lost_bytes_at_the_start_of_a_drop_run_are_told_as_a_bound_holding_the_truth)
+{
+    const struct {
+        const char *name;
+        int gaps_of_9; // after the lost bytes
+        bool report_between; // a report right after the lost bytes
+        records left_out;
+    } cases[] = {
+        {"gaps of 9 follow in the interval", 20, false, {180, 189}},
+        {"no gap follows", 0, false, exactly(0)},
+        {"gaps follow in the next interval only", 20, true, exactly(180)},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).report(1000).then(1000, 100).bytes_lost().then(10000);
+        if (c.report_between)
+            s.report(1000).then(1000, 5);
+        s.gaps_in_turn(1000, {9}, c.gaps_of_9).then(1000, 3).report(1000).then(1000, 3);
+        const records told = s.missing();
+        EXPECT_EQ(told, c.left_out) << c.name;
+        if (c.gaps_of_9 > 0 && !c.report_between) {
+            EXPECT_LE(told.fewest, 187) << c.name;
+            EXPECT_GE(told.most, 187) << c.name;
+        }
+    }
+}
+
+// Spacings that follow a period only the stream showed (a faster rate, or
+// a line the instrument may not have taken) and wait at the console's line
+// or a stop: the instrument may have set rates alone among them, so none
+// is certain. At 1 kHz; nothing dropped.
+TEST(record_spacing, spacings_after_a_period_only_the_stream_showed_hold_none_for_sure_when_they_wait)
+{
+    const struct {
+        const char *name;
+        void (*before)(stream &);
+        void (*end)(stream &);
+        qint64 most;
+    } cases[] = {
+        {"its own 10 kHz, back to 1 kHz, then the console's line",
+         [](stream &s) { s.then(100, 50).then(1000, 20); }, [](stream &s) { s.rate(2000); }, 20 * 9},
+        {"its own 10 kHz, back to 1 kHz, then a stop", [](stream &s) { s.then(100, 50).then(1000, 20); },
+         [](stream &s) { s.stopped(); }, 20 * 9},
+        {"a 100 Hz line maybe taken, then its own 500 Hz, then the console's line",
+         [](stream &s) { s.rate(10000, false).then(1000, 5).then(2000, 10); }, [](stream &s) { s.rate(2000); },
+         10},
+    };
+    for (const auto &c : cases) {
+        stream s;
+        s.steady(0, 1000, 4).report(1000);
+        c.before(s);
+        c.end(s);
+        EXPECT_EQ(s.missing(), records({0, c.most})) << c.name;
+    }
+}
+
+// The first spacings of a connection into a link that passes one record
+// in ten, each record read on its own: none is taken as the period; the
+// report judges them all, the first one too.
+TEST(record_spacing, the_first_spacing_of_a_connection_is_judged_by_the_report)
+{
+    stream s;
+    s.steady(0, 1000, 1);
+    for (int i = 0; i < 40; ++i)
+        s.then(10000);
+    s.report(1000);
+    EXPECT_EQ(s.missing(), exactly(40 * 9));
+}
+
+// After a connect no report has come yet, and the reports may not come at
+// all: the wait of the spacings is bounded by the instrument's default
+// report interval until the stream shows its own, so what waits is told
+// before the drops end.
+TEST(record_spacing, spacings_waiting_after_a_connect_with_no_report_are_told_before_the_drops_end)
+{
+    stream s;
+    s.steady(0, 1000, 4).then(10000, 200);
+    records told = s.missing();
+    EXPECT_GT(told.most, 0) << "nothing told while the drops went on";
+    s.then(1000, 3);
+    told += s.missing();
+    EXPECT_LE(told.fewest, 1800);
+    EXPECT_GE(told.most, 1800);
 }

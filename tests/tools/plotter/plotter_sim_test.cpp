@@ -1308,6 +1308,39 @@ TEST_F(plotter_sim, the_instruments_own_rate_changed_twice_before_a_console_line
     expect_no_certain_loss(losses);
 }
 
+// The same at the instrument's default reports, twice a second: a report
+// now falls among the changes or between them and the console's line
+// wherever the round falls, and shows a rate the instrument set alone.
+// Nothing is dropped, and nothing is told as surely lost, in any round.
+TEST_F(plotter_sim, the_instruments_own_rate_stepped_up_between_reports_is_never_a_certain_loss)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    const losses_from_here losses(da2011);
+    constexpr int rounds = 10;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool rate : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("round %1, %2").arg(round).arg(rate ? "HTSI2000" : "HTON1").toStdString());
+            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100000")));
+            QTest::qWait(260);
+            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI50000")));
+            QTest::qWait(170);
+            send_command(init, rate ? QStringLiteral("HTSI2000") : QStringLiteral("HTON1"));
+            ASSERT_TRUE(more_records_at(steps, rate ? 2000 : 50000, rate ? 20 : 2));
+            send_command(init, QStringLiteral("HTSI1000"));
+            ASSERT_TRUE(more_records_at(steps, 1000, 100));
+        }
+    }
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_EQ(losses.dropped(), 0);
+    EXPECT_EQ(told->fewest, 0) << losses.log();
+    RecordProperty("episodes", losses.episodes());
+    RecordProperty("told_most", int(told->most));
+}
+
 // Foreign bytes before every record (a noisy line) are given up by the
 // console, which tells its own loss; too few to hold a record, they hide
 // none of the instrument's drops: "drop 49 49 49" is told, 147.
@@ -1519,12 +1552,13 @@ TEST_F(plotter_sim, a_rate_command_that_slows_the_stream_hands_on_every_record)
 
 // At 1 kHz the instrument drops 49 records three times, one kept between,
 // and soon after slows its rate by itself to 100 Hz (its own controls; a
-// later configuration block reports it). The gaps are losses under either
-// period and stand: where the old rate ran on after them, as the simulator
-// counts them for sure; where the change fell among them (100 ms after the
-// drops were asked for: they take 150 ms), no spacing shows where, and each
-// holds the fewest records of either period and the most: what was dropped
-// lies between, and the fewest is never none.
+// later configuration block reports it). Where the old rate ran on after
+// the gaps, they are told exactly, as the simulator counts them for sure;
+// where the change fell among them (100 ms after the drops were asked for:
+// they take 150 ms), the report shows a rate the instrument set alone, and
+// any others it may have set among them: none is certain, and each holds
+// at the most the records of the shorter period. What was dropped lies
+// within what is told.
 TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_within_their_bounds)
 {
     loss_quiet_span short_quiet(end_quiet_ms);
@@ -1562,11 +1596,11 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_within_
         RecordProperty(tag + " told_fewest", int(told->fewest));
         RecordProperty(tag + " told_most", int(told->most));
         EXPECT_EQ(dropped, 147);
-        // Every drop the simulator counts for sure is told; a gap the change
-        // may have fallen in is told with both bounds, never none.
-        EXPECT_GE(told->fewest, countable) << losses.log();
-        EXPECT_GT(told->fewest, 0) << losses.log();
-        EXPECT_LE(told->fewest, dropped) << losses.log();
+        if (countable == dropped) {
+            EXPECT_EQ(told->fewest, dropped) << losses.log();
+        } else {
+            EXPECT_EQ(told->fewest, 0) << losses.log();
+        }
         EXPECT_GE(told->most, dropped) << losses.log();
         EXPECT_EQ(losses.episodes(), 1) << losses.log();
         EXPECT_EQ(losses.losing.size(), 2);
