@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -257,6 +258,12 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
                 break;
         }
         if (record == chunk_ok) {
+            // Foreign bytes too few to hold a record may be the head of one
+            // whose damaged kind chunk was given up, and whose next chunk
+            // was read here as a record of its own: one that holds none of
+            // what its kind says breaks the spacing where it stood.
+            if (foreign_bytes > 0 && !holds_its_kind())
+                break_spacing();
             on_record();
             foreign_bytes = 0;
             pos += used;
@@ -322,8 +329,9 @@ qsizetype chunk_response_parser::record_after_damaged_length(const char *front, 
 }
 
 // Foreign bytes in front of a record (a noisy line) too few to hold one
-// hid no record: the spacing runs on across them. They may still have hidden
-// a status line, which the ledger is told.
+// hid no record where a whole record follows them: the spacing runs on
+// across them. They may still have hidden a status line, which the ledger
+// is told.
 void chunk_response_parser::give_up_foreign_bytes(qsizetype count)
 {
     const bool held_none = foreign_bytes + count < min_frames_record_bytes;
@@ -334,6 +342,24 @@ void chunk_response_parser::give_up_foreign_bytes(qsizetype count)
     }
     if (lines)
         lines->bytes_lost();
+}
+
+bool chunk_response_parser::holds_its_kind() const
+{
+    const chunk_view &kind_chunk = record_chunks.front();
+    const qsizetype digits = kind_chunk.length;
+    if (digits == 0 || digits > 10
+        || !std::all_of(kind_chunk.data, kind_chunk.data + digits, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    switch (decimal_value(kind_chunk.data, digits)) {
+    case 0:
+    case 1:
+        return record_chunks.size() >= 2;
+    case 2:
+        return record_chunks.size() >= 4;
+    default:
+        return false;
+    }
 }
 
 void chunk_response_parser::restart_stream()
@@ -593,9 +619,15 @@ void chunk_response_parser::clear_frames(int frame_variant)
 void chunk_response_parser::note_break(stream_break kind, std::optional<quint32> divider,
                                        std::optional<bool> records_on, bool surely)
 {
-    const size_t listed = frame_bytes_listed();
     if (kind == stream_break::lost_bytes && lines)
         lines->bytes_lost();
+    break_spacing(kind, divider, records_on, surely);
+}
+
+void chunk_response_parser::break_spacing(stream_break kind, std::optional<quint32> divider,
+                                          std::optional<bool> records_on, bool surely)
+{
+    const size_t listed = frame_bytes_listed();
     const bool repeated = !breaks.empty() && breaks.back().frame_bytes == listed
         && kind == stream_break::lost_bytes && breaks.back().at.kind == kind;
     if (!repeated)

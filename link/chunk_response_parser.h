@@ -210,6 +210,12 @@ private:
     // Foreign bytes in front of a record were given up: once they could
     // have held a record, the spacing breaks.
     void give_up_foreign_bytes(qsizetype count);
+    // True when the record read holds what its kind chunk says: a kind the
+    // format knows, with the chunks that kind is read from.
+    bool holds_its_kind() const;
+    // note_break without telling the ledger, which heard of the loss already.
+    void break_spacing(stream_break kind = stream_break::lost_bytes, std::optional<quint32> divider = std::nullopt,
+                       std::optional<bool> records_on = std::nullopt, bool surely = true);
     // True once the stream has been silent for stall_limit_ms.
     bool stream_stalled() const { return silent_ms >= stall_limit_ms; }
     // Offset of the record that follows a record end inside the claimed

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -98,6 +99,45 @@ protected:
         QByteArray block = sectioned_block(counts);
         put(block, section_offset(counts, 11, 0), wire::i32, divider);
         return named_record("mult-config", "1", block);
+    }
+
+    // The stream of a 1 kHz instrument (one tick per microsecond) from a
+    // report on: `records` frames records of `per_record` records each, one
+    // passed after every `gap` left out, a report every 500 ms, and each
+    // record listed in `damaged` with byte `byte` of its kind chunk's header
+    // spoiled; then 1 ms records again. Cut in passes of 100 ms.
+    struct damaged_stream {
+        std::vector<QByteArray> passes;
+        int records_sent = 0;
+    };
+    static damaged_stream with_damaged_heads(int gap, int records, int per_record, const std::set<int> &damaged,
+                                             int byte)
+    {
+        const uint64_t spacing = uint64_t(gap + 1) * 1000;
+        const int per_pass = std::max(1, int(100000 / spacing) / per_record);
+        const int per_report = std::max(1, int(500000 / spacing) / per_record);
+        damaged_stream stream{{frames({0, 1000, 2000, 3000}) + report(1000)}, 4};
+        uint64_t stamp = 3000;
+        for (int r = 0; r < records; ++r) {
+            if (r % per_pass == 0)
+                stream.passes.emplace_back();
+            QByteArray bytes;
+            for (int i = 0; i < per_record; ++i)
+                bytes += frame(8, {1.0, 2.0}, 0, 0, stamp += spacing);
+            QByteArray record = frames_record(bytes);
+            if (damaged.count(r) != 0)
+                record[byte] = '?';
+            stream.passes.back() += record;
+            if ((r + 1) % per_report == 0)
+                stream.passes.back() += report(1000);
+        }
+        stream.records_sent += records * per_record;
+        for (int clean = 0; clean <= loss_episode::default_clean_reads_to_end; ++clean) {
+            stream.passes.push_back(frames({stamp + 1000, stamp + 2000, stamp + 3000}));
+            stamp += 3000;
+            stream.records_sent += 3;
+        }
+        return stream;
     }
 
     // A line written as the link writes it: the ledger has it before the
@@ -641,6 +681,85 @@ TEST_F(app_test, a_record_lost_inside_a_run_of_gaps_makes_the_count_a_bound_that
         EXPECT_EQ(handed_on, 4 + 2 * gaps_each_side + 3) << "all but the two lost";
         EXPECT_EQ(fewest, left_out - 27) << "the gaps on either side, exact";
         EXPECT_EQ(most, left_out + 2) << "and all the spacing across the lost record holds";
+    }
+}
+
+// At 1 kHz the link passes one record in ten for 2 s (200 gaps of 9, 1800
+// left out), two in each frames record. Frames records whose first bytes,
+// their kind chunk's header, come damaged are the console's own loss: the
+// bytes before the frames chunk are too few to hold a record, but that
+// chunk read alone is none. The spacing across each holds records of both,
+// so the count is told with both bounds, never as one, and what was left
+// out lies between them.
+TEST_F(app_test, records_whose_first_bytes_are_damaged_inside_a_run_of_gaps_make_the_count_a_bound_that_holds_the_truth)
+{
+    struct damage {
+        const char *where;
+        std::set<int> records;
+        int byte;
+    };
+    const damage cases[] = {
+        {"the second record, the length's first digit", {1}, 0},
+        {"the last before a report, a middle digit", {24}, 4},
+        {"the first after a report, the last digit", {25}, 7},
+        {"mid-run, the header's CR", {60}, 8},
+        {"the run's last, the header's LF", {99}, 9},
+        {"three records", {10, 50, 90}, 0},
+    };
+    constexpr qint64 left_out = 200 * 9;
+    for (const damage &c : cases) {
+        SCOPED_TRACE(c.where);
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+        analysis_packet_app console;
+        console.interface_build_slot(QString());
+        QSignalSpy lose(&console, &analysis_packet_app::data_lose_signal);
+        int handed_on = 0;
+        QObject::connect(&console, &analysis_packet_app::xy_packet_anaylysis_finish_send,
+                         [&handed_on](const batch_ptr &batch) { handed_on += batch ? int(batch->count) : 0; });
+        const damaged_stream stream = with_damaged_heads(9, 100, 2, c.records, c.byte);
+        for (const QByteArray &bytes : stream.passes)
+            pass_to(console, bytes);
+        const qint64 lost = 2 * qint64(c.records.size());
+        EXPECT_EQ(handed_on, stream.records_sent - lost) << "all but the damaged records' own";
+        ASSERT_GE(lose.count(), 1);
+        EXPECT_EQ(lose.at(0).at(0).value<app_config_signal_info_t>().events.value(0).second, QStringLiteral("1"))
+            << "the console's own loss";
+        const qint64 fewest = console.instrument_drops().episode_total();
+        const qint64 most = console.instrument_drops().episode_most();
+        EXPECT_LE(fewest, left_out);
+        EXPECT_GE(most, left_out);
+        EXPECT_LT(fewest, most) << "never told as exact";
+        EXPECT_EQ(most, left_out + lost) << "the spacings across the damaged records, whole";
+        EXPECT_GE(fewest, left_out - 29 * qint64(c.records.size())) << "the other gaps, exact";
+        RecordProperty(std::string(c.where) + " told_fewest", int(fewest));
+        RecordProperty(std::string(c.where) + " told_most", int(most));
+    }
+}
+
+// Nothing is dropped at 1 kHz, twenty records in each frames record, and
+// one comes with its kind chunk's header damaged: the console lost its
+// twenty itself and tells so; the instrument lost none.
+TEST_F(app_test, a_record_whose_first_bytes_are_damaged_with_nothing_dropped_is_no_loss_of_the_instruments)
+{
+    for (const int byte : {0, 5, 8, 9}) {
+        SCOPED_TRACE(byte);
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+        analysis_packet_app console;
+        console.interface_build_slot(QString());
+        QSignalSpy lose(&console, &analysis_packet_app::data_lose_signal);
+        QSignalSpy told(&console, &analysis_packet_app::instrument_drops_signal);
+        int handed_on = 0;
+        QObject::connect(&console, &analysis_packet_app::xy_packet_anaylysis_finish_send,
+                         [&handed_on](const batch_ptr &batch) { handed_on += batch ? int(batch->count) : 0; });
+        const damaged_stream stream = with_damaged_heads(0, 100, 20, {37}, byte);
+        for (const QByteArray &bytes : stream.passes)
+            pass_to(console, bytes);
+        EXPECT_EQ(handed_on, stream.records_sent - 20);
+        ASSERT_GE(lose.count(), 1);
+        EXPECT_EQ(lose.at(0).at(0).value<app_config_signal_info_t>().events.value(0).second, QStringLiteral("1"))
+            << "the console's own loss";
+        EXPECT_EQ(told.count(), 0) << told.value(0).value(0).toString().toStdString();
+        EXPECT_EQ(console.instrument_drops().episode_most(), 0);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace stream_bytes;
 
@@ -503,6 +505,54 @@ TEST_F(parser_test, reports_and_the_consoles_switches_stand_where_they_came_amon
     EXPECT_EQ(breaks[2].kind, kind::command);
     EXPECT_EQ(breaks[2].records_on, std::optional<bool>(true));
     EXPECT_EQ(breaks[2].divider, std::nullopt);
+}
+
+// A record whose kind chunk's header is damaged leaves the parser, after
+// the 13 bytes of that chunk (too few to hold a record), at the next
+// chunk's header: what it reads from there holds none of what a record of
+// its kind holds, and the frames break where the lost record stood; so
+// they do at a kind chunk alone after foreign bytes. Foreign bytes before
+// a whole record hid none, and a record of another kind read where one
+// ended is no loss: the frames run on across them.
+TEST_F(parser_test, a_record_whose_kind_chunk_header_is_damaged_breaks_the_frames_where_it_stood)
+{
+    const QByteArray frame(128, '\0');
+    const auto damaged = [](QByteArray record, int byte) {
+        record[byte] = '?';
+        return record;
+    };
+    struct damage {
+        std::string what;
+        QByteArray between;
+        size_t breaks;
+        size_t frames;
+        int discarded = 1;
+    };
+    std::vector<damage> cases;
+    for (int byte = 0; byte < chunk_response_parser::header_bytes; ++byte)
+        cases.push_back({"frames, header byte " + std::to_string(byte), damaged(frames_record(frame + frame), byte), 1,
+                         2});
+    cases.push_back({"raw words", damaged(adc_record({1, 2}), 3), 1, 2});
+    cases.push_back({"a report", damaged(named_record("mult-config", "1", QByteArray(64, '\1')), 0), 1, 2});
+    cases.push_back({"a sweep answer", damaged(named_record("RALL", "1", "1,2,3"), 8), 1, 2});
+    cases.push_back({"foreign bytes before raw words' kind alone", "junk" + record({"1"}), 1, 2});
+    cases.push_back({"foreign bytes before frames", "junk" + frames_record(frame + frame), 0, 4});
+    cases.push_back({"foreign bytes before raw words", "\r\n0\r\n" + adc_record({1}), 0, 2});
+    cases.push_back({"a record of another kind", record({"3", words({1})}), 0, 2, 0});
+    for (const damage &c : cases) {
+        SCOPED_TRACE(c.what);
+        chunk_response_parser each;
+        QByteArray buffer = frames_record(frame) + c.between + frames_record(frame);
+        EXPECT_EQ(each.parse_and_sort(buffer, 0), c.discarded);
+        EXPECT_TRUE(buffer.isEmpty());
+        EXPECT_EQ(each.frame_bytes(0).size(), c.frames * 128);
+        const std::vector<chunk_response_parser::frame_break> breaks = each.frame_breaks(0);
+        ASSERT_EQ(breaks.size(), c.breaks);
+        for (const chunk_response_parser::frame_break &at : breaks) {
+            EXPECT_EQ(at.frames, 1u);
+            EXPECT_EQ(at.kind, chunk_response_parser::stream_break::lost_bytes);
+        }
+    }
 }
 
 TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_answers_lines_taken)

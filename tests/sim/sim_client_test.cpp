@@ -784,6 +784,52 @@ INSTANTIATE_TEST_SUITE_P(streams, sim_corrupt_length_test,
                                                         {"--config-interval-ms", "0", "--max-rate", "50"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// "damage-record N" flips the top bit of byte N of the next record and of
+// no other: at its kind chunk's header or line end, a reader gives that
+// record up and the stream goes on around it, one record missing each time.
+TEST_F(sim_link_test, damage_record_spoils_one_byte_of_the_next_record)
+{
+    ASSERT_TRUE(connect_to(da2011));
+    link.write("HTON1\r");
+    QByteArray buffer;
+    sim_stream_decoder d;
+    read_frames(d, buffer, 8, 20);
+    const std::vector<int> offsets = {0, 5, 8, 9, 12};
+    for (const int offset : offsets) {
+        SCOPED_TRACE(offset);
+        const size_t before = d.frames(8).size();
+        ASSERT_TRUE(peer.control(QStringLiteral("damage-record %1").arg(offset)));
+        QByteArray sent;
+        QElapsedTimer t;
+        t.start();
+        while (d.frames(8).size() <= before + 50 && t.elapsed() < watchdog_ms) {
+            const QByteArray bytes = link.read_for(50);
+            sent += bytes;
+            buffer += bytes;
+            d.decode(buffer);
+        }
+        int damaged = 0;
+        for (const char kind : {'0', '2'}) {
+            QByteArray head = QByteArray("00000001\r\n") + kind + "\r\n";
+            head[offset] = char(head[offset] ^ 0x80);
+            damaged += sent.count(head);
+        }
+        EXPECT_EQ(damaged, 1);
+    }
+    const std::vector<decoded_frame> frames = d.frames(8);
+    int gaps = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        gaps += ((frames[i].status_word - frames[i - 1].status_word) & mask_40) != 200000u;
+    std::vector<int> blocks;
+    for (const decoded_named_record& r : d.named_records) {
+        if (r.name == "mult-config")
+            blocks.push_back(r.number);
+    }
+    for (size_t i = 1; i < blocks.size(); ++i)
+        gaps += ((blocks[i] - blocks[i - 1]) & 0x7FFF) != 1;
+    EXPECT_EQ(gaps, int(offsets.size()));
+}
+
 TEST_F(sim_link_test, stall_holds_all_output_then_resumes_without_loss)
 {
     ASSERT_TRUE(connect_to(da2011));

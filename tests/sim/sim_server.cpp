@@ -235,6 +235,8 @@ bool sim_server::control(const QString& line)
         const qint64 added = ok && number > 0 ? number : 1;
         for_each_session([added](sim_session& s) { s.corrupt_next_record(added); });
     }
+    else if (what == "damage-record" && ok && number >= 0)
+        for_each_session([number](sim_session& s) { s.damage_next_record(number); });
     else if (what == "stall" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.stall(number); });
     else if (what == "choke" && ok && number >= 0)

@@ -490,6 +490,11 @@ void sim_session::send_record(QByteArray record, bool answer)
         record = sim_chunk_encoder::corrupt_length(record, corrupt_next_by_);
         corrupt_next_by_ = 0;
     }
+    if (damage_next_at_ >= 0) {
+        if (damage_next_at_ < record.size())
+            record[int(damage_next_at_)] = char(record[int(damage_next_at_)] ^ 0x80);
+        damage_next_at_ = -1;
+    }
     if (faults_.garbage) {
         // Letters past F, so the foreign bytes never look like a length header.
         QByteArray junk;

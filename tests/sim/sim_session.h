@@ -58,6 +58,10 @@ public:
     void close_after(qint64 bytes);
     // The next record announces its bulk chunk `added` bytes too long.
     void corrupt_next_record(qint64 added = 1);
+    // The next record goes out with its byte at `offset` (0: its first)
+    // damaged: that byte's top bit flipped, so a digit, CR or LF of the
+    // format is none any more. A record shorter than that is sent whole.
+    void damage_next_record(qint64 offset) { damage_next_at_ = std::max<qint64>(offset, 0); }
     void stall(qint64 ms);
     // For `ms` the link takes nothing, while the instrument goes on
     // producing records: what its backlog has no room for is dropped, as on
@@ -223,6 +227,7 @@ private:
     identity_hold identity_hold_ = identity_hold::none;
     QByteArray held_identity_;
     qint64 corrupt_next_by_ = 0;
+    qint64 damage_next_at_ = -1; // none
     qint64 stall_ms_ = 0;
     qint64 choke_ms_ = 0;
     // Output kept back during a stall or a choke, piece by piece; `answer`

@@ -50,6 +50,8 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -195,12 +197,37 @@ void send_command(system_initializations *init, const QString &text)
     init->link_controller()->communication_app_tranfser_write_slot(info);
 }
 
-// Connects, and closes the windows the connect opened again, so that the
-// plotter, once opened, is the stream's only user. Null when the connect,
-// the windows or the stream's switching on and off did not come.
-plotter_display_app *connected_plotter_with_no_window_open(main_window &window, sim_test_peer &instrument)
+// Connects over the network, as a user clicks the card of the instrument
+// found there; the plotter once built, or null.
+plotter_display_app *plotter_connected_over_tcp(main_window &window)
 {
-    auto *plotter = connected_tool<plotter_display_app>(window, display_application_manager::plotter_slot, wait_ms);
+    const auto network_card = [&window]() -> instrument_type_widget * {
+        for (instrument_type_widget *card : window.page_manager()->cards())
+            if (card->usb_port().isEmpty())
+                return card;
+        return nullptr;
+    };
+    if (!QTest::qWaitFor([&] { return network_card() != nullptr; }, wait_ms))
+        return nullptr;
+    QTest::mouseClick(network_card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+                      Qt::LeftButton);
+    const auto plotter = [&window] {
+        return qobject_cast<plotter_display_app *>(
+            window.initializations()->window_table()[display_application_manager::plotter_slot].data());
+    };
+    return QTest::qWaitFor([&] { return plotter() && plotter()->is_built(); }, wait_ms) ? plotter() : nullptr;
+}
+
+// Connects (over the instrument's terminal, or over TCP), and closes the
+// windows the connect opened again, so that the plotter, once opened, is
+// the stream's only user. Null when the connect, the windows or the
+// stream's switching on and off did not come.
+plotter_display_app *connected_plotter_with_no_window_open(main_window &window, sim_test_peer &instrument,
+                                                           bool over_tcp = false)
+{
+    auto *plotter = over_tcp ? plotter_connected_over_tcp(window)
+                             : connected_tool<plotter_display_app>(window, display_application_manager::plotter_slot,
+                                                                   wait_ms);
     auto *upper = upper_pane(window);
     auto *lower = lower_pane(window);
     if (!plotter || !upper || !lower ||
@@ -218,14 +245,21 @@ class plotter_sim : public ::testing::Test
 protected:
     void SetUp() override { keep_link_on_loopback(); }
 
-    // The simulator started with `options`, the console connected to it and
-    // the plotter's window not open.
-    void connect_plotter(const QStringList &options = {"--echo-commands"})
+    // The simulator started with `options`, the console connected to it
+    // (over its terminal, or over TCP on loopback) and the plotter's window
+    // not open.
+    void connect_plotter(const QStringList &options = {"--echo-commands"}, bool over_tcp = false)
     {
         ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), options));
-        window = shown_main_window_listing(da2011);
+        if (over_tcp) {
+            point_ethernet_at(da2011.udp_port, da2011.tcp_port);
+            window = std::make_unique<main_window>();
+            window->show();
+        } else {
+            window = shown_main_window_listing(da2011);
+        }
         init = window->initializations();
-        plotter = connected_plotter_with_no_window_open(*window, da2011);
+        plotter = connected_plotter_with_no_window_open(*window, da2011, over_tcp);
         ASSERT_NE(plotter, nullptr);
     }
 
@@ -1800,6 +1834,96 @@ TEST_F(plotter_sim, a_record_damaged_inside_a_run_of_gaps_makes_the_count_a_boun
     RecordProperty("told_fewest", int(told->fewest));
     RecordProperty("told_most", int(told->most));
 }
+
+// The console over the instrument's terminal, or over TCP.
+class plotter_sim_damaged_records : public plotter_sim, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        plotter_sim::SetUp();
+        ASSERT_NO_FATAL_FAILURE(connect_plotter({"--echo-commands"}, GetParam()));
+        ASSERT_NO_FATAL_FAILURE(open_plotter());
+        QObject::connect(init->packet_analysis(), &analysis_packet_app::data_lose_signal,
+                         [this](const app_config_signal_info_t &) { ++own_losses; });
+    }
+
+    std::atomic<int> own_losses{0};
+};
+
+// At 1 kHz, reports every 500 ms, the link passes one record in ten for 2 s
+// (200 gaps of 9), and the next record goes out with a byte of its kind
+// chunk's header damaged, once half-way or three times: the console gives
+// those records up, its own loss, told as such. The records they held are
+// none of the instrument's, and the gaps around them may or may not be:
+// the count is told with both bounds, never as one, and what was dropped
+// lies between.
+TEST_P(plotter_sim_damaged_records, records_whose_first_bytes_are_damaged_inside_a_run_of_gaps_make_the_count_a_bound)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    constexpr qint64 gaps = 200;
+    constexpr qint64 gap = 9;
+    const struct {
+        const char *name;
+        std::vector<int> bytes;
+    } cases[] = {{"one, the length's first digit", {0}}, {"three: a middle digit, the CR, the LF", {4, 8, 9}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        const losses_from_here losses(da2011);
+        const int own_before = own_losses.load();
+        ASSERT_TRUE(da2011.control(equal_gaps(int(gap), int(gaps))));
+        for (size_t i = 0; i < c.bytes.size(); ++i) {
+            const qint64 due = gaps * gap * qint64(i + 1) / qint64(c.bytes.size() + 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= due; }, wait_ms));
+            ASSERT_TRUE(da2011.control(QStringLiteral("damage-record %1").arg(c.bytes[i])));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == gaps * gap; }, wait_ms));
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        EXPECT_GT(own_losses.load(), own_before) << "the console's own loss, told";
+        EXPECT_EQ(losses.dropped(), gaps * gap);
+        EXPECT_LE(told->fewest, gaps * gap) << losses.log();
+        EXPECT_GE(told->most, gaps * gap) << losses.log();
+        EXPECT_LT(told->fewest, told->most) << "never told as exact\n" << losses.log();
+        RecordProperty(std::string(c.name) + " told_fewest", int(told->fewest));
+        RecordProperty(std::string(c.name) + " told_most", int(told->most));
+    }
+}
+
+// Nothing is dropped at 1 kHz, and one record at a time goes out with a
+// byte of its kind chunk's header damaged: the console loses its records
+// itself and tells so; the instrument dropped none, and none is told.
+TEST_P(plotter_sim_damaged_records, records_whose_first_bytes_are_damaged_with_nothing_dropped_tell_no_loss_of_the_instruments)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    ASSERT_FALSE(data_loss_watch::instance().losing());
+    const losses_from_here losses(da2011);
+    for (const int byte : {0, 5, 9}) {
+        SCOPED_TRACE(byte);
+        const int own_before = own_losses.load();
+        ASSERT_TRUE(da2011.control(QStringLiteral("damage-record %1").arg(byte)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return own_losses.load() > own_before; }, wait_ms))
+            << "the console's own loss, told";
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    }
+    const std::optional<told_count> told = losses.told_once_ended();
+    ASSERT_TRUE(told.has_value()) << losses.log();
+    EXPECT_EQ(losses.dropped(), 0);
+    EXPECT_EQ(*told, exactly(0)) << losses.log();
+    EXPECT_EQ(losses.episodes(), 0) << losses.log();
+    RecordProperty("told_most", int(told->most));
+}
+
+INSTANTIATE_TEST_SUITE_P(links, plotter_sim_damaged_records, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "tcp" : "serial");
+                         });
 
 // The console raises the rate to 10 kHz and 30 ms later the link passes one
 // record in five for 1.5 s, across three reports of 10 kHz: the spacings
