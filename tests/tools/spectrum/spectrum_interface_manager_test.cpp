@@ -471,6 +471,84 @@ TEST_F(spectrum_window_test, a_block_the_consoles_kind_write_drops_is_told_as_th
               "The last block was dropped: the console wrote another input kind (voltage or current).");
 }
 
+// The console writes a rate or the kind of signal input 1 while a whole
+// block waits for its report; the report of the new setting drops the
+// block, and the caption says the console wrote it, whether that report
+// reaches the store before the tick that takes the write or after it.
+TEST_F(spectrum_window_test, a_block_a_rate_or_kind_the_console_wrote_drops_is_told_as_the_consoles_in_either_order)
+{
+    constexpr int N = 256;
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        bool report_before_the_tick;
+        const char *caption;
+    } cases[] = {
+        {"kind, the report before the tick", [&] { set_input_setting(0, 2); }, true,
+         "The last block was dropped: the console wrote another input kind (voltage or current)."},
+        {"kind, the report after the tick", [&] { set_input_setting(0, 2); }, false,
+         "The last block was dropped: the console wrote another input kind (voltage or current)."},
+        {"rate, the report before the tick", [&] { set_divider(divider_1_khz / 2); }, true,
+         "The last block was dropped: the console wrote another rate."},
+        {"rate, the report after the tick", [&] { set_divider(divider_1_khz / 2); }, false,
+         "The last block was dropped: the console wrote another rate."},
+    };
+    placed_stream stream;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_divider(divider_1_khz);
+        set_input_setting(0, 0);
+        stream.report();
+        choose("R Demod1", N, 0);
+        QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        tick();
+        window->sample_records_anew();
+        window->sample_data_append(stream.batch(turning(10, 0, 0.0)));
+        if (c.report_before_the_tick) {
+            c.change();
+            stream.report();
+            tick();
+        } else {
+            tick();
+            c.change();
+            stream.report();
+            tick();
+        }
+        EXPECT_TRUE(draws.isEmpty());
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), c.caption);
+    }
+}
+
+// Reports stop while three blocks complete, then the instrument itself makes
+// signal input 1 a current input: the report that comes drops all three,
+// and the caption counts them.
+TEST_F(spectrum_window_test, blocks_the_instruments_own_kind_change_drops_together_are_counted)
+{
+    constexpr int N = 256;
+    choose("R Demod1", N, 0);
+    placed_stream stream;
+    stream.report();
+    tick();
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+    stream.report();
+    tick();
+    ASSERT_EQ(draws.size(), 1);
+    for (int block = 0; block < 3; ++block) {
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        tick();
+    }
+    set_input_setting(0, 2);
+    stream.report();
+    tick();
+    EXPECT_EQ(draws.size(), 1);
+    EXPECT_TRUE(caption()->isVisible());
+    EXPECT_EQ(caption()->text().toStdString(),
+              "The last 3 blocks were dropped: the instrument reported another input kind (voltage or current).");
+}
+
 // Reports slow down or stop while blocks complete, one a tick: once one has
 // waited clearly longer than the reports' interval, the caption says what
 // the chart waits for, until the report comes. At 100 ms ticks: reports
@@ -604,6 +682,60 @@ TEST_F(spectrum_window_test, a_source_on_an_input_of_another_kind_starts_the_blo
     tick();
     EXPECT_EQ(model()->gathered(), N / 4);
     EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
+}
+
+// A report every 2 s (20 ticks) and blocks of a tenth of that: a spectrum
+// was drawn, and a whole block waits for its report when the user picks a
+// source whose setting differs, R or Theta of one demodulator (Theta has no
+// unit of an input), or R of demodulator 5 where signal input 2 is a
+// current input. The instrument changed nothing: no caption says it did,
+// the waiting blocks of the source before go with the block gathering, and
+// the first spectrum of the new source comes in its unit.
+TEST_F(spectrum_window_test, a_source_of_another_setting_picked_while_a_block_waits_restarts_untold)
+{
+    constexpr int N = 64;
+    constexpr int ticks_per_report = 20;
+    const struct {
+        const char *from;
+        const char *to;
+        int demodulator; // of `to`
+        int32_t input_2_kind;
+        const char *unit;
+    } cases[] = {
+        {"R Demod1", "Theta Demod1", 0, 0, "\u00b0"},
+        {"Theta Demod1", "R Demod1", 0, 0, "V"},
+        {"R Demod1", "R Demod5", 4, 2, "A"},
+        {"R Demod5", "R Demod1", 0, 2, "V"},
+    };
+    placed_stream stream;
+    QComboBox *sources = menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        set_input_setting(1, c.input_2_kind);
+        stream.report();
+        choose(c.from, N, 0);
+        QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        stream.report();
+        tick();
+        ASSERT_EQ(draws.size(), 1);
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        tick(); // whole, its report 2 s away
+
+        sources->setCurrentText(QString::fromLatin1(c.to));
+        QStringList told;
+        for (int t = 1; t <= 2 * ticks_per_report; ++t) {
+            window->sample_data_append(stream.batch(turning(N / 8, c.demodulator, 0.0)));
+            if (t % ticks_per_report == 0)
+                stream.report();
+            tick();
+            if (caption()->isVisible())
+                told << QStringLiteral("tick %1: %2").arg(t).arg(caption()->text());
+        }
+        EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GE(draws.size(), 2);
+        EXPECT_EQ(value_unit(), QString::fromUtf8(c.unit));
+    }
 }
 
 // R of demodulator 1 reads 1 V on a voltage input and 1 mA on a current
