@@ -73,7 +73,7 @@ public:
     {
         const qsizetype count = measure_batch_intake_base::records_in(
             batch, app_measure_signal_info_t::type_raw_sample, sizeof(scope_measure_info_t));
-        QVector<double> values(int(count));
+        QVector<double> values(static_cast<int>(count));
         for (qsizetype i = 0; i < count; ++i) {
             scope_measure_info_t sample;
             std::memcpy(&sample, batch->data() + i * qsizetype(sizeof sample), sizeof sample);

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -582,12 +583,15 @@ TEST_F(spectrum_window_test, a_block_waiting_long_for_its_report_says_so_until_t
 // the caption away. The change comes shortly before a report or well
 // before one, with a report every 0.5 s or 5 s; the block it splits
 // completed and waits for that report, or, where blocks take longer than
-// reports (1.6 s), still gathers.
+// reports (1.6 s), still gathers. The report drops every block that waits
+// for it with the one the change split: the caption counts them, at most
+// the blocks of a report interval and one more, several at 5 s reports.
 TEST_F(spectrum_window_test, the_instruments_own_kind_change_is_told_until_the_first_spectrum_of_the_new_kind)
 {
     constexpr int N = 64;
-    const std::string told =
-        "The last block was dropped: the instrument reported another input kind (voltage or current).";
+    const QRegularExpression told_pattern(QStringLiteral(
+        "^The last (?:block was|(\\d+) blocks were) dropped: the instrument reported another input kind \\(voltage or "
+        "current\\)\\.$"));
     const struct {
         const char *name;
         int ticks_per_report;
@@ -641,14 +645,23 @@ TEST_F(spectrum_window_test, the_instruments_own_kind_change_is_told_until_the_f
             return std::any_of(drawn_levels.cbegin(), drawn_levels.cend(), [](double l) { return l < 0.1; });
         };
         const int report_tick = ticks + 1;
+        QString told;
         while (!new_kind_drawn() && ticks - report_tick < watchdog_ticks) {
             step();
             if (new_kind_drawn())
                 break;
             ASSERT_TRUE(caption()->isVisible()) << "tick " << ticks - report_tick << " after the report";
-            ASSERT_EQ(caption()->text().toStdString(), told) << "tick " << ticks - report_tick << " after the report";
+            if (told.isEmpty())
+                told = caption()->text();
+            ASSERT_EQ(caption()->text(), told) << "tick " << ticks - report_tick << " after the report";
         }
         ASSERT_TRUE(new_kind_drawn());
+        const QRegularExpressionMatch counted = told_pattern.match(told);
+        ASSERT_TRUE(counted.hasMatch()) << told.toStdString();
+        const int went = counted.captured(1).isEmpty() ? 1 : counted.captured(1).toInt();
+        const int blocks_per_report = c.ticks_per_report * c.records_per_tick / N;
+        EXPECT_GE(went, blocks_per_report > 2 ? 2 : 1) << told.toStdString();
+        EXPECT_LE(went, blocks_per_report + 1) << told.toStdString();
         EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
         step();
         EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
@@ -684,13 +697,14 @@ TEST_F(spectrum_window_test, a_source_on_an_input_of_another_kind_starts_the_blo
     EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
 }
 
-// A report every 2 s (20 ticks) and blocks of a tenth of that: a spectrum
-// was drawn, and a whole block waits for its report when the user picks a
-// source whose setting differs, R or Theta of one demodulator (Theta has no
-// unit of an input), or R of demodulator 5 where signal input 2 is a
-// current input. The instrument changed nothing: no caption says it did,
-// the waiting blocks of the source before go with the block gathering, and
-// the first spectrum of the new source comes in its unit.
+// A report every 2 s (20 ticks), blocks of 0.8 s: spectra are drawn at
+// that pace, and halfway between two reports a whole block waits for the
+// next when the user picks a source whose setting differs, R or Theta of
+// one demodulator (Theta has no unit of an input), or R of demodulator 5
+// where signal input 2 is a current input. The instrument changed nothing:
+// no caption says it did, the waiting blocks of the source before go with
+// the block gathering, and the first spectrum of the new source comes in
+// its unit.
 TEST_F(spectrum_window_test, a_source_of_another_setting_picked_while_a_block_waits_restarts_untold)
 {
     constexpr int N = 64;
@@ -712,28 +726,32 @@ TEST_F(spectrum_window_test, a_source_of_another_setting_picked_while_a_block_wa
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.from) + " to " + c.to);
         set_input_setting(1, c.input_2_kind);
-        stream.report();
         choose(c.from, N, 0);
         QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
-        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
-        stream.report();
-        tick();
-        ASSERT_EQ(draws.size(), 1);
-        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
-        tick(); // whole, its report 2 s away
-
-        sources->setCurrentText(QString::fromLatin1(c.to));
-        QStringList told;
-        for (int t = 1; t <= 2 * ticks_per_report; ++t) {
-            window->sample_data_append(stream.batch(turning(N / 8, c.demodulator, 0.0)));
-            if (t % ticks_per_report == 0)
+        int ticks = 0;
+        int demodulator = 0;
+        const auto step = [&] {
+            window->sample_data_append(stream.batch(turning(N / 8, demodulator, 0.0)));
+            if (++ticks % ticks_per_report == 0)
                 stream.report();
             tick();
+        };
+        while (ticks < 3 * ticks_per_report + ticks_per_report / 2)
+            step();
+        ASSERT_GE(draws.size(), 2);
+        EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
+
+        const int drawn_before = int(draws.size());
+        sources->setCurrentText(QString::fromLatin1(c.to));
+        demodulator = c.demodulator;
+        QStringList told;
+        for (int t = 1; t <= 2 * ticks_per_report; ++t) {
+            step();
             if (caption()->isVisible())
                 told << QStringLiteral("tick %1: %2").arg(t).arg(caption()->text());
         }
         EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("; ")).toStdString();
-        EXPECT_GE(draws.size(), 2);
+        EXPECT_GT(draws.size(), drawn_before);
         EXPECT_EQ(value_unit(), QString::fromUtf8(c.unit));
     }
 }

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 
@@ -492,11 +493,18 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_
 {
     ASSERT_NO_FATAL_FAILURE(run_flat_with_a_report_every_6_s());
     const QLabel *caption = spectrum->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
-    const QString told =
-        QStringLiteral("The last block was dropped: the instrument reported another input kind (voltage or current).");
+    // The blocks that waited for the report went with the one the change
+    // split: the caption counts them.
+    const QRegularExpression told_pattern(QStringLiteral(
+        "^The last (?:block was|\\d+ blocks were) dropped: the instrument reported another input kind \\(voltage or "
+        "current\\)\\.$"));
     // In order: the caption at each tick ("" for none), and "amperes" at
     // each spectrum of the current input drawn.
     QStringList seen;
+    const auto first_told = [&] {
+        const int at = int(seen.indexOf(told_pattern));
+        return at < 0 ? QString() : seen.at(at);
+    };
     bool recording = false;
     QObject::connect(spectrum, &spectrum_interface_manager::chart_range_overload_signal_send, spectrum, [&] {
         if (recording)
@@ -530,7 +538,7 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_
         recording = false;
         const bool volts_after = std::any_of(drawn_units.cbegin(), drawn_units.cend(),
                                              [](const auto &d) { return d.first == "V"; });
-        if (seen.contains(told) || !volts_after)
+        if (!first_told().isEmpty() || !volts_after)
             break;
         // A window that stood still for seconds saw the half block late: a
         // report of the voltage input came between its block and the
@@ -555,14 +563,16 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_
                                             std::to_string(drawn_units.last().second / volt_level) + " of the sine's");
     }
 
-    const int first_told = int(seen.indexOf(told));
+    const QString told = first_told();
+    const int first_told_at = int(seen.indexOf(told_pattern));
     const int first_amperes = int(seen.indexOf(QStringLiteral("amperes")));
-    ASSERT_GE(first_told, 0) << seen.join(QStringLiteral(" | ")).toStdString();
-    ASSERT_LT(first_told, first_amperes) << seen.join(QStringLiteral(" | ")).toStdString();
-    const QStringList until_drawn = seen.mid(first_told, first_amperes - first_told);
+    ASSERT_GE(first_told_at, 0) << seen.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_LT(first_told_at, first_amperes) << seen.join(QStringLiteral(" | ")).toStdString();
+    const QStringList until_drawn = seen.mid(first_told_at, first_amperes - first_told_at);
     EXPECT_EQ(until_drawn.count(told), until_drawn.size() - 1) << seen.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(until_drawn.last(), QString()) << seen.join(QStringLiteral(" | ")).toStdString();
-    std::cout << "told for " << until_drawn.size() - 1 << " ticks until the first spectrum in amperes" << std::endl;
+    std::cout << "\"" << told.toStdString() << "\" told for " << until_drawn.size() - 1
+              << " ticks until the first spectrum in amperes" << std::endl;
 }
 
 // R of demodulator 1, length 1024, with the instrument at 10000 records/s: a
