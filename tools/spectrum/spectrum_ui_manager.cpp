@@ -161,7 +161,8 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
         return std::nullopt;
     const spectrum_block::setting reported = reported_setting(named);
     const spectrum_block::setting gathered_at = block.block_setting();
-    // A block still gathering is the last to go where whole ones went.
+    // The block gathering goes first; whole ones the same report drops are
+    // told after it, counted.
     if (follow_report(named, reported))
         dropped_because = dropped_text(gathered_at, reported, 1);
     int taken_end = first;
