@@ -623,7 +623,8 @@ TEST_F(spectrum_sim, r_and_theta_of_one_demodulator_picked_while_blocks_wait_are
         drawn_units.clear();
         recording = true;
         sources->setCurrentText(QString::fromLatin1(pick.source));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_units.isEmpty() && drawn_units.last().first == QString::fromUtf8(pick.unit); },
+        const QString unit = QString::fromUtf8(pick.unit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_units.isEmpty() && drawn_units.last().first == unit; },
                                     2 * wait_ms));
         const int ticks_at_drawing = int(seen.size());
         ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() > ticks_at_drawing; }, wait_ms));
