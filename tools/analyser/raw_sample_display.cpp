@@ -185,8 +185,8 @@ void raw_sample_display::take(const setting &reported, int first, int end)
 QVector<double> raw_sample_display::settle(const setting &reported)
 {
     const int confirmed_before = waiting.confirmed();
-    if (const std::optional<setting> dropped_at = waiting.settle(reported))
-        capture.dropped(*dropped_at, reported, !kind_write_reported);
+    if (const auto dropped = waiting.settle(reported))
+        capture.dropped(dropped->at, reported, !kind_write_reported);
     counted.confirmed += waiting.confirmed() - confirmed_before;
     kind_write_reported = kind_write_reported || !start.waits_for_kind_report();
     auto next = waiting.next();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -59,11 +60,17 @@ public:
     }
     void clear() { queue.clear(); }
 
+    // What a report dropped: the setting of the first capture that went,
+    // and how many went with it.
+    struct dropped_captures {
+        setting_type at;
+        int count = 0;
+    };
+
     // The captures whose report the store holds are judged by the setting
     // it reports now (a later report than a capture's own judges it as
-    // well: the capture goes on the safe side). The setting of the first
-    // that went, if one did.
-    std::optional<setting_type> settle(const setting_type &reported)
+    // well: the capture goes on the safe side). What went, if any did.
+    std::optional<dropped_captures> settle(const setting_type &reported)
     {
         for (auto it = queue.begin(); it != queue.end(); ++it) {
             if (it->confirmed)
@@ -71,9 +78,9 @@ public:
             if (!report_order::reported_after(it->last))
                 break;
             if (it->at != reported) {
-                const setting_type dropped_at = it->at;
+                const dropped_captures dropped{it->at, int(std::distance(it, queue.end()))};
                 queue.erase(it, queue.end());
-                return dropped_at;
+                return dropped;
             }
             it->confirmed = true;
         }

@@ -80,10 +80,13 @@ void spectrum_interface_manager::display_refresh_tick()
 }
 
 // Up to a write that changes what the records measure the block goes on;
-// with the records from it a new one begins.
+// with the records from it a new one begins. The report of the write's
+// setting may be in the store already, so the model knows of the write
+// before it takes the records before it.
 void spectrum_interface_manager::gather(const std::optional<anew_marks::span> &anew)
 {
     if (anew) {
+        model->write_ahead();
         if (model->is_running())
             spectrum_data_process(0, anew->first);
         model->records_anew();

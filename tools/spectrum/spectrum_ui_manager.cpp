@@ -97,7 +97,12 @@ void spectrum_ui_manager::restart_block()
 {
     start_afresh();
     start.forget_kind_write();
-    kind_write_reported = true;
+    write_reported = true;
+}
+
+void spectrum_ui_manager::write_ahead()
+{
+    write_reported = false;
 }
 
 void spectrum_ui_manager::records_anew()
@@ -105,7 +110,7 @@ void spectrum_ui_manager::records_anew()
     block.restart();
     drawn_since_start = false;
     start.kind_written();
-    kind_write_reported = false;
+    write_reported = false;
 }
 
 void spectrum_ui_manager::tick()
@@ -132,18 +137,18 @@ void spectrum_ui_manager::start_afresh()
 
 // Another source's input is no change at the instrument: its kind was
 // another all along.
-void spectrum_ui_manager::follow_report(const source &named, const spectrum_block::setting &reported)
+bool spectrum_ui_manager::follow_report(const source &named, const spectrum_block::setting &reported)
 {
-    const spectrum_block::setting before = block.block_setting();
     const bool held = block.size() > 0;
     const int input = kind_input(named);
     const bool same_input = input == block_input;
     block_input = input;
     if (!block.follow(reported))
-        return;
+        return false;
     start.from_newest_report();
-    if (held && same_input)
-        dropped_because = dropped_text(before, reported);
+    if (!same_input)
+        waiting.clear();
+    return held && same_input;
 }
 
 // The store is read once: a block drawn is of the setting the tick follows.
@@ -155,16 +160,20 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
     if (named.kind == no_component || N < 1)
         return std::nullopt;
     const spectrum_block::setting reported = reported_setting(named);
-    follow_report(named, reported);
+    const spectrum_block::setting gathered_at = block.block_setting();
+    // The block gathering goes first; whole ones the same report drops are
+    // told after it, counted.
+    if (follow_report(named, reported))
+        dropped_because = dropped_text(gathered_at, reported, 1);
     int taken_end = first;
     if (block.gather(records, start.first_to_gather(places, first, end), end, N, taken_end)) {
         waiting.add(block, block.block_setting(), places.at(taken_end - 1));
         block.restart();
     }
-    if (const std::optional<spectrum_block::setting> dropped_at = waiting.settle(reported))
-        dropped_because = dropped_text(*dropped_at, reported);
+    if (const auto dropped = waiting.settle(reported))
+        dropped_because = dropped_text(dropped->at, reported, dropped->count);
     lateness.capture_waits(waiting.waits_for_report());
-    kind_write_reported = kind_write_reported || !start.waits_for_kind_report();
+    write_reported = write_reported || !start.waits_for_kind_report();
     while (auto next = waiting.next()) {
         if (next->at != reported)
             continue;
@@ -178,16 +187,19 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
     return std::nullopt;
 }
 
-// Who changed the kind: the console, where the report after its write
-// dropped the block.
-QString spectrum_ui_manager::dropped_text(const spectrum_block::setting &at,
-                                          const spectrum_block::setting &reported) const
+// Who changed the rate or the kind: the console, where the report after its
+// write dropped the blocks.
+QString spectrum_ui_manager::dropped_text(const spectrum_block::setting &at, const spectrum_block::setting &reported,
+                                          int count) const
 {
-    if (reported.rate_divider != at.rate_divider)
-        return QStringLiteral("The last block was dropped: the instrument reported another rate.");
-    if (!kind_write_reported)
-        return QStringLiteral("The last block was dropped: the console wrote another input kind (voltage or current).");
-    return QStringLiteral("The last block was dropped: the instrument reported another input kind (voltage or current).");
+    const QString went = count > 1 ? QStringLiteral("The last %1 blocks were dropped: ").arg(count)
+                                   : QStringLiteral("The last block was dropped: ");
+    const bool rate = reported.rate_divider != at.rate_divider;
+    if (!write_reported)
+        return went + (rate ? QStringLiteral("the console wrote another rate.")
+                            : QStringLiteral("the console wrote another input kind (voltage or current)."));
+    return went + (rate ? QStringLiteral("the instrument reported another rate.")
+                        : QStringLiteral("the instrument reported another input kind (voltage or current)."));
 }
 
 std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_of(const spectrum_block &whole,

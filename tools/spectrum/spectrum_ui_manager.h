@@ -67,9 +67,13 @@ public:
     void set_running(bool running);
     // Records were left out (the window out of sight): the block starts again.
     void restart_block();
-    // The records from now on follow the place where the instrument took a
-    // command the console wrote that changes what they measure: the block
-    // starts again, and gathers only from the first report after it.
+    // The records about to be gathered hold the place where the instrument
+    // took a command the console wrote that changes what they measure (a
+    // rate or an input's kind): a block the store's report drops from now
+    // on, before or after that place, went by the console's write.
+    void write_ahead();
+    // The records from now on follow that place: the block starts again,
+    // and gathers only from the first report after it.
     void records_anew();
     // A tick of the window, in sight or not: the reports' interval is
     // counted in ticks.
@@ -133,10 +137,14 @@ private:
     void start_afresh();
     // The block follows the setting the store reports; where the report
     // shows another rate or kind of the input the block's records came
-    // from, the records held went, and the caption says why.
-    void follow_report(const source &named, const spectrum_block::setting &reported);
-    // The caption's words for a block of `at` that the report of `reported` dropped.
-    QString dropped_text(const spectrum_block::setting &at, const spectrum_block::setting &reported) const;
+    // from, the records held went: true then. A source of another input
+    // the user picked starts afresh untold, with the whole blocks that
+    // wait: they are of the source before.
+    bool follow_report(const source &named, const spectrum_block::setting &reported);
+    // The caption's words for `count` blocks, the first of `at`, that the
+    // report of `reported` dropped.
+    QString dropped_text(const spectrum_block::setting &at, const spectrum_block::setting &reported,
+                         int count) const;
     // The record rate and the source's input kind the store reports now.
     spectrum_block::setting reported_setting(const source &named) const;
     // The signal input (0 or 1) whose records a demodulator's are.
@@ -168,9 +176,10 @@ private:
     // last block went, if one did since.
     bool drawn_since_start = false;
     QString dropped_because;
-    // The console wrote the kind of an input, and the report after the
-    // write has not come: a block that report drops went by the write.
-    bool kind_write_reported = true;
+    // The console wrote a rate or the kind of an input, and the report
+    // after the write has not come: a block that report drops went by the
+    // write.
+    bool write_reported = true;
     // The unit of the spectrum drawn last; empty until one is. The chart
     // keeps a spectrum until the next, across a kind change.
     QString drawn_unit;

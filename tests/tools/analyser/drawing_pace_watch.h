@@ -17,7 +17,13 @@
 // That bounds the lag in events: a capture is drawn no later than as many
 // ticks after its second report as captures were taken before it and not
 // yet drawn.
+//
+// The window's counts say where the capture it drew ended; the watch holds
+// a copy of the samples the window received and asks the test whether the
+// drawing shows the samples that stood there, so a window that counts one
+// capture and draws another is caught.
 
+#include "link/app_measure_signal_info_t.h"
 #include "lockin/measure_batch_intake.h"
 #include "tools/analyser/raw_sample_display.h"
 
@@ -28,7 +34,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -40,12 +48,48 @@ public:
 
     // A report of the instrument reached the store.
     void report() { ++reports; }
+    // A batch of samples as it reached the window, whose intake position is
+    // now `end`: where the window took the batch, the samples stand just
+    // before it. Where it did not (or took something else), the copy
+    // starts afresh from `end`; the oldest go past a bound.
+    void received(const QVector<double> &values, qint64 end)
+    {
+        if (end - values.size() != stream_start + qint64(stream.size())) {
+            stream.clear();
+            stream_start = end;
+            return;
+        }
+        stream.insert(stream.end(), values.cbegin(), values.cend());
+        const qint64 excess = qint64(stream.size()) - kept_samples;
+        if (excess > 0) {
+            stream.erase(stream.begin(), stream.begin() + excess);
+            stream_start += excess;
+        }
+    }
+
+    // The same from a batch of raw samples, whose first channel the
+    // windows capture.
+    void received(const app_measure_batch_ptr &batch, qint64 end)
+    {
+        const qsizetype count = measure_batch_intake_base::records_in(
+            batch, app_measure_signal_info_t::type_raw_sample, sizeof(scope_measure_info_t));
+        QVector<double> values(static_cast<int>(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            scope_measure_info_t sample;
+            std::memcpy(&sample, batch->data() + i * qsizetype(sizeof sample), sizeof sample);
+            values[int(i)] = sample.first;
+        }
+        received(values, end);
+    }
+
+    // Whether the drawing of the tick shows these samples.
+    using drawing_check = std::function<bool(const QVector<double> &samples)>;
 
     // A tick of the window, after its drawing: `drawn_now` captures reached
-    // the chart in it. Where the capture drawn began in the samples
-    // received, if one was.
+    // the chart in it, the last one as `shows` tells. Where the capture
+    // drawn began in the samples received, if one was.
     std::optional<qint64> tick(const measure_batch_intake_base &intake, const raw_sample_display::drawing_count &now,
-                               int drawn_now)
+                               int drawn_now, const drawing_check &shows)
     {
         const qint64 received = intake.taken() - taken_before;
         taken_before = intake.taken();
@@ -67,9 +111,10 @@ public:
             ++miscounted;
         if (drawn_now > 0 && now.last_drawn_end <= last.last_drawn_end)
             ++out_of_order;
-        if (drawn_now > 0)
+        if (drawn_now > 0) {
             follow_drawing(now.last_drawn_end);
-        else if (confirmed_waits())
+            check_samples(now.last_drawn_end, shows);
+        } else if (confirmed_waits())
             ++waited_undrawn;
         if (drawn_now == 0 && !confirmed_waits())
             ++nothing_confirmed;
@@ -82,13 +127,14 @@ public:
     void restart()
     {
         ticks = drawings = followed = stray = crowded = miscounted = waited_undrawn = out_of_order = nothing_confirmed =
-            skipped = 0;
+            skipped = known_by_samples = unlike = 0;
     }
     QString told() const
     {
         return QStringLiteral("%1 drawings in %2 ticks (%3 with nothing confirmed), %9 of them followed in the "
                               "stream; %4 captures of the stream skipped, %10 drawings of none, %5 ticks drew nothing while one confirmed "
-                              "waited, %6 drew more than one, %7 drew other than the window counted, %8 out of order")
+                              "waited, %6 drew more than one, %7 drew other than the window counted, %8 out of order; "
+                              "%11 drawings held to the samples received, %12 of them showing others")
             .arg(drawings)
             .arg(ticks)
             .arg(nothing_confirmed)
@@ -98,7 +144,9 @@ public:
             .arg(miscounted)
             .arg(out_of_order)
             .arg(followed)
-            .arg(stray);
+            .arg(stray)
+            .arg(known_by_samples)
+            .arg(unlike);
     }
 
     int ticks = 0;
@@ -116,8 +164,15 @@ public:
     int miscounted = 0;
     int out_of_order = 0;
     int nothing_confirmed = 0;
+    // Drawings whose samples the watch held, and those of them that show
+    // other samples than stood where the window says the capture ended.
+    int known_by_samples = 0;
+    int unlike = 0;
 
 private:
+    // About 16 s of samples at 250 kHz.
+    static constexpr qint64 kept_samples = qint64(1) << 22;
+
     struct taken_capture {
         qint64 end = 0; // in the samples received
         int reports_before = 0;
@@ -155,6 +210,17 @@ private:
             ++stray;
         }
     }
+    void check_samples(qint64 end, const drawing_check &shows)
+    {
+        const qint64 first = end - length;
+        if (first < stream_start || end > stream_start + qint64(stream.size()))
+            return;
+        const auto from = stream.cbegin() + (first - stream_start);
+        QVector<double> samples(from, from + length);
+        ++known_by_samples;
+        if (!shows(samples))
+            ++unlike;
+    }
     // The window starts the capture after one drawn afresh on the tick
     // after the one that took it: from there the watch gathers as it must.
     // A capture taken before the watch began tells nothing.
@@ -181,6 +247,9 @@ private:
     std::deque<taken_capture> taken;
     std::vector<received_range> unsynced_ticks;
     raw_sample_display::drawing_count last;
+    // The samples received from intake position `stream_start` on.
+    std::deque<double> stream;
+    qint64 stream_start = 0;
 };
 
 // Every tick kept the pace.
@@ -193,6 +262,8 @@ inline void expect_pace_kept(const drawing_pace_watch &pace)
     EXPECT_EQ(pace.crowded, 0) << pace.told().toStdString();
     EXPECT_EQ(pace.miscounted, 0) << pace.told().toStdString();
     EXPECT_EQ(pace.out_of_order, 0) << pace.told().toStdString();
+    EXPECT_GT(pace.known_by_samples, 0) << pace.told().toStdString();
+    EXPECT_EQ(pace.unlike, 0) << pace.told().toStdString();
 }
 
 // Watches a running window for 50 ticks and 10 drawings at least, prints

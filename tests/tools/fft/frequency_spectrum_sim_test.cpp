@@ -10,6 +10,7 @@
 #include "tools/analyser/analyser_chart_interaction.h"
 #include "tools/analyser/report_lateness.h"
 #include "tools/fft/fft_menu.h"
+#include "tools/fft/frequency_spectrum_ui_manager.h"
 #include "tools/oscilloscope/osci_menu.h"
 #include "tools/oscilloscope/oscilloscope_display_app.h"
 
@@ -853,9 +854,10 @@ TEST_F(raw_sample_boxes_sim, save_data_before_anything_is_captured_makes_no_file
 // drawn, in order, at most one a tick, none skipped while a confirmed one
 // waits, each on the 250 kHz frequency axis. A loaded machine's link or
 // reports may leave ticks with nothing confirmed: those draw nothing, and
-// the drawings a second are only printed. Then the sine moves between 1 and
-// 2 kHz at the instrument, and every capture gathered after the report of a
-// change shows it as the peak.
+// the drawings a second are only printed. Each spectrum drawn is that of the
+// samples the stream gave where the window says the capture ended. Then the
+// sine moves between 1 and 2 kHz at the instrument, and every capture
+// gathered after the report of a change shows it as the peak.
 class fft_drawing_pace_sim : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
 {
 };
@@ -889,19 +891,40 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_o
                          pace.report();
                          changes.report();
                      });
+    // After the window's own intake took the batch.
+    QObject::connect(window->initializations()->packet_analysis(),
+                     &analysis_packet_app::adc_packet_anaylysis_finish_send, fft,
+                     [&](const QSharedPointer<app_measure_signal_info_t> &batch) {
+                         pace.received(batch, fft->intake().taken() + fft->intake().dropped() + fft->intake().held());
+                     });
     int drawn_in_tick = 0;
     int off_axis = 0;
     bool last_on_axis = false;
     QVector<double> peaks; // per drawing: the peak's frequency
+    QVector<qreal> shown_levels;
+    // The spectrum drawn is the one of these samples at 250 kHz, as the window computes it.
+    const auto shows = [&](const QVector<double> &samples) {
+        const frequency_spectrum_ui_manager *model = fft->ui_manager();
+        const std::optional<lock_in_math::spectrum_result> spectrum =
+            model->fft_compute(samples, N, 16, model->fft_value(cfg_fft_window));
+        if (!spectrum || spectrum->second.size() != shown_levels.size())
+            return false;
+        for (int k = 0; k < shown_levels.size(); ++k) {
+            if (std::abs(spectrum->second.at(k) - shown_levels.at(k)) > 1e-6) // dB
+                return false;
+        }
+        return true;
+    };
     // The tick's signals follow its drawing, within the tick.
     QObject::connect(fft, &frequency_spectrum_hs_manager::control_status_parameter_flush_signal_send, fft, [&] {
-        if (const std::optional<qint64> start = pace.tick(fft->intake(), fft->drawings(), drawn_in_tick))
+        if (const std::optional<qint64> start = pace.tick(fft->intake(), fft->drawings(), drawn_in_tick, shows))
             changes.drawn(*start, peaks.isEmpty() ? 0 : peaks.last());
         drawn_in_tick = 0;
     });
     QObject::connect(fft, &frequency_spectrum_hs_manager::chart_data_display_flush_signal_send,
                      [&](const QSharedPointer<spectrum_points> &drawn) {
                          ++drawn_in_tick;
+                         shown_levels = drawn->second;
                          if (drawn->first.isEmpty())
                              return;
                          last_on_axis = std::abs(drawn->first.last() - top_250_khz) < 1e-6 * top_250_khz;

@@ -488,8 +488,9 @@ TEST(oscilloscope_kind_sim, a_kind_change_the_console_writes_near_a_captures_end
 // at most one a tick, none skipped while a confirmed one waits, each on the
 // 250 kHz time axis. A loaded machine's link or reports may leave ticks with
 // nothing confirmed: those draw nothing, and the drawings a second are only
-// printed. Then the sine moves between 1 and 2 kHz at the instrument, and
-// every capture gathered after the report of a change shows it.
+// printed. Each drawing shows the samples the stream gave where the window
+// says the capture ended. Then the sine moves between 1 and 2 kHz at the
+// instrument, and every capture gathered after the report of a change shows it.
 class scope_drawing_pace_sim : public oscilloscope_sim, public ::testing::WithParamInterface<int>
 {
 };
@@ -521,18 +522,28 @@ TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order
                          pace.report();
                          changes.report();
                      });
+    // After the window's own intake took the batch.
+    QObject::connect(window->initializations()->packet_analysis(),
+                     &analysis_packet_app::adc_packet_anaylysis_finish_send, scope,
+                     [&](const QSharedPointer<app_measure_signal_info_t> &batch) {
+                         pace.received(batch, scope->intake().taken() + scope->intake().dropped() +
+                                                  scope->intake().held());
+                     });
     int drawn_in_tick = 0;
     double shown_hz = 0;
+    QVector<qreal> shown_samples;
     QObject::connect(scope, &oscilloscope_hs_manager::chart_data_display_flush_signal_send, scope,
                      [&](const QSharedPointer<QVector<qreal>> &capture) {
                          if (capture->isEmpty())
                              return;
                          ++drawn_in_tick;
                          shown_hz = sine_hz(*capture, rate_250_khz);
+                         shown_samples = *capture;
                      });
+    const auto shows = [&](const QVector<double> &samples) { return samples == shown_samples; };
     // The tick's status follows its drawing, within the tick.
     QObject::connect(scope, &oscilloscope_hs_manager::control_status_parameter_flush_signal_send, scope, [&] {
-        if (const std::optional<qint64> start = pace.tick(scope->intake(), scope->drawings(), drawn_in_tick))
+        if (const std::optional<qint64> start = pace.tick(scope->intake(), scope->drawings(), drawn_in_tick, shows))
             changes.drawn(*start, shown_hz);
         drawn_in_tick = 0;
     });

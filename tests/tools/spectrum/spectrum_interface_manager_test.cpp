@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -471,6 +472,84 @@ TEST_F(spectrum_window_test, a_block_the_consoles_kind_write_drops_is_told_as_th
               "The last block was dropped: the console wrote another input kind (voltage or current).");
 }
 
+// The console writes a rate or the kind of signal input 1 while a whole
+// block waits for its report; the report of the new setting drops the
+// block, and the caption says the console wrote it, whether that report
+// reaches the store before the tick that takes the write or after it.
+TEST_F(spectrum_window_test, a_block_a_rate_or_kind_the_console_wrote_drops_is_told_as_the_consoles_in_either_order)
+{
+    constexpr int N = 256;
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        bool report_before_the_tick;
+        const char *caption;
+    } cases[] = {
+        {"kind, the report before the tick", [&] { set_input_setting(0, 2); }, true,
+         "The last block was dropped: the console wrote another input kind (voltage or current)."},
+        {"kind, the report after the tick", [&] { set_input_setting(0, 2); }, false,
+         "The last block was dropped: the console wrote another input kind (voltage or current)."},
+        {"rate, the report before the tick", [&] { set_divider(divider_1_khz / 2); }, true,
+         "The last block was dropped: the console wrote another rate."},
+        {"rate, the report after the tick", [&] { set_divider(divider_1_khz / 2); }, false,
+         "The last block was dropped: the console wrote another rate."},
+    };
+    placed_stream stream;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_divider(divider_1_khz);
+        set_input_setting(0, 0);
+        stream.report();
+        choose("R Demod1", N, 0);
+        QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        tick();
+        window->sample_records_anew();
+        window->sample_data_append(stream.batch(turning(10, 0, 0.0)));
+        if (c.report_before_the_tick) {
+            c.change();
+            stream.report();
+            tick();
+        } else {
+            tick();
+            c.change();
+            stream.report();
+            tick();
+        }
+        EXPECT_TRUE(draws.isEmpty());
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), c.caption);
+    }
+}
+
+// Reports stop while three blocks complete, then the instrument itself makes
+// signal input 1 a current input: the report that comes drops all three,
+// and the caption counts them.
+TEST_F(spectrum_window_test, blocks_the_instruments_own_kind_change_drops_together_are_counted)
+{
+    constexpr int N = 256;
+    choose("R Demod1", N, 0);
+    placed_stream stream;
+    stream.report();
+    tick();
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+    stream.report();
+    tick();
+    ASSERT_EQ(draws.size(), 1);
+    for (int block = 0; block < 3; ++block) {
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        tick();
+    }
+    set_input_setting(0, 2);
+    stream.report();
+    tick();
+    EXPECT_EQ(draws.size(), 1);
+    EXPECT_TRUE(caption()->isVisible());
+    EXPECT_EQ(caption()->text().toStdString(),
+              "The last 3 blocks were dropped: the instrument reported another input kind (voltage or current).");
+}
+
 // Reports slow down or stop while blocks complete, one a tick: once one has
 // waited clearly longer than the reports' interval, the caption says what
 // the chart waits for, until the report comes. At 100 ms ticks: reports
@@ -504,12 +583,15 @@ TEST_F(spectrum_window_test, a_block_waiting_long_for_its_report_says_so_until_t
 // the caption away. The change comes shortly before a report or well
 // before one, with a report every 0.5 s or 5 s; the block it splits
 // completed and waits for that report, or, where blocks take longer than
-// reports (1.6 s), still gathers.
+// reports (1.6 s), still gathers. The report drops every block that waits
+// for it with the one the change split: the caption counts them, at most
+// the blocks of a report interval and one more, several at 5 s reports.
 TEST_F(spectrum_window_test, the_instruments_own_kind_change_is_told_until_the_first_spectrum_of_the_new_kind)
 {
     constexpr int N = 64;
-    const std::string told =
-        "The last block was dropped: the instrument reported another input kind (voltage or current).";
+    const QRegularExpression told_pattern(QStringLiteral(
+        "^The last (?:block was|(\\d+) blocks were) dropped: the instrument reported another input kind \\(voltage or "
+        "current\\)\\.$"));
     const struct {
         const char *name;
         int ticks_per_report;
@@ -563,14 +645,23 @@ TEST_F(spectrum_window_test, the_instruments_own_kind_change_is_told_until_the_f
             return std::any_of(drawn_levels.cbegin(), drawn_levels.cend(), [](double l) { return l < 0.1; });
         };
         const int report_tick = ticks + 1;
+        QString told;
         while (!new_kind_drawn() && ticks - report_tick < watchdog_ticks) {
             step();
             if (new_kind_drawn())
                 break;
             ASSERT_TRUE(caption()->isVisible()) << "tick " << ticks - report_tick << " after the report";
-            ASSERT_EQ(caption()->text().toStdString(), told) << "tick " << ticks - report_tick << " after the report";
+            if (told.isEmpty())
+                told = caption()->text();
+            ASSERT_EQ(caption()->text(), told) << "tick " << ticks - report_tick << " after the report";
         }
         ASSERT_TRUE(new_kind_drawn());
+        const QRegularExpressionMatch counted = told_pattern.match(told);
+        ASSERT_TRUE(counted.hasMatch()) << told.toStdString();
+        const int went = counted.captured(1).isEmpty() ? 1 : counted.captured(1).toInt();
+        const int blocks_per_report = c.ticks_per_report * c.records_per_tick / N;
+        EXPECT_GE(went, blocks_per_report > 2 ? 2 : 1) << told.toStdString();
+        EXPECT_LE(went, blocks_per_report + 1) << told.toStdString();
         EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
         step();
         EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
@@ -604,6 +695,65 @@ TEST_F(spectrum_window_test, a_source_on_an_input_of_another_kind_starts_the_blo
     tick();
     EXPECT_EQ(model()->gathered(), N / 4);
     EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
+}
+
+// A report every 2 s (20 ticks), blocks of 0.8 s: spectra are drawn at
+// that pace, and halfway between two reports a whole block waits for the
+// next when the user picks a source whose setting differs, R or Theta of
+// one demodulator (Theta has no unit of an input), or R of demodulator 5
+// where signal input 2 is a current input. The instrument changed nothing:
+// no caption says it did, the waiting blocks of the source before go with
+// the block gathering, and the first spectrum of the new source comes in
+// its unit.
+TEST_F(spectrum_window_test, a_source_of_another_setting_picked_while_a_block_waits_restarts_untold)
+{
+    constexpr int N = 64;
+    constexpr int ticks_per_report = 20;
+    const struct {
+        const char *from;
+        const char *to;
+        int demodulator; // of `to`
+        int32_t input_2_kind;
+        const char *unit;
+    } cases[] = {
+        {"R Demod1", "Theta Demod1", 0, 0, "\u00b0"},
+        {"Theta Demod1", "R Demod1", 0, 0, "V"},
+        {"R Demod1", "R Demod5", 4, 2, "A"},
+        {"R Demod5", "R Demod1", 0, 2, "V"},
+    };
+    placed_stream stream;
+    QComboBox *sources = menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        set_input_setting(1, c.input_2_kind);
+        choose(c.from, N, 0);
+        QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+        int ticks = 0;
+        int demodulator = 0;
+        const auto step = [&] {
+            window->sample_data_append(stream.batch(turning(N / 8, demodulator, 0.0)));
+            if (++ticks % ticks_per_report == 0)
+                stream.report();
+            tick();
+        };
+        while (ticks < 3 * ticks_per_report + ticks_per_report / 2)
+            step();
+        ASSERT_GE(draws.size(), 2);
+        EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
+
+        const int drawn_before = int(draws.size());
+        sources->setCurrentText(QString::fromLatin1(c.to));
+        demodulator = c.demodulator;
+        QStringList told;
+        for (int t = 1; t <= 2 * ticks_per_report; ++t) {
+            step();
+            if (caption()->isVisible())
+                told << QStringLiteral("tick %1: %2").arg(t).arg(caption()->text());
+        }
+        EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GT(draws.size(), drawn_before);
+        EXPECT_EQ(value_unit(), QString::fromUtf8(c.unit));
+    }
 }
 
 // R of demodulator 1 reads 1 V on a voltage input and 1 mA on a current

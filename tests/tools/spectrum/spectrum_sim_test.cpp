@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 
@@ -88,17 +89,18 @@ protected:
         });
     }
     void run() { menu->findChild<QPushButton *>(QStringLiteral("chart_wave_run_stop_button"))->click(); }
-    // Connected with reports every `report_ms` to a flat device of 1 V, the
+    // Connected with reports every `report_ms` (and `more_options`) to a flat device of 1 V, the
     // window open on R of demodulator 1 and running: the unit each spectrum
     // is drawn in (read after the drawing, as the user sees it) and its 0 Hz
     // level go into `drawn_units`; the first sets `volt_level`. A change
     // that also moves demodulator 1 to its tenth harmonic (HARM1,10) makes
     // R of the records after it a tenth of the sine's level, so a
     // spectrum's level tells the kind of its records.
-    void run_flat_with_a_report_every(int report_ms)
+    void run_flat_with_a_report_every(int report_ms, const QStringList &more_options = {})
     {
-        ASSERT_NO_FATAL_FAILURE(connect_spectrum({"--echo-commands", "--device", "flat", "--amplitude", "1",
-                                                  "--config-interval-ms", QString::number(report_ms)}));
+        ASSERT_NO_FATAL_FAILURE(connect_spectrum(QStringList{"--echo-commands", "--device", "flat", "--amplitude", "1",
+                                                             "--config-interval-ms", QString::number(report_ms)} +
+                                                 more_options));
         ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
         const QCPGraph *graph = spectrum->chart_interaction().graph();
         QObject::connect(
@@ -491,11 +493,18 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_
 {
     ASSERT_NO_FATAL_FAILURE(run_flat_with_a_report_every_6_s());
     const QLabel *caption = spectrum->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
-    const QString told =
-        QStringLiteral("The last block was dropped: the instrument reported another input kind (voltage or current).");
+    // The blocks that waited for the report went with the one the change
+    // split: the caption counts them.
+    const QRegularExpression told_pattern(QStringLiteral(
+        "^The last (?:block was|\\d+ blocks were) dropped: the instrument reported another input kind \\(voltage or "
+        "current\\)\\.$"));
     // In order: the caption at each tick ("" for none), and "amperes" at
     // each spectrum of the current input drawn.
     QStringList seen;
+    const auto first_told = [&] {
+        const int at = int(seen.indexOf(told_pattern));
+        return at < 0 ? QString() : seen.at(at);
+    };
     bool recording = false;
     QObject::connect(spectrum, &spectrum_interface_manager::chart_range_overload_signal_send, spectrum, [&] {
         if (recording)
@@ -529,7 +538,7 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_
         recording = false;
         const bool volts_after = std::any_of(drawn_units.cbegin(), drawn_units.cend(),
                                              [](const auto &d) { return d.first == "V"; });
-        if (seen.contains(told) || !volts_after)
+        if (!first_told().isEmpty() || !volts_after)
             break;
         // A window that stood still for seconds saw the half block late: a
         // report of the voltage input came between its block and the
@@ -540,18 +549,91 @@ TEST_F(spectrum_sim, the_instruments_own_kind_change_during_a_block_is_told_and_
         std::cout << "no block straddled the change; again" << std::endl;
         drawn_units.clear();
         ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,%1;HARM1,1").arg(voltage_kind)));
+        // Back where the attempt began: the store reports the voltage input,
+        // and a spectrum in volts at the sine's level is drawn.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !drawn_units.isEmpty() && drawn_units.last().second > 2 * volt_level / 3; }, 4 * wait_ms));
+            [&] {
+                return input_1_kind() == voltage_kind && !drawn_units.isEmpty() && drawn_units.last().first == "V" &&
+                       std::abs(drawn_units.last().second - volt_level) < volt_level / 100;
+            },
+            4 * wait_ms))
+            << "input 1 kind " << input_1_kind() << ", last drawn "
+            << (drawn_units.isEmpty() ? std::string("none")
+                                      : drawn_units.last().first.toStdString() + " at " +
+                                            std::to_string(drawn_units.last().second / volt_level) + " of the sine's");
     }
 
-    const int first_told = int(seen.indexOf(told));
+    const QString told = first_told();
+    const int first_told_at = int(seen.indexOf(told_pattern));
     const int first_amperes = int(seen.indexOf(QStringLiteral("amperes")));
-    ASSERT_GE(first_told, 0) << seen.join(QStringLiteral(" | ")).toStdString();
-    ASSERT_LT(first_told, first_amperes) << seen.join(QStringLiteral(" | ")).toStdString();
-    const QStringList until_drawn = seen.mid(first_told, first_amperes - first_told);
+    ASSERT_GE(first_told_at, 0) << seen.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_LT(first_told_at, first_amperes) << seen.join(QStringLiteral(" | ")).toStdString();
+    const QStringList until_drawn = seen.mid(first_told_at, first_amperes - first_told_at);
     EXPECT_EQ(until_drawn.count(told), until_drawn.size() - 1) << seen.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(until_drawn.last(), QString()) << seen.join(QStringLiteral(" | ")).toStdString();
-    std::cout << "told for " << until_drawn.size() - 1 << " ticks until the first spectrum in amperes" << std::endl;
+    std::cout << "\"" << told.toStdString() << "\" told for " << until_drawn.size() - 1
+              << " ticks until the first spectrum in amperes" << std::endl;
+}
+
+// R of demodulator 1, length 1024, with the instrument at 10000 records/s: a
+// block takes 0.2 s, and a report every 2 s confirms ten or so together,
+// so whole blocks wait for their report at almost any moment. Two blocks
+// after a report came, the user picks Theta of the same demodulator (whose
+// unit follows no input), then R again, twice. The instrument changed
+// nothing: from each pick until a tick after the first spectrum of the new
+// source, no caption says it did. The ticks watched are printed.
+TEST_F(spectrum_sim, r_and_theta_of_one_demodulator_picked_while_blocks_wait_are_never_told_as_the_instruments)
+{
+    ASSERT_NO_FATAL_FAILURE(run_flat_with_a_report_every(2000, {"--max-rate", "20000"}));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100")));
+    const double top_10_khz = (N / 2 - 1) * 10000.0 / N;
+    QVector<double> tops;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &points) {
+                         tops.append(points->first.isEmpty() ? -1 : points->first.last());
+                     });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tops.isEmpty() && std::abs(tops.last() - top_10_khz) < 1e-6; }, wait_ms));
+
+    const QLabel *caption = spectrum->findChild<QLabel *>(QStringLiteral("chart_gathering_label"));
+    QStringList seen; // the captions at the ticks watched
+    bool recording = false;
+    QObject::connect(spectrum, &spectrum_interface_manager::chart_range_overload_signal_send, spectrum, [&] {
+        if (recording)
+            seen << (caption->isVisible() ? caption->text() : QString());
+    });
+    QComboBox *sources = menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"));
+    const struct {
+        const char *source;
+        const char *unit;
+    } picks[] = {{"Theta Demod1", "\u00b0"}, {"R Demod1", "V"}, {"Theta Demod1", "\u00b0"}, {"R Demod1", "V"}};
+    for (const auto &pick : picks) {
+        SCOPED_TRACE(pick.source);
+        const int blocks_before = config_blocks;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return config_blocks > blocks_before; }, 2 * wait_ms));
+        for (int completed = 0; completed < 2; ++completed) {
+            int gathered_before = spectrum->ui_manager()->gathered();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return spectrum->ui_manager()->gathered() <
+                           std::exchange(gathered_before, spectrum->ui_manager()->gathered());
+                },
+                wait_ms));
+        }
+        seen.clear();
+        drawn_units.clear();
+        recording = true;
+        sources->setCurrentText(QString::fromLatin1(pick.source));
+        const QString unit = QString::fromUtf8(pick.unit);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !drawn_units.isEmpty() && drawn_units.last().first == unit; },
+                                    2 * wait_ms));
+        const int ticks_at_drawing = int(seen.size());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() > ticks_at_drawing; }, wait_ms));
+        recording = false;
+        std::cout << pick.source << ": " << seen.size() << " ticks watched" << std::endl;
+        const QStringList instruments = seen.filter(QStringLiteral("the instrument reported"));
+        EXPECT_TRUE(instruments.isEmpty()) << instruments.size() << " of " << seen.size() << " ticks: "
+                                           << instruments.value(0).toStdString();
+    }
 }
 
 // R of demodulator 1, length 1024, at 1000 records/s: a block takes 2 s. On
