@@ -705,9 +705,9 @@ TEST_F(communication_app_test, the_hold_of_a_click_ends_with_a_connect_not_taken
         SCOPED_TRACE(c.name);
         const int enumerations = fake.calls().filter("enumerate").size();
         c.click();
-        fake.on_connect = nullptr;
         for (int i = 0; i < 2 + communication_app::device_poll_passes; ++i)
             pass();
+        fake.on_connect = nullptr;
         EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
         EXPECT_EQ(fake.calls().filter("enumerate").size(), enumerations + 1);
     }

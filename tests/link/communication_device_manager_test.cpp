@@ -719,13 +719,13 @@ public:
     {
         alignas(inotify_event) char events[4096];
         while (read(fd, events, sizeof events) > 0)
-            seen = true;
-        return seen;
+            happened = true;
+        return happened;
     }
 
 private:
     int fd;
-    std::atomic<bool> seen{false};
+    std::atomic<bool> happened{false};
 };
 
 // A connect request ends the probing of the ports at once, whatever step
