@@ -167,8 +167,12 @@ void communication_app::communication_app_connect_device_set_slot(QString value,
         return;
     }
     // A second connect over an open link would reopen it without closing it.
-    if (link_state != link_idle_poll)
+    // The hold its click took ends with it: nothing else would end it.
+    if (link_state != link_idle_poll) {
+        device_poll_held = false;
+        wake_link_threads_locked();
         return;
+    }
     start_connect_locked(value, set_value);
 }
 
@@ -186,8 +190,10 @@ void communication_app::start_connect_locked(const QString &address, qint32 type
 void communication_app::communication_app_disconnect_device_set_slot()
 {
     QMutexLocker locker(&request_lock);
-    // The last request stands.
+    // The last request stands: a connect on its way is given up, and the
+    // hold its click took with it.
     connect_after_disconnect.reset();
+    device_poll_held = false;
     link_state = link_disconnect_pending;
     wake_link_threads_locked();
 }

@@ -157,8 +157,9 @@ public slots:
     // A connect is on its way (the user clicked; the connect request follows
     // once the port is found free): from now no port is opened or asked by
     // the device-list poll, a run under way ends at once. The connect
-    // request takes the hold over; the release ends it when the user gives
-    // the connect up before it was requested.
+    // request takes the hold over, or ends it when the link cannot take the
+    // connect; a disconnect ends it too, and the release when the user
+    // gives the connect up before it was requested.
     void communication_app_device_poll_hold_slot();
     void communication_app_device_poll_release_slot();
 

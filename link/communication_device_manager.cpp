@@ -237,40 +237,40 @@ std::optional<QString> communication_device_manager::probe_serial(const QString 
     }
     link.clear_input(communication::link_usb);
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_usb);
-    QString reply;
+    std::optional<QString> reply;
     if (probe_pause(10)) {
         reply = read_probe_identity(communication::link_usb);
-        qDebug() << reply;
+        qDebug() << reply.value_or(QString());
     }
     link.close_link(communication::link_usb);
     probe_pause(500);
     return reply;
 }
 
-QString communication_device_manager::probe_ethernet(const QString &address)
+std::optional<QString> communication_device_manager::probe_ethernet(const QString &address)
 {
     link.open_link({address}, communication::link_ethernet);
     if (!wait_until_ready(communication::link_ethernet, probe_ready_polls, &communication_device_manager::probe_pause)) {
-        if (!enumeration_ends()) {
-            qDebug() << "broadcast eth connect fail\r";
-            log_warn(QStringLiteral("instrument at %1 answered discovery but did not connect").arg(address));
-        }
         link.close_link(communication::link_ethernet);
+        if (enumeration_ends())
+            return std::nullopt;
+        qDebug() << "broadcast eth connect fail\r";
+        log_warn(QStringLiteral("instrument at %1 answered discovery but did not connect").arg(address));
         return QString();
     }
     link.clear_input(communication::link_ethernet);
     link.send_text(QStringLiteral("*IDN?\r"), communication::link_ethernet);
-    QString reply;
+    std::optional<QString> reply;
     if (probe_pause(500)) {
         reply = read_probe_identity(communication::link_ethernet);
-        qDebug() << reply;
+        qDebug() << reply.value_or(QString());
     }
     link.close_link(communication::link_ethernet);
     probe_pause(500);
     return reply;
 }
 
-QString communication_device_manager::read_probe_identity(int type)
+std::optional<QString> communication_device_manager::read_probe_identity(int type)
 {
     QByteArray pending;
     const QDeadlineTimer deadline(probe_read_limit_ms);
@@ -281,9 +281,9 @@ QString communication_device_manager::read_probe_identity(int type)
         if (!reply.isEmpty())
             return reply;
         if (piece.isEmpty() || deadline.hasExpired())
-            break;
+            return QString();
     }
-    return QString();
+    return std::nullopt;
 }
 
 std::optional<QList<QStringList>> communication_device_manager::enumerate_devices(
@@ -310,11 +310,13 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
         if (enumeration_ends())
             return std::nullopt;
         const std::optional<QString> reply = probe_serial(ports.at(i));
-        if (enumeration_ends())
-            return std::nullopt;
+        // A reply read is kept even when the run ends in the pause after
+        // it: the port is not asked again.
         if (reply)
             serial_probes.note(identities.at(i), QByteArray(), *reply);
-        else
+        if (enumeration_ends())
+            return std::nullopt;
+        if (!reply)
             serial_probes.note_passed_over(identities.at(i));
         report();
     }
@@ -332,12 +334,14 @@ std::optional<QList<QStringList>> communication_device_manager::enumerate_device
         if (next == answers.cend())
             break;
         probed_addresses.insert(next->address);
-        const QString reply = probe_ethernet(next->address);
+        const std::optional<QString> reply = probe_ethernet(next->address);
+        // Kept at once, so a run that ends early does not probe it again.
+        if (reply) {
+            address_probes.note(next->address, next->answer, *reply);
+            link.note_discovery_probe(*next, !reply->isEmpty());
+        }
         if (enumeration_ends())
             return std::nullopt;
-        // Kept at once, so a run that ends early does not probe it again.
-        address_probes.note(next->address, next->answer, reply);
-        link.note_discovery_probe(*next, !reply.isEmpty());
         report();
     }
     listed = listed_entries(ports, identities, answers);

@@ -94,13 +94,15 @@ private:
     // The waits of a probe: in short steps, false once the run must end.
     bool probe_pause(int ms);
     bool enumeration_ends() const;
-    // None when another program holds the port (it is not opened) or when
-    // the run must end: nothing is written then.
+    // None when another program holds the port (it is not opened), or when
+    // the run had to end before the reply was read.
     std::optional<QString> probe_serial(const QString &port);
-    QString probe_ethernet(const QString &address);
+    // None when the run had to end before the reply was read.
+    std::optional<QString> probe_ethernet(const QString &address);
     // The identity line of a probed instrument, read until it comes, the
-    // link falls silent or the probe's time is up.
-    QString read_probe_identity(int type);
+    // link falls silent or the probe's time is up (an empty text then);
+    // none when the run had to end first.
+    std::optional<QString> read_probe_identity(int type);
 
     // `identities` are those of `ports`, in the same order.
     QList<QStringList> listed_entries(const QStringList &ports, const QStringList &identities,

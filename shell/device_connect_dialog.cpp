@@ -296,20 +296,40 @@ void device_connect_dialog::usb_connect(const QString &text)
 // process's descriptors, seconds on a busy server: it is asked in a thread
 // of its own while the window goes on, its connect buttons off and its state
 // line saying why meanwhile.
+// One question runs at a time: a request taken while an earlier one's still
+// runs (that request given up by a disconnect) waits for it to end.
 void device_connect_dialog::ask_whether_held(const QString &port)
 {
+    ++port_request;
+    connect_state_set(state_checking_port);
+    if (held_question)
+        port_waiting = port;
+    else
+        start_held_question(port);
+}
+
+void device_connect_dialog::start_held_question(const QString &port)
+{
+    const quint64 request = port_request;
     auto held = std::make_shared<std::atomic<bool>>(false);
-    held_question = QThread::create([port, held]() { *held = usb_driver::port_held_by_another_program(port); });
-    connect(held_question, &QThread::finished, this, [this, port, held]() {
-        held_question->deleteLater();
+    QThread *question = QThread::create([port, held]() { *held = usb_driver::port_held_by_another_program(port); });
+    held_question = question;
+    connect(question, &QThread::finished, this, [this, question, request, port, held]() {
+        question->deleteLater();
         held_question = nullptr;
+        // Only the latest request's answer counts; a disconnect gave every
+        // earlier one up.
+        if (request != port_request) {
+            if (!port_waiting.isEmpty())
+                start_held_question(std::exchange(port_waiting, QString()));
+            return;
+        }
         if (*held)
             ask_before_held_port(port);
         else
             usb_port_connect(port);
     });
-    connect_state_set(state_checking_port);
-    held_question->start();
+    question->start();
 }
 
 // Opening it would change that program's line settings and share its data
@@ -369,6 +389,8 @@ bool device_connect_dialog::connect_request(ushort type, const QString &address)
 
 void device_connect_dialog::disconnect_and_close()
 {
+    ++port_request;
+    port_waiting.clear();
     connect_state_set(state_idle);
     emit device_window_disconnet_send();
     close();

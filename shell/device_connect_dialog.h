@@ -96,6 +96,7 @@ private:
     int port_row(const QString &port) const;
     void usb_connect(const QString &text);
     void ask_whether_held(const QString &port);
+    void start_held_question(const QString &port);
     void ask_before_held_port(const QString &port);
     void usb_port_connect(const QString &port);
     bool ethernet_connect(const QString &address);
@@ -114,6 +115,11 @@ private:
     QString held_port;
     // Asks whether another program holds the port of a USB connect.
     QThread *held_question = nullptr;
+    // Counts the USB requests and the disconnects: a question's answer is
+    // acted on only while no later one came.
+    quint64 port_request = 0;
+    // The port of a request whose question waits for the running one to end.
+    QString port_waiting;
     bool description_failed = false;
     int shown_state = state_idle;
     // The port or address of the latest request taken.

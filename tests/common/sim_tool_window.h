@@ -39,15 +39,26 @@ inline bool tool_window_area_slid_in(const main_window &window, int wait_ms)
 }
 
 // Connects over USB and waits up to wait_ms for the display app in the window
-// table's slot to be built; null when the card or the built app did not come.
+// table's slot to be built; null when the card or the built app did not come,
+// the test then told which wait ran out.
 template <typename app_type>
 app_type *connected_tool(main_window &window, int slot, int wait_ms)
 {
-    if (!connect_over_usb(window, wait_ms))
+    if (!connect_over_usb(window, wait_ms)) {
+        ADD_FAILURE() << "no card of the instrument on USB came within " << wait_ms << " ms";
         return nullptr;
+    }
     auto *app = qobject_cast<app_type *>(window.initializations()->window_table()[slot].data());
-    if (!app || !QTest::qWaitFor([&] { return app->is_built(); }, wait_ms))
+    if (!app) {
+        ADD_FAILURE() << "the window table holds no tool window of that kind in slot " << slot;
         return nullptr;
+    }
+    if (!QTest::qWaitFor([&] { return app->is_built(); }, wait_ms)) {
+        ADD_FAILURE() << "the connect did not end with the tool window built within " << wait_ms
+                      << " ms; the link is in state " << window.initializations()->link_controller()->current_link_state()
+                      << " (0 idle, 1 connecting, 3 connected)";
+        return nullptr;
+    }
     return app;
 }
 

@@ -133,6 +133,11 @@ protected:
 
     int frames() const { return decoder.frame_payloads.size(); }
 
+    // Whole records in what this test's own reading of the stream holds
+    // back: it takes every whole record as it comes, unless one it cannot
+    // take (a damaged length) holds it, and the ones after that one wait too.
+    int whole_records_held() const { return stream.count(QByteArrayLiteral("\r\n0\r\n\r\n")); }
+
     // True when no frame arrives for quiet_ms.
     bool stream_stops(int quiet_ms)
     {
@@ -322,7 +327,10 @@ TEST_P(communication_app_sim_test, record_with_a_damaged_length_is_given_up_and_
     app->communication_app_xy_tranfser_start_slot();
     ASSERT_TRUE(wait_for([&] { return events.count("batch") >= 2; }, watchdog_ms));
     ASSERT_TRUE(sim.control("corrupt 1048576"));
-    serve(500); // records follow the damaged one
+    // The stream stops only once a record has followed the damaged one: on a
+    // loaded machine the instrument may send none in any given time.
+    ASSERT_TRUE(wait_for([&] { return whole_records_held() >= 2; }, watchdog_ms))
+        << "no record followed the damaged one; events: " << events.join(", ").toStdString();
     app->communication_app_xy_tranfser_stop_slot();
 
     // The loss is reported, and the records held behind the damaged one come after it.
@@ -333,7 +341,8 @@ TEST_P(communication_app_sim_test, record_with_a_damaged_length_is_given_up_and_
     EXPECT_TRUE(wait_for(batch_after_loss, watchdog_ms)) << events.join(", ").toStdString();
 
     app->communication_app_disconnect_device_set_slot();
-    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, watchdog_ms));
+    EXPECT_TRUE(wait_for_state(communication_app::link_idle_poll, watchdog_ms))
+        << "after the disconnect the link is still in state " << app->current_link_state();
     analysis_thread.exit();
     analysis_thread.wait();
     divider = 0;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <ostream>
@@ -674,6 +675,44 @@ INSTANTIATE_TEST_SUITE_P(cases, device_poll_hold_test,
                          ::testing::Values(poll_hold_case{"connect_fails", true},
                                            poll_hold_case{"connect_given_up", false}),
                          [](const ::testing::TestParamInfo<poll_hold_case> &info) { return info.param.name; });
+
+// A click takes the hold before its connect request comes. A request the
+// link cannot take (the link was still busy with a connect whose result the
+// user had already seen) or a disconnect that gives the connect up ends
+// the hold too: once the link is idle the poll runs again.
+TEST_F(communication_app_test, the_hold_of_a_click_ends_with_a_connect_not_taken_or_a_disconnect)
+{
+    const struct {
+        const char *name;
+        std::function<void()> click;
+    } clicks[] = {
+        {"a connect while a connect ends",
+         [&] {
+             fake.on_connect = [&] {
+                 app.communication_app_device_poll_hold_slot();
+                 app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM1"), 0);
+             };
+             app.communication_app_connect_device_set_slot(QStringLiteral("ttyACM0"), 0);
+         }},
+        {"a disconnect during the port check",
+         [&] {
+             app.communication_app_device_poll_hold_slot();
+             app.communication_app_disconnect_device_set_slot();
+         }},
+    };
+    fake.identity.clear();
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.name);
+        const int enumerations = fake.calls().filter("enumerate").size();
+        c.click();
+        for (int i = 0; i < 2 + communication_app::device_poll_passes; ++i)
+            pass();
+        fake.on_connect = nullptr;
+        EXPECT_EQ(app.current_link_state(), communication_app::link_idle_poll);
+        EXPECT_EQ(fake.calls().filter("enumerate").size(), enumerations + 1);
+    }
+    EXPECT_TRUE(fake.calls().filter("ttyACM1").isEmpty());
+}
 
 // ---- sample step -----------------------------------------------------------
 

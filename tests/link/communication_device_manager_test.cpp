@@ -695,37 +695,37 @@ TEST(device_manager_usb, a_probe_leaves_a_free_port_as_it_found_it)
     EXPECT_EQ(after->c_cc[VTIME], before->c_cc[VTIME]);
 }
 
-// Whether a path was opened since the watch began: the kernel's open
-// events on it (inotify), read without waiting.
-class open_watch {
+// Whether a path was opened (or, watching for IN_CLOSE, closed) since the
+// watch began: the kernel's events on it (inotify), read without waiting.
+class path_watch {
 public:
-    explicit open_watch(const QByteArray &path) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit path_watch(const QByteArray &path, uint32_t events = IN_OPEN) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        if (fd >= 0 && inotify_add_watch(fd, path.constData(), IN_OPEN) < 0) {
+        if (fd >= 0 && inotify_add_watch(fd, path.constData(), events) < 0) {
             close(fd);
             fd = -1;
         }
     }
-    explicit open_watch(const QString &path) : open_watch(QFile::encodeName(path)) {}
-    ~open_watch()
+    explicit path_watch(const QString &path, uint32_t events = IN_OPEN) : path_watch(QFile::encodeName(path), events) {}
+    ~path_watch()
     {
         if (fd >= 0)
             close(fd);
     }
-    open_watch(const open_watch &) = delete;
-    open_watch &operator=(const open_watch &) = delete;
+    path_watch(const path_watch &) = delete;
+    path_watch &operator=(const path_watch &) = delete;
     bool valid() const { return fd >= 0; }
-    bool opened()
+    bool seen()
     {
         alignas(inotify_event) char events[4096];
         while (read(fd, events, sizeof events) > 0)
-            seen = true;
-        return seen;
+            happened = true;
+        return happened;
     }
 
 private:
     int fd;
-    std::atomic<bool> seen{false};
+    std::atomic<bool> happened{false};
 };
 
 // A connect request ends the probing of the ports at once, whatever step
@@ -767,10 +767,10 @@ TEST(device_manager_usb, a_connect_request_ends_the_probing_at_once_at_every_ste
             ASSERT_TRUE(QFile(lock_of(*first)).open(QIODevice::WriteOnly));
         }
         ASSERT_TRUE(QFile(lock_of(*second)).open(QIODevice::WriteOnly));
-        open_watch first_walks(lock_of(*first));
-        open_watch second_walks(lock_of(*second));
-        open_watch first_opens(first->slave_path());
-        open_watch second_opens(second->slave_path());
+        path_watch first_walks(lock_of(*first));
+        path_watch second_walks(lock_of(*second));
+        path_watch first_opens(first->slave_path());
+        path_watch second_opens(second->slave_path());
         ASSERT_TRUE(first_walks.valid() && second_walks.valid() && first_opens.valid() && second_opens.valid());
 
         endpoints_scope scope(loopback_endpoints(9));
@@ -779,7 +779,7 @@ TEST(device_manager_usb, a_connect_request_ends_the_probing_at_once_at_every_ste
         manager.transport().serial_driver().add_listed_port_for_tests(second->slave_path());
         std::atomic<bool> requested{c.at == before_the_run};
         const auto give_way = [&] {
-            if ((c.at == as_the_port_opens && first_opens.opened())
+            if ((c.at == as_the_port_opens && first_opens.seen())
                 || (c.at == after_the_first_port && first->received().contains("*IDN?")))
                 requested = true;
             return requested.load();
@@ -799,13 +799,43 @@ TEST(device_manager_usb, a_connect_request_ends_the_probing_at_once_at_every_ste
         ASSERT_TRUE(wait_until([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                watchdog_ms));
         EXPECT_FALSE(run.get().has_value());
-        EXPECT_EQ(first_walks.opened(), c.first_walked);
-        EXPECT_EQ(first_opens.opened(), c.first_opened);
+        EXPECT_EQ(first_walks.seen(), c.first_walked);
+        EXPECT_EQ(first_opens.seen(), c.first_opened);
         EXPECT_EQ(first->received(), c.first_asked ? QByteArray("*IDN?\r") : QByteArray());
-        EXPECT_FALSE(second_walks.opened());
-        EXPECT_FALSE(second_opens.opened());
+        EXPECT_FALSE(second_walks.seen());
+        EXPECT_FALSE(second_opens.seen());
         EXPECT_TRUE(second->received().isEmpty()) << second->received().toStdString();
     }
+}
+
+// A connect request that comes in the pause after a probe, once the port
+// has answered and been closed again, ends the run; the reply read is kept:
+// the next run lists the instrument without asking it again.
+TEST(device_manager_usb, a_reply_read_before_a_connect_request_ends_the_run_is_kept)
+{
+    auto instrument = scripted_peer::on_pty(instrument_handler(identity));
+    ASSERT_TRUE(instrument);
+    endpoints_scope scope(loopback_endpoints(9));
+    communication_device_manager manager;
+    manager.transport().serial_driver().add_listed_port_for_tests(instrument->slave_path());
+    path_watch closes(instrument->slave_path(), IN_CLOSE);
+    ASSERT_TRUE(closes.valid());
+    std::atomic<bool> requested{false};
+    const auto give_way = [&] {
+        if (instrument->received().contains("*IDN?") && closes.seen())
+            requested = true;
+        return requested.load();
+    };
+    auto cut = std::async(std::launch::async, [&] { return manager.enumerate_devices(give_way); });
+    ASSERT_TRUE(wait_until([&] { return cut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                           watchdog_ms));
+    EXPECT_FALSE(cut.get().has_value());
+    ASSERT_TRUE(requested);
+
+    const std::optional<QList<QStringList>> next = run_in_link_thread([&] { return manager.enumerate_devices(); });
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(*next, (QList<QStringList>{{"usb", instrument->slave_path(), QString::fromLatin1(identity)}}));
+    EXPECT_EQ(instrument->received(), QByteArray("*IDN?\r"));
 }
 
 // An address whose discovery answer differs every time (a counter in it)
@@ -913,7 +943,7 @@ TEST(device_manager_usb, a_connect_request_during_the_walk_through_the_processes
     fake_process_table table(1000);
     ASSERT_TRUE(table.valid());
     process_walk_watch walk(table);
-    open_watch opens(instrument->slave_path());
+    path_watch opens(instrument->slave_path());
     ASSERT_TRUE(walk.valid() && opens.valid());
     endpoints_scope scope(loopback_endpoints(9));
     communication_device_manager manager;
@@ -933,7 +963,7 @@ TEST(device_manager_usb, a_connect_request_during_the_walk_through_the_processes
     EXPECT_FALSE(run.get().has_value());
     EXPECT_TRUE(requested);
     EXPECT_EQ(walk.visited_after(request_at), 0);
-    EXPECT_FALSE(opens.opened());
+    EXPECT_FALSE(opens.seen());
     EXPECT_TRUE(instrument->received().isEmpty()) << instrument->received().toStdString();
 }
 

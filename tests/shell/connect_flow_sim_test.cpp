@@ -538,6 +538,22 @@ private:
     QByteArray received;
 };
 
+// Waits while the identity questions `asked` counts go on until there are
+// `count`: each must come within discovery_wait_ms of the one before. A run
+// of probes walks every process once per probe, seconds each on a server
+// with thousands of them, so a bound on the whole run would not fit every
+// machine; a probe that never comes is the hang this catches. False when
+// one did not come.
+template <typename counter>
+bool questions_reach(counter asked, int count)
+{
+    for (int seen = asked(); seen < count; seen = asked()) {
+        if (!QTest::qWaitFor([&]() { return asked() > seen; }, discovery_wait_ms))
+            return false;
+    }
+    return true;
+}
+
 // A board that is no instrument resets when a probe drops its DTR and
 // enumerates again: here its port leaves the list after each enumeration
 // that listed it and comes back at the next. Beside it a port that never
@@ -597,8 +613,11 @@ TEST_F(connect_flow, an_instrument_on_the_name_of_a_silent_board_gets_its_card)
     usb_driver &ports = link()->device_manager()->transport().serial_driver();
     ports.add_listed_port_for_tests(steady.path);
     ports.add_listed_port_for_tests(name, QStringLiteral("1a86:7523:"));
-    const auto spent = [](silent_board &b) { return b.questions() == probe_replies::unanswered_probe_limit; };
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return spent(board) && spent(steady); }, give_up_wait_ms));
+    ASSERT_TRUE(questions_reach([&]() { return board.questions() + steady.questions(); },
+                                2 * probe_replies::unanswered_probe_limit))
+        << "the board was asked " << board.questions() << " times, the port beside it " << steady.questions();
+    ASSERT_EQ(board.questions(), probe_replies::unanswered_probe_limit);
+    ASSERT_EQ(steady.questions(), probe_replies::unanswered_probe_limit);
 
     ports.remove_listed_port_for_tests(name);
     ASSERT_TRUE(QFile::remove(name) && QFile::link(da2011.pty_path, name));
@@ -620,7 +639,7 @@ TEST_F(connect_flow, an_instrument_on_the_name_of_a_silent_board_gets_its_card)
     silent_board later;
     ASSERT_FALSE(later.path.isEmpty());
     ports.add_listed_port_for_tests(later.path);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return later.questions() >= 3; }, give_up_wait_ms));
+    EXPECT_TRUE(questions_reach([&]() { return later.questions(); }, 3)) << later.questions();
     EXPECT_EQ(steady.questions(), probe_replies::unanswered_probe_limit + 1);
     EXPECT_EQ(board.questions(), probe_replies::unanswered_probe_limit);
 }

@@ -530,4 +530,36 @@ TEST_F(connect_dialog, a_request_for_another_instrument_while_a_connect_is_under
     EXPECT_EQ(requests.at(1).at(0).toString(), "127.0.0.1");
 }
 
+// The user disconnects while the port of a first card is checked and clicks
+// a second card before that check has ended: the checks run one at a time,
+// the first one's answer sends nothing, and the one connect that goes out
+// is the second card's.
+TEST_F(connect_dialog, a_second_card_after_a_disconnect_during_a_port_check_is_the_only_connect)
+{
+    const struct {
+        const char *name;
+        bool same_port;
+    } seconds[] = {{"another port", false}, {"the same port", true}};
+    for (const auto &second : seconds) {
+        SCOPED_TRACE(second.name);
+        free_terminal first;
+        free_terminal other;
+        ASSERT_FALSE(first.path.isEmpty() || other.path.isEmpty());
+        const QString second_port = second.same_port ? first.path : other.path;
+        requests.clear();
+        port_question_gate gate;
+        ASSERT_TRUE(gate.hold(first.path));
+        EXPECT_TRUE(dialog.connect_request(0, first.path));
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return gate.asked(); }, watchdog_ms));
+        dialog.device_disconnect();
+        EXPECT_TRUE(dialog.connect_request(0, second_port));
+        EXPECT_EQ(joined(state_texts()), joined(checking_texts));
+
+        ASSERT_TRUE(gate.release());
+        ASSERT_TRUE(requested(1));
+        EXPECT_EQ(requests.at(0).at(0).toString(), second_port);
+        dialog.device_disconnect();
+    }
+}
+
 } // namespace
