@@ -1314,6 +1314,7 @@ TEST_F(plotter_sim, the_instruments_own_rate_changed_twice_before_a_console_line
 // Nothing is dropped, and nothing is told as surely lost, in any round.
 TEST_F(plotter_sim, the_instruments_own_rate_stepped_up_between_reports_is_never_a_certain_loss)
 {
+    loss_quiet_span short_quiet(end_quiet_ms);
     ASSERT_NO_FATAL_FAILURE(connect_plotter());
     ASSERT_NO_FATAL_FAILURE(open_plotter());
     handed_on_steps steps(init->packet_analysis());
