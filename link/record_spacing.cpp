@@ -80,7 +80,8 @@ void record_spacing::report(double reported_s)
     // A period neither the instrument's last word nor a line it may have
     // taken set: the instrument set it alone, and any number of rates it
     // set alone may lie among the spacings since the report before.
-    const bool set_alone = word_period_s > 0 && !agree(reported_s, word_period_s) && !agree(reported_s, line_in_doubt_s);
+    const bool set_alone =
+        word_period_s > 0 && !agree(reported_s, word_period_s) && !agree(reported_s, line_in_doubt_s);
     if (set_alone && reported_s < word_period_s && !interval_showed(reported_s)) {
         tell_unshown_faster_rate(reported_s);
     } else if (!held.empty()) {

@@ -163,8 +163,8 @@ TEST(record_spacing, a_report_of_the_same_period_makes_every_gap_before_it_exact
             total += n;
         }
         stream s;
-        s.steady(0, 1000, 4).reports_apart(uint64_t(total + 1000) * 1000).gaps_in_turn(1000, lengths, int(lengths.size()));
-        s.report(1000);
+        s.steady(0, 1000, 4).reports_apart(uint64_t(total + 1000) * 1000);
+        s.gaps_in_turn(1000, lengths, int(lengths.size())).report(1000);
         EXPECT_EQ(s.missing(), exactly(total));
     }
 }
