@@ -80,7 +80,8 @@ void record_spacing::report(double reported_s)
     // A period neither the instrument's last word nor a line it may have
     // taken set: the instrument set it alone, and any number of rates it
     // set alone may lie among the spacings since the report before.
-    const bool set_alone = word_period_s > 0 && !agree(reported_s, word_period_s) && !agree(reported_s, line_in_doubt_s);
+    const bool set_alone =
+        word_period_s > 0 && !agree(reported_s, word_period_s) && !agree(reported_s, line_in_doubt_s);
     if (set_alone && reported_s < word_period_s && !interval_showed(reported_s)) {
         tell_unshown_faster_rate(reported_s);
     } else if (!held.empty()) {
@@ -180,11 +181,20 @@ void record_spacing::tell_waiting()
         held.clear();
     }
     if (!shaped_spacings.empty()) {
-        tell({0, shaped_spacings.at(period_s).most});
+        tell({0, shaped_spacings.at(stream_period()).most});
         shaped_spacings.clear();
     }
     settle_lost_span();
     start_interval();
+}
+
+// Before any word of the instrument's the stream may have run at the
+// configured period, a record in a few passed.
+double record_spacing::stream_period() const
+{
+    if (word_period_s > 0 || configured_period_s <= 0 || period_s <= 0)
+        return period_s > 0 ? period_s : configured_period_s;
+    return std::min(period_s, configured_period_s);
 }
 
 double record_spacing::seconds_between(uint64_t earlier, uint64_t later) const
@@ -194,6 +204,7 @@ double record_spacing::seconds_between(uint64_t earlier, uint64_t later) const
 
 void record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_period_s)
 {
+    configured_period_s = stored_period_s;
     if (!std::exchange(arrived, true)) {
         last_stamp = stamp;
         restarting = false;

@@ -113,6 +113,8 @@ private:
     // The waiting spacings at a console's line: none at the fewest, their
     // most under the period they were judged by.
     void tell_waiting();
+    // The period waiting spacings hold records at, at the most.
+    double stream_period() const;
     void confirm(double period_s);
     void tell_unshown_faster_rate(double reported_s);
     // A spacing since the last report was as short as `period_s`, or shorter.
@@ -137,6 +139,7 @@ private:
     // instrument's word showed last (0: none since the connect).
     double period_s = 0;
     double word_period_s = 0;
+    double configured_period_s = 0;
     // Longer spacings since the word's period last held, at that period.
     spacing_tally held;
     // Every spacing since the stream showed a period of its own (a faster

@@ -163,8 +163,8 @@ TEST(record_spacing, a_report_of_the_same_period_makes_every_gap_before_it_exact
             total += n;
         }
         stream s;
-        s.steady(0, 1000, 4).reports_apart(uint64_t(total + 1000) * 1000).gaps_in_turn(1000, lengths, int(lengths.size()));
-        s.report(1000);
+        s.steady(0, 1000, 4).reports_apart(uint64_t(total + 1000) * 1000);
+        s.gaps_in_turn(1000, lengths, int(lengths.size())).report(1000);
         EXPECT_EQ(s.missing(), exactly(total));
     }
 }
@@ -687,16 +687,26 @@ TEST(record_spacing, spacings_after_a_period_only_the_stream_showed_hold_none_fo
 }
 
 // The first spacings of a connection into a link that passes one record
-// in ten, each record read on its own: none is taken as the period; the
-// report judges them all, the first one too.
+// in ten at the configured 1 kHz, each record read on its own: none is
+// taken as the period; the report judges them all, the first one too.
+// Where the report is late, what waited past two report intervals holds
+// at the most the records at the configured period.
 TEST(record_spacing, the_first_spacing_of_a_connection_is_judged_by_the_report)
 {
-    stream s;
-    s.steady(0, 1000, 1);
-    for (int i = 0; i < 40; ++i)
-        s.then(10000);
-    s.report(1000);
-    EXPECT_EQ(s.missing(), exactly(40 * 9));
+    for (const int spacings : {40, 200}) {
+        stream s;
+        s.steady(0, 1000, 1);
+        for (int i = 0; i < spacings; ++i)
+            s.then(10000);
+        s.report(1000);
+        const records told = s.missing();
+        if (spacings == 40) {
+            EXPECT_EQ(told, exactly(40 * 9));
+        } else {
+            EXPECT_LE(told.fewest, spacings * 9);
+            EXPECT_GE(told.most, spacings * 9);
+        }
+    }
 }
 
 // After a connect no report has come yet, and the reports may not come at

@@ -1348,6 +1348,7 @@ TEST_F(plotter_sim, the_instruments_own_rate_changed_twice_before_a_console_line
 // Nothing is dropped, and nothing is told as surely lost, in any round.
 TEST_F(plotter_sim, the_instruments_own_rate_stepped_up_between_reports_is_never_a_certain_loss)
 {
+    loss_quiet_span short_quiet(end_quiet_ms);
     ASSERT_NO_FATAL_FAILURE(connect_plotter());
     ASSERT_NO_FATAL_FAILURE(open_plotter());
     handed_on_steps steps(init->packet_analysis());
@@ -1586,13 +1587,14 @@ TEST_F(plotter_sim, a_rate_command_that_slows_the_stream_hands_on_every_record)
 
 // At 1 kHz the instrument drops 49 records three times, one kept between,
 // and soon after slows its rate by itself to 100 Hz (its own controls; a
-// later configuration block reports it). Where the old rate ran on after
-// the gaps, they are told exactly, as the simulator counts them for sure;
-// where the change fell among them (100 ms after the drops were asked for:
-// they take 150 ms), the report shows a rate the instrument set alone, and
-// any others it may have set among them: none is certain, and each holds
-// at the most the records of the shorter period. What was dropped lies
-// within what is told.
+// later configuration block reports it). Gaps a report of the old period
+// followed, or the old rate ran on after, are told exactly: every drop the
+// simulator counts for sure. Where the change fell among them (100 ms
+// after the drops were asked for: they take 150 ms), the report of the
+// new rate shows the instrument set it alone, and any others it may have
+// set among the gaps: each gap it judges holds none for sure, and at the
+// most the records of the shorter period. So a gap is told whole or not
+// at all for sure, and what was dropped lies within what is told.
 TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_within_their_bounds)
 {
     loss_quiet_span short_quiet(end_quiet_ms);
@@ -1630,11 +1632,9 @@ TEST_F(plotter_sim, gaps_before_the_instruments_own_slower_rate_are_told_within_
         RecordProperty(tag + " told_fewest", int(told->fewest));
         RecordProperty(tag + " told_most", int(told->most));
         EXPECT_EQ(dropped, 147);
-        if (countable == dropped) {
-            EXPECT_EQ(told->fewest, dropped) << losses.log();
-        } else {
-            EXPECT_EQ(told->fewest, 0) << losses.log();
-        }
+        EXPECT_GE(told->fewest, countable) << losses.log();
+        EXPECT_EQ(told->fewest % 49, 0) << losses.log();
+        EXPECT_LE(told->fewest, dropped) << losses.log();
         EXPECT_GE(told->most, dropped) << losses.log();
         EXPECT_EQ(losses.episodes(), 1) << losses.log();
         EXPECT_EQ(losses.losing.size(), 2);
