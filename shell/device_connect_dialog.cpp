@@ -296,8 +296,8 @@ void device_connect_dialog::usb_connect(const QString &text)
 // process's descriptors, seconds on a busy server: it is asked in a thread
 // of its own while the window goes on, its connect buttons off and its state
 // line saying why meanwhile.
-// One question runs at a time: a request taken while an earlier one's still
-// runs (that request given up by a disconnect) waits for it to end.
+// One question runs at a time: that of a request taken while the question
+// of an earlier one (given up by a disconnect) still runs waits for it.
 void device_connect_dialog::ask_whether_held(const QString &port)
 {
     ++port_request;
