@@ -317,7 +317,7 @@ bool sweep_answer_order::place_past_the_one_in_doubt(const std::vector<span> &sp
 
 sweep_answer_order::placed_read sweep_answer_order::read_of(const held_answer &answer, const query &q)
 {
-    return {stamp_of(answer.point), q.written_ns, answer.arrived_ns};
+    return {stamp_of(answer.point), q.written_ns};
 }
 
 // The first two held answers, when the spacing pairs them.
@@ -397,10 +397,10 @@ std::optional<std::size_t> sweep_answer_order::by_read_spacing(const held_answer
     const std::optional<spacing_candidate> best = clearly_nearest(found);
     if (!best)
         return std::nullopt;
-    // Each read lies between its query's write and its arrival.
-    const double round_trip_ns =
-        double(std::max(other.arrived_ns - other.written_ns, answer.arrived_ns - queries[best->first].written_ns));
-    const double strayed_ns = std::max(spread_factor * double(longest(read_spreads_ns)), round_trip_ns);
+    // A placed read lay between its query's write and its arrival: reads
+    // strayed from their writes by no more than the longest round trip.
+    const double strayed_ns =
+        std::max(spread_factor * double(longest(read_spreads_ns)), double(longest(round_trips_ns)));
     if (best->off_ns > std::max(least_spread_ns, strayed_ns))
         return std::nullopt;
     return best->first;

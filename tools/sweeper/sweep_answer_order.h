@@ -60,9 +60,9 @@
 //   candidate's write did, or is dropped; it is dropped too once its first
 //   query is given up.
 // "Within what the reads strayed by": the most the spacing of two placed
-// reads strayed from their writes', and never less than the longer round
-// trip of the two answers compared: a read lies between its query's write
-// and its answer's arrival.
+// reads strayed from their writes', and never less than the longest round
+// trip of the answers placed: a read lies between its query's write and
+// its answer's arrival, so the first answers placed already bound it.
 // An answer held frees the query in flight written before it came: the
 // link answers, and the next value may go out (the query measures at the
 // value set before it).
@@ -215,11 +215,10 @@ private:
         std::size_t second = 0;
         double off_ns = 0.0;
     };
-    // The stamp of an answer placed, its query's write and its arrival.
+    // The stamp of an answer placed, and its query's write.
     struct placed_read {
         quint32 stamp = 0;
         qint64 written_ns = 0;
-        qint64 arrived_ns = 0;
     };
 
     void place(outcome &out);

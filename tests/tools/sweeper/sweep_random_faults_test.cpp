@@ -27,6 +27,8 @@ constexpr qint64 ms_ns = 1000000;
 constexpr qint64 step_ms = 100;
 constexpr double stamp_clock = 1e6; // the model stamps in microseconds
 constexpr int levels = 9;
+// How late a slow way out brings what the instrument sends.
+constexpr qint64 slow_way_ms = 1500;
 
 struct faults {
     double lose_answer = 0;
@@ -143,7 +145,7 @@ private:
     // In order: a slow stretch holds back everything behind it too.
     void send(sent what)
     {
-        const qint64 delay_ms = what.read_ms < slow_until_ms ? 1500 : 2;
+        const qint64 delay_ms = what.read_ms < slow_until_ms ? slow_way_ms : 2;
         what.arrives_ms = std::max(out.empty() ? 0 : out.back().arrives_ms, what.read_ms + delay_ms);
         out.push_back(what);
     }
@@ -262,10 +264,15 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
                     continue;
                 // Closed by its answer, or by the next run's answers once
                 // its wait is over: a few steps and waits, never the bound.
+                // A wait learnt on a slow way out is long: a lost last
+                // answer is closed by the next run's first query, its wait
+                // as long, and that query's answer comes that late.
                 const qint64 overrun_ms = sweeps.over_ms.at(r) - sweeps.last_query_written_ms.at(r);
                 runs_long += overrun_ms > sweeps.last_wait_ms.at(r) + 1000;
                 longest_overrun_ms = std::max(longest_overrun_ms, overrun_ms);
-                EXPECT_LE(overrun_ms, longest_overrun_allowed_ms);
+                EXPECT_LE(overrun_ms,
+                          std::max(longest_overrun_allowed_ms, 2 * sweeps.last_wait_ms.at(r) + slow_way_ms + 1000))
+                    << "last wait " << sweeps.last_wait_ms.at(r) << " ms";
             }
             missing_all += missing;
             qInfo().noquote() << QStringLiteral("%1, seed %2: %3 answers lost, %4 points missing, %5 placed, "
