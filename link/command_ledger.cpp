@@ -420,9 +420,6 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
         waiting.pop_front();
     }
     if (place.proven) {
-        // Status lines paired past it before it came paired lines not taken.
-        if (pass_doubt)
-            wait_again_after(answered);
         sure_at_answer(answered);
         as_told.line = answered;
     } else if (drawing_before_last) {
@@ -441,30 +438,6 @@ void command_ledger::sure_at_answer(quint64 line)
     stream_doubt = answer_doubt = pass_doubt = false;
     if (cut_through < line)
         cut_through = 0;
-}
-
-// Only where every line after it is still kept: otherwise the count stays
-// as it is, at worst ahead by what was paired past the query.
-void command_ledger::wait_again_after(quint64 line)
-{
-    if (parsed_connection != written_connection)
-        return;
-    const auto after = [&](const recent_line &r) { return r.connection == parsed_connection && r.number > line; };
-    const auto first_after = std::find_if(recent.cbegin(), recent.cend(), after);
-    if (line + 1 < next_number && (first_after == recent.cend() || first_after->number != line + 1))
-        return;
-    waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
-                                 [&](const waiting_line &w) {
-                                     return w.connection == parsed_connection && w.first > line;
-                                 }),
-                  waiting.end());
-    for (auto r = first_after; r != recent.cend(); ++r) {
-        if (!r->written || !after(*r))
-            continue;
-        const line_effects effects = effects_of(r->texts);
-        keep_waiting({parsed_connection, r->number, {r->number, effects}, effects.draws_status_line ? 1 : 0,
-                      effects.asks_answer ? 1 : 0});
-    }
 }
 
 // Where lines written after the answer were counted meanwhile, a status

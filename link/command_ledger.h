@@ -45,8 +45,7 @@
 //   drew, come while a later line waited, and the query's answer still to
 //   come, so the count may be ahead: the next answer proves nothing, an
 //   answer told then may stand before the lines it says (surely_through),
-//   and the count stays unsure until an answer shows where it stands; the
-//   lines written after that answer then wait again.
+//   and the count stays unsure until an answer shows where it stands.
 // - A "RALL" answer while one line alone waits for one: the instrument took
 //   every line before that line (the status lines of those still waiting
 //   were lost) and none after it, so the count is exact there.
@@ -277,9 +276,6 @@ private:
     bool asking_before_drawing(std::deque<waiting_line>::const_iterator from) const;
     // The count is exact where an answer of line `line` stands.
     void sure_at_answer(quint64 line);
-    // Every line written after line `line` waits, as the instrument had
-    // taken none of them.
-    void wait_again_after(quint64 line);
     // Answers that a count shown exact at a status line of `paired_line`
     // proves.
     void prove_told_answers(quint64 paired_line);
