@@ -208,7 +208,7 @@ void command_ledger::drained()
     QMutexLocker hold(&lock);
     waiting.clear();
     forget_told();
-    passed_query = false;
+    pass_doubt = passed_query = false;
     if (parsed_connection == written_connection) {
         taken = next_number - 1;
         stream_doubt = answer_doubt = false;
@@ -223,7 +223,7 @@ void command_ledger::parse_connection(quint64 connection)
         return;
     parsed_connection = connection;
     taken = 0;
-    stream_doubt = answer_doubt = passed_query = false;
+    stream_doubt = answer_doubt = pass_doubt = passed_query = false;
     cut_through = 0;
     forget_told();
     events_gone = 0;
@@ -277,7 +277,7 @@ command_ledger::pairing command_ledger::take_status_line(bool success, bool coun
 
 bool command_ledger::count_sure() const
 {
-    return !stream_doubt && !answer_doubt && cut_through == 0;
+    return !stream_doubt && !answer_doubt && !pass_doubt && cut_through == 0;
 }
 
 // While unsure, the status line may be that of any line waiting that draws
@@ -291,11 +291,17 @@ command_ledger::pairing command_ledger::pair_front(bool success)
     if (asking_before_drawing(paired_at))
         answer_doubt = true;
     const bool blurred = paired_at->blurred();
-    pairing paired{paired_at->line, success, count_sure() && !blurred, {}};
     // Past a query still waiting: its answer was lost, or this status line
-    // is one that no line drew and the answer is still to come.
-    const bool past_query = std::any_of(waiting.begin(), paired_at, [](const waiting_line &w) { return w.asks > 0; });
+    // is one that no line drew and the answer is still to come, the count
+    // ahead. It is unsure until an answer shows where it stands; what was
+    // surely taken stops before the query.
+    const auto passed = std::find_if(waiting.begin(), paired_at, [](const waiting_line &w) { return w.asks > 0; });
+    const bool past_query = passed != paired_at;
+    if (past_query && !pass_doubt)
+        surely_taken = std::min(taken, passed->first - 1);
+    pass_doubt = pass_doubt || past_query;
     passed_query = passed_query || past_query;
+    pairing paired{paired_at->line, success, count_sure() && !blurred, {}};
     // The bare lines before the line answered were taken before it.
     if (paired_at != waiting.begin()) {
         taken = std::prev(paired_at)->line.number;
@@ -312,7 +318,7 @@ command_ledger::pairing command_ledger::pair_front(bool success)
         paired.doubt = could_be;
     // A count that answered every line written lost no status line.
     if (!status_line_waiting()) {
-        paired.count_exact = !stream_doubt && cut_through == 0 && !blurred && !past_query;
+        paired.count_exact = !stream_doubt && cut_through == 0 && !blurred && !pass_doubt;
         stream_doubt = answer_doubt = false;
         if (cut_through < next_number)
             cut_through = 0;
@@ -351,11 +357,14 @@ command_ledger::answer_place command_ledger::take_answer(told_answer &as_told)
     const auto asking = std::find_if(waiting.begin(), waiting.end(), [this](const waiting_line &w) {
         return w.connection == parsed_connection && w.asks > 0;
     });
-    if (asking == waiting.end()) {
+    answer_place place{taken, false};
+    if (asking == waiting.end())
         as_told.through = taken;
-        return {taken, false};
-    }
-    return answer_front(asking, as_told);
+    else
+        place = answer_front(asking, as_told);
+    if (pass_doubt)
+        as_told.surely_through = std::min(place.through, surely_taken);
+    return place;
 }
 
 // The answer is of the first line waiting that asks one, or of a later one
@@ -393,7 +402,7 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
     answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred() && !unproven, false};
     // The lines before it were all taken; a later line could draw it only
     // past a line whose status line would have come before it.
-    place.count_whole = !place.proven && !unproven && !stream_doubt && cut_through == 0 && line.asks == 1 &&
+    place.count_whole = !place.proven && !pass_doubt && !stream_doubt && cut_through == 0 && line.asks == 1 &&
                         !line.blurred();
     taken = std::max(taken, line.first - 1);
     const quint64 answered = line.first;
@@ -426,7 +435,7 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
 // still join the next line.
 void command_ledger::sure_at_answer(quint64 line)
 {
-    stream_doubt = answer_doubt = false;
+    stream_doubt = answer_doubt = pass_doubt = false;
     if (cut_through < line)
         cut_through = 0;
 }
@@ -503,6 +512,13 @@ auto command_ledger::told_with(answers &kept, quint64 through) -> decltype(kept.
     return found;
 }
 
+std::optional<quint64> command_ledger::surely_through(quint64 told_through) const
+{
+    QMutexLocker hold(&lock);
+    const auto answer = told_with(told, told_through);
+    return answer == told.end() ? std::nullopt : answer->surely_through;
+}
+
 std::optional<quint64> command_ledger::answer_line(quint64 told_through) const
 {
     QMutexLocker hold(&lock);
@@ -514,8 +530,16 @@ void command_ledger::answer_placed(quint64 told_through, quint64 line)
 {
     QMutexLocker hold(&lock);
     const auto answer = told_with(told, told_through);
-    if (answer == told.end() || answer->line || answer->first_asking == 0 || line < answer->first_asking
-        || line > answer->last_asking)
+    if (answer == told.end() || answer->line)
+        return;
+    // Where the count may have been ahead, the answer may be a query's that
+    // it had counted taken.
+    const bool ahead = answer->surely_through.has_value();
+    if (!ahead && answer->first_asking == 0)
+        return;
+    const quint64 earliest = ahead ? *answer->surely_through + 1 : answer->first_asking;
+    const quint64 latest = ahead ? answer->written : answer->last_asking;
+    if (line < earliest || line > latest)
         return;
     count_again_from(answer, line);
 }
@@ -572,6 +596,7 @@ void command_ledger::count_again_from(std::deque<told_answer>::iterator answer, 
             later->last_asking = again.last_asking;
             later->whole_if_exact = again.whole_if_exact;
             later->doubts = again.doubts;
+            later->surely_through = again.surely_through;
             if (again.line)
                 later->line = again.line;
             ++later;
@@ -634,7 +659,7 @@ void command_ledger::reset_for_tests()
     last_drawing_line = 0;
     parsed_connection = 0;
     taken = 0;
-    stream_doubt = answer_doubt = passed_query = false;
+    stream_doubt = answer_doubt = pass_doubt = passed_query = false;
     cut_through = 0;
     doubts = 0;
     waiting.clear();

@@ -40,10 +40,12 @@
 // The count is sure only where the instrument shows it, and only for the
 // lines up to where it shows it: a doubt of a line written after that stays.
 // - A status line that leaves no line waiting: had one been lost, the count
-//   would still be short. Not where it passed a query still waiting for its
-//   answer: it may be one that no line drew, come while a later line
-//   waited, and the query's answer still to come; the next answer then
-//   proves nothing either.
+//   would still be short. Not after a status line paired past a query still
+//   waiting for its answer: that one may be a status line that no line
+//   drew, come while a later line waited, and the query's answer still to
+//   come, so the count may be ahead: the next answer proves nothing, an
+//   answer told then may stand before the lines it says (surely_through),
+//   and the count stays unsure until an answer shows where it stands.
 // - A "RALL" answer while one line alone waits for one: the instrument took
 //   every line before that line (the status lines of those still waiting
 //   were lost) and none after it, so the count is exact there.
@@ -166,6 +168,10 @@ public:
     // `told_answers_kept` are kept. The line an answer is shown to be of,
     // by the instrument or by answer_placed; none while it is not known.
     std::optional<quint64> answer_line(quint64 told_through) const;
+    // Where the count may have been ahead when the answer told with
+    // `told_through` came: the lines surely taken then; none where the
+    // count was not in that doubt.
+    std::optional<quint64> surely_through(quint64 told_through) const;
     // The sweep placed the answer told with `told_through` at the query of
     // line `line`, by the instrument's time stamps: the count is exact
     // there, and what was parsed since is counted again.
@@ -239,6 +245,7 @@ private:
         bool whole_if_exact = false;
         quint64 doubts = 0;
         std::optional<quint64> line;
+        std::optional<quint64> surely_through;
         // Its own event among the connection's parsed events, from 0.
         quint64 event = 0;
     };
@@ -295,7 +302,10 @@ private:
     bool stream_doubt = false;
     bool answer_doubt = false;
     // A status line paired past a query waiting for its answer, no answer
-    // parsed since.
+    // shown in its place since: the count may be ahead, the lines up to
+    // `surely_taken` taken for sure. And no answer parsed since.
+    bool pass_doubt = false;
+    quint64 surely_taken = 0;
     bool passed_query = false;
     quint64 cut_through = 0;
     quint64 doubts = 0;

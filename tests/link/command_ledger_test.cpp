@@ -85,7 +85,9 @@ TEST(command_ledger, each_status_line_answers_the_next_line_that_draws_one_and_t
     EXPECT_EQ(write(ledger, "SLVL0.4;"), 5u);
     EXPECT_EQ(paired(ledger.status_line(true)), 5u);
     EXPECT_EQ(ledger.lines_taken(), 5u);
-    EXPECT_TRUE(ledger.sure());
+    // The queries' answers never came: lost, or a status line that no line
+    // drew stood in for a line's; the count is unsure until an answer shows it.
+    EXPECT_FALSE(ledger.sure());
 }
 
 // A status line that no line written drew is paired with none, and the
@@ -94,7 +96,7 @@ TEST(command_ledger, a_status_line_no_line_drew_leaves_it_unsure_until_none_wait
 {
     command_ledger ledger;
     ledger.parse_connection(ledger.begin_connection());
-    write(ledger, "RALL?;");
+    write(ledger, "*IDN?;");
     const command_ledger::pairing stray = ledger.status_line(true);
     EXPECT_FALSE(stray.line);
     EXPECT_FALSE(stray.sure);
@@ -218,7 +220,8 @@ TEST(command_ledger, its_memory_stays_within_bounds)
     const quint64 command = write(ledger, "PHAS1,5;", 1 << 20);
     const command_ledger::pairing last = ledger.status_line(true);
     EXPECT_EQ(paired(last), command);
-    EXPECT_TRUE(last.sure);
+    // Past queries whose answers never came: no line's for sure.
+    EXPECT_FALSE(last.sure);
 }
 
 // More lines that draw a status line wait than the bound keeps apart: the
@@ -378,11 +381,12 @@ TEST(command_ledger, a_lost_answer_and_the_next_status_line_lost_leave_the_count
 
 // A status line that no line drew, come on a slow way back while a query
 // waits for its answer and the next level's line waits behind it, pairs
-// with that line as a lost answer would leave it. It shows no count exact,
-// and the answer that comes next, the query's own, is proven no later
-// line's; the lines taken before it stand where the count put them. Where
-// the query's answer was lost instead, the next is its own query's all the
-// same, the lines taken before it past the lost one's.
+// with that line as a lost answer would leave it, but unsure: the lines
+// surely taken stop short of the query. It shows no count exact, and the
+// answer that comes next proves nothing. Once the sweep
+// places that answer at its query, the count is exact from there, the next
+// status line its own line's. Where the query's answer was lost instead,
+// the answer is the later query's, and placed there the same.
 TEST(command_ledger, a_status_line_past_a_query_waiting_shows_no_count_exact_and_the_next_answer_proves_nothing)
 {
     for (const bool stray : {true, false}) {
@@ -391,32 +395,106 @@ TEST(command_ledger, a_status_line_past_a_query_waiting_shows_no_count_exact_and
         ledger.parse_connection(ledger.begin_connection());
         write(ledger, "SLVL0.3;");
         ASSERT_EQ(paired(ledger.status_line(true)), 1u);
-        write(ledger, "RALL?;");
+        const quint64 first_query = write(ledger, "RALL?;");
         const quint64 level = write(ledger, "SLVL0.4;");
         const command_ledger::pairing pairing = ledger.status_line(true);
         EXPECT_EQ(paired(pairing), level);
+        EXPECT_FALSE(pairing.sure);
         EXPECT_FALSE(pairing.count_exact);
+        EXPECT_FALSE(ledger.sure());
         const quint64 query = write(ledger, "RALL?;");
         const command_ledger::answer_place place = ledger.answer_came();
         EXPECT_FALSE(place.proven);
         EXPECT_FALSE(place.count_whole);
         EXPECT_EQ(place.through, level);
+        EXPECT_EQ(ledger.surely_through(place.through), 1u);
         EXPECT_FALSE(ledger.answer_line(place.through));
+        EXPECT_FALSE(ledger.sure());
+        ledger.answer_placed(place.through, stray ? first_query : query);
+        EXPECT_TRUE(ledger.sure());
         if (stray) {
-            // The level line's own status line finds no line waiting.
-            EXPECT_FALSE(ledger.status_line(true).line);
-            EXPECT_FALSE(ledger.sure());
-            ledger.answer_came();
+            // The level line's own status line, then the later query's answer.
+            const command_ledger::pairing own_level = ledger.status_line(true);
+            EXPECT_EQ(paired(own_level), level);
+            EXPECT_TRUE(own_level.sure);
+            EXPECT_TRUE(ledger.answer_came().proven);
         }
         const quint64 next = write(ledger, "SLVL0.5;");
         const command_ledger::pairing own = ledger.status_line(true);
         EXPECT_EQ(paired(own), next);
-        // After a status line that no line drew, the next shows the count
-        // whole again, not exact.
-        EXPECT_EQ(own.count_exact, !stray);
+        EXPECT_TRUE(own.sure);
+        EXPECT_TRUE(own.count_exact);
         EXPECT_TRUE(ledger.sure());
         EXPECT_EQ(ledger.lines_taken(), next);
         EXPECT_GT(next, query);
+    }
+}
+// The instrument's side of a script of lines and what it sends, each word
+// one step: "S" a level line written, "Q" a query written, "s3" the status
+// line of line 3, "x3" that status line in damaged bytes, "a4" the answer
+// to the query of line 4, "!" a status line that no line drew. Where an
+// answer is not proven, the sweep places it at its own query, as it does by
+// the instrument's time stamps. A stray status line comes right after a
+// status line, as an instrument that doubles one sends it. Wherever the
+// ledger says it is sure after a step, its count is exact; at the end it is
+// sure and whole.
+TEST(command_ledger, a_count_is_never_sure_while_shifted_by_a_status_line_no_line_drew)
+{
+    const struct {
+        const char *name;
+        const char *script;
+    } cases[] = {
+        {"a stray status line on a slow way back, lines written a step ahead",
+         "S s1 Q S Q S a2 s3 ! Q S a4 s5 Q S a6 s7 a8 s9"},
+        {"a stray status line while the query waits, a quick way back", "S s1 Q S ! a2 s3 Q a4 S s5"},
+        {"the query's answer lost instead", "S s1 Q S s3 Q a4 S s5"},
+        {"a stray status line where no line waits", "S s1 ! Q a2 S s3"},
+        {"a stray status line, the next status line lost", "S s1 Q S ! a2 Q S a4 s5"},
+        {"a stray status line, then an answer lost, on a slow way back",
+         "S s1 Q S Q S a2 s3 ! Q S s5 Q S a6 s7 a8 s9"},
+        {"a stray status line, then a status line damaged, on a slow way back",
+         "S s1 Q S Q S a2 s3 ! Q S a4 x5 Q S a6 s7 a8 s9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        command_ledger ledger;
+        ledger.parse_connection(ledger.begin_connection());
+        quint64 truth = 0;
+        for (const QString &step : QString::fromLatin1(c.script).split(QLatin1Char(' '))) {
+            SCOPED_TRACE(step.toStdString());
+            const quint64 line = step.mid(1).toULongLong();
+            if (step == QLatin1String("S")) {
+                write(ledger, "SLVL0.3;");
+            } else if (step == QLatin1String("Q")) {
+                write(ledger, "RALL?;");
+            } else if (step == QLatin1String("!")) {
+                ledger.status_line(true);
+            } else if (step.startsWith(QLatin1Char('s'))) {
+                const command_ledger::pairing pairing = ledger.status_line(true);
+                if (pairing.sure) {
+                    EXPECT_EQ(paired(pairing), line);
+                }
+                truth = line;
+            } else if (step.startsWith(QLatin1Char('x'))) {
+                ledger.bytes_lost();
+                truth = line;
+            } else if (step.startsWith(QLatin1Char('a'))) {
+                const command_ledger::answer_place place = ledger.answer_came();
+                // The count may say more lines taken than it is sure of.
+                EXPECT_LT(ledger.surely_through(place.through).value_or(place.through), line);
+                if (place.proven) {
+                    EXPECT_EQ(place.through + 1, line);
+                } else {
+                    ledger.answer_placed(place.through, line);
+                }
+                truth = line;
+            }
+            if (ledger.sure()) {
+                EXPECT_EQ(ledger.lines_taken(), truth);
+            }
+        }
+        EXPECT_TRUE(ledger.sure());
+        EXPECT_EQ(ledger.lines_taken(), ledger.lines_written());
     }
 }
 

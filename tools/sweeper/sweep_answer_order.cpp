@@ -222,10 +222,12 @@ void sweep_answer_order::place(outcome &out)
         if (std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.written; }))
             return;
         const std::vector<span> spans = find_spans();
+        if (spans.empty() && judge_by_lines_surely_taken())
+            continue;
         if (spans.empty())
             drop_front(QStringLiteral("fits no query open"), out);
         else if (!place_one_query_left(spans, out) && !place_pair_by_spacing(spans, out) &&
-                 !place_by_last_read(spans, out))
+                 !place_by_last_read(spans, out) && !place_past_the_one_in_doubt(spans, out))
             return;
     }
 }
@@ -240,29 +242,82 @@ void sweep_answer_order::learn_answer_lines()
     }
 }
 
+// The front answer fits no query by the lines the count gave, which may
+// have run ahead (a status line that no line drew paired past its query):
+// it is judged by the lines surely taken instead.
+bool sweep_answer_order::judge_by_lines_surely_taken()
+{
+    held_answer &front = held.front();
+    if (!front.taken || front.taken->all || front.line || front.surely_through || !ledger.surely_through)
+        return false;
+    const std::optional<quint64> surely = ledger.surely_through(front.taken->through);
+    if (!surely || *surely >= front.taken->through)
+        return false;
+    front.surely_through = surely;
+    return true;
+}
+
 // The first held answer left with one query, after the ones in doubt.
 bool sweep_answer_order::place_one_query_left(const std::vector<span> &spans, outcome &out)
 {
     const auto one = std::find_if(spans.cbegin(), spans.cend(), [](const span &s) { return s.first == s.last; });
     if (one == spans.cend())
         return false;
+    const quint64 one_number = queries[one->first].number;
     // The first answer in doubt, read as far before the one left to one
-    // query as its query was written before that one's, goes there.
-    if (one != spans.cbegin() && one == std::next(spans.cbegin())) {
-        const placed_read after{stamp_of(held[1].point), queries[one->first].written_ns};
-        if (const std::optional<std::size_t> q = by_read_spacing(spans.front(), after, false)) {
-            const held_answer front = held.front();
-            held.pop_front();
-            assign(*q, front, out);
-            return true;
-        }
+    // query as its query was written before that one's, goes there. An
+    // unreadable answer's stamp tells nothing.
+    if (one != spans.cbegin() && one == std::next(spans.cbegin()) && !is_unreadable_sweep_point(held[1].point)) {
+        place_in_doubt_before(spans.front(), read_of(held[1], queries[one->first]), out);
+    } else {
+        for (auto doubt = spans.cbegin(); doubt != one; ++doubt)
+            drop_front(QStringLiteral("could be the answer to more than one query"), out);
     }
-    for (auto doubt = spans.cbegin(); doubt != one; ++doubt)
-        drop_front(QStringLiteral("could be the answer to more than one query"), out);
     const held_answer front = held.front();
     held.pop_front();
-    assign(one->first, front, out);
+    assign(std::size_t(std::find_if(queries.cbegin(), queries.cend(),
+                                    [&](const query &q) { return q.number == one_number; }) -
+                       queries.cbegin()),
+           front, out);
     return true;
+}
+
+// The answer in doubt at the front goes to the query among `candidates`
+// whose write lay as far before `after`'s query's as its read before
+// `after`'s, or is dropped.
+void sweep_answer_order::place_in_doubt_before(const span &candidates, const placed_read &after, outcome &out)
+{
+    if (const std::optional<std::size_t> q = by_read_spacing(held.front(), candidates, after, false)) {
+        const held_answer front = held.front();
+        held.pop_front();
+        assign(*q, front, out);
+        return;
+    }
+    drop_front(QStringLiteral("could be the answer to more than one query"), out);
+}
+
+// The answer after the first one in doubt, read as far after the last
+// answer placed as one of its candidates was written after that answer's
+// query, goes there at once; the one in doubt is decided by it.
+bool sweep_answer_order::place_past_the_one_in_doubt(const std::vector<span> &spans, outcome &out)
+{
+    if (!last_placed || spans.size() < 2 || spans[0].first == spans[0].last)
+        return false;
+    const std::optional<std::size_t> q = by_read_spacing(held[1], spans[1], *last_placed, true);
+    if (!q || *q <= spans[0].first)
+        return false;
+    const quint64 number = queries[*q].number;
+    place_in_doubt_before({spans[0].first, std::min(spans[0].last, *q - 1)}, read_of(held[1], queries[*q]), out);
+    const held_answer next = held.front();
+    held.pop_front();
+    const auto at = std::find_if(queries.cbegin(), queries.cend(), [&](const query &o) { return o.number == number; });
+    assign(std::size_t(at - queries.cbegin()), next, out);
+    return true;
+}
+
+sweep_answer_order::placed_read sweep_answer_order::read_of(const held_answer &answer, const query &q)
+{
+    return {stamp_of(answer.point), q.written_ns};
 }
 
 // The first two held answers, when the spacing pairs them.
@@ -312,7 +367,7 @@ bool sweep_answer_order::place_by_last_read(const std::vector<span> &spans, outc
 {
     if (!last_placed || std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.late; }))
         return false;
-    const std::optional<std::size_t> q = by_read_spacing(spans.front(), *last_placed, true);
+    const std::optional<std::size_t> q = by_read_spacing(held.front(), spans.front(), *last_placed, true);
     if (!q)
         return false;
     const held_answer front = held.front();
@@ -321,14 +376,13 @@ bool sweep_answer_order::place_by_last_read(const std::vector<span> &spans, outc
     return true;
 }
 
-// The query of the first held answer, of those in `candidates`, whose write
-// lay as far from `other`'s query's as the answer's read from `other`'s
-// (read before it or after it), within what the reads placed before
-// strayed by, and clearly nearer than any other candidate's.
-std::optional<std::size_t> sweep_answer_order::by_read_spacing(const span &candidates, const placed_read &other,
-                                                                bool other_before) const
+// The query of the held answer, of those in `candidates`, whose write lay
+// as far from `other`'s query's as the answer's read from `other`'s (read
+// before it or after it), within what the reads strayed by, and clearly
+// nearer than any other candidate's.
+std::optional<std::size_t> sweep_answer_order::by_read_spacing(const held_answer &answer, const span &candidates,
+                                                                const placed_read &other, bool other_before) const
 {
-    const held_answer &answer = held.front();
     if (stamp_clock <= 0 || is_unreadable_sweep_point(answer.point))
         return std::nullopt;
     const double apart_ns = other_before ? read_apart_ns(answer, other.stamp)
@@ -341,7 +395,13 @@ std::optional<std::size_t> sweep_answer_order::by_read_spacing(const span &candi
             found.push_back({q, q, std::abs(apart_ns - written_apart_ns)});
     }
     const std::optional<spacing_candidate> best = clearly_nearest(found);
-    if (!best || best->off_ns > std::max(least_spread_ns, spread_factor * double(longest(read_spreads_ns))))
+    if (!best)
+        return std::nullopt;
+    // A placed read lay between its query's write and its arrival: reads
+    // strayed from their writes by no more than the longest round trip.
+    const double strayed_ns =
+        std::max(spread_factor * double(longest(read_spreads_ns)), double(longest(round_trips_ns)));
+    if (best->off_ns > std::max(least_spread_ns, strayed_ns))
         return std::nullopt;
     return best->first;
 }
@@ -420,7 +480,7 @@ bool sweep_answer_order::ruled_out_by_lines(const held_answer &answer, const que
         return false;
     if (answer.line)
         return *answer.line != q.line->number;
-    if (answer.taken->through >= q.line->number)
+    if (answer.surely_through.value_or(answer.taken->through) >= q.line->number)
         return true;
     return answer.taken->all && q.line->drawing_before && answer.taken->through < *q.line->drawing_before;
 }
@@ -491,7 +551,7 @@ void sweep_answer_order::learn_read_spread(const held_answer &answer, const quer
         if (written_apart_ns >= 0 && written_apart_ns < 2147483648.0 / stamp_clock * 1e9)
             keep(read_spreads_ns, qint64(std::abs(read_apart_ns(answer, last_placed->stamp) - written_apart_ns)));
     }
-    last_placed = placed_read{stamp_of(answer.point), q.written_ns};
+    last_placed = read_of(answer, q);
 }
 
 double sweep_answer_order::read_apart_ns(const held_answer &answer, quint32 from_stamp) const

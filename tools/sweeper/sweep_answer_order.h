@@ -47,15 +47,22 @@
 //   delays vary by a tenth of a second or so; a wait of a second or more
 //   between two writes is far from a step's). With no answer after it to
 //   come (every query open late), the last answer placed serves as the
-//   first of the two, within what the reads placed before strayed by. An answer placed so, or by its stamp, where the lines
-//   taken before it were not all known, tells the lines where it stood;
+//   first of the two, within what the reads placed before strayed by. An
+//   answer placed so, or by its stamp, where the lines taken before it
+//   were not all known, tells the lines where it stood;
 // - otherwise the answers after it decide: the instrument answers in order,
 //   one answer per query it read, so answers and queries pair in order. An
-//   answer still open to more than one query waits for them; once the next
-//   answer is placed at its query, it goes where its read lies as far
-//   before that answer's as a candidate's write did (within what the reads
-//   placed before strayed by), or is dropped; it is dropped too once its
-//   first query is given up.
+//   answer still open to more than one query waits for them, alone: the
+//   answer after it that was read as far after the last answer placed as
+//   one of its candidates was written after that answer's query is placed
+//   there as it comes. Once the next answer is placed at its query, the
+//   one in doubt goes where its read lies as far before that answer's as a
+//   candidate's write did, or is dropped; it is dropped too once its first
+//   query is given up.
+// "Within what the reads strayed by": the most the spacing of two placed
+// reads strayed from their writes', and never less than the longest round
+// trip of the answers placed: a read lies between its query's write and
+// its answer's arrival, so the first answers placed already bound it.
 // An answer held frees the query in flight written before it came: the
 // link answers, and the next value may go out (the query measures at the
 // value set before it).
@@ -113,9 +120,12 @@ public:
     // What the lines learn of an answer after it was handed over (the line
     // it is of, by the `through` it came with), and where the order placed
     // one whose lines taken were not all known: the lines count from there.
+    // And where the count may have been ahead when an answer came (a status
+    // line paired past a query waiting), the lines surely taken then.
     struct answer_lines {
         std::function<std::optional<quint64>(quint64 through)> line_of;
         std::function<void(quint64 through, quint64 line)> placed;
+        std::function<std::optional<quint64>(quint64 through)> surely_through;
     };
     void follow_answer_lines(answer_lines lines) { ledger = std::move(lines); }
 
@@ -173,6 +183,9 @@ private:
         std::optional<lines_taken> taken;
         // The line whose query it is, where the lines showed it since.
         std::optional<quint64> line;
+        // Fitting no query by the lines the count gave, where it may have
+        // been ahead: the lines surely taken, which it is judged by.
+        std::optional<quint64> surely_through;
     };
     // When the instrument read an answer's query, on our clock, within
     // +- spread_ns.
@@ -202,7 +215,7 @@ private:
         std::size_t second = 0;
         double off_ns = 0.0;
     };
-    // The stamp of the last answer placed, and its query's write.
+    // The stamp of an answer placed, and its query's write.
     struct placed_read {
         quint32 stamp = 0;
         qint64 written_ns = 0;
@@ -210,11 +223,15 @@ private:
 
     void place(outcome &out);
     void learn_answer_lines();
+    bool judge_by_lines_surely_taken();
     bool place_one_query_left(const std::vector<span> &spans, outcome &out);
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     bool place_by_last_read(const std::vector<span> &spans, outcome &out);
-    std::optional<std::size_t> by_read_spacing(const span &candidates, const placed_read &other,
-                                               bool other_before) const;
+    bool place_past_the_one_in_doubt(const std::vector<span> &spans, outcome &out);
+    void place_in_doubt_before(const span &candidates, const placed_read &after, outcome &out);
+    std::optional<std::size_t> by_read_spacing(const held_answer &answer, const span &candidates,
+                                               const placed_read &other, bool other_before) const;
+    static placed_read read_of(const held_answer &answer, const query &q);
     static std::optional<spacing_candidate> clearly_nearest(const std::vector<spacing_candidate> &candidates);
     std::vector<span> find_spans() const;
     std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;

@@ -85,7 +85,8 @@ sweep_manager::sweep_manager(QWidget *parent, double tick_period)
     stepper.follow_answer_lines({[](quint64 through) { return command_ledger::of_link().answer_line(through); },
                                  [](quint64 through, quint64 line) {
                                      command_ledger::of_link().answer_placed(through, line);
-                                 }});
+                                 },
+                                 [](quint64 through) { return command_ledger::of_link().surely_through(through); }});
     setStyleSheet(tools::read_text_file(QString::fromLatin1(style_sheet)));
     side_menu = std::make_unique<analyser_side_menu>(
         form->chart_side, [this](int page) { form->sweeper_tool_tab_widget->setCurrentIndex(page); });

@@ -310,6 +310,16 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(5),
           answer_read_late(2, wait + 4, step::unknown), age(wait)},
          {{1, 0.1, 1}}, {2, 0}, 2},
+        // An answer in doubt (read a tick after its own query's write, the
+        // lines taken unknown, a lost answer before it) does not hold back
+        // the one after it: read as far after the last answer placed as
+        // its query was written, that one is placed as it comes, and the
+        // one in doubt is decided by it.
+        {"an answer in doubt holds back no answer that fits its query",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), age(wait), ask(1, 0.3), write(), age(1),
+          answer_read_late(3, 1, step::unknown), ask(1, 0.4), write(), age(wait), ask(1, 0.5), write(), age(1),
+          answer(5, step::unknown)},
+         {{1, 0.1, 1}, {1, 0.5, 5}}, {3, 0}, 0},
         // The next value's line was not taken yet when the answer was sent:
         // the next query was not read.
         {"read long after the next write, alone: the lines taken place it",

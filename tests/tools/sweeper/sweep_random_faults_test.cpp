@@ -6,11 +6,9 @@
 // tenth of a second or more. Whatever the mix, no answer lands at another
 // query than its own, a status line the ledger pairs for sure is the one
 // its line drew, an answer it shows proven stands after the lines it says,
-// no run lacks more points than answers it lost, and each run is over
-// within seconds of its last query (never at the bound of a late one).
-// (A status line doubled while a later line waits for one pairs with that
-// line, told only when that line's own comes: the mixes double one only
-// where the link is quick, so that only a bare query waits.)
+// the ledger is sure of its count only where it is exact, no run lacks more
+// points than answers it lost, and each run is over within seconds of its
+// last query (never at the bound of a late one).
 
 #include "link/command_ledger.h"
 #include "tools/sweeper/sweep_answer_order.h"
@@ -29,6 +27,8 @@ constexpr qint64 ms_ns = 1000000;
 constexpr qint64 step_ms = 100;
 constexpr double stamp_clock = 1e6; // the model stamps in microseconds
 constexpr int levels = 9;
+// How late a slow way out brings what the instrument sends.
+constexpr qint64 slow_way_ms = 1500;
 
 struct faults {
     double lose_answer = 0;
@@ -57,7 +57,8 @@ public:
     {
         order.set_stamp_clock(stamp_clock);
         order.follow_answer_lines({[this](quint64 through) { return ledger.answer_line(through); },
-                                   [this](quint64 through, quint64 line) { ledger.answer_placed(through, line); }});
+                                   [this](quint64 through, quint64 line) { ledger.answer_placed(through, line); },
+                                   [this](quint64 through) { return ledger.surely_through(through); }});
         ledger.parse_connection(ledger.begin_connection());
     }
 
@@ -97,6 +98,8 @@ public:
     int wrong = 0;
     int status_paired_wrongly = 0;
     int answers_proven_wrongly = 0;
+    // Steps after which the ledger was sure of a count that was not exact.
+    int sure_while_shifted = 0;
     command_ledger ledger;
     sweep_answer_order order;
 
@@ -142,7 +145,7 @@ private:
     // In order: a slow stretch holds back everything behind it too.
     void send(sent what)
     {
-        const qint64 delay_ms = what.read_ms < slow_until_ms ? 1500 : 2;
+        const qint64 delay_ms = what.read_ms < slow_until_ms ? slow_way_ms : 2;
         what.arrives_ms = std::max(out.empty() ? 0 : out.back().arrives_ms, what.read_ms + delay_ms);
         out.push_back(what);
     }
@@ -164,6 +167,15 @@ private:
     }
 
     void take(const sent &what)
+    {
+        follow(what);
+        // What the instrument had taken when it sent this: the line that drew it.
+        if (what.line != 0)
+            taken_truly = what.line;
+        sure_while_shifted += ledger.sure() && ledger.lines_taken() != taken_truly;
+    }
+
+    void follow(const sent &what)
     {
         switch (what.kind) {
         case sent::lost_bytes:
@@ -203,6 +215,7 @@ private:
     qint64 slow_until_ms = 0;
     qint64 last_read_ms = 0;
     int current_run = 0;
+    quint64 taken_truly = 0;
     std::deque<sent> out;
     std::map<quint64, quint64> queries_of_lines;
 };
@@ -221,19 +234,23 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
         {"lost answers, lost and damaged status lines, a slow way out now and then, reads spread",
          {0.08, 0.08, 0.05, 0, 0.01, 120}},
         {"lost answers and status lines, reads spread widely", {0.1, 0.1, 0, 0, 0, 250}},
+        {"doubled status lines, a slow way out often, reads spread", {0, 0, 0, 0.1, 0.05, 120}},
+        {"lost answers, lost, damaged and doubled status lines, a slow way out often, reads spread widely",
+         {0.08, 0.05, 0.05, 0.05, 0.05, 250}},
     };
     constexpr int runs = 4;
     constexpr qint64 longest_overrun_allowed_ms = 10000;
     int runs_short = 0, missing_all = 0, lost_all = 0, runs_long = 0;
     qint64 longest_overrun_ms = 0;
     for (const auto &mix : mixes) {
-        for (unsigned seed = 1; seed <= 30; ++seed) {
+        for (unsigned seed = 1; seed <= 100; ++seed) {
             SCOPED_TRACE(testing::Message() << mix.name << ", seed " << seed);
             model_sweeps sweeps(seed, mix.odds);
             sweeps.run(runs);
             EXPECT_EQ(sweeps.wrong, 0);
             EXPECT_EQ(sweeps.status_paired_wrongly, 0);
             EXPECT_EQ(sweeps.answers_proven_wrongly, 0);
+            EXPECT_EQ(sweeps.sure_while_shifted, 0);
             int missing = 0;
             for (int r = 1; r <= runs; ++r) {
                 SCOPED_TRACE(testing::Message() << "run " << r);
@@ -247,10 +264,15 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
                     continue;
                 // Closed by its answer, or by the next run's answers once
                 // its wait is over: a few steps and waits, never the bound.
+                // A wait learnt on a slow way out is long: a lost last
+                // answer is closed by the next run's first query, its wait
+                // as long, and that query's answer comes that late.
                 const qint64 overrun_ms = sweeps.over_ms.at(r) - sweeps.last_query_written_ms.at(r);
                 runs_long += overrun_ms > sweeps.last_wait_ms.at(r) + 1000;
                 longest_overrun_ms = std::max(longest_overrun_ms, overrun_ms);
-                EXPECT_LE(overrun_ms, longest_overrun_allowed_ms);
+                EXPECT_LE(overrun_ms,
+                          std::max(longest_overrun_allowed_ms, 2 * sweeps.last_wait_ms.at(r) + slow_way_ms + 1000))
+                    << "last wait " << sweeps.last_wait_ms.at(r) << " ms";
             }
             missing_all += missing;
             qInfo().noquote() << QStringLiteral("%1, seed %2: %3 answers lost, %4 points missing, %5 placed, "

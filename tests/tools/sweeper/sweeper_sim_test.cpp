@@ -500,6 +500,7 @@ protected:
 
     void expect_one_answer_lost_right_after_the_connect(int lost);
     void lose_an_answer_and_a_status_line_with_reads_spread();
+    void a_stray_status_line_on_a_slow_way_back(int read_spread_ms);
 
     // A phase typed into the Lock_in window's row of demodulator 2, which
     // the instrument refuses: its line draws "fail".
@@ -1494,4 +1495,68 @@ protected:
 TEST_F(sweeper_resonance_tcp_sim, a_lost_answer_and_status_line_with_reads_spread_cost_one_point_and_no_long_wait)
 {
     lose_an_answer_and_a_status_line_with_reads_spread();
+}
+
+// Once the level 0.5 V is read, a status line comes that no line drew, and
+// everything the instrument sends from then on reaches the console 1.5 s
+// late, until 0.9 V is read; no answer is lost. The stray status line comes
+// while later lines wait, so the console's count of status lines cannot
+// tell it from one whose query's answer was lost: it stays unsure until an
+// answer shows where it stands, and never counts a line taken before it
+// was. The run lacks at most the point of the query the stray line passed,
+// every other answer is placed at its own level, none is told unplaced; the
+// ledger is sure and whole after it, and the next run is whole.
+void sweeper_resonance_sim::a_stray_status_line_on_a_slow_way_back(int read_spread_ms)
+{
+    command_ledger &ledger = command_ledger::of_link();
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("read-spread %1").arg(read_spread_ms)));
+    QElapsedTimer since_start;
+    since_start.start();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.5")); }, run_wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("extra-status")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 1500")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.9")); }, run_wait_ms));
+    ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
+    QStringList said;
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    log_run_figures(0, since_start);
+    ASSERT_TRUE(da2011.control(QStringLiteral("read-spread 0")));
+    const QVector<double> r = values_of(graph(0));
+    QVector<double> kept = all_levels;
+    for (int i = 0; i < r.size() && i < kept.size(); ++i) {
+        if (std::isnan(r[i]))
+            kept[i] = std::nan("");
+    }
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
+    EXPECT_LE(sweeper->missing_points(0), 1);
+    EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[0].id()), 0);
+    EXPECT_TRUE(ledger.sure());
+    EXPECT_EQ(ledger.lines_taken(), ledger.lines_written());
+
+    // The next run is whole.
+    since_start.restart();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    log_run_figures(1, since_start);
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(1), all_levels));
+    EXPECT_EQ(sweeper->missing_points(1), 0);
+    EXPECT_TRUE(ledger.sure());
+    EXPECT_EQ(ledger.lines_taken(), ledger.lines_written());
+}
+
+TEST_F(sweeper_resonance_sim, a_stray_status_line_on_a_slow_way_back_costs_at_most_its_querys_point)
+{
+    a_stray_status_line_on_a_slow_way_back(0);
+}
+
+TEST_F(sweeper_resonance_sim, a_stray_status_line_on_a_slow_way_back_with_reads_spread_costs_at_most_its_querys_point)
+{
+    a_stray_status_line_on_a_slow_way_back(120);
+}
+
+TEST_F(sweeper_resonance_tcp_sim, a_stray_status_line_on_a_slow_way_back_costs_at_most_its_querys_point)
+{
+    a_stray_status_line_on_a_slow_way_back(0);
 }
