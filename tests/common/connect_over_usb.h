@@ -47,13 +47,36 @@ inline instrument_type_widget *usb_card(const main_window &window)
     return nullptr;
 }
 
-// Waits up to `discovery_wait_ms` for the USB card and clicks its connect
-// button; false when no card was listed by then.
-inline bool connect_over_usb(const main_window &window, int discovery_wait_ms)
+// The card of an instrument found on the network, or null while none is listed.
+inline instrument_type_widget *network_card(const main_window &window)
 {
-    if (!QTest::qWaitFor([&] { return usb_card(window) != nullptr; }, discovery_wait_ms))
+    for (instrument_type_widget *card : window.page_manager()->cards()) {
+        if (card->usb_port().isEmpty())
+            return card;
+    }
+    return nullptr;
+}
+
+// Waits up to `discovery_wait_ms` for the card `find` gives and clicks its
+// connect button; false when no such card was listed by then.
+template <typename card_finder>
+bool click_connect_on(const main_window &window, card_finder find, int discovery_wait_ms)
+{
+    if (!QTest::qWaitFor([&] { return find(window) != nullptr; }, discovery_wait_ms))
         return false;
-    QTest::mouseClick(usb_card(window)->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
+    QTest::mouseClick(find(window)->template findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
                       Qt::LeftButton);
     return true;
+}
+
+// Clicks the USB card's connect button once it is listed.
+inline bool connect_over_usb(const main_window &window, int discovery_wait_ms)
+{
+    return click_connect_on(window, usb_card, discovery_wait_ms);
+}
+
+// Clicks the network card's connect button once it is listed.
+inline bool connect_over_network(const main_window &window, int discovery_wait_ms)
+{
+    return click_connect_on(window, network_card, discovery_wait_ms);
 }

@@ -201,16 +201,8 @@ void send_command(system_initializations *init, const QString &text)
 // found there; the plotter once built, or null.
 plotter_display_app *plotter_connected_over_tcp(main_window &window)
 {
-    const auto network_card = [&window]() -> instrument_type_widget * {
-        for (instrument_type_widget *card : window.page_manager()->cards())
-            if (card->usb_port().isEmpty())
-                return card;
+    if (!connect_over_network(window, wait_ms))
         return nullptr;
-    };
-    if (!QTest::qWaitFor([&] { return network_card() != nullptr; }, wait_ms))
-        return nullptr;
-    QTest::mouseClick(network_card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                      Qt::LeftButton);
     const auto plotter = [&window] {
         return qobject_cast<plotter_display_app *>(
             window.initializations()->window_table()[display_application_manager::plotter_slot].data());
@@ -1000,6 +992,21 @@ bool more_records_at(const handed_on_steps &steps, quint64 divider, qint64 count
         wait_ms);
 }
 
+// The instrument sets 10 Hz by itself, 260 ms later 20 Hz, and 170 ms later
+// the console picks 500 Hz (`rate`) or writes the switch-on; then back to 1 kHz.
+void own_rates_stepped_up_then_a_console_line(sim_test_peer &instrument, system_initializations *init,
+                                              const handed_on_steps &steps, bool rate)
+{
+    ASSERT_TRUE(instrument.control(QStringLiteral("apply HTSI100000")));
+    QTest::qWait(260);
+    ASSERT_TRUE(instrument.control(QStringLiteral("apply HTSI50000")));
+    QTest::qWait(170);
+    send_command(init, rate ? QStringLiteral("HTSI2000") : QStringLiteral("HTON1"));
+    ASSERT_TRUE(more_records_at(steps, rate ? 2000 : 50000, rate ? 20 : 2));
+    send_command(init, QStringLiteral("HTSI1000"));
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+}
+
 // Nothing is lost when the instrument's rate slows down with a ragged first
 // spacing (sent by the console or changed at the instrument), nor when the
 // stream is switched off for two seconds while the instrument's counter
@@ -1330,14 +1337,7 @@ TEST_F(plotter_sim, the_instruments_own_rate_changed_twice_before_a_console_line
         SCOPED_TRACE(rate ? "HTSI2000" : "HTON1");
         const quint64 blocks = store.config_block_count();
         ASSERT_TRUE(QTest::qWaitFor([&] { return store.config_block_count() > blocks; }, wait_ms));
-        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100000")));
-        QTest::qWait(260);
-        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI50000")));
-        QTest::qWait(170);
-        send_command(init, rate ? QStringLiteral("HTSI2000") : QStringLiteral("HTON1"));
-        ASSERT_TRUE(more_records_at(steps, rate ? 2000 : 50000, rate ? 20 : 2));
-        send_command(init, QStringLiteral("HTSI1000"));
-        ASSERT_TRUE(more_records_at(steps, 1000, 100));
+        ASSERT_NO_FATAL_FAILURE(own_rates_stepped_up_then_a_console_line(da2011, init, steps, rate));
     }
     expect_no_certain_loss(losses);
 }
@@ -1358,14 +1358,7 @@ TEST_F(plotter_sim, the_instruments_own_rate_stepped_up_between_reports_is_never
     for (int round = 0; round < rounds; ++round) {
         for (const bool rate : {true, false}) {
             SCOPED_TRACE(QStringLiteral("round %1, %2").arg(round).arg(rate ? "HTSI2000" : "HTON1").toStdString());
-            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100000")));
-            QTest::qWait(260);
-            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI50000")));
-            QTest::qWait(170);
-            send_command(init, rate ? QStringLiteral("HTSI2000") : QStringLiteral("HTON1"));
-            ASSERT_TRUE(more_records_at(steps, rate ? 2000 : 50000, rate ? 20 : 2));
-            send_command(init, QStringLiteral("HTSI1000"));
-            ASSERT_TRUE(more_records_at(steps, 1000, 100));
+            ASSERT_NO_FATAL_FAILURE(own_rates_stepped_up_then_a_console_line(da2011, init, steps, rate));
         }
     }
     const std::optional<told_count> told = losses.told_once_ended();

@@ -124,16 +124,8 @@ protected:
     // The instrument's card found on the network clicked, and the sweeper built.
     sweeper_display_app *connected_over_tcp()
     {
-        const auto network_card = [this]() -> instrument_type_widget * {
-            for (instrument_type_widget *card : window->page_manager()->cards())
-                if (card->usb_port().isEmpty())
-                    return card;
+        if (!connect_over_network(*window, wait_ms))
             return nullptr;
-        };
-        if (!QTest::qWaitFor([&] { return network_card() != nullptr; }, wait_ms))
-            return nullptr;
-        QTest::mouseClick(network_card()->findChild<QPushButton *>(QStringLiteral("instrument_connect_button")),
-                          Qt::LeftButton);
         auto *app = qobject_cast<sweeper_display_app *>(
             init->window_table()[display_application_manager::sweeper_slot].data());
         if (!QTest::qWaitFor(
