@@ -750,6 +750,23 @@ struct corrupt_case {
     QStringList options;
 };
 
+// The places where the frames (one a millisecond) or the numbered blocks
+// skip one: each is a record the reader did not get.
+int records_missing(const sim_stream_decoder& d, const std::vector<decoded_frame>& frames)
+{
+    int gaps = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        gaps += ((frames[i].status_word - frames[i - 1].status_word) & mask_40) != 200000u;
+    std::vector<int> blocks;
+    for (const decoded_named_record& r : d.named_records) {
+        if (r.name == "mult-config")
+            blocks.push_back(r.number);
+    }
+    for (size_t i = 1; i < blocks.size(); ++i)
+        gaps += ((blocks[i] - blocks[i - 1]) & 0x7FFF) != 1;
+    return gaps;
+}
+
 class sim_corrupt_length_test : public sim_fixture, public ::testing::TestWithParam<corrupt_case> {};
 
 TEST_P(sim_corrupt_length_test, spoils_one_record_and_the_stream_goes_on)
@@ -763,16 +780,7 @@ TEST_P(sim_corrupt_length_test, spoils_one_record_and_the_stream_goes_on)
     const std::vector<decoded_frame> frames = read_frames(d, buffer, 8, before + 200);
     EXPECT_GE(d.bad_records, 1);
     ASSERT_GT(frames.size(), before + 200);
-    int gaps = 0;
-    for (size_t i = 1; i < frames.size(); ++i)
-        gaps += ((frames[i].status_word - frames[i - 1].status_word) & mask_40) != 200000u;
-    std::vector<int> blocks;
-    for (const decoded_named_record& r : d.named_records) {
-        if (r.name == "mult-config")
-            blocks.push_back(r.number);
-    }
-    for (size_t i = 1; i < blocks.size(); ++i)
-        gaps += ((blocks[i] - blocks[i - 1]) & 0x7FFF) != 1;
+    const int gaps = records_missing(d, frames);
     EXPECT_EQ(gaps, 1);
 }
 
@@ -817,16 +825,7 @@ TEST_F(sim_link_test, damage_record_spoils_one_byte_of_the_next_record)
         EXPECT_EQ(damaged, 1);
     }
     const std::vector<decoded_frame> frames = d.frames(8);
-    int gaps = 0;
-    for (size_t i = 1; i < frames.size(); ++i)
-        gaps += ((frames[i].status_word - frames[i - 1].status_word) & mask_40) != 200000u;
-    std::vector<int> blocks;
-    for (const decoded_named_record& r : d.named_records) {
-        if (r.name == "mult-config")
-            blocks.push_back(r.number);
-    }
-    for (size_t i = 1; i < blocks.size(); ++i)
-        gaps += ((blocks[i] - blocks[i - 1]) & 0x7FFF) != 1;
+    const int gaps = records_missing(d, frames);
     EXPECT_EQ(gaps, int(offsets.size()));
 }
 
