@@ -24,8 +24,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
-        "are read as lines on standard input: close, close-after N, corrupt [N], damage-record N (the "
-        "next record goes out with its byte N, 0 its first, damaged), stall MS, choke MS (the "
+        "are read as lines on standard input: close, close-after N, corrupt [N], damage-record N [V] (the "
+        "next record goes out with its byte N, 0 its first, damaged: its top bit flipped, or set to the byte V, "
+        "0-255, 0x31 for '1'), stall MS, choke MS (the "
         "link takes nothing for MS while records go on: those without room are dropped), "
         "pass-answer (during a stall the oldest RALL answer held goes out), delay MS (everything sent "
         "from then on reaches the link MS later, in order; 0 ends it), "

@@ -235,8 +235,14 @@ bool sim_server::control(const QString& line)
         const qint64 added = ok && number > 0 ? number : 1;
         for_each_session([added](sim_session& s) { s.corrupt_next_record(added); });
     }
-    else if (what == "damage-record" && ok && number >= 0)
-        for_each_session([number](sim_session& s) { s.damage_next_record(number); });
+    else if (what == "damage-record" && ok && number >= 0 && words.size() <= 3) {
+        bool set = true;
+        const int value = words.value(2).toInt(&set, 0);
+        if (words.size() == 3 && (!set || value < 0 || value > 255))
+            return false;
+        const std::optional<uint8_t> to = words.size() == 3 ? std::optional<uint8_t>(uint8_t(value)) : std::nullopt;
+        for_each_session([number, to](sim_session& s) { s.damage_next_record(number, to); });
+    }
     else if (what == "stall" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.stall(number); });
     else if (what == "choke" && ok && number >= 0)

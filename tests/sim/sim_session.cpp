@@ -492,7 +492,8 @@ void sim_session::send_record(QByteArray record, bool answer)
     }
     if (damage_next_at_ >= 0) {
         if (damage_next_at_ < record.size())
-            record[int(damage_next_at_)] = char(record[int(damage_next_at_)] ^ 0x80);
+            record[int(damage_next_at_)] = damage_next_value_ ? char(*damage_next_value_)
+                                                              : char(record[int(damage_next_at_)] ^ 0x80);
         damage_next_at_ = -1;
     }
     if (faults_.garbage) {

@@ -11,8 +11,10 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 struct sim_session_options {
     double max_records_per_s = 2000;   // real output cap of demodulator frames
@@ -61,7 +63,13 @@ public:
     // The next record goes out with its byte at `offset` (0: its first)
     // damaged: that byte's top bit flipped, so a digit, CR or LF of the
     // format is none any more. A record shorter than that is sent whole.
-    void damage_next_record(qint64 offset) { damage_next_at_ = std::max<qint64>(offset, 0); }
+    // The byte at `offset` of the next record goes out with its top bit
+    // flipped, or as `value` where one is given.
+    void damage_next_record(qint64 offset, std::optional<uint8_t> value = std::nullopt)
+    {
+        damage_next_at_ = std::max<qint64>(offset, 0);
+        damage_next_value_ = value;
+    }
     void stall(qint64 ms);
     // For `ms` the link takes nothing, while the instrument goes on
     // producing records: what its backlog has no room for is dropped, as on
@@ -228,6 +236,7 @@ private:
     QByteArray held_identity_;
     qint64 corrupt_next_by_ = 0;
     qint64 damage_next_at_ = -1; // none
+    std::optional<uint8_t> damage_next_value_;
     qint64 stall_ms_ = 0;
     qint64 choke_ms_ = 0;
     // Output kept back during a stall or a choke, piece by piece; `answer`

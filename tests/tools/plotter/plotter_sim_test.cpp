@@ -1913,6 +1913,62 @@ TEST_P(plotter_sim_damaged_records, records_whose_first_bytes_are_damaged_with_n
     RecordProperty("told_most", int(told->most));
 }
 
+// At 1 kHz the next record goes out with its kind digit turned into each
+// other digit but 1 (two frames and whole raw words are alike in every
+// byte), or into a non-digit (its top bit flipped): the console gives it
+// up, its own loss, never read as another kind. With nothing dropped no
+// loss of the instrument's is told; during 200 gaps of 9 the count is told
+// with both bounds and what was dropped lies between.
+TEST_P(plotter_sim_damaged_records, a_records_kind_digit_damaged_is_the_consoles_loss_never_the_instruments)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    constexpr int kind_byte = 10;
+    QStringList damages{QStringLiteral("damage-record %1").arg(kind_byte)};
+    for (char digit = '2'; digit <= '9'; ++digit)
+        damages << QStringLiteral("damage-record %1 %2").arg(kind_byte).arg(int(digit));
+    {
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        const losses_from_here losses(da2011);
+        for (const QString &damage : damages) {
+            SCOPED_TRACE(damage.toStdString() + ", nothing dropped");
+            const int own_before = own_losses.load();
+            ASSERT_TRUE(da2011.control(damage));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return own_losses.load() > own_before; }, wait_ms))
+                << "the console's own loss, told";
+            ASSERT_TRUE(more_records_at(steps, 1000, 300));
+        }
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        EXPECT_EQ(losses.dropped(), 0);
+        EXPECT_EQ(*told, exactly(0)) << losses.log();
+        EXPECT_EQ(losses.episodes(), 0) << losses.log();
+        RecordProperty("nothing dropped told_most", int(told->most));
+    }
+    constexpr qint64 gaps = 200;
+    constexpr qint64 gap = 9;
+    for (const QString &damage : damages) {
+        SCOPED_TRACE(damage.toStdString() + ", during 200 gaps of 9");
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        const losses_from_here losses(da2011);
+        const int own_before = own_losses.load();
+        ASSERT_TRUE(da2011.control(equal_gaps(int(gap), int(gaps))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= gaps * gap / 2; }, wait_ms));
+        ASSERT_TRUE(da2011.control(damage));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == gaps * gap; }, wait_ms));
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        EXPECT_GT(own_losses.load(), own_before) << "the console's own loss, told";
+        EXPECT_LE(told->fewest, gaps * gap) << losses.log();
+        EXPECT_GE(told->most, gaps * gap) << losses.log();
+        EXPECT_LT(told->fewest, told->most) << "never told as exact\n" << losses.log();
+        RecordProperty(damage.toStdString() + " told_fewest", int(told->fewest));
+        RecordProperty(damage.toStdString() + " told_most", int(told->most));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(links, plotter_sim_damaged_records, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "tcp" : "serial");
