@@ -358,19 +358,21 @@ std::optional<quint32> chunk_response_parser::kind_held(int frame_variant) const
     if (kind_chunk.length != 1)
         return std::nullopt;
     const quint32 kind = quint32(uint8_t(kind_chunk.data[0])) - '0';
+    bool held = false;
     switch (kind) {
     case 0:
-        return record_chunks.size() >= 2 && whole_units(record_chunks[1].length, frame_bytes_of(frame_variant))
-            ? std::optional<quint32>(kind)
-            : std::nullopt;
+        held = record_chunks.size() >= 2 && whole_units(record_chunks[1].length, frame_bytes_of(frame_variant));
+        break;
     case 1:
-        return record_chunks.size() >= 2 && whole_units(record_chunks[1].length, 8) ? std::optional<quint32>(kind)
-                                                                             : std::nullopt;
+        held = record_chunks.size() >= 2 && whole_units(record_chunks[1].length, 8);
+        break;
     case 2:
-        return record_chunks.size() >= 4 ? std::optional<quint32>(kind) : std::nullopt;
+        held = record_chunks.size() >= 4;
+        break;
     default:
-        return std::nullopt;
+        break;
     }
+    return held ? std::optional<quint32>(kind) : std::nullopt;
 }
 
 void chunk_response_parser::restart_stream()
