@@ -1648,6 +1648,15 @@ QString equal_gaps(int gap, int count)
     return words.join(QLatin1Char(' '));
 }
 
+// Holds the reports back for more than a report interval of records at
+// 1 kHz: the next comes as soon as they are let go.
+bool reports_held(sim_test_peer &instrument, const handed_on_steps &steps)
+{
+    const qint64 from = steps.at_divider(1000);
+    return instrument.control(QStringLiteral("reports off"))
+        && QTest::qWaitFor([&] { return steps.at_divider(1000) > from + 600; }, wait_ms);
+}
+
 // "drop" with the gaps of `cycle` in turn, `count` gaps in all.
 QString gaps_in_turn(const std::vector<int> &cycle, int count)
 {
@@ -1657,12 +1666,13 @@ QString gaps_in_turn(const std::vector<int> &cycle, int count)
     return words.join(QLatin1Char(' '));
 }
 
-// At 1 kHz, reports every 500 ms, the link starts passing about one record
-// in ten, and a few records later the instrument sets 10 kHz by itself: the
-// spacings stay near 1 ms. Two records passed in a row (one spacing at
-// 10 kHz), or spacings a little shorter than 1 ms, show no rate: the report
-// of 10 kHz is the first sign, and every spacing since the report before
-// may hold records at it. What was dropped lies within what is told.
+// At 1 kHz, reports every 500 ms, right after a report the link starts
+// passing about one record in ten, and a few records later the instrument
+// sets 10 kHz by itself: the spacings stay near 1 ms. Two records passed in
+// a row (one spacing at 10 kHz), or spacings a little shorter than 1 ms,
+// show no rate: the report of 10 kHz is the first sign, and every spacing
+// since the report before may hold records at it. What was dropped lies
+// within what is told.
 TEST_F(plotter_sim, the_instruments_own_faster_rate_behind_about_one_record_in_ten_is_told_within_bounds)
 {
     loss_quiet_span short_quiet(end_quiet_ms);
@@ -1684,6 +1694,8 @@ TEST_F(plotter_sim, the_instruments_own_faster_rate_behind_about_one_record_in_t
         // The way back to 1 kHz may leave a spacing in doubt.
         ASSERT_TRUE(QTest::qWaitFor([] { return !data_loss_watch::instance().losing(); }, wait_ms));
         const losses_from_here losses(da2011);
+        ASSERT_TRUE(reports_held(da2011, steps));
+        ASSERT_TRUE(da2011.control(QStringLiteral("reports on")));
         ASSERT_TRUE(da2011.control(c.drops));
         ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100")));
         ASSERT_TRUE(more_records_at(steps, 100, 3000));
@@ -1732,7 +1744,7 @@ TEST_F(plotter_sim, lost_bytes_at_the_start_of_a_drop_run_are_told_within_bounds
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(QTest::qWaitFor([] { return !data_loss_watch::instance().losing(); }, wait_ms));
         const losses_from_here losses(da2011);
-        ASSERT_TRUE(da2011.control(QStringLiteral("reports off")));
+        ASSERT_TRUE(reports_held(da2011, steps));
         ASSERT_TRUE(da2011.control(QStringLiteral("drop %1 %2 %3 ").arg(first_gap).arg(gap).arg(long_gap)
                                    + equal_gaps(int(gap), int(gaps)).mid(5)));
         ASSERT_TRUE(da2011.control(QStringLiteral("damage-record 0")));
