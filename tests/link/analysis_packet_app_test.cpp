@@ -1050,8 +1050,11 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_are_judged_by_the_report_
          {gaps + report(1000) + "success\r" + slower + frames({188000, 198000})}, 0, 147, 151},
         {"the status line after the gaps, no report between", {gaps + "success\r" + slower + frames({188000, 198000})},
          0, 0, 151},
+        // The spacings after lost bytes wait until the status line tells them
+        // in doubt: a drop run may have begun at the bytes, and the 155 ms
+        // across them may hold 154 at 1 ms.
         {"bytes discarded after the command, enough to hold a record",
-         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0, 27},
+         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0, 27 + 154},
         // Too few to hold a record, they may still hold the status line: the
         // spacing across them may be any rate the instrument set alone.
         {"bytes discarded after the command, too few to hold a record", {"foreign bytes" + slower + later_status},
@@ -1059,7 +1062,7 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_are_judged_by_the_report_
         // The records may have been missing before the bytes the next pass
         // loses: the spacing across those may hold the instrument's too.
         {"bytes dropped here after the command", {gaps, slower + later_status},
-         int(slower.size() + later_status.size()), 0, 29},
+         int(slower.size() + later_status.size()), 0, 29 + 154},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         "the instrument itself; drops answers with the demodulator records dropped for want of "
         "room on the links; countable-drops with those of them a reader can count for sure (each between "
         "records of one rate, with two records in a row at that rate after it); drop N [N ...] drops the next records in gaps of N, one kept between "
-        "two gaps; running-counter on|off (the time-stamp counter runs on while the records are "
+        "two gaps (a gap of 0: two kept in a row); running-counter on|off (the time-stamp counter runs on while the records are "
         "off); switch-spacing P (the first spacing after a rate change is P % of the new period); reports on|off "
         "(the configuration blocks stop while the records go on; the first comes at once when they come again).");
     parser.addHelpOption();

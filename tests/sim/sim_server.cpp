@@ -320,7 +320,7 @@ bool sim_server::drop_pattern(const QStringList& gap_words)
     for (const QString& word : gap_words) {
         bool ok = false;
         const qint64 gap = word.toLongLong(&ok);
-        if (!ok || gap <= 0)
+        if (!ok || gap < 0)
             return false;
         gaps.push_back(gap);
     }

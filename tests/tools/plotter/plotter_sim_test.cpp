@@ -1648,6 +1648,142 @@ QString equal_gaps(int gap, int count)
     return words.join(QLatin1Char(' '));
 }
 
+// Holds the reports back for more than a report interval of records at
+// 1 kHz: the next comes as soon as they are let go.
+bool reports_held(sim_test_peer &instrument, const handed_on_steps &steps)
+{
+    const qint64 from = steps.at_divider(1000);
+    return instrument.control(QStringLiteral("reports off"))
+        && QTest::qWaitFor([&] { return steps.at_divider(1000) > from + 600; }, wait_ms);
+}
+
+// "drop" with the gaps of `cycle` in turn, `count` gaps in all.
+QString gaps_in_turn(const std::vector<int> &cycle, int count)
+{
+    QStringList words{QStringLiteral("drop")};
+    for (int i = 0; i < count; ++i)
+        words << QString::number(cycle[size_t(i) % cycle.size()]);
+    return words.join(QLatin1Char(' '));
+}
+
+// At 1 kHz, reports every 500 ms, right after a report the link starts
+// passing about one record in ten, and a few records later the instrument
+// sets 10 kHz by itself: the spacings stay near 1 ms. Two records passed in
+// a row (one spacing at 10 kHz), or spacings a little shorter than 1 ms,
+// show no rate: the report of 10 kHz is the first sign, and every spacing
+// since the report before may hold records at it. What was dropped lies
+// within what is told.
+TEST_F(plotter_sim, the_instruments_own_faster_rate_behind_about_one_record_in_ten_is_told_within_bounds)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    // 0.8 s and more of gaps at 10 kHz: a report falls among them.
+    const struct {
+        const char *name;
+        QString drops;
+    } cases[] = {
+        {"one record in ten, two passed in a row once",
+         equal_gaps(9, 10) + QStringLiteral(" 0 ") + equal_gaps(9, 800).mid(5)},
+        {"one record in 8 to 12 in a cycle", gaps_in_turn({8, 9, 10, 11, 12}, 800)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The way back to 1 kHz may leave a spacing in doubt.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !data_loss_watch::instance().losing(); }, wait_ms));
+        const losses_from_here losses(da2011);
+        ASSERT_TRUE(reports_held(da2011, steps));
+        ASSERT_TRUE(da2011.control(QStringLiteral("reports on")));
+        ASSERT_TRUE(da2011.control(c.drops));
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100")));
+        ASSERT_TRUE(more_records_at(steps, 100, 3000));
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        const qint64 dropped = losses.dropped();
+        RecordProperty(std::string(c.name) + " dropped", int(dropped));
+        RecordProperty(std::string(c.name) + " told_fewest", int(told->fewest));
+        RecordProperty(std::string(c.name) + " told_most", int(told->most));
+        EXPECT_GT(dropped, 7000);
+        EXPECT_LE(told->fewest, dropped) << losses.log();
+        EXPECT_GE(told->most, dropped) << losses.log();
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    }
+}
+
+// At 1 kHz the link starts dropping: 30 records, then the record after them
+// goes out damaged (the console gives it up, its own loss), then 9 more,
+// one record, 1000 more, and 60 gaps of 9, one record kept between: the drop
+// run begins at the lost bytes. The reports held back, their interval
+// closes after the lost bytes and before the gaps are judged: a report
+// right after the record that follows them, the console's line among the
+// gaps, or a report of 500 Hz the instrument set alone among them. What
+// was dropped lies within what is told.
+TEST_F(plotter_sim, lost_bytes_at_the_start_of_a_drop_run_are_told_within_bounds_whatever_closes_their_interval)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    constexpr qint64 first_gap = 30;
+    constexpr qint64 gap = 9;
+    // Long enough for the report to come before the record after it.
+    constexpr qint64 long_gap = 1000;
+    constexpr qint64 gaps = 60;
+    constexpr qint64 total = first_gap + gap + long_gap + gaps * gap;
+    enum class closing { report_right_after, consoles_line, set_alone_report };
+    const struct {
+        const char *name;
+        closing how;
+    } cases[] = {{"a report right after", closing::report_right_after},
+                 {"the console's line", closing::consoles_line},
+                 {"a report of a rate set alone", closing::set_alone_report}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !data_loss_watch::instance().losing(); }, wait_ms));
+        const losses_from_here losses(da2011);
+        ASSERT_TRUE(reports_held(da2011, steps));
+        ASSERT_TRUE(da2011.control(QStringLiteral("drop %1 %2 %3 ").arg(first_gap).arg(gap).arg(long_gap)
+                                   + equal_gaps(int(gap), int(gaps)).mid(5)));
+        ASSERT_TRUE(da2011.control(QStringLiteral("damage-record 0")));
+        // The record after the gap of 9 went out: the spacing across the
+        // lost bytes has closed.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() > first_gap + gap; }, wait_ms));
+        if (c.how != closing::report_right_after) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= total - gaps * gap + 5 * gap; }, wait_ms));
+        }
+        if (c.how == closing::consoles_line) {
+            send_command(init, QStringLiteral("HTSI2000"));
+            ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTSI2000"), wait_ms));
+        } else if (c.how == closing::set_alone_report) {
+            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI2000")));
+        }
+        ASSERT_TRUE(da2011.control(QStringLiteral("reports on")));
+        if (c.how == closing::report_right_after) {
+            ASSERT_LT(losses.dropped(), first_gap + gap + long_gap) << "the report came after the long gap";
+        }
+        ASSERT_LT(losses.dropped(), total) << "the gaps ended before the interval closed";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == total; }, wait_ms));
+        if (c.how == closing::consoles_line) {
+            send_command(init, QStringLiteral("HTSI1000"));
+        } else if (c.how == closing::set_alone_report) {
+            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+        }
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        const qint64 dropped = losses.dropped();
+        RecordProperty(std::string(c.name) + " dropped", int(dropped));
+        RecordProperty(std::string(c.name) + " told_fewest", int(told->fewest));
+        RecordProperty(std::string(c.name) + " told_most", int(told->most));
+        EXPECT_LE(told->fewest, dropped) << losses.log();
+        EXPECT_GE(told->most, dropped) << losses.log();
+    }
+}
+
 // At 1 kHz, reports every 500 ms, the link passes one record in ten for 2 s
 // (200 gaps of 9); a second in, the console picks 500 Hz or 2 kHz, or
 // writes the switch-on. The gaps before the last report before the line
