@@ -57,7 +57,7 @@ void spectrum_ui_manager::spectrum_menu_create(QWidget *container)
         container->layout()->addWidget(panel);
     panel->show();
     chart_running = false;
-    records_per_spectrum = 2 * spectrum_menu::start_points;
+    set_length(2 * spectrum_menu::start_points);
     source_name = description_copy.spectrum.wave_source.value(0);
     cursor_type_index = 0;
     cursor_line_index = 0;
@@ -140,8 +140,8 @@ void spectrum_ui_manager::set_length(int records)
 // slower than that interval.
 int spectrum_ui_manager::blocks_kept(int records)
 {
-    const int per_tick = decltype(waiting)::kept_for_tick(tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms);
-    return std::clamp(most_records_kept / std::max(records, 1), 2, per_tick);
+    const int tick_ms = tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms;
+    return std::clamp(most_records_kept / std::max(records, 1), 2, decltype(waiting)::kept_for_tick(tick_ms));
 }
 
 void spectrum_ui_manager::start_afresh()

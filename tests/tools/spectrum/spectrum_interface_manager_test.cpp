@@ -776,16 +776,21 @@ TEST_F(spectrum_window_test, a_source_on_an_input_whose_kind_just_changed_draws_
         int ticks_per_report;
         int records_per_tick;
         int records;
-        int pick_after_ticks; // from the tick the store shows the change
+        int change_before_report; // in ticks
+        int pick_after_ticks;     // from the tick the store shows the change
+        // The store shows the new kind a tick before it counts the report
+        // (it takes a report's values first).
+        bool shown_before_counted = false;
     } cases[] = {
-        {"instrument, 0.5 s reports, picked at once", false, 5, 100, 8192, 0},
-        {"instrument, 0.5 s reports, picked 2 s after", false, 5, 100, 8192, 20},
-        {"instrument, 2 s reports, picked at once", false, 20, 100, 8192, 0},
-        {"instrument, 2 s reports, picked 2 s after", false, 20, 100, 8192, 20},
-        {"console, 0.5 s reports, picked 1 s after", true, 5, 100, 8192, 10},
-        {"console, 10 k/s, 2 s reports, picked at once", true, 20, 1000, 2048, 0},
-        {"console, 10 k/s, 5 s reports, picked 2 s after", true, 50, 1000, 2048, 20},
-        {"instrument, 10 k/s, 2 s reports, picked 0.5 s after", false, 20, 1000, 2048, 5},
+        {"instrument, 0.5 s reports, picked at once", false, 5, 100, 8192, 1, 0},
+        {"instrument, 0.5 s reports, picked 2 s after", false, 5, 100, 8192, 3, 20},
+        {"instrument, 2 s reports, picked at once", false, 20, 100, 8192, 1, 0},
+        {"instrument, 2 s reports, picked 2 s after", false, 20, 100, 8192, 10, 20},
+        {"console, 0.5 s reports, picked 1 s after", true, 5, 100, 8192, 3, 10},
+        {"console, 10 k/s, 2 s reports, picked at once", true, 20, 1000, 2048, 2, 0},
+        {"console, 10 k/s, 5 s reports, picked 1 s after", true, 50, 1000, 2048, 2, 10},
+        {"instrument, 10 k/s, 2 s reports, picked 0.5 s after", false, 20, 1000, 2048, 2, 5},
+        {"instrument, 10 k/s, 2 s reports, shown before counted, picked at once", false, 20, 1000, 2048, 2, 0, true},
     };
     constexpr double volts_level = 1.0;
     constexpr double amperes_level = 0.1;
@@ -826,6 +831,8 @@ TEST_F(spectrum_window_test, a_source_on_an_input_whose_kind_just_changed_draws_
             if (++ticks % c.ticks_per_report == 0) {
                 set_input_setting(0, input_1_kind);
                 stream.report();
+            } else if (c.shown_before_counted && (ticks + 1) % c.ticks_per_report == 0) {
+                set_input_setting(0, input_1_kind);
             }
             tick();
         };
@@ -835,7 +842,10 @@ TEST_F(spectrum_window_test, a_source_on_an_input_whose_kind_just_changed_draws_
         while (drawn_levels.isEmpty() && ticks < watchdog_ticks)
             step();
         ASSERT_FALSE(drawn_levels.isEmpty());
-        for (int t = 0; t < block_ticks / 2; ++t)
+        // The block gathering is a quarter whole or more when the change comes.
+        while (model()->gathered() < c.records / 4 && ticks < 2 * watchdog_ticks)
+            step();
+        while ((ticks + c.change_before_report) % c.ticks_per_report != 0)
             step();
         step(true);
         while (ticks % c.ticks_per_report != 0)
@@ -857,9 +867,51 @@ TEST_F(spectrum_window_test, a_source_on_an_input_whose_kind_just_changed_draws_
         }
         ASSERT_EQ(drawn_levels.size(), 2) << drawn_after.join(QStringLiteral("; ")).toStdString();
         for (const QString &spectrum : qAsConst(drawn_after))
-            EXPECT_EQ(spectrum, QStringLiteral("A at %1").arg(amperes_level))
+            EXPECT_EQ(spectrum.toStdString(), QStringLiteral("A at %1").arg(amperes_level).toStdString())
                 << drawn_after.join(QStringLiteral("; ")).toStdString();
     }
+}
+
+// Both signal inputs are current inputs all along. Two whole blocks wait
+// for their report and half of one gathers when the user picks R of
+// demodulator 1 in place of R of demodulator 5: its input held its kind
+// over every record held, so they are kept, and the report that comes
+// draws the first of them at once, in amperes.
+TEST_F(spectrum_window_test, a_source_on_an_input_that_held_its_kind_keeps_the_blocks_gathered)
+{
+    constexpr int N = 64;
+    set_input_setting(0, 2);
+    set_input_setting(1, 2);
+    placed_stream stream;
+    stream.report();
+    choose("R Demod5", N, 0);
+    for (int report = 0; report < 2; ++report) {
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0, 0.1)));
+        stream.report();
+        tick();
+    }
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    for (int block = 0; block < 2; ++block) {
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0, 0.1)));
+        tick();
+    }
+    window->sample_data_append(stream.batch(turning(N / 2, 0, 0.0, 0.1)));
+    tick();
+    ASSERT_TRUE(draws.isEmpty());
+
+    menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
+    stream.report();
+    tick();
+    ASSERT_EQ(draws.size(), 1);
+    EXPECT_NEAR(drawn().value(0.0), 0.1, 1e-12);
+    EXPECT_EQ(value_unit(), "A");
+    tick();
+    EXPECT_EQ(draws.size(), 2);
+    window->sample_data_append(stream.batch(turning(N / 2, 0, 0.0, 0.1)));
+    stream.report();
+    tick();
+    EXPECT_EQ(draws.size(), 3);
+    EXPECT_NEAR(drawn().value(0.0), 0.1, 1e-12);
 }
 
 // Reports stop while whole blocks wait, then the instrument itself makes
@@ -914,7 +966,8 @@ TEST_F(spectrum_window_test, blocks_an_instruments_kind_change_drops_are_counted
         EXPECT_TRUE(caption()->isVisible());
         EXPECT_EQ(caption()->text().toStdString(), c.told);
 
-        window->sample_data_append(stream.batch(turning(N - c.new_kind_records % N, 0, 0.0, 1e-3)));
+        if (const int rest = (N - c.new_kind_records % N) % N; rest > 0)
+            window->sample_data_append(stream.batch(turning(rest, 0, 0.0, 1e-3)));
         stream.report();
         tick();
         ASSERT_EQ(drawn_levels.size(), 1);
@@ -925,14 +978,14 @@ TEST_F(spectrum_window_test, blocks_an_instruments_kind_change_drops_are_counted
 }
 
 // The longest length (16384 points, 32768 records) at 50000 records/s, a
-// block every 0.66 s, with reports stopped for 18 blocks: the whole blocks
+// block every 0.66 s, with reports stopped for 24 blocks: the whole blocks
 // held stay within the window's memory bound, and when reports come again
 // the newest of them are drawn, in order, one a tick.
 TEST_F(spectrum_window_test, blocks_waiting_with_reports_stopped_stay_bounded_in_memory_and_the_newest_are_drawn)
 {
     constexpr int N = 32768;
     constexpr int records_per_tick = 5000;
-    constexpr int blocks = 18;
+    constexpr int blocks = 24;
     constexpr qint64 most_bytes = 256 << 20;
     placed_stream stream;
     stream.report();
