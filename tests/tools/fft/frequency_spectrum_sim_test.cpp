@@ -862,8 +862,8 @@ TEST_F(raw_sample_boxes_sim, save_data_before_anything_is_captured_makes_no_file
 class fft_drawing_pace_sim : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
 {
 protected:
-    // `store_ahead`: the window handles each report only once the store
-    // holds a later one.
+    // `store_ahead`: while a change is awaited, each report the window
+    // handled is judged only once the store holds a later one.
     void drawn_in_order_one_a_tick_and_each_change_drawn(int report_ms, bool store_ahead);
 };
 
