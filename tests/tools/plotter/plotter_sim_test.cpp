@@ -197,19 +197,6 @@ void send_command(system_initializations *init, const QString &text)
     init->link_controller()->communication_app_tranfser_write_slot(info);
 }
 
-// Connects over the network, as a user clicks the card of the instrument
-// found there; the plotter once built, or null.
-plotter_display_app *plotter_connected_over_tcp(main_window &window)
-{
-    if (!connect_over_network(window, wait_ms))
-        return nullptr;
-    const auto plotter = [&window] {
-        return qobject_cast<plotter_display_app *>(
-            window.initializations()->window_table()[display_application_manager::plotter_slot].data());
-    };
-    return QTest::qWaitFor([&] { return plotter() && plotter()->is_built(); }, wait_ms) ? plotter() : nullptr;
-}
-
 // Connects (over the instrument's terminal, or over TCP), and closes the
 // windows the connect opened again, so that the plotter, once opened, is
 // the stream's only user. Null when the connect, the windows or the
@@ -217,9 +204,8 @@ plotter_display_app *plotter_connected_over_tcp(main_window &window)
 plotter_display_app *connected_plotter_with_no_window_open(main_window &window, sim_test_peer &instrument,
                                                            bool over_tcp = false)
 {
-    auto *plotter = over_tcp ? plotter_connected_over_tcp(window)
-                             : connected_tool<plotter_display_app>(window, display_application_manager::plotter_slot,
-                                                                   wait_ms);
+    auto *plotter = connected_tool<plotter_display_app>(window, display_application_manager::plotter_slot, wait_ms,
+                                                        over_tcp ? connect_over_network : connect_over_usb);
     auto *upper = upper_pane(window);
     auto *lower = lower_pane(window);
     if (!plotter || !upper || !lower ||

@@ -96,6 +96,9 @@ protected:
     virtual QStringList simulator_options() const { return {"--echo-commands"}; }
     // Over the instrument's TCP port on loopback instead of its serial port.
     virtual bool over_tcp() const { return false; }
+    // The link paused this long between the instrument's description and
+    // the connect's end (0: not).
+    virtual int link_pause_before_connect_end_ms() const { return 0; }
 
     void SetUp() override
     {
@@ -109,34 +112,17 @@ protected:
             window = shown_main_window_listing(da2011);
         }
         init = window->initializations();
+        if (link_pause_before_connect_end_ms() > 0)
+            pause_link_before_connect_end<sweeper_display_app>(*window, display_application_manager::sweeper_slot,
+                                                               link_pause_before_connect_end_ms());
         // Connected, with the sweeper built.
-        sweeper = over_tcp() ? connected_over_tcp()
-                             : connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot,
-                                                                   wait_ms);
+        sweeper = connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot, wait_ms,
+                                                      over_tcp() ? connect_over_network : connect_over_usb);
         ASSERT_NE(sweeper, nullptr);
         // Shown, it has loaded its page "last" and shows it.
-        init->display_manager()->open_function_window(sweeper_window_index);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+        ASSERT_TRUE(tool_opened(*window, sweeper_window_index, sweeper, wait_ms));
         QTest::qWait(300);
         ASSERT_TRUE(stopped());
-    }
-
-    // The instrument's card found on the network clicked, and the sweeper built.
-    sweeper_display_app *connected_over_tcp()
-    {
-        if (!connect_over_network(*window, wait_ms))
-            return nullptr;
-        auto *app = qobject_cast<sweeper_display_app *>(
-            init->window_table()[display_application_manager::sweeper_slot].data());
-        if (!QTest::qWaitFor(
-                [&] {
-                    app = qobject_cast<sweeper_display_app *>(
-                        init->window_table()[display_application_manager::sweeper_slot].data());
-                    return app && app->is_built();
-                },
-                wait_ms))
-            return nullptr;
-        return app;
     }
 
     template <typename widget_type>
@@ -294,8 +280,7 @@ TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset
                                                     {{"sweep_type", "0"}, {"sweep_start", "0.1"},
                                                      {"sweep_stop", "10"}, {"sweep_step", "250"},
                                                      {"sweep_step_percent", "10"}, {"sweep_step_time", "2"}}));
-    init->display_manager()->open_function_window(sweeper_window_index);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+    ASSERT_TRUE(tool_opened(*window, sweeper_window_index, sweeper, wait_ms));
 
     // (The peer is read only once the event loop has run: reading it blocks.)
     child<QPushButton>("sweeper_singal_button")->click();
@@ -304,8 +289,7 @@ TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset
         run_wait_ms));
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms));
     load_preset(preset);
-    init->display_manager()->open_function_window(sweeper_window_index);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+    ASSERT_TRUE(tool_opened(*window, sweeper_window_index, sweeper, wait_ms));
     QCoreApplication::processEvents();
     EXPECT_TRUE(stopped());
     EXPECT_FALSE(child<QPushButton>("sweeper_singal_button")->isChecked());
@@ -1549,6 +1533,32 @@ TEST_F(sweeper_resonance_sim, a_stray_status_line_on_a_slow_way_back_with_reads_
 }
 
 TEST_F(sweeper_resonance_tcp_sim, a_stray_status_line_on_a_slow_way_back_costs_at_most_its_querys_point)
+{
+    a_stray_status_line_on_a_slow_way_back(0);
+}
+
+// The link descheduled for 400 ms between telling the instrument's
+// description (the sweeper gets built) and the connect's end (the connect's
+// own windows open): the fixture docks the sweeper only after those, so it
+// is the tab in front, over the terminal and over TCP.
+class sweeper_resonance_slow_connect_end_sim : public sweeper_resonance_sim
+{
+protected:
+    int link_pause_before_connect_end_ms() const override { return 400; }
+};
+
+TEST_F(sweeper_resonance_slow_connect_end_sim, a_stray_status_line_on_a_slow_way_back_costs_at_most_its_querys_point)
+{
+    a_stray_status_line_on_a_slow_way_back(0);
+}
+
+class sweeper_resonance_tcp_slow_connect_end_sim : public sweeper_resonance_tcp_sim
+{
+protected:
+    int link_pause_before_connect_end_ms() const override { return 400; }
+};
+
+TEST_F(sweeper_resonance_tcp_slow_connect_end_sim, a_stray_status_line_on_a_slow_way_back_costs_at_most_its_querys_point)
 {
     a_stray_status_line_on_a_slow_way_back(0);
 }
