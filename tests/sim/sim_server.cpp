@@ -258,8 +258,15 @@ bool sim_server::control(const QString& line)
     else if (what == "burn-fail")
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
     else if (what == "lose-answer") {
-        const int nth = ok && number > 0 ? int(number) : 1;
-        for_each_session([nth](sim_session& s) { s.lose_answer(nth); });
+        std::vector<int> nths;
+        for (int i = 1; i < words.size(); ++i) {
+            const int nth = words[i].toInt();
+            if (nth > 0)
+                nths.push_back(nth);
+        }
+        if (nths.empty())
+            nths.push_back(1);
+        for_each_session([&nths](sim_session& s) { s.lose_answers(nths); });
     }
     else if (what == "hold-input" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.hold_input(number); });

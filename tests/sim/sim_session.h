@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct sim_session_options {
     double max_records_per_s = 2000;   // real output cap of demodulator frames
@@ -84,9 +85,9 @@ public:
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
     void refuse(const QString& mnemonic) { faults_.refused_mnemonic = mnemonic; }
-    // The `nth` "RALL?" from now (1: the next) is read and not answered, as
-    // if its answer were lost.
-    void lose_answer(int nth) { lose_countdown_ = std::max(nth, 0); }
+    // The `nth` "RALL?" from now (1: the next) of each of `nths` is read and
+    // not answered, as if its answer were lost.
+    void lose_answers(std::vector<int> nths) { lose_countdowns_ = std::move(nths); }
     // What the link brings in the next `ms` is read only then, all at once,
     // as a terminal that keeps writes back and lets them go together does.
     void hold_input(qint64 ms) { input_hold_ms_ = std::max<qint64>(ms, 0); }
@@ -176,6 +177,8 @@ private:
     void send(const QByteArray& bytes, bool answer = false);
     // A line's status line, through the status-line faults.
     void send_status(bool ok);
+    // Counts the "RALL?" read against every lose-answer countdown.
+    bool answer_lost();
     void send_record(QByteArray record, bool answer = false);
     void release_held();
 
@@ -217,7 +220,7 @@ private:
 
     qint64 written_ = 0;
     bool closed_ = false;
-    int lose_countdown_ = 0;
+    std::vector<int> lose_countdowns_;
     qint64 input_hold_ms_ = 0;
     QByteArray held_input_;
     QByteArray hold_after_line_;
