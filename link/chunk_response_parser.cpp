@@ -120,6 +120,12 @@ quint32 decimal_value(const char *data, qsizetype size)
     return value <= 0xFFFFFFFFu ? quint32(value) : 0;
 }
 
+// A payload of one or more whole units and nothing else.
+bool whole_units(qint32 length, qint32 unit)
+{
+    return length > 0 && length % unit == 0;
+}
+
 qint64 steady_clock_ms()
 {
     using namespace std::chrono;
@@ -258,13 +264,15 @@ int chunk_response_parser::cut_stream(QByteArray &buffer, Sink &&on_record)
                 break;
         }
         if (record == chunk_ok) {
-            // Foreign bytes too few to hold a record may be the head of one
-            // whose damaged kind chunk was given up, and whose next chunk
-            // was read here as a record of its own: one that holds none of
-            // what its kind says breaks the spacing where it stood.
-            if (foreign_bytes > 0 && !holds_its_kind())
+            // A record that holds none of what its kind chunk says (a kind
+            // digit damaged, or after foreign bytes too few to hold a
+            // record, the next chunk of one whose kind chunk was given up)
+            // is the console's own loss, never read as another kind. Its
+            // bytes held no status line, so the ledger's count stands.
+            if (!on_record()) {
                 break_spacing();
-            on_record();
+                result = 1;
+            }
             foreign_bytes = 0;
             pos += used;
             continue;
@@ -344,22 +352,27 @@ void chunk_response_parser::give_up_foreign_bytes(qsizetype count)
         lines->bytes_lost();
 }
 
-bool chunk_response_parser::holds_its_kind() const
+std::optional<quint32> chunk_response_parser::kind_held(int frame_variant) const
 {
     const chunk_view &kind_chunk = record_chunks.front();
-    const qsizetype digits = kind_chunk.length;
-    if (digits == 0 || digits > 10
-        || !std::all_of(kind_chunk.data, kind_chunk.data + digits, [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    switch (decimal_value(kind_chunk.data, digits)) {
+    if (kind_chunk.length != 1)
+        return std::nullopt;
+    const quint32 kind = quint32(uint8_t(kind_chunk.data[0])) - '0';
+    bool held = false;
+    switch (kind) {
     case 0:
+        held = record_chunks.size() >= 2 && whole_units(record_chunks[1].length, frame_bytes_of(frame_variant));
+        break;
     case 1:
-        return record_chunks.size() >= 2;
+        held = record_chunks.size() >= 2 && whole_units(record_chunks[1].length, 8);
+        break;
     case 2:
-        return record_chunks.size() >= 4;
+        held = record_chunks.size() >= 4;
+        break;
     default:
-        return false;
+        break;
     }
+    return held ? std::optional<quint32>(kind) : std::nullopt;
 }
 
 void chunk_response_parser::restart_stream()
@@ -372,7 +385,12 @@ void chunk_response_parser::restart_stream()
 
 int chunk_response_parser::parse_and_sort(QByteArray &buffer, int frame_variant)
 {
-    return cut_stream(buffer, [this, frame_variant] { sort_record(frame_variant); });
+    return cut_stream(buffer, [this, frame_variant] {
+        const std::optional<quint32> kind = kind_held(frame_variant);
+        if (kind)
+            sort_record(*kind, frame_variant);
+        return kind.has_value();
+    });
 }
 
 int chunk_response_parser::parse_stream(QByteArray &buffer, QVector<response_record_t> &records)
@@ -387,26 +405,21 @@ int chunk_response_parser::parse_stream(QByteArray &buffer, QVector<response_rec
             record.chunks.append(chunk);
         }
         records.append(record);
+        return true;
     });
 }
 
-void chunk_response_parser::sort_record(int frame_variant)
+void chunk_response_parser::sort_record(quint32 kind, int frame_variant)
 {
-    const chunk_view &kind_chunk = record_chunks.front();
-    switch (decimal_value(kind_chunk.data, kind_chunk.length)) {
+    switch (kind) {
     case 0:
-        if (record_chunks.size() >= 2)
-            sort_frames(record_chunks[1], frame_variant);
+        sort_frames(record_chunks[1], frame_variant);
         break;
     case 1:
-        if (record_chunks.size() >= 2)
-            sort_adc_words(record_chunks[1]);
-        break;
-    case 2:
-        if (record_chunks.size() >= 4)
-            sort_named_record();
+        sort_adc_words(record_chunks[1]);
         break;
     default:
+        sort_named_record();
         break;
     }
 }

@@ -6,9 +6,11 @@
 //
 // Wire format: a record is one or more chunks followed by "0\r\n\r\n"; a chunk
 // is 8 hex digits of payload length, CR LF, the payload, CR LF. Chunk 0 holds
-// the record kind as decimal text: 0 demodulator frames, 1 ADC words, 2 a
-// named record (name, number, body). "success\r" and "fail\r" status lines may
-// stand between records.
+// the record kind as one digit: 0 whole demodulator frames, 1 whole 8-byte ADC
+// words, 2 a named record (name, number, body). A record that holds none of
+// what its kind says (its kind digit damaged on the way) is given up as lost
+// bytes, never read as another kind. "success\r" and "fail\r" status lines
+// may stand between records.
 
 #include "link/command_ledger.h"
 #include "link/config_packet_struct_info.h"
@@ -199,6 +201,8 @@ private:
         qint32 length;
     };
 
+    // `on_record` takes the record read and returns false where it holds
+    // none of what its kind says.
     template <typename Sink>
     int cut_stream(QByteArray &buffer, Sink &&on_record);
     // `failed_at` is the offset of the chunk that failed or has not fully arrived.
@@ -210,9 +214,11 @@ private:
     // Foreign bytes in front of a record were given up: once they could
     // have held a record, the spacing breaks.
     void give_up_foreign_bytes(qsizetype count);
-    // True when the record read holds what its kind chunk says: a kind the
-    // format knows, with the chunks that kind is read from.
-    bool holds_its_kind() const;
+    // The kind of the record read where it holds what its kind chunk says:
+    // a digit the format knows, with the chunks that kind is read from,
+    // frames or raw words whole. None where it does not.
+    std::optional<quint32> kind_held(int frame_variant) const;
+    static qint32 frame_bytes_of(int frame_variant) { return frame_variant == 0 ? frame_128_bytes : frame_160_bytes; }
     // note_break without telling the ledger, which heard of the loss already.
     void break_spacing(stream_break kind = stream_break::lost_bytes, std::optional<quint32> divider = std::nullopt,
                        std::optional<bool> records_on = std::nullopt, bool surely = true);
@@ -226,7 +232,7 @@ private:
     static chunk_parse_result read_chunk(const char *data, qsizetype size, qsizetype room,
                                          chunk_view &chunk, qsizetype &used);
 
-    void sort_record(int frame_variant);
+    void sort_record(quint32 kind, int frame_variant);
     void sort_frames(const chunk_view &chunk, int frame_variant);
     void sort_adc_words(const chunk_view &chunk);
     void sort_named_record();

@@ -397,8 +397,11 @@ command_ledger::answer_place command_ledger::answer_front(std::deque<waiting_lin
     waiting.erase(waiting.begin(), asking);
     waiting_line &line = waiting.front();
     // After a status line paired past a query, the answer may be that
-    // query's, which the count no longer holds: it proves nothing.
-    const bool unproven = std::exchange(passed_query, false);
+    // query's, which the count no longer holds: it proves nothing. Nor does
+    // any answer while the count may still be ahead: the passed query's
+    // answer may have been lost as well, and each later answer then stands
+    // a line before the one the count gives.
+    const bool unproven = std::exchange(passed_query, false) || pass_doubt;
     answer_place place{line.first - 1, asks_waiting == 1 && !line.blurred() && !unproven, false};
     // The lines before it were all taken; a later line could draw it only
     // past a line whose status line would have come before it.
@@ -596,7 +599,11 @@ void command_ledger::count_again_from(std::deque<told_answer>::iterator answer, 
             later->last_asking = again.last_asking;
             later->whole_if_exact = again.whole_if_exact;
             later->doubts = again.doubts;
+            // Counted again short of where it was told: the count was
+            // ahead when it came.
             later->surely_through = again.surely_through;
+            if (again.through < later->through)
+                later->surely_through = std::min(again.surely_through.value_or(again.through), again.through);
             if (again.line)
                 later->line = again.line;
             ++later;

@@ -43,9 +43,12 @@
 //   would still be short. Not after a status line paired past a query still
 //   waiting for its answer: that one may be a status line that no line
 //   drew, come while a later line waited, and the query's answer still to
-//   come, so the count may be ahead: the next answer proves nothing, an
-//   answer told then may stand before the lines it says (surely_through),
-//   and the count stays unsure until an answer shows where it stands.
+//   come, so the count may be ahead: no answer proves anything while it
+//   may be (the passed query's answer may be lost too, each later answer
+//   then a line short of the count), an answer told then may stand before
+//   the lines it says (surely_through, and so may one counted again short
+//   of where it was told), and the count stays unsure until the sweep
+//   places an answer.
 // - A "RALL" answer while one line alone waits for one: the instrument took
 //   every line before that line (the status lines of those still waiting
 //   were lost) and none after it, so the count is exact there.

@@ -70,6 +70,8 @@ void record_spacing::command_taken(double new_period_s, std::optional<bool> reco
 void record_spacing::stream_stopped()
 {
     tell_waiting();
+    // Nothing after lost bytes shows whether a drop run began at them.
+    tell({0, std::exchange(lost_span_most, 0)});
 }
 
 void record_spacing::report(double reported_s)
@@ -85,13 +87,14 @@ void record_spacing::report(double reported_s)
     if (set_alone && reported_s < word_period_s && !interval_showed(reported_s)) {
         tell_unshown_faster_rate(reported_s);
     } else if (!held.empty()) {
-        tell(agree(reported_s, word_period_s) ? held.at(word_period_s)
-                                              : records{0, held.most_across_change(word_period_s, reported_s)});
+        tell_waited(agree(reported_s, word_period_s)
+                        ? held.at(word_period_s)
+                        : records{0, held.most_across_change(word_period_s, reported_s)});
     }
     held.clear();
     if (!shaped_spacings.empty()) {
         const records counted = shaped_spacings.at(reported_s);
-        tell(set_alone ? records{0, counted.most} : counted);
+        tell_waited(set_alone ? records{0, counted.most} : counted);
         shaped_spacings.clear();
     }
     start_interval();
@@ -111,31 +114,32 @@ void record_spacing::report(double reported_s)
 // as gaps at the word's period, those that held it and those that wait.
 void record_spacing::tell_unshown_faster_rate(double reported_s)
 {
-    tell({0, interval_at_word.at(reported_s).most - told_at_word});
+    tell_waited({0, interval_at_word.at(reported_s).most - told_at_word});
 }
 
 bool record_spacing::interval_showed(double period) const
 {
-    return shortest_spacing_s > 0 && (shortest_spacing_s < period || agree(shortest_spacing_s, period));
+    return shown_faster_s > 0 && (shown_faster_s < period || agree(shown_faster_s, period));
 }
 
 void record_spacing::start_interval()
 {
     interval_at_word.clear();
     told_at_word = 0;
-    shortest_spacing_s = 0;
+    shown_faster_s = 0;
     line_in_doubt_s = 0;
 }
 
-// Whether the link was dropping around lost bytes is known once their
-// report interval closes: a drop run may begin at them. Records only
-// possibly missing there show no drop run.
+// A drop run may begin at lost bytes: where gaps came after them for sure,
+// or what waited after them is told with gaps as the interval closes, their
+// most is told; where spacings after them showed none, none; where none
+// came yet, it waits on.
 void record_spacing::settle_lost_span()
 {
-    if (sure_gaps_since_report)
-        tell({0, lost_span_most});
-    lost_span_most = 0;
-    sure_gaps_since_report = false;
+    if (std::exchange(lost_span_gapped, false))
+        tell({0, std::exchange(lost_span_most, 0)});
+    else if (lost_span_followed)
+        lost_span_most = 0;
 }
 
 // The interval counts in the stream's own time, between the records
@@ -177,11 +181,11 @@ void record_spacing::confirm(double confirmed_s)
 void record_spacing::tell_waiting()
 {
     if (!held.empty()) {
-        tell({0, held.at(word_period_s).most});
+        tell_waited({0, held.at(word_period_s).most});
         held.clear();
     }
     if (!shaped_spacings.empty()) {
-        tell({0, shaped_spacings.at(stream_period()).most});
+        tell_waited({0, shaped_spacings.at(stream_period()).most});
         shaped_spacings.clear();
     }
     settle_lost_span();
@@ -231,8 +235,7 @@ void record_spacing::arrive(uint64_t stamp, const uint64_t *next, double stored_
         last_spacing_s = 0;
         return;
     }
-    if (shortest_spacing_s <= 0 || spacing < shortest_spacing_s)
-        shortest_spacing_s = spacing;
+    lost_span_followed = true;
     if (change_new_s > 0) {
         judge_across_change(spacing);
         return;
@@ -258,10 +261,12 @@ void record_spacing::judge_across_lost_bytes(double spacing)
     if (shortest <= 0)
         return;
     const qint64 most = spacing_tally::records_in_gap(spacing, shortest);
-    if (link_dropping())
+    if (link_dropping()) {
         tell({0, most});
-    else
+    } else {
         lost_span_most += most;
+        lost_span_followed = false;
+    }
 }
 
 bool record_spacing::link_dropping() const
@@ -298,14 +303,19 @@ void record_spacing::judge(double spacing, double following)
         told_at_word += gaps.most;
         interval_at_word.add(spacing, word_period_s);
         held.clear();
-    } else if (!shorter) {
+    } else {
+        // A lone shorter spacing shows no rate, but may be a gap at a
+        // faster one.
         interval_at_word.add(spacing, word_period_s);
-        held.add(spacing, word_period_s);
+        if (!shorter)
+            held.add(spacing, word_period_s);
     }
 }
 
 void record_spacing::take_faster_period(double faster_s)
 {
+    if (shown_faster_s <= 0 || faster_s < shown_faster_s)
+        shown_faster_s = faster_s;
     period_s = faster_s;
     shaped = true;
     shaped_spacings.add(faster_s, faster_s);
@@ -314,10 +324,11 @@ void record_spacing::take_faster_period(double faster_s)
 // The first record after the change comes up to the old plus the new
 // period after the last one: m records at the old period, that first
 // spacing, then j at the new. At the most, m + j fill the rest at the
-// shorter period; at the fewest, at the longer, where that change is the
-// only one the spacing can span. Within the allowance the spacing is the
-// change's own while the link had room (no gap since the report before
-// last); a link that was dropping may have dropped records there too.
+// shorter period; at the fewest none, for the instrument may have set
+// other rates alone, or been off by its own controls, within the spacing.
+// Within the allowance the spacing is the change's own while the link had
+// room (no gap since the report before last); a link that was dropping may
+// have dropped records there too.
 void record_spacing::judge_across_change(double spacing)
 {
     const bool beyond = spacing > (change_old_s + change_new_s) * (1 + agreement);
@@ -333,7 +344,16 @@ void record_spacing::tell(const records &left_out)
 {
     missing += left_out;
     gaps_since_report = gaps_since_report || left_out.most > 0;
-    sure_gaps_since_report = sure_gaps_since_report || left_out.fewest > 0;
+    lost_span_gapped = lost_span_gapped || (left_out.fewest > 0 && lost_span_most > 0);
+}
+
+// Spacings that waited, told as their interval closes: gaps among them may
+// have been a drop run that began at lost bytes before them, whatever they
+// are judged.
+void record_spacing::tell_waited(const records &left_out)
+{
+    tell(left_out);
+    lost_span_gapped = lost_span_gapped || (left_out.most > 0 && lost_span_most > 0);
 }
 
 record_spacing::records record_spacing::take_missing()

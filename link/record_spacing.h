@@ -21,10 +21,12 @@
 //   either period are the rate, and so is the change's own spacing (whole
 //   periods of neither, within the two together); every other one since
 //   the report before holds none at the fewest and at the most the records
-//   of the shorter period. Where that period is the shorter and no spacing
-//   since the report before showed it, the link may have passed a record
-//   in a few at it all along: every spacing judged at the word's period
-//   since holds at the most the records at the new one.
+//   of the shorter period. Where that period is the shorter and the stream
+//   has not shown it as a rate since the report before (a lone spacing at
+//   it is two records that passed in a row), the link may have passed a
+//   record in a few at it all along: every spacing judged at the word's
+//   period since, or shorter than it, holds at the most the records at the
+//   new one.
 // - A shorter spacing repeated is a faster rate (no spacing is shorter than
 //   the period), judged by from then on; but what it shows may itself hide
 //   gaps of a faster rate, so from there everything waits for the next
@@ -50,10 +52,12 @@
 //   may have run on for any time.
 // - Stream bytes lost on the way held records the console lost itself, and
 //   the spacing across them may hold the instrument's too: where the link
-//   was dropping records, before them or in their report interval (a drop
-//   run may begin at them), it holds none at the fewest and at the most
-//   all it holds at the period the stream ran at (the shorter, where the
-//   console's rate change falls in it); elsewhere, none.
+//   was dropping records before them, or gaps follow them however their
+//   report interval closes (a drop run may begin at them), it holds none
+//   at the fewest and at the most all it holds at the period the stream
+//   ran at (the shorter, where the console's rate change falls in it), and
+//   so where the stream stops before anything follows them; where the
+//   spacings after them show no gap, none.
 // - Where the stream stops (the console's switch-off, the link going, a
 //   new connection), what waits is told at once with both bounds, as at
 //   the console's line: the loss must be heard while the stream is off,
@@ -117,7 +121,8 @@ private:
     double stream_period() const;
     void confirm(double period_s);
     void tell_unshown_faster_rate(double reported_s);
-    // A spacing since the last report was as short as `period_s`, or shorter.
+    // Since the last report the stream showed a rate (two spacings at it)
+    // as fast as `period_s`, or faster.
     bool interval_showed(double period_s) const;
     void start_interval();
     void settle_lost_span();
@@ -127,6 +132,7 @@ private:
     // where the record at `stamp` began the wait.
     void tell_long_wait(bool began, uint64_t stamp);
     void tell(const records &left_out);
+    void tell_waited(const records &left_out);
 
     double clock_hz = 0;
     bool arrived = false;
@@ -152,22 +158,23 @@ private:
     double change_new_s = 0;
     // Since the last report (or the console's line): the spacings judged
     // at the word's period, the records they were told to hold, the
-    // shortest spacing, and the period of a line the instrument may have
-    // taken (0: none).
+    // fastest rate the stream showed (0: none), and the period of a line
+    // the instrument may have taken (0: none).
     spacing_tally interval_at_word;
     qint64 told_at_word = 0;
-    double shortest_spacing_s = 0;
+    double shown_faster_s = 0;
     double line_in_doubt_s = 0;
     // The most records lost bytes may hide of the instrument's, where the
-    // link was not seen dropping before them: told if it was in their
-    // report interval.
+    // link was not seen dropping before them: told if gaps follow them.
+    // Whether a spacing came after them, and gaps were told since (for
+    // sure, or among spacings that waited).
     qint64 lost_span_most = 0;
+    bool lost_span_followed = false;
+    bool lost_span_gapped = false;
     // Records were counted missing since the last report, or in the
     // interval before it: the link was dropping them.
     bool gaps_since_report = false;
     bool gaps_before_report = false;
-    // Records were counted surely missing since the last report.
-    bool sure_gaps_since_report = false;
     // The record before the last report, and the report interval: the one
     // the stream showed between the last two, the instrument's default
     // until it shows one.

@@ -12,11 +12,18 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QStackedWidget>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <string>
 
 // The main window, shown, with the instrument's port on the USB list.
 inline std::unique_ptr<main_window> shown_main_window_listing(const sim_test_peer &instrument)
@@ -38,18 +45,54 @@ inline bool tool_window_area_slid_in(const main_window &window, int wait_ms)
     }, wait_ms);
 }
 
-// Connects over USB and waits up to wait_ms for the display app in the window
-// table's slot to be built; null when the card or the built app did not come,
-// the test then told which wait ran out.
-template <typename app_type>
-app_type *connected_tool(main_window &window, int slot, int wait_ms)
+// The tab each pane shows ("Lock_in of 2 tabs"), and the page the main
+// window shows: what a failing wait for a tool window says.
+inline std::string current_tabs(const main_window &window)
 {
-    if (!connect_over_usb(window, wait_ms)) {
-        ADD_FAILURE() << "no card of the instrument on USB came within " << wait_ms << " ms";
+    const auto pane = [](const char *name, const QTabWidget *tabs) {
+        if (!tabs)
+            return std::string(name) + ": none";
+        const QString current = tabs->currentIndex() < 0 ? QStringLiteral("no tab") : tabs->tabText(tabs->currentIndex());
+        return std::string(name) + ": " + current.toStdString() + " of " + std::to_string(tabs->count()) + " tabs";
+    };
+    const auto *pages = window.findChild<QStackedWidget *>(QStringLiteral("function_work_space_windows_widget"));
+    return pane("upper pane", upper_pane(window)) + ", " + pane("lower pane", lower_pane(window)) +
+           (pages ? ", main window page " + std::to_string(pages->currentIndex()) : std::string());
+}
+
+// Waits up to wait_ms for the windows the connect opens at its end (the
+// Lock_in and Numeric windows) to be docked: a tool opened before that
+// would go behind them.
+inline bool startup_windows_docked(const main_window &window, int wait_ms)
+{
+    const auto docked = [&window](int slot) {
+        QWidget *tool = window.initializations()->window_table()[slot].data();
+        const QTabWidget *upper = upper_pane(window);
+        const QTabWidget *lower = lower_pane(window);
+        return tool && upper && lower && (upper->indexOf(tool) >= 0 || lower->indexOf(tool) >= 0);
+    };
+    return QTest::qWaitFor(
+        [&] { return docked(display_application_manager::lock_in_slot) && docked(display_application_manager::numeric_slot); },
+        wait_ms);
+}
+
+// Connects (`connect`: connect_over_usb or connect_over_network) and waits up
+// to wait_ms for the display app in the window table's slot to be built and
+// for the connect's own windows to be docked; null when the card, the built
+// app or those windows did not come, the test then told which wait ran out.
+template <typename app_type>
+app_type *connected_tool(main_window &window, int slot, int wait_ms,
+                         bool (*connect)(const main_window &, int) = connect_over_usb)
+{
+    if (!connect(window, wait_ms)) {
+        ADD_FAILURE() << "no card of the instrument came within " << wait_ms << " ms";
         return nullptr;
     }
-    auto *app = qobject_cast<app_type *>(window.initializations()->window_table()[slot].data());
-    if (!app) {
+    const auto table_app = [&window, slot] {
+        return qobject_cast<app_type *>(window.initializations()->window_table()[slot].data());
+    };
+    app_type *app = nullptr;
+    if (!QTest::qWaitFor([&] { return (app = table_app()) != nullptr; }, wait_ms)) {
         ADD_FAILURE() << "the window table holds no tool window of that kind in slot " << slot;
         return nullptr;
     }
@@ -59,7 +102,57 @@ app_type *connected_tool(main_window &window, int slot, int wait_ms)
                       << " (0 idle, 1 connecting, 3 connected)";
         return nullptr;
     }
+    if (!startup_windows_docked(window, wait_ms)) {
+        ADD_FAILURE() << "the connect's Lock_in and Numeric windows were not docked within " << wait_ms << " ms; "
+                      << current_tabs(window);
+        return nullptr;
+    }
     return app;
+}
+
+// Opens the tool window of that index as the user does from the menu and
+// waits up to wait_ms for it to show; false, saying which tabs show, when
+// it did not.
+inline bool tool_opened(main_window &window, uint index, const QWidget *tool, int wait_ms)
+{
+    window.initializations()->display_manager()->open_function_window(index);
+    if (QTest::qWaitFor([&] { return tool->isVisible(); }, wait_ms))
+        return true;
+    ADD_FAILURE() << "the tool window " << index << " did not show within " << wait_ms << " ms; "
+                  << current_tabs(window);
+    return false;
+}
+
+// The link descheduled between telling the instrument's description and
+// telling the connect's end: it tells the end only `pause_ms` after the
+// display app in the window table's slot is built from the description (or
+// after a watchdog's 30 s when it never is).
+template <typename app_type>
+void pause_link_before_connect_end(main_window &window, int slot, int pause_ms)
+{
+    // The pause comes after the description went to every window: the
+    // windows take it from connections made as they are built.
+    window.initializations()->build_tool_windows();
+    auto built = std::make_shared<std::atomic<bool>>(false);
+    auto *watch = new QTimer(&window);
+    QObject::connect(watch, &QTimer::timeout, watch, [&window, slot, built, watch] {
+        auto *app = qobject_cast<app_type *>(window.initializations()->window_table()[slot].data());
+        if (app && app->is_built()) {
+            *built = true;
+            watch->deleteLater();
+        }
+    });
+    watch->start(1);
+    communication_app *link = window.initializations()->link_controller();
+    QObject::connect(
+        link, &communication_app::communication_app_instrument_info_signal, link,
+        [built, pause_ms] {
+            QDeadlineTimer watchdog(30000);
+            while (!*built && !watchdog.hasExpired())
+                QThread::msleep(1);
+            QThread::msleep(static_cast<unsigned long>(pause_ms));
+        },
+        Qt::DirectConnection);
 }
 
 // Selects the box's row of that text, as a user picks it.

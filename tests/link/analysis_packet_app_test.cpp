@@ -104,14 +104,14 @@ protected:
     // The stream of a 1 kHz instrument (one tick per microsecond) from a
     // report on: `records` frames records of `per_record` records each, one
     // passed after every `gap` left out, a report every 500 ms, and each
-    // record listed in `damaged` with byte `byte` of its kind chunk's header
-    // spoiled; then 1 ms records again. Cut in passes of 100 ms.
+    // record listed in `damaged` with byte `byte` of its kind chunk set to
+    // `value`; then 1 ms records again. Cut in passes of 100 ms.
     struct damaged_stream {
         std::vector<QByteArray> passes;
         int records_sent = 0;
     };
     static damaged_stream with_damaged_heads(int gap, int records, int per_record, const std::set<int> &damaged,
-                                             int byte)
+                                             int byte, char value = '?')
     {
         const uint64_t spacing = uint64_t(gap + 1) * 1000;
         const int per_pass = std::max(1, int(100000 / spacing) / per_record);
@@ -126,7 +126,7 @@ protected:
                 bytes += frame(8, {1.0, 2.0}, 0, 0, stamp += spacing);
             QByteArray record = frames_record(bytes);
             if (damaged.count(r) != 0)
-                record[byte] = '?';
+                record[byte] = value;
             stream.passes.back() += record;
             if ((r + 1) % per_report == 0)
                 stream.passes.back() += report(1000);
@@ -763,6 +763,84 @@ TEST_F(app_test, a_record_whose_first_bytes_are_damaged_with_nothing_dropped_is_
     }
 }
 
+// The kind digit of a frames record turned into another digit or a
+// non-digit on the way: the record is the console's own loss, never read as
+// another kind. During a run of gaps ("9" x200, 1800 left out) the count is
+// a bound that holds the truth; with nothing dropped no loss of the
+// instrument's is told. (Turned into '1', two frames read as whole raw
+// words, which their bytes cannot tell apart.)
+TEST_F(app_test, a_frames_record_whose_kind_digit_is_damaged_is_the_consoles_loss_never_the_instruments)
+{
+    constexpr int kind_byte = chunk_response_parser::header_bytes;
+    constexpr qint64 left_out = 200 * 9;
+    for (const char digit : QByteArray("23456789?\xb0")) {
+        SCOPED_TRACE(int(uint8_t(digit)));
+        for (const int gap : {9, 0}) {
+            SCOPED_TRACE(gap == 9 ? "during 9 x200" : "nothing dropped");
+            set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+            analysis_packet_app console;
+            console.interface_build_slot(QString());
+            QSignalSpy lose(&console, &analysis_packet_app::data_lose_signal);
+            QSignalSpy told(&console, &analysis_packet_app::instrument_drops_signal);
+            int handed_on = 0;
+            QObject::connect(&console, &analysis_packet_app::xy_packet_anaylysis_finish_send,
+                             [&handed_on](const batch_ptr &batch) { handed_on += batch ? int(batch->count) : 0; });
+            const int per_record = gap == 9 ? 2 : 20;
+            const damaged_stream stream = with_damaged_heads(gap, 100, per_record, {37}, kind_byte, digit);
+            for (const QByteArray &bytes : stream.passes)
+                pass_to(console, bytes);
+            EXPECT_EQ(handed_on, stream.records_sent - per_record);
+            EXPECT_EQ(lose.value(0).value(0).value<app_config_signal_info_t>().events.value(0).second,
+                      QStringLiteral("1"))
+                << "the console's own loss";
+            const qint64 fewest = console.instrument_drops().episode_total();
+            const qint64 most = console.instrument_drops().episode_most();
+            const std::string what = "kind " + std::to_string(int(uint8_t(digit))) + " gap " + std::to_string(gap);
+            RecordProperty(what + " told_fewest", int(fewest));
+            RecordProperty(what + " told_most", int(most));
+            if (gap == 0) {
+                EXPECT_EQ(told.count(), 0) << told.value(0).value(0).toString().toStdString();
+                EXPECT_EQ(most, 0);
+                continue;
+            }
+            EXPECT_LE(fewest, left_out);
+            EXPECT_GE(most, left_out);
+            EXPECT_LT(fewest, most) << "never told as exact";
+        }
+    }
+}
+
+// A raw-word record between frames with its kind digit damaged: no frame is
+// made of its words, and the frames around it run on, nothing dropped.
+TEST_F(app_test, a_raw_word_record_whose_kind_digit_is_damaged_makes_no_frames)
+{
+    QList<uint64_t> samples;
+    for (uint64_t n = 1; n <= 33; ++n)
+        samples << 100000 * n; // read as a frame, a time stamp far after the frames around
+    for (const char digit : QByteArray("023456789?\xb1")) {
+        SCOPED_TRACE(int(uint8_t(digit)));
+        set_lock_in(cfg_lock_in_trigger_rate_divider, 0, 0, int32_t(1000)); // 1 ms
+        analysis_packet_app console;
+        console.interface_build_slot(QString());
+        QSignalSpy lose(&console, &analysis_packet_app::data_lose_signal);
+        QSignalSpy told(&console, &analysis_packet_app::instrument_drops_signal);
+        int handed_on = 0;
+        QObject::connect(&console, &analysis_packet_app::xy_packet_anaylysis_finish_send,
+                         [&handed_on](const batch_ptr &batch) { handed_on += batch ? int(batch->count) : 0; });
+        QByteArray raw = adc_record(samples);
+        raw[chunk_response_parser::header_bytes] = digit;
+        pass_to(console, frames({0, 1000, 2000, 3000}) + report(1000));
+        pass_to(console, frames({4000, 5000}) + raw + frames({6000, 7000}));
+        for (uint64_t stamp = 8000; stamp < 20000; stamp += 3000)
+            pass_to(console, frames({stamp, stamp + 1000, stamp + 2000}));
+        EXPECT_EQ(handed_on, 4 + 4 + 12) << "the frames sent, no more";
+        RecordProperty("kind " + std::to_string(int(uint8_t(digit))) + " handed_on", handed_on);
+        EXPECT_GE(lose.count(), 1) << "the console's own loss";
+        EXPECT_EQ(told.count(), 0) << told.value(0).value(0).toString().toStdString();
+        EXPECT_EQ(console.instrument_drops().episode_most(), 0);
+    }
+}
+
 // The records after a line come in the old period's spacing where the line
 // may not have set its slower rate (a refused line of several commands),
 // and where the instrument raised its rate alone; wherever the pass ends,
@@ -972,8 +1050,11 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_are_judged_by_the_report_
          {gaps + report(1000) + "success\r" + slower + frames({188000, 198000})}, 0, 147, 151},
         {"the status line after the gaps, no report between", {gaps + "success\r" + slower + frames({188000, 198000})},
          0, 0, 151},
+        // The spacings after lost bytes wait until the status line tells them
+        // in doubt: a drop run may have begun at the bytes, and the 155 ms
+        // across them may hold 154 at 1 ms.
         {"bytes discarded after the command, enough to hold a record",
-         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0, 27},
+         {QByteArray(chunk_response_parser::min_frames_record_bytes, 'x') + slower + later_status}, 0, 0, 27 + 154},
         // Too few to hold a record, they may still hold the status line: the
         // spacing across them may be any rate the instrument set alone.
         {"bytes discarded after the command, too few to hold a record", {"foreign bytes" + slower + later_status},
@@ -981,7 +1062,7 @@ TEST_F(app_test, gaps_before_the_consoles_rate_command_are_judged_by_the_report_
         // The records may have been missing before the bytes the next pass
         // loses: the spacing across those may hold the instrument's too.
         {"bytes dropped here after the command", {gaps, slower + later_status},
-         int(slower.size() + later_status.size()), 0, 29},
+         int(slower.size() + later_status.size()), 0, 29 + 154},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

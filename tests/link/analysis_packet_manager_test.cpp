@@ -85,7 +85,7 @@ TEST_F(manager_test, six_demodulator_frame_leaves_demodulators_seven_and_eight_z
         xy << 3.0;
     const QByteArray one = frame(6, xy, 0, 0, 77);
     ASSERT_EQ(one.size(), 128);
-    const auto records = decode_frames(frames_record(one + one + one.left(100)));
+    const auto records = decode_frames(frames_record(one + one));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(double(records[1].x[5]), 3.0);
     EXPECT_EQ(double(records[1].x[6]), 0.0);

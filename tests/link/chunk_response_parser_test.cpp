@@ -344,11 +344,14 @@ TEST_F(parser_test, a_record_that_a_busy_machine_delivers_slowly_arrives_whole)
 
 TEST_F(parser_test, lower_case_hex_lengths_are_accepted)
 {
-    const QByteArray payload = words({1, 2}) + QByteArray(10, '\0'); // 0x1a bytes
+    const QByteArray payload = words({1, 2}) + QByteArray(152, '\0'); // 0xa8 bytes, 21 words
     QByteArray buffer = chunk("1", true) + chunk(payload, true) + "0\r\n\r\n";
-    ASSERT_TRUE(buffer.contains("0000001a\r\n"));
+    ASSERT_TRUE(buffer.contains("000000a8\r\n"));
     EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
-    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{1, 2, 0}));
+    std::vector<quint64> expected(21, 0);
+    expected[0] = 1;
+    expected[1] = 2;
+    EXPECT_EQ(parser.take_adc_words(), expected);
 }
 
 TEST_F(parser_test, record_without_its_end_marker_stays)
@@ -387,6 +390,7 @@ struct frame_case {
     int variant;
     size_t frames_128;
     size_t frames_160;
+    int discarded; // a payload of no whole number of frames holds none
 };
 
 class frame_sorting : public parser_test, public ::testing::WithParamInterface<frame_case> {};
@@ -398,7 +402,7 @@ TEST_P(frame_sorting, keeps_whole_frames_of_the_variant)
     for (int i = 0; i < payload.size(); ++i)
         payload[i] = char(i);
     QByteArray buffer = frames_record(payload);
-    EXPECT_EQ(parser.parse_and_sort(buffer, c.variant), 0);
+    EXPECT_EQ(parser.parse_and_sort(buffer, c.variant), c.discarded);
     EXPECT_EQ(parser.frame_bytes(0).size(), c.frames_128 * 128);
     EXPECT_EQ(parser.frame_bytes(1).size(), c.frames_160 * 160);
     const std::vector<char> &kept = parser.frame_bytes(c.variant == 0 ? 0 : 1);
@@ -406,9 +410,9 @@ TEST_P(frame_sorting, keeps_whole_frames_of_the_variant)
 }
 
 INSTANTIATE_TEST_SUITE_P(parser, frame_sorting,
-                         ::testing::Values(frame_case{300, 0, 2, 0}, frame_case{300, 1, 0, 1},
-                                           frame_case{320, 2, 0, 2}, frame_case{127, 0, 0, 0},
-                                           frame_case{300, 3, 0, 0}),
+                         ::testing::Values(frame_case{300, 0, 0, 0, 1}, frame_case{300, 1, 0, 0, 1},
+                                           frame_case{320, 2, 0, 2, 0}, frame_case{256, 0, 2, 0, 0},
+                                           frame_case{127, 0, 0, 0, 1}, frame_case{300, 3, 0, 0, 1}),
                          [](const ::testing::TestParamInfo<frame_case> &info) {
                              return "payload_" + std::to_string(info.param.payload_bytes) + "_variant_"
                                  + std::to_string(info.param.variant);
@@ -511,9 +515,9 @@ TEST_F(parser_test, reports_and_the_consoles_switches_stand_where_they_came_amon
 // the 13 bytes of that chunk (too few to hold a record), at the next
 // chunk's header: what it reads from there holds none of what a record of
 // its kind holds, and the frames break where the lost record stood; so
-// they do at a kind chunk alone after foreign bytes. Foreign bytes before
-// a whole record hid none, and a record of another kind read where one
-// ended is no loss: the frames run on across them.
+// they do at a kind chunk alone after foreign bytes, and at a record of a
+// kind the format does not know. Foreign bytes before a whole record hid
+// none: the frames run on across them.
 TEST_F(parser_test, a_record_whose_kind_chunk_header_is_damaged_breaks_the_frames_where_it_stood)
 {
     const QByteArray frame(128, '\0');
@@ -538,7 +542,7 @@ TEST_F(parser_test, a_record_whose_kind_chunk_header_is_damaged_breaks_the_frame
     cases.push_back({"foreign bytes before raw words' kind alone", "junk" + record({"1"}), 1, 2});
     cases.push_back({"foreign bytes before frames", "junk" + frames_record(frame + frame), 0, 4});
     cases.push_back({"foreign bytes before raw words", "\r\n0\r\n" + adc_record({1}), 0, 2});
-    cases.push_back({"a record of another kind", record({"3", words({1})}), 0, 2, 0});
+    cases.push_back({"a record of a kind the format does not know", record({"3", words({1})}), 1, 2});
     for (const damage &c : cases) {
         SCOPED_TRACE(c.what);
         chunk_response_parser each;
@@ -553,6 +557,76 @@ TEST_F(parser_test, a_record_whose_kind_chunk_header_is_damaged_breaks_the_frame
             EXPECT_EQ(at.kind, chunk_response_parser::stream_break::lost_bytes);
         }
     }
+}
+
+// A record's kind digit damaged on the way (one bit, or the top bit the
+// line flips): every record read from it holds none of what the digit
+// says, so none is read as another kind: no raw words from frames, no
+// frames from raw words, no report or answer from either. The frames break
+// where it stood, as lost bytes. Frames and raw words whose payload is
+// whole in both units cannot be told apart by their bytes; the raw words
+// here are not whole frames, as the instrument's records mostly are not.
+TEST_F(parser_test, a_record_whose_kind_digit_is_damaged_is_lost_bytes_never_another_kind)
+{
+    QList<uint64_t> samples;
+    for (uint64_t n = 1; n <= 33; ++n)
+        samples << n;
+    const struct {
+        const char *name;
+        QByteArray record;
+        char kind;
+    } records[] = {
+        {"two frames", frames_record(QByteArray(256, '\x5a')), '0'},
+        {"33 raw words", adc_record(samples), '1'},
+        {"a report", named_record("mult-config", "1", QByteArray(64, '\1')), '2'},
+        {"a sweep answer", named_record("RALL", "1", "1,2,3"), '2'},
+    };
+    constexpr int kind_byte = chunk_response_parser::header_bytes;
+    const QByteArray frame(128, '\0');
+    for (const auto &r : records) {
+        ASSERT_EQ(r.record[kind_byte], r.kind);
+        QByteArray turned_into = "0123456789?";
+        turned_into += char(r.kind ^ 0x80);
+        turned_into.remove(turned_into.indexOf(r.kind), 1);
+        for (const char digit : turned_into) {
+            if (r.kind == '0' && digit == '1')
+                continue; // two frames are 32 whole raw words
+            SCOPED_TRACE(std::string(r.name) + " read as kind " + std::to_string(int(uint8_t(digit))));
+            QByteArray damaged = r.record;
+            damaged[kind_byte] = digit;
+            chunk_response_parser each;
+            QByteArray buffer = frames_record(frame) + damaged + frames_record(frame);
+            EXPECT_EQ(each.parse_and_sort(buffer, 0), 1) << "bytes given up";
+            EXPECT_TRUE(buffer.isEmpty());
+            EXPECT_EQ(each.frame_bytes(0).size(), 2 * frame.size()) << "the frames around it alone";
+            EXPECT_TRUE(each.adc_words_empty());
+            EXPECT_TRUE(each.config_packets_empty());
+            EXPECT_TRUE(each.rall_packets_empty());
+            const std::vector<chunk_response_parser::frame_break> breaks = each.frame_breaks(0);
+            ASSERT_EQ(breaks.size(), 1u);
+            EXPECT_EQ(breaks[0].frames, 1u);
+            EXPECT_EQ(breaks[0].kind, chunk_response_parser::stream_break::lost_bytes);
+        }
+    }
+}
+
+// A record whole but for its kind digit hid no status line: the ledger's
+// count stays sure across it, and the line after it acts surely.
+TEST_F(parser_test, a_record_whose_kind_digit_is_damaged_leaves_the_status_line_count_sure)
+{
+    command_ledger ledger;
+    parser.follow_ledger(&ledger);
+    ledger.parse_connection(ledger.begin_connection());
+    ledger.writing({QStringLiteral("HTSI100;")}, 0);
+    QByteArray damaged = frames_record(QByteArray(128, '\0'));
+    damaged[chunk_response_parser::header_bytes] = '7';
+    QByteArray buffer = damaged + "success\r";
+    EXPECT_EQ(parser.parse_and_sort(buffer, 0), 1);
+    const std::vector<chunk_response_parser::frame_break> breaks = parser.frame_breaks(0);
+    ASSERT_EQ(breaks.size(), 2u);
+    EXPECT_EQ(breaks[0].kind, chunk_response_parser::stream_break::lost_bytes);
+    EXPECT_EQ(breaks[1].kind, chunk_response_parser::stream_break::command);
+    EXPECT_TRUE(breaks[1].surely);
 }
 
 TEST_F(parser_test, a_later_status_line_that_shows_the_count_whole_proves_an_answers_lines_taken)
@@ -639,12 +713,15 @@ TEST_F(parser_test, after_a_lost_answer_and_a_lost_status_line_a_rate_lines_stat
     }
 }
 
-TEST_F(parser_test, adc_payload_drops_a_trailing_partial_word)
+// Raw words are whole: a payload with a part of one more is no raw words'.
+TEST_F(parser_test, adc_payload_with_a_trailing_partial_word_is_given_up_whole)
 {
     QByteArray buffer = record({"1", words({0x0807060504030201ull, 42}) + "abcd"});
-    EXPECT_EQ(parser.parse_and_sort(buffer, 0), 0);
-    EXPECT_EQ(parser.adc_word_count(), 2);
-    EXPECT_EQ(parser.take_adc_words(), (std::vector<quint64>{0x0807060504030201ull, 42}));
+    EXPECT_EQ(parser.parse_and_sort(buffer, 0), 1);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_TRUE(parser.adc_words_empty());
+    ASSERT_EQ(parser.frame_breaks(0).size(), 1u);
+    EXPECT_EQ(parser.frame_breaks(0)[0].kind, chunk_response_parser::stream_break::lost_bytes);
 }
 
 TEST_F(parser_test, named_records_go_to_their_lists)
@@ -669,12 +746,19 @@ TEST_F(parser_test, named_records_go_to_their_lists)
     EXPECT_TRUE(parser.rall_packets_empty());
 }
 
+// A named record of a name the console does not read is the instrument's
+// own; a kind the format does not know, or a record short of its kind's
+// chunks, is one damaged on the way: lost bytes, dropped without a log line
+// as foreign bytes are.
 TEST_F(parser_test, records_outside_the_known_kinds_are_dropped_quietly)
 {
-    QByteArray buffer = record({"3", words({1})}) + named_record("other", "1", "x")
-        + record({"1"}) + record({"2", "RALL", "1"}) + record({"x1", words({2})})
-        + record({"0"});
-    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 0);
+    QByteArray other = named_record("other", "1", "x");
+    EXPECT_EQ(parser.parse_and_sort(other, 2), 0);
+    EXPECT_TRUE(parser.frame_breaks(2).empty());
+    QByteArray buffer = record({"3", words({1})}) + record({"1"}) + record({"2", "RALL", "1"})
+        + record({"x1", words({2})}) + record({"0"}) + record({"00", QByteArray(160, '\0')});
+    EXPECT_EQ(parser.parse_and_sort(buffer, 2), 1);
+    EXPECT_EQ(parser.frame_breaks(2).size(), 1u) << "one break where nothing came between";
     EXPECT_TRUE(buffer.isEmpty());
     EXPECT_TRUE(parser.adc_words_empty());
     EXPECT_TRUE(parser.rall_packets_empty());

@@ -1122,6 +1122,37 @@ TEST(device_manager_enumeration, an_instrument_behind_a_crowd_that_fills_the_lis
     EXPECT_EQ(entries.size(), list_limit);
 }
 
+// The same over Ethernet: a connect request that comes in the pause after
+// the probe, once the instrument has answered and its connection was closed
+// again, ends the run; the reply read is kept: the next run lists the
+// instrument without connecting to it again.
+TEST(device_manager_enumeration, a_reply_read_before_a_connect_request_ends_the_run_is_kept)
+{
+    auto instrument = scripted_peer::on_tcp("127.0.0.1", 0, instrument_handler(identity));
+    ASSERT_NE(instrument, nullptr);
+    discovery_counter discovery;
+    endpoints_scope scope(loopback_endpoints(instrument->port(), discovery.port()));
+    communication_device_manager manager;
+    ASSERT_TRUE(wait_until([&] { return manager.transport().list_devices(1).size() == 1; }, watchdog_ms));
+    std::atomic<bool> requested{false};
+    const auto give_way = [&] {
+        if (instrument->received().contains("*IDN?") && instrument->closed_by_other_end() == 1)
+            requested = true;
+        return requested.load();
+    };
+    auto cut = std::async(std::launch::async, [&] { return manager.enumerate_devices(give_way); });
+    ASSERT_TRUE(wait_until([&] { return cut.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                           watchdog_ms));
+    EXPECT_FALSE(cut.get().has_value());
+    ASSERT_TRUE(requested);
+
+    const QList<QStringList> entries =
+        ethernet_only(run_in_link_thread([&] { return manager.enumerate_devices(); }).value_or(no_entries));
+    EXPECT_EQ(entries, QList<QStringList>{listed_instrument});
+    EXPECT_EQ(instrument->connection_count(), 1);
+    EXPECT_EQ(instrument->received(), QByteArray("*IDN?\r"));
+}
+
 // The instrument answers first and the rest refuse their probes: it is
 // listed as soon as its own probe ends, before the others are probed.
 TEST(device_manager_enumeration, a_found_instrument_is_listed_before_the_rest_are_probed)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -595,23 +596,34 @@ TEST(record_spacing, rates_the_instrument_set_alone_between_two_reports_are_neve
 }
 
 // The instrument sets a faster rate alone (10 kHz at 1 kHz) and the link
-// passes exactly one record in ten: the spacings keep the old period, and
-// the report of the new one is the first sign. Every spacing since the
-// report before may hold nine records, those told as gaps at the old
+// passes about one record in ten: the spacings keep near the old period,
+// and the report of the new one is the first sign. A lone spacing at the
+// new rate (two records in a row passed) shows no rate, nor does one a
+// little shorter than the old period. Every spacing since the report
+// before may hold records at the new rate, those told as gaps at the old
 // period more; the count is a bound that holds the truth.
 TEST(record_spacing, a_faster_rate_set_alone_that_the_stream_never_showed_makes_its_spacings_a_bound)
 {
     const struct {
         const char *name;
         int gaps_of_49; // at 1 ms, before the faster rate
+        void (*faster)(stream &); // at 100 us
         qint64 dropped;
     } cases[] = {
-        {"one record in ten for 0.4 s", 0, 3600},
-        {"gaps of 49 at 1 kHz, then one record in ten", 3, 3 * 49 + 3600},
+        {"one record in ten for 0.4 s", 0, [](stream &s) { s.then(1000, 400); }, 3600},
+        {"gaps of 49 at 1 kHz, then one record in ten", 3, [](stream &s) { s.then(1000, 400); }, 3 * 49 + 3600},
+        {"one record in ten, one pair passed", 0, [](stream &s) { s.then(1000, 200).then(100).then(1000, 200); },
+         3600},
+        {"one record in ten, a pair passed twice", 0,
+         [](stream &s) { s.then(1000, 100).then(100).then(1000, 200).then(100).then(1000, 100); }, 3600},
+        {"one record in 8 to 12 in a cycle", 0, [](stream &s) { s.gaps_in_turn(100, {8, 9, 10, 11, 12}, 355); },
+         71 * 50},
     };
     for (const auto &c : cases) {
         stream s;
-        s.steady(0, 1000, 4).report(1000).then(50000, c.gaps_of_49).then(1000, 400).report(100);
+        s.steady(0, 1000, 4).report(1000).then(50000, c.gaps_of_49);
+        c.faster(s);
+        s.report(100);
         const records told = s.missing();
         EXPECT_EQ(told.fewest, 49 * c.gaps_of_49) << c.name;
         EXPECT_LE(told.fewest, c.dropped) << c.name;
@@ -624,36 +636,105 @@ TEST(record_spacing, a_faster_rate_set_alone_that_the_stream_never_showed_makes_
     EXPECT_EQ(shown.missing(), records({0, 300 * 9})) << "the stream showed the faster rate";
 }
 
+namespace {
+
+// The drop run after the lost bytes: gaps of 9, 20 of them, one record kept
+// between; then the period and a report of it.
+void run_of_gaps(stream &s, uint64_t period = 1000)
+{
+    s.gaps_in_turn(period, {9}, 20);
+}
+
+void settled(stream &s)
+{
+    s.then(1000, 3).report(1000).then(1000, 3);
+}
+
+} // namespace
+
 // Stream bytes lost where the link had room until then, and a drop run
 // begins at them: at 1 kHz the lost bytes held 2 records, the instrument
 // left out 7 more there, then gaps of 9, 20 of them (187 in all). Whether
-// the link was dropping is known once their report interval closes: the
-// spacing across them is a bound, never "180" exact. Where nothing was
-// dropped in that interval, they hide none of the instrument's.
+// the link was dropping is known once the gaps after them are judged,
+// whatever closes their report interval first (a report right after them,
+// the console's line, a stop): the spacing across them is a bound, never
+// "180" exact. Where nothing was dropped after them, they hide none of the
+// instrument's; where the stream stops right after them, nothing shows
+// whether, and they may hide 7.
 TEST(record_spacing, lost_bytes_at_the_start_of_a_drop_run_are_told_as_a_bound_holding_the_truth)
 {
     const struct {
         const char *name;
-        int gaps_of_9; // after the lost bytes
-        bool report_between; // a report right after the lost bytes
-        records left_out;
+        void (*after)(stream &); // the lost bytes
+        qint64 truth;
+        std::optional<records> left_out;
     } cases[] = {
-        {"gaps of 9 follow in the interval", 20, false, {180, 189}},
-        {"no gap follows", 0, false, exactly(0)},
-        {"gaps follow in the next interval only", 20, true, exactly(180)},
+        {"gaps of 9 follow in the interval",
+         [](stream &s) {
+             run_of_gaps(s);
+             settled(s);
+         },
+         187, records{180, 189}},
+        {"no gap follows", [](stream &s) { settled(s); }, 0, exactly(0)},
+        {"a report, clean spacings, then gaps",
+         [](stream &s) {
+             s.report(1000).then(1000, 5);
+             run_of_gaps(s);
+             settled(s);
+         },
+         187, records{180, 189}},
+        {"a report 5 ms after, then gaps",
+         [](stream &s) {
+             s.report(1000);
+             run_of_gaps(s);
+             settled(s);
+         },
+         187, records{180, 189}},
+        {"gaps, then the console's line",
+         [](stream &s) {
+             run_of_gaps(s);
+             s.rate(2000).then(2000, 5);
+         },
+         187, {}},
+        {"gaps, then a stop",
+         [](stream &s) {
+             run_of_gaps(s);
+             s.stopped();
+         },
+         187, records{0, 189}},
+        {"gaps, then a report of 500 Hz set alone",
+         [](stream &s) {
+             run_of_gaps(s);
+             s.report(2000).then(2000, 5);
+         },
+         187, {}},
+        {"the console's line, then gaps at its rate",
+         [](stream &s) {
+             s.rate(2000);
+             run_of_gaps(s, 2000);
+             s.then(2000, 3).report(2000);
+         },
+         187, {}},
+        {"a report of 500 Hz set alone, then gaps at it",
+         [](stream &s) {
+             s.report(2000);
+             run_of_gaps(s, 2000);
+             s.then(2000, 3).report(2000);
+         },
+         187, {}},
+        {"a stop right after", [](stream &s) { s.stopped(); }, 7, records{0, 9}},
     };
     for (const auto &c : cases) {
         stream s;
         s.steady(0, 1000, 4).report(1000).then(1000, 100).bytes_lost().then(10000);
-        if (c.report_between)
-            s.report(1000).then(1000, 5);
-        s.gaps_in_turn(1000, {9}, c.gaps_of_9).then(1000, 3).report(1000).then(1000, 3);
+        c.after(s);
         const records told = s.missing();
-        EXPECT_EQ(told, c.left_out) << c.name;
-        if (c.gaps_of_9 > 0 && !c.report_between) {
-            EXPECT_LE(told.fewest, 187) << c.name;
-            EXPECT_GE(told.most, 187) << c.name;
+        if (c.left_out) {
+            EXPECT_EQ(told, *c.left_out) << c.name;
         }
+        EXPECT_LE(told.fewest, c.truth) << c.name;
+        EXPECT_GE(told.most, c.truth) << c.name;
+        EXPECT_EQ(s.missing(), exactly(0)) << c.name << ": told again later";
     }
 }
 
@@ -673,6 +754,10 @@ TEST(record_spacing, spacings_after_a_period_only_the_stream_showed_hold_none_fo
          [](stream &s) { s.then(100, 50).then(1000, 20); }, [](stream &s) { s.rate(2000); }, 20 * 9},
         {"its own 10 kHz, back to 1 kHz, then a stop", [](stream &s) { s.then(100, 50).then(1000, 20); },
          [](stream &s) { s.stopped(); }, 20 * 9},
+        {"its own 10 kHz, 2 kHz, 10 kHz again, then the console's line",
+         [](stream &s) { s.then(100, 50).then(500, 10).then(100, 20); }, [](stream &s) { s.rate(2000); }, 10 * 4},
+        {"its own 10 kHz, 2 kHz, 10 kHz again, then a stop",
+         [](stream &s) { s.then(100, 50).then(500, 10).then(100, 20); }, [](stream &s) { s.stopped(); }, 10 * 4},
         {"a 100 Hz line maybe taken, then its own 500 Hz, then the console's line",
          [](stream &s) { s.rate(10000, false).then(1000, 5).then(2000, 10); }, [](stream &s) { s.rate(2000); },
          10},

@@ -179,6 +179,7 @@ void scripted_peer::serve_connection(int fd)
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n <= 0) {
             if (n == 0 && !is_pty) {
+                ++closed_by_peer;
                 close_connection();
                 return;
             }

@@ -40,6 +40,8 @@ public:
     quint16 port() const { return listen_port; }
     QByteArray received() const;
     int connection_count() const { return connections; }
+    // TCP connections the other end closed.
+    int closed_by_other_end() const { return closed_by_peer; }
     // Writes unsolicited bytes (a stream) to the current connection.
     void send(const QByteArray &bytes);
     // Pseudo-terminal: closes the master, so the slave side hangs up.
@@ -63,6 +65,7 @@ private:
     bool is_pty = false;
     QByteArray log;
     std::atomic<int> connections{0};
+    std::atomic<int> closed_by_peer{0};
     std::atomic<bool> stopping{false};
     std::thread worker;
 };

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -793,8 +794,9 @@ INSTANTIATE_TEST_SUITE_P(streams, sim_corrupt_length_test,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // "damage-record N" flips the top bit of byte N of the next record and of
-// no other: at its kind chunk's header or line end, a reader gives that
-// record up and the stream goes on around it, one record missing each time.
+// no other, "damage-record N V" sets it to V: at its kind chunk's header,
+// digit or line end, a reader gives that record up and the stream goes on
+// around it, one record missing each time.
 TEST_F(sim_link_test, damage_record_spoils_one_byte_of_the_next_record)
 {
     ASSERT_TRUE(connect_to(da2011));
@@ -802,11 +804,16 @@ TEST_F(sim_link_test, damage_record_spoils_one_byte_of_the_next_record)
     QByteArray buffer;
     sim_stream_decoder d;
     read_frames(d, buffer, 8, 20);
-    const std::vector<int> offsets = {0, 5, 8, 9, 12};
-    for (const int offset : offsets) {
+    const struct {
+        int offset;
+        int value; // -1: the top bit flipped
+    } damages[] = {{0, -1}, {5, -1}, {8, -1}, {9, -1}, {12, -1}, {10, '7'}};
+    for (const auto &damage : damages) {
+        const int offset = damage.offset;
         SCOPED_TRACE(offset);
         const size_t before = d.frames(8).size();
-        ASSERT_TRUE(peer.control(QStringLiteral("damage-record %1").arg(offset)));
+        ASSERT_TRUE(peer.control(damage.value < 0 ? QStringLiteral("damage-record %1").arg(offset)
+                                                  : QStringLiteral("damage-record %1 0x%2").arg(offset).arg(damage.value, 0, 16)));
         QByteArray sent;
         QElapsedTimer t;
         t.start();
@@ -816,17 +823,20 @@ TEST_F(sim_link_test, damage_record_spoils_one_byte_of_the_next_record)
             buffer += bytes;
             d.decode(buffer);
         }
-        int damaged = 0;
+        std::set<QByteArray> heads; // one where the kind digit itself is set
         for (const char kind : {'0', '2'}) {
             QByteArray head = QByteArray("00000001\r\n") + kind + "\r\n";
-            head[offset] = char(head[offset] ^ 0x80);
-            damaged += sent.count(head);
+            head[offset] = damage.value < 0 ? char(head[offset] ^ 0x80) : char(damage.value);
+            heads.insert(head);
         }
+        int damaged = 0;
+        for (const QByteArray &head : heads)
+            damaged += sent.count(head);
         EXPECT_EQ(damaged, 1);
     }
     const std::vector<decoded_frame> frames = d.frames(8);
     const int gaps = records_missing(d, frames);
-    EXPECT_EQ(gaps, int(offsets.size()));
+    EXPECT_EQ(gaps, int(std::size(damages)));
 }
 
 TEST_F(sim_link_test, stall_holds_all_output_then_resumes_without_loss)

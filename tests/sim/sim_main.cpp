@@ -24,14 +24,15 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Simulated lock-in instrument on a pseudo-terminal, TCP and UDP discovery. Fault requests "
-        "are read as lines on standard input: close, close-after N, corrupt [N], damage-record N (the "
-        "next record goes out with its byte N, 0 its first, damaged), stall MS, choke MS (the "
+        "are read as lines on standard input: close, close-after N, corrupt [N], damage-record N [V] (the "
+        "next record goes out with its byte N, 0 its first, damaged: its top bit flipped, or set to the byte V, "
+        "0-255, 0x31 for '1'), stall MS, choke MS (the "
         "link takes nothing for MS while records go on: those without room are dropped), "
         "pass-answer (during a stall the oldest RALL answer held goes out), delay MS (everything sent "
         "from then on reaches the link MS later, in order; 0 ends it), "
         "garbage on|off, flood on|off, burn-fail on|off, second on|off, swap on|off (another "
-        "instrument answers on the network in its place), lose-answer [N] (the Nth RALL? from now, "
-        "by default the next, goes unanswered), hold-input MS (what comes in the next MS is read then, at once), "
+        "instrument answers on the network in its place), lose-answer [N ...] (the Nth RALL? from now, "
+        "by default the next, goes unanswered; of each N given), hold-input MS (what comes in the next MS is read then, at once), "
         "hold-input-after LINE N (once the command line LINE is read, the next N lines are read together as the "
         "last of them comes), damage-answer N "
         "(the Nth RALL? from now is answered with a line cut short), lose-status [N] (the Nth status line from "
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         "the instrument itself; drops answers with the demodulator records dropped for want of "
         "room on the links; countable-drops with those of them a reader can count for sure (each between "
         "records of one rate, with two records in a row at that rate after it); drop N [N ...] drops the next records in gaps of N, one kept between "
-        "two gaps; running-counter on|off (the time-stamp counter runs on while the records are "
+        "two gaps (a gap of 0: two kept in a row); running-counter on|off (the time-stamp counter runs on while the records are "
         "off); switch-spacing P (the first spacing after a rate change is P % of the new period); reports on|off "
         "(the configuration blocks stop while the records go on; the first comes at once when they come again).");
     parser.addHelpOption();

@@ -235,8 +235,14 @@ bool sim_server::control(const QString& line)
         const qint64 added = ok && number > 0 ? number : 1;
         for_each_session([added](sim_session& s) { s.corrupt_next_record(added); });
     }
-    else if (what == "damage-record" && ok && number >= 0)
-        for_each_session([number](sim_session& s) { s.damage_next_record(number); });
+    else if (what == "damage-record" && ok && number >= 0 && words.size() <= 3) {
+        bool set = true;
+        const int value = words.value(2).toInt(&set, 0);
+        if (words.size() == 3 && (!set || value < 0 || value > 255))
+            return false;
+        const std::optional<uint8_t> to = words.size() == 3 ? std::optional<uint8_t>(uint8_t(value)) : std::nullopt;
+        for_each_session([number, to](sim_session& s) { s.damage_next_record(number, to); });
+    }
     else if (what == "stall" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.stall(number); });
     else if (what == "choke" && ok && number >= 0)
@@ -252,8 +258,15 @@ bool sim_server::control(const QString& line)
     else if (what == "burn-fail")
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
     else if (what == "lose-answer") {
-        const int nth = ok && number > 0 ? int(number) : 1;
-        for_each_session([nth](sim_session& s) { s.lose_answer(nth); });
+        std::vector<int> nths;
+        for (int i = 1; i < words.size(); ++i) {
+            const int nth = words[i].toInt();
+            if (nth > 0)
+                nths.push_back(nth);
+        }
+        if (nths.empty())
+            nths.push_back(1);
+        for_each_session([&nths](sim_session& s) { s.lose_answers(nths); });
     }
     else if (what == "hold-input" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.hold_input(number); });
@@ -314,7 +327,7 @@ bool sim_server::drop_pattern(const QStringList& gap_words)
     for (const QString& word : gap_words) {
         bool ok = false;
         const qint64 gap = word.toLongLong(&ok);
-        if (!ok || gap <= 0)
+        if (!ok || gap < 0)
             return false;
         gaps.push_back(gap);
     }

@@ -191,6 +191,14 @@ void sim_session::send_status(bool ok)
         send(line);
 }
 
+bool sim_session::answer_lost()
+{
+    bool lost = false;
+    for (int& countdown : lose_countdowns_)
+        lost = (countdown > 0 && --countdown == 0) || lost;
+    return lost;
+}
+
 int sim_session::handle_command(const QString& command)
 {
     if (command == "*IDN?") {
@@ -208,7 +216,7 @@ int sim_session::handle_command(const QString& command)
         return -1;
     }
     if (command == "RALL?") {
-        if (lose_countdown_ > 0 && --lose_countdown_ == 0)
+        if (answer_lost())
             return -1;
         sim_demod_snapshot s = model_.demodulate(state_, timestamp_ticks_);
         // Stamped when the query is read, on the instrument's real-time clock.
@@ -492,7 +500,8 @@ void sim_session::send_record(QByteArray record, bool answer)
     }
     if (damage_next_at_ >= 0) {
         if (damage_next_at_ < record.size())
-            record[int(damage_next_at_)] = char(record[int(damage_next_at_)] ^ 0x80);
+            record[int(damage_next_at_)] = damage_next_value_ ? char(*damage_next_value_)
+                                                              : char(record[int(damage_next_at_)] ^ 0x80);
         damage_next_at_ = -1;
     }
     if (faults_.garbage) {

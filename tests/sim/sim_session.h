@@ -11,8 +11,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <vector>
 
 struct sim_session_options {
     double max_records_per_s = 2000;   // real output cap of demodulator frames
@@ -61,7 +64,13 @@ public:
     // The next record goes out with its byte at `offset` (0: its first)
     // damaged: that byte's top bit flipped, so a digit, CR or LF of the
     // format is none any more. A record shorter than that is sent whole.
-    void damage_next_record(qint64 offset) { damage_next_at_ = std::max<qint64>(offset, 0); }
+    // The byte at `offset` of the next record goes out with its top bit
+    // flipped, or as `value` where one is given.
+    void damage_next_record(qint64 offset, std::optional<uint8_t> value = std::nullopt)
+    {
+        damage_next_at_ = std::max<qint64>(offset, 0);
+        damage_next_value_ = value;
+    }
     void stall(qint64 ms);
     // For `ms` the link takes nothing, while the instrument goes on
     // producing records: what its backlog has no room for is dropped, as on
@@ -76,9 +85,9 @@ public:
     void set_flood(bool on) { faults_.flood = on; }
     void set_burn_fail(bool on) { faults_.burn_fail = on; }
     void refuse(const QString& mnemonic) { faults_.refused_mnemonic = mnemonic; }
-    // The `nth` "RALL?" from now (1: the next) is read and not answered, as
-    // if its answer were lost.
-    void lose_answer(int nth) { lose_countdown_ = std::max(nth, 0); }
+    // The `nth` "RALL?" from now (1: the next) of each of `nths` is read and
+    // not answered, as if its answer were lost.
+    void lose_answers(std::vector<int> nths) { lose_countdowns_ = std::move(nths); }
     // What the link brings in the next `ms` is read only then, all at once,
     // as a terminal that keeps writes back and lets them go together does.
     void hold_input(qint64 ms) { input_hold_ms_ = std::max<qint64>(ms, 0); }
@@ -168,6 +177,8 @@ private:
     void send(const QByteArray& bytes, bool answer = false);
     // A line's status line, through the status-line faults.
     void send_status(bool ok);
+    // Counts the "RALL?" read against every lose-answer countdown.
+    bool answer_lost();
     void send_record(QByteArray record, bool answer = false);
     void release_held();
 
@@ -209,7 +220,7 @@ private:
 
     qint64 written_ = 0;
     bool closed_ = false;
-    int lose_countdown_ = 0;
+    std::vector<int> lose_countdowns_;
     qint64 input_hold_ms_ = 0;
     QByteArray held_input_;
     QByteArray hold_after_line_;
@@ -228,6 +239,7 @@ private:
     QByteArray held_identity_;
     qint64 corrupt_next_by_ = 0;
     qint64 damage_next_at_ = -1; // none
+    std::optional<uint8_t> damage_next_value_;
     qint64 stall_ms_ = 0;
     qint64 choke_ms_ = 0;
     // Output kept back during a stall or a choke, piece by piece; `answer`

@@ -11,6 +11,12 @@ class gather_start
 {
 public:
     void from_newest_report() { from = report_order::after_newest(); }
+    // Nothing that stood before `place` is gathered.
+    void not_before(const report_order::place &place)
+    {
+        if (!report_order::at_or_after(from, place))
+            from = place;
+    }
     void kind_written() { write_unplaced = true; }
     void forget_kind_write() { write_unplaced = false; }
 

@@ -3,6 +3,7 @@
 #include "tools/analyser/report_order.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <iterator>
 #include <optional>
@@ -14,7 +15,9 @@
 // no setting of their own, and a change the instrument made is reported
 // only after it. A capture is confirmed once that report, or a later one,
 // shows its setting; where it shows another, the capture goes, and every
-// capture after it with it (the next gathers afresh).
+// capture after it of another setting than the one reported with it. One of
+// the setting reported was gathered from a report that showed it, so it
+// waits for its own.
 //
 // A report confirms together the captures taken since the one before, but
 // the windows take at most one capture a tick: the confirmed ones are
@@ -38,6 +41,12 @@ public:
     static constexpr int kept_for_tick(int tick_ms) { return slowest_report_ms / tick_ms + 2; }
 
     explicit reported_captures(int kept) : kept(kept) {}
+    // At most `count` captures are kept from now on; the oldest go.
+    void keep_at_most(int count)
+    {
+        kept = count;
+        trim();
+    }
 
     struct confirmed_capture {
         capture_type capture;
@@ -47,8 +56,17 @@ public:
     void add(capture_type capture, const setting_type &at, const report_order::place &last)
     {
         queue.push_back({std::move(capture), at, last, false});
-        if (int(queue.size()) > kept)
+        trim();
+    }
+    int held() const { return int(queue.size()); }
+    // The oldest captures go while `goes` holds for them; how many went.
+    template <typename predicate>
+    int drop_oldest_while(predicate goes)
+    {
+        int went = 0;
+        for (; !queue.empty() && goes(queue.front().capture); ++went)
             queue.pop_front();
+        return went;
     }
     // A capture waits for its report.
     bool waits_for_report() const { return !queue.empty() && !queue.back().confirmed; }
@@ -72,19 +90,19 @@ public:
     // well: the capture goes on the safe side). What went, if any did.
     std::optional<dropped_captures> settle(const setting_type &reported)
     {
-        for (auto it = queue.begin(); it != queue.end(); ++it) {
-            if (it->confirmed)
-                continue;
-            if (!report_order::reported_after(it->last))
+        std::optional<dropped_captures> dropped;
+        for (std::size_t i = 0; i < queue.size();) {
+            held_capture &held = queue[i];
+            if (!held.confirmed && !report_order::reported_after(held.last))
                 break;
-            if (it->at != reported) {
-                const dropped_captures dropped{it->at, int(std::distance(it, queue.end()))};
-                queue.erase(it, queue.end());
-                return dropped;
+            if (!held.confirmed && held.at != reported) {
+                dropped = drop_from(i, reported);
+                continue;
             }
-            it->confirmed = true;
+            held.confirmed = true;
+            ++i;
         }
-        return std::nullopt;
+        return dropped;
     }
 
     // The oldest confirmed capture, which leaves: one a tick.
@@ -104,6 +122,24 @@ private:
         report_order::place last;
         bool confirmed;
     };
+
+    void trim()
+    {
+        while (int(queue.size()) > kept)
+            queue.pop_front();
+    }
+    // From `first` on, the captures of another setting than `reported` go.
+    dropped_captures drop_from(std::size_t first, const setting_type &reported)
+    {
+        const auto from = queue.begin() + std::ptrdiff_t(first);
+        const setting_type at = from->at;
+        const auto kept_end = std::stable_partition(
+            from, queue.end(), [&reported](const held_capture &held) { return held.at == reported; });
+        const int went = int(std::distance(kept_end, queue.end()));
+        queue.erase(kept_end, queue.end());
+        return {at, went};
+    }
+
     int kept;
     std::deque<held_capture> queue;
 };

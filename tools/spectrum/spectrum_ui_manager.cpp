@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -28,6 +30,8 @@ constexpr double rates_agree = 0.01;
 const QString volts = QStringLiteral("V");
 const QString amperes = QStringLiteral("A");
 const QString degrees = QStringLiteral("\u00b0");
+// The records the whole blocks may hold together (about 230 MB).
+constexpr int most_records_kept = 1 << 19;
 
 // axis_units types: frequency against volts, amperes or degrees.
 int units_of(const QString &unit)
@@ -53,7 +57,7 @@ void spectrum_ui_manager::spectrum_menu_create(QWidget *container)
         container->layout()->addWidget(panel);
     panel->show();
     chart_running = false;
-    records_per_spectrum = 2 * spectrum_menu::start_points;
+    set_length(2 * spectrum_menu::start_points);
     source_name = description_copy.spectrum.wave_source.value(0);
     cursor_type_index = 0;
     cursor_line_index = 0;
@@ -124,6 +128,20 @@ void spectrum_ui_manager::set_length(int records)
     if (records != records_per_spectrum)
         waiting.clear();
     records_per_spectrum = records;
+    waiting.keep_at_most(blocks_kept(records));
+}
+
+// The blocks of the slowest report interval the drawing is built for, one a
+// tick, as long as they fit in memory: with reports stopped they would
+// otherwise hold records for every tick of that interval, at the longest
+// length 1.5 GB. The bound keeps every block of that interval up to 50 k
+// records/s at the longest length (32768 records, 0.66 s a block); past it
+// the oldest go and the drawing skips ahead to the newest, as for reports
+// slower than that interval.
+int spectrum_ui_manager::blocks_kept(int records)
+{
+    const int tick_ms = tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms;
+    return std::clamp(most_records_kept / std::max(records, 1), 2, decltype(waiting)::kept_for_tick(tick_ms));
 }
 
 void spectrum_ui_manager::start_afresh()
@@ -136,19 +154,54 @@ void spectrum_ui_manager::start_afresh()
 }
 
 // Another source's input is no change at the instrument: its kind was
-// another all along.
+// another all along, or the same since some place, and the records before
+// that place may be of another.
 bool spectrum_ui_manager::follow_report(const source &named, const spectrum_block::setting &reported)
 {
-    const bool held = block.size() > 0;
     const int input = kind_input(named);
     const bool same_input = input == block_input;
     block_input = input;
-    if (!block.follow(reported))
-        return false;
-    start.from_newest_report();
-    if (!same_input)
-        waiting.clear();
-    return held && same_input;
+    const bool held = block.size() > 0;
+    const bool followed = block.follow(reported);
+    if (followed) {
+        start.from_newest_report();
+        if (!same_input)
+            waiting.clear();
+    }
+    if (!same_input && input >= 0)
+        keep_from(kind_kept_since[input].since);
+    return followed && held && same_input;
+}
+
+// The store takes a report's values before it counts the report, so a kind
+// seen change may be of a report not yet counted: only the records after
+// the report that follows the newest counted are surely of it. The first
+// kind seen holds from the newest report on, as any setting taken from the
+// store (gather_start).
+void spectrum_ui_manager::follow_input_kinds(const source &named, const spectrum_block::setting &reported)
+{
+    const int named_input = kind_input(named);
+    for (int input = 0; input < int(std::size(kind_kept_since)); ++input) {
+        int kind = reported.input_kind;
+        if (input != named_input)
+            store.get_lock_in_parameter(&kind, cfg_lock_in_input_source, 0, input);
+        input_kind_held &held = kind_kept_since[input];
+        if (kind == held.kind)
+            continue;
+        const report_order::place newest = report_order::after_newest();
+        held = {kind, held.kind < 0 ? newest : report_order::after_next_report(newest)};
+    }
+}
+
+void spectrum_ui_manager::keep_from(const report_order::place &from)
+{
+    const auto began_before = [&from](const report_order::place &first) {
+        return !report_order::at_or_after(first, from);
+    };
+    waiting.drop_oldest_while([&](const placed_block &whole) { return began_before(whole.first); });
+    if (block.size() > 0 && began_before(block_first))
+        block.restart();
+    start.not_before(from);
 }
 
 // The store is read once: a block drawn is of the setting the tick follows.
@@ -160,18 +213,23 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
     if (named.kind == no_component || N < 1)
         return std::nullopt;
     const spectrum_block::setting reported = reported_setting(named);
+    follow_input_kinds(named, reported);
     const spectrum_block::setting gathered_at = block.block_setting();
-    // The block gathering goes first; whole ones the same report drops are
-    // told after it, counted.
-    if (follow_report(named, reported))
-        dropped_because = dropped_text(gathered_at, reported, 1);
+    // The block gathering and the whole ones the same report drops are told
+    // together, counted.
+    const bool gathering_went = follow_report(named, reported);
+    const int from = start.first_to_gather(places, first, end);
+    if (block.size() == 0 && from < end)
+        block_first = places.at(from);
     int taken_end = first;
-    if (block.gather(records, start.first_to_gather(places, first, end), end, N, taken_end)) {
-        waiting.add(block, block.block_setting(), places.at(taken_end - 1));
+    if (block.gather(records, from, end, N, taken_end)) {
+        waiting.add({block, block_first}, block.block_setting(), places.at(taken_end - 1));
         block.restart();
     }
-    if (const auto dropped = waiting.settle(reported))
-        dropped_because = dropped_text(dropped->at, reported, dropped->count);
+    const std::optional<decltype(waiting)::dropped_captures> dropped = waiting.settle(reported);
+    if (dropped || gathering_went)
+        dropped_because = dropped_text(dropped ? dropped->at : gathered_at, reported,
+                                       (dropped ? dropped->count : 0) + (gathering_went ? 1 : 0));
     lateness.capture_waits(waiting.waits_for_report());
     write_reported = write_reported || !start.waits_for_kind_report();
     while (auto next = waiting.next()) {
@@ -179,7 +237,7 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
             continue;
         drawn_since_start = true;
         dropped_because.clear();
-        std::optional<lock_in_math::spectrum_result> spectrum = spectrum_of(next->capture, named);
+        std::optional<lock_in_math::spectrum_result> spectrum = spectrum_of(next->capture.block, named);
         if (spectrum)
             units_to_draw.push_back(unit_of(named, next->at.input_kind));
         return spectrum;

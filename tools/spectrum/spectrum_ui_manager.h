@@ -62,6 +62,8 @@ public:
     int cursor_type() const { return cursor_type_index; }
     int window_position() const { return window_index; }
     int gathered() const { return block.size(); }
+    // The whole blocks held: waiting for their report or to be drawn.
+    int blocks_held() const { return waiting.held(); }
     // Stop and Run each start the block again: records of before a stop
     // never join those of after it, and no block that waits is drawn.
     void set_running(bool running);
@@ -138,9 +140,17 @@ private:
     // The block follows the setting the store reports; where the report
     // shows another rate or kind of the input the block's records came
     // from, the records held went: true then. A source of another input
-    // the user picked starts afresh untold, with the whole blocks that
-    // wait: they are of the source before.
+    // the user picked keeps, untold, only the blocks gathered while that
+    // input held the kind reported (kind_kept_since).
     bool follow_report(const source &named, const spectrum_block::setting &reported);
+    // Notes where each signal input's kind changed, as the store reports
+    // it; `named`'s input as `reported` shows it.
+    void follow_input_kinds(const source &named, const spectrum_block::setting &reported);
+    // The blocks, whole or gathering, that began before `from` go; the
+    // block gathers from there on.
+    void keep_from(const report_order::place &from);
+    // How many whole blocks of `records` are kept (see the definition).
+    static int blocks_kept(int records);
     // The caption's words for `count` blocks, the first of `at`, that the
     // report of `reported` dropped.
     QString dropped_text(const spectrum_block::setting &at, const spectrum_block::setting &reported,
@@ -165,13 +175,25 @@ private:
     instrument_description description_copy;
     lock_in_math math{true};
     spectrum_block block;
-    reported_captures<spectrum_block, spectrum_block::setting> waiting{
-        decltype(waiting)::kept_for_tick(tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms)};
+    // Where the block's first record stood.
+    report_order::place block_first;
+    struct placed_block {
+        spectrum_block block;
+        report_order::place first;
+    };
+    reported_captures<placed_block, spectrum_block::setting> waiting{blocks_kept(records_per_spectrum)};
     gather_start start;
     report_lateness lateness{decltype(waiting)::slowest_report_ms /
                              tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms};
     // The signal input whose kind the block's setting holds; -1 for none.
     int block_input = -1;
+    // Each signal input's kind as the store reported it last, and the
+    // first place whose records were surely taken at that kind.
+    struct input_kind_held {
+        int kind = -1;
+        report_order::place since;
+    };
+    input_kind_held kind_kept_since[2];
     // A spectrum was drawn since the block last started afresh; and why the
     // last block went, if one did since.
     bool drawn_since_start = false;

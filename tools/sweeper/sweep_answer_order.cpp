@@ -119,7 +119,7 @@ sweep_answer_order::outcome sweep_answer_order::take(const sweep_measure_info_t 
                                                      std::optional<lines_taken> taken)
 {
     outcome out;
-    held.push_back({answer, arrived_ns, taken, std::nullopt});
+    held.push_back({answer, arrived_ns, taken, std::nullopt, std::nullopt});
     place(out);
     return out;
 }
@@ -217,10 +217,11 @@ qint64 sweep_answer_order::wait_ns() const
 // the last answer placed.
 void sweep_answer_order::place(outcome &out)
 {
-    learn_answer_lines();
     while (!held.empty()) {
         if (std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.written; }))
             return;
+        // An answer placed may show the lines of those after it.
+        learn_answer_lines();
         const std::vector<span> spans = find_spans();
         if (spans.empty() && judge_by_lines_surely_taken())
             continue;
@@ -268,7 +269,7 @@ bool sweep_answer_order::place_one_query_left(const std::vector<span> &spans, ou
     // query as its query was written before that one's, goes there. An
     // unreadable answer's stamp tells nothing.
     if (one != spans.cbegin() && one == std::next(spans.cbegin()) && !is_unreadable_sweep_point(held[1].point)) {
-        place_in_doubt_before(spans.front(), read_of(held[1], queries[one->first]), out);
+        place_in_doubt_before(spans.front(), read_of(held[1], queries[one->first]), 0, out);
     } else {
         for (auto doubt = spans.cbegin(); doubt != one; ++doubt)
             drop_front(QStringLiteral("could be the answer to more than one query"), out);
@@ -285,9 +286,10 @@ bool sweep_answer_order::place_one_query_left(const std::vector<span> &spans, ou
 // The answer in doubt at the front goes to the query among `candidates`
 // whose write lay as far before `after`'s query's as its read before
 // `after`'s, or is dropped.
-void sweep_answer_order::place_in_doubt_before(const span &candidates, const placed_read &after, outcome &out)
+void sweep_answer_order::place_in_doubt_before(const span &candidates, const placed_read &after, double floor_ns,
+                                               outcome &out)
 {
-    if (const std::optional<std::size_t> q = by_read_spacing(held.front(), candidates, after, false)) {
+    if (const std::optional<std::size_t> q = by_read_spacing(held.front(), candidates, after, floor_ns, false)) {
         const held_answer front = held.front();
         held.pop_front();
         assign(*q, front, out);
@@ -301,18 +303,71 @@ void sweep_answer_order::place_in_doubt_before(const span &candidates, const pla
 // query, goes there at once; the one in doubt is decided by it.
 bool sweep_answer_order::place_past_the_one_in_doubt(const std::vector<span> &spans, outcome &out)
 {
-    if (!last_placed || spans.size() < 2 || spans[0].first == spans[0].last)
+    if (spans.size() < 2 || spans[0].first == spans[0].last)
         return false;
-    const std::optional<std::size_t> q = by_read_spacing(held[1], spans[1], *last_placed, true);
+    if (!last_placed)
+        return place_from_the_first_pair(spans, out);
+    const std::optional<std::size_t> q = by_read_spacing(held[1], spans[1], *last_placed, 0, true);
     if (!q || *q <= spans[0].first)
         return false;
     const quint64 number = queries[*q].number;
-    place_in_doubt_before({spans[0].first, std::min(spans[0].last, *q - 1)}, read_of(held[1], queries[*q]), out);
+    place_in_doubt_before({spans[0].first, std::min(spans[0].last, *q - 1)}, read_of(held[1], queries[*q]), 0, out);
     const held_answer next = held.front();
     held.pop_front();
-    const auto at = std::find_if(queries.cbegin(), queries.cend(), [&](const query &o) { return o.number == number; });
-    assign(std::size_t(at - queries.cbegin()), next, out);
+    assign(index_of(number), next, out);
     return true;
+}
+
+// With no answer placed yet (the first answers of a connection lost or in
+// doubt), the first two answers after the front that their spacing pairs
+// place the first of them; each answer before it is decided, back from
+// there, by its read's spacing from the one after it, within the round
+// trips of the pair, or dropped.
+bool sweep_answer_order::place_from_the_first_pair(const std::vector<span> &spans, outcome &out)
+{
+    for (std::size_t i = 1; i + 1 < spans.size(); ++i) {
+        // Nothing bounds the reads' spread yet but that each lies before
+        // its answer came: after the latest candidate's write by at most
+        // that.
+        const qint64 spread_ns = std::max(held[i].arrived_ns - queries[spans[i].last].written_ns,
+                                          held[i + 1].arrived_ns - queries[spans[i + 1].last].written_ns);
+        const std::optional<std::pair<std::size_t, std::size_t>> pair = pair_by_spacing(spans, i, double(spread_ns));
+        if (!pair)
+            continue;
+        const double floor_ns = double(std::max(held[i].arrived_ns - queries[pair->first].written_ns,
+                                                held[i + 1].arrived_ns - queries[pair->second].written_ns));
+        std::vector<std::optional<quint64>> numbers(i + 1);
+        numbers[i] = queries[pair->first].number;
+        std::size_t after = pair->first;
+        for (std::size_t j = i; j-- > 0;) {
+            const std::size_t last = std::min(spans[j].last, after - 1);
+            if (after == 0 || last < spans[j].first)
+                continue;
+            const std::optional<std::size_t> q =
+                by_read_spacing(held[j], {spans[j].first, last}, read_of(held[j + 1], queries[after]), floor_ns, false);
+            if (q) {
+                numbers[j] = queries[*q].number;
+                after = *q;
+            }
+        }
+        for (const std::optional<quint64> &number : numbers) {
+            if (!number) {
+                drop_front(QStringLiteral("could be the answer to more than one query"), out);
+                continue;
+            }
+            const held_answer front = held.front();
+            held.pop_front();
+            assign(index_of(*number), front, out);
+        }
+        return true;
+    }
+    return false;
+}
+
+std::size_t sweep_answer_order::index_of(quint64 number) const
+{
+    return std::size_t(std::find_if(queries.cbegin(), queries.cend(), [&](const query &q) { return q.number == number; }) -
+                       queries.cbegin());
 }
 
 sweep_answer_order::placed_read sweep_answer_order::read_of(const held_answer &answer, const query &q)
@@ -323,7 +378,7 @@ sweep_answer_order::placed_read sweep_answer_order::read_of(const held_answer &a
 // The first two held answers, when the spacing pairs them.
 bool sweep_answer_order::place_pair_by_spacing(const std::vector<span> &spans, outcome &out)
 {
-    const std::optional<std::pair<std::size_t, std::size_t>> pair = pair_by_spacing(spans);
+    const std::optional<std::pair<std::size_t, std::size_t>> pair = pair_by_spacing(spans, 0, 0);
     if (!pair)
         return false;
     const held_answer first = held.front();
@@ -335,26 +390,29 @@ bool sweep_answer_order::place_pair_by_spacing(const std::vector<span> &spans, o
     return true;
 }
 
-// The first two held answers, read about as far apart as the writes of one
-// pair of their candidates, and clearly not as far as any other's.
-std::optional<std::pair<std::size_t, std::size_t>> sweep_answer_order::pair_by_spacing(const std::vector<span> &spans) const
+// Held answers `at` and the one after it, read about as far apart as the
+// writes of one pair of their candidates, and clearly not as far as any
+// other's.
+std::optional<std::pair<std::size_t, std::size_t>> sweep_answer_order::pair_by_spacing(const std::vector<span> &spans,
+                                                                                        std::size_t at,
+                                                                                        double spread_ns) const
 {
-    if (stamp_clock <= 0 || spans.size() < 2)
+    if (stamp_clock <= 0 || spans.size() < at + 2)
         return std::nullopt;
-    const held_answer &a = held[0];
-    const held_answer &b = held[1];
+    const held_answer &a = held[at];
+    const held_answer &b = held[at + 1];
     if (is_unreadable_sweep_point(a.point) || is_unreadable_sweep_point(b.point))
         return std::nullopt;
     const double apart_ns = read_apart_ns(b, stamp_of(a.point));
     std::vector<spacing_candidate> candidates;
-    for (std::size_t qa = spans[0].first; qa <= spans[0].last; ++qa) {
-        for (std::size_t qb = std::max(qa + 1, spans[1].first); qb <= spans[1].last; ++qb) {
+    for (std::size_t qa = spans[at].first; qa <= spans[at].last; ++qa) {
+        for (std::size_t qb = std::max(qa + 1, spans[at + 1].first); qb <= spans[at + 1].last; ++qb) {
             if (may_answer(a, queries[qa]) && may_answer(b, queries[qb]))
                 candidates.push_back(
                     {qa, qb, std::abs(apart_ns - double(queries[qb].written_ns - queries[qa].written_ns))});
         }
     }
-    const std::optional<spacing_candidate> best = clearly_nearest(candidates);
+    const std::optional<spacing_candidate> best = clearly_nearest(candidates, spread_ns);
     if (!best)
         return std::nullopt;
     return std::make_pair(best->first, best->second);
@@ -367,7 +425,7 @@ bool sweep_answer_order::place_by_last_read(const std::vector<span> &spans, outc
 {
     if (!last_placed || std::any_of(queries.cbegin(), queries.cend(), [](const query &q) { return !q.late; }))
         return false;
-    const std::optional<std::size_t> q = by_read_spacing(held.front(), spans.front(), *last_placed, true);
+    const std::optional<std::size_t> q = by_read_spacing(held.front(), spans.front(), *last_placed, 0, true);
     if (!q)
         return false;
     const held_answer front = held.front();
@@ -381,7 +439,8 @@ bool sweep_answer_order::place_by_last_read(const std::vector<span> &spans, outc
 // before it or after it), within what the reads strayed by, and clearly
 // nearer than any other candidate's.
 std::optional<std::size_t> sweep_answer_order::by_read_spacing(const held_answer &answer, const span &candidates,
-                                                                const placed_read &other, bool other_before) const
+                                                                const placed_read &other, double floor_ns,
+                                                                bool other_before) const
 {
     if (stamp_clock <= 0 || is_unreadable_sweep_point(answer.point))
         return std::nullopt;
@@ -394,13 +453,13 @@ std::optional<std::size_t> sweep_answer_order::by_read_spacing(const held_answer
         if (written_apart_ns > 0 && may_answer(answer, queries[q]))
             found.push_back({q, q, std::abs(apart_ns - written_apart_ns)});
     }
-    const std::optional<spacing_candidate> best = clearly_nearest(found);
+    const std::optional<spacing_candidate> best = clearly_nearest(found, 0);
     if (!best)
         return std::nullopt;
     // A placed read lay between its query's write and its arrival: reads
     // strayed from their writes by no more than the longest round trip.
     const double strayed_ns =
-        std::max(spread_factor * double(longest(read_spreads_ns)), double(longest(round_trips_ns)));
+        std::max({spread_factor * double(longest(read_spreads_ns)), double(longest(round_trips_ns)), floor_ns});
     if (best->off_ns > std::max(least_spread_ns, strayed_ns))
         return std::nullopt;
     return best->first;
@@ -409,13 +468,16 @@ std::optional<std::size_t> sweep_answer_order::by_read_spacing(const held_answer
 // The candidate whose spacing is off least, where every other is off by
 // several times as much and by the margin.
 std::optional<sweep_answer_order::spacing_candidate>
-sweep_answer_order::clearly_nearest(const std::vector<spacing_candidate> &candidates)
+sweep_answer_order::clearly_nearest(const std::vector<spacing_candidate> &candidates, double spread_ns) const
 {
     const auto best = std::min_element(candidates.cbegin(), candidates.cend(),
                                        [](const spacing_candidate &x, const spacing_candidate &y) { return x.off_ns < y.off_ns; });
     if (best == candidates.cend())
         return std::nullopt;
-    const double least_other = std::max(nearer_by * best->off_ns, best->off_ns + least_margin_ns);
+    // A candidate off by no more than the reads were seen to stray may be
+    // the one, however much nearer another lies.
+    const double least_other = std::max({nearer_by * best->off_ns, best->off_ns + least_margin_ns,
+                                         spread_factor * double(longest(read_spreads_ns)), spread_ns});
     for (auto other = candidates.cbegin(); other != candidates.cend(); ++other) {
         if (other != best && other->off_ns <= least_other)
             return std::nullopt;

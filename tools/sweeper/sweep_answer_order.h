@@ -55,7 +55,8 @@
 //   answer still open to more than one query waits for them, alone: the
 //   answer after it that was read as far after the last answer placed as
 //   one of its candidates was written after that answer's query is placed
-//   there as it comes. Once the next answer is placed at its query, the
+//   there as it comes (with no answer placed yet, the answer after it
+//   pairs with the next one by their spacing). Once the next answer is placed at its query, the
 //   one in doubt goes where its read lies as far before that answer's as a
 //   candidate's write did, or is dropped; it is dropped too once its first
 //   query is given up.
@@ -63,6 +64,7 @@
 // reads strayed from their writes', and never less than the longest round
 // trip of the answers placed: a read lies between its query's write and
 // its answer's arrival, so the first answers placed already bound it.
+// "Clearly nearer": no other candidate lies within the spread seen either.
 // An answer held frees the query in flight written before it came: the
 // link answers, and the next value may go out (the query measures at the
 // value set before it).
@@ -228,13 +230,19 @@ private:
     bool place_pair_by_spacing(const std::vector<span> &spans, outcome &out);
     bool place_by_last_read(const std::vector<span> &spans, outcome &out);
     bool place_past_the_one_in_doubt(const std::vector<span> &spans, outcome &out);
-    void place_in_doubt_before(const span &candidates, const placed_read &after, outcome &out);
+    bool place_from_the_first_pair(const std::vector<span> &spans, outcome &out);
+    std::size_t index_of(quint64 number) const;
+    // floor_ns: what the reads may have strayed by at least.
+    void place_in_doubt_before(const span &candidates, const placed_read &after, double floor_ns, outcome &out);
     std::optional<std::size_t> by_read_spacing(const held_answer &answer, const span &candidates,
-                                               const placed_read &other, bool other_before) const;
+                                               const placed_read &other, double floor_ns, bool other_before) const;
     static placed_read read_of(const held_answer &answer, const query &q);
-    static std::optional<spacing_candidate> clearly_nearest(const std::vector<spacing_candidate> &candidates);
+    // spread_ns: what the reads may stray by, where more than was seen.
+    std::optional<spacing_candidate> clearly_nearest(const std::vector<spacing_candidate> &candidates,
+                                                     double spread_ns) const;
     std::vector<span> find_spans() const;
-    std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans) const;
+    std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans, std::size_t at,
+                                                                       double spread_ns) const;
     bool may_answer(const held_answer &answer, const query &q) const;
     bool ruled_out_by_lines(const held_answer &answer, const query &q) const;
     bool read_after_write(const held_answer &answer, const query &q) const;

@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -860,11 +861,34 @@ TEST_F(raw_sample_boxes_sim, save_data_before_anything_is_captured_makes_no_file
 // gathered after the report of a change shows it as the peak.
 class fft_drawing_pace_sim : public raw_sample_boxes_sim, public ::testing::WithParamInterface<int>
 {
+protected:
+    // `store_ahead`: while a change is awaited, each report the window
+    // handled is judged only once the store holds a later one.
+    void drawn_in_order_one_a_tick_and_each_change_drawn(int report_ms, bool store_ahead);
 };
+
+// The store holds a report the instrument sent after `block`.
+bool store_past(const config_data_struct::config_packet_struct_info &block)
+{
+    const std::optional<newest_config_block::stream_place> newest = newest_config_block::read().place;
+    return newest && newest->connection == block.connection && newest->sequence > block.sequence;
+}
 
 TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_one_a_tick_on_its_own_axis)
 {
-    const int report_ms = GetParam();
+    drawn_in_order_one_a_tick_and_each_change_drawn(GetParam(), false);
+}
+
+// The configuration thread a report ahead of every report the window
+// handles while a change is awaited: each change is still drawn in every
+// capture gathered after its own report.
+TEST_F(fft_drawing_pace_sim, each_change_is_drawn_when_the_store_is_a_report_ahead_of_the_window)
+{
+    drawn_in_order_one_a_tick_and_each_change_drawn(500, true);
+}
+
+void fft_drawing_pace_sim::drawn_in_order_one_a_tick_and_each_change_drawn(int report_ms, bool store_ahead)
+{
     ASSERT_NO_FATAL_FAILURE(connect_to(QStringLiteral("DA2011"), {"--amplitude", "1", "--max-adc-rate", "250000",
                                                                  "--config-interval-ms", QString::number(report_ms)}));
     ASSERT_NO_FATAL_FAILURE(open({7}));
@@ -877,19 +901,33 @@ TEST_P(fft_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order_o
     const double top_250_khz = (N / 2 - 1) * fs_250_khz / N;
     const auto at = [&](double peak_hz, double hz) { return std::abs(peak_hz - hz) <= 1.5 * fs_250_khz / N; };
     drawing_pace_watch pace(N);
-    const device_state_store store;
-    input_change_watch changes(
-        [&] { return fft->intake().taken() + fft->intake().dropped() + fft->intake().held(); },
-        [&] {
-            double hz = 0;
-            store.get_lock_in_parameter(&hz, cfg_lock_in_ref_int_freq, 0, 0);
-            return hz;
-        },
-        at);
+    const auto position = [&] { return fft->intake().taken() + fft->intake().dropped() + fft->intake().held(); };
+    input_change_watch changes(position, at);
+    // The configuration thread may be a report ahead of the report the
+    // window handles. With `store_ahead` it always is while a change is
+    // awaited: the watch judges each report, as the window handled it, only
+    // once the store holds a later one.
+    struct handled_report {
+        QVector<config_data_struct::config_packet_struct_info> blocks;
+        qint64 at = 0;
+    };
+    std::deque<handled_report> judged_later;
+    QTimer store_moved_on;
+    QObject::connect(&store_moved_on, &QTimer::timeout, [&] {
+        while (!judged_later.empty() && store_past(judged_later.front().blocks.last())) {
+            changes.report_at(judged_later.front().blocks, judged_later.front().at);
+            judged_later.pop_front();
+        }
+    });
+    store_moved_on.start(2);
     QObject::connect(window->initializations()->packet_analysis(),
-                     &analysis_packet_app::config_packet_anaylysis_finish_send, fft, [&] {
+                     &analysis_packet_app::config_packet_anaylysis_finish_send, fft,
+                     [&](const QVector<config_data_struct::config_packet_struct_info> &blocks) {
                          pace.report();
-                         changes.report();
+                         if (store_ahead && !blocks.isEmpty() && (changes.awaiting_report() || !judged_later.empty()))
+                             judged_later.push_back({blocks, position()});
+                         else
+                             changes.report(blocks);
                      });
     // After the window's own intake took the batch.
     QObject::connect(window->initializations()->packet_analysis(),

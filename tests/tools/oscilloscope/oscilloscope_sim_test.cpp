@@ -508,19 +508,14 @@ TEST_P(scope_drawing_pace_sim, every_capture_a_report_confirms_is_drawn_in_order
     const QCPGraph *graph = scope->chart_interaction().graph();
     const double span_250_khz = (shown_points - 1) / rate_250_khz;
     drawing_pace_watch pace(2 * shown_points);
-    const device_state_store store;
     input_change_watch changes(
         [&] { return scope->intake().taken() + scope->intake().dropped() + scope->intake().held(); },
-        [&] {
-            double hz = 0;
-            store.get_lock_in_parameter(&hz, cfg_lock_in_ref_int_freq, 0, 0);
-            return hz;
-        },
         [](double shown_hz, double hz) { return std::abs(shown_hz / hz - 1) < 0.05; });
     QObject::connect(window->initializations()->packet_analysis(),
-                     &analysis_packet_app::config_packet_anaylysis_finish_send, scope, [&] {
+                     &analysis_packet_app::config_packet_anaylysis_finish_send, scope,
+                     [&](const QVector<config_data_struct::config_packet_struct_info> &blocks) {
                          pace.report();
-                         changes.report();
+                         changes.report(blocks);
                      });
     // After the window's own intake took the batch.
     QObject::connect(window->initializations()->packet_analysis(),

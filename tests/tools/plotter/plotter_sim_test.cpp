@@ -197,19 +197,6 @@ void send_command(system_initializations *init, const QString &text)
     init->link_controller()->communication_app_tranfser_write_slot(info);
 }
 
-// Connects over the network, as a user clicks the card of the instrument
-// found there; the plotter once built, or null.
-plotter_display_app *plotter_connected_over_tcp(main_window &window)
-{
-    if (!connect_over_network(window, wait_ms))
-        return nullptr;
-    const auto plotter = [&window] {
-        return qobject_cast<plotter_display_app *>(
-            window.initializations()->window_table()[display_application_manager::plotter_slot].data());
-    };
-    return QTest::qWaitFor([&] { return plotter() && plotter()->is_built(); }, wait_ms) ? plotter() : nullptr;
-}
-
 // Connects (over the instrument's terminal, or over TCP), and closes the
 // windows the connect opened again, so that the plotter, once opened, is
 // the stream's only user. Null when the connect, the windows or the
@@ -217,9 +204,8 @@ plotter_display_app *plotter_connected_over_tcp(main_window &window)
 plotter_display_app *connected_plotter_with_no_window_open(main_window &window, sim_test_peer &instrument,
                                                            bool over_tcp = false)
 {
-    auto *plotter = over_tcp ? plotter_connected_over_tcp(window)
-                             : connected_tool<plotter_display_app>(window, display_application_manager::plotter_slot,
-                                                                   wait_ms);
+    auto *plotter = connected_tool<plotter_display_app>(window, display_application_manager::plotter_slot, wait_ms,
+                                                        over_tcp ? connect_over_network : connect_over_usb);
     auto *upper = upper_pane(window);
     auto *lower = lower_pane(window);
     if (!plotter || !upper || !lower ||
@@ -1648,6 +1634,142 @@ QString equal_gaps(int gap, int count)
     return words.join(QLatin1Char(' '));
 }
 
+// Holds the reports back for more than a report interval of records at
+// 1 kHz: the next comes as soon as they are let go.
+bool reports_held(sim_test_peer &instrument, const handed_on_steps &steps)
+{
+    const qint64 from = steps.at_divider(1000);
+    return instrument.control(QStringLiteral("reports off"))
+        && QTest::qWaitFor([&] { return steps.at_divider(1000) > from + 600; }, wait_ms);
+}
+
+// "drop" with the gaps of `cycle` in turn, `count` gaps in all.
+QString gaps_in_turn(const std::vector<int> &cycle, int count)
+{
+    QStringList words{QStringLiteral("drop")};
+    for (int i = 0; i < count; ++i)
+        words << QString::number(cycle[size_t(i) % cycle.size()]);
+    return words.join(QLatin1Char(' '));
+}
+
+// At 1 kHz, reports every 500 ms, right after a report the link starts
+// passing about one record in ten, and a few records later the instrument
+// sets 10 kHz by itself: the spacings stay near 1 ms. Two records passed in
+// a row (one spacing at 10 kHz), or spacings a little shorter than 1 ms,
+// show no rate: the report of 10 kHz is the first sign, and every spacing
+// since the report before may hold records at it. What was dropped lies
+// within what is told.
+TEST_F(plotter_sim, the_instruments_own_faster_rate_behind_about_one_record_in_ten_is_told_within_bounds)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    // 0.8 s and more of gaps at 10 kHz: a report falls among them.
+    const struct {
+        const char *name;
+        QString drops;
+    } cases[] = {
+        {"one record in ten, two passed in a row once",
+         equal_gaps(9, 10) + QStringLiteral(" 0 ") + equal_gaps(9, 800).mid(5)},
+        {"one record in 8 to 12 in a cycle", gaps_in_turn({8, 9, 10, 11, 12}, 800)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The way back to 1 kHz may leave a spacing in doubt.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !data_loss_watch::instance().losing(); }, wait_ms));
+        const losses_from_here losses(da2011);
+        ASSERT_TRUE(reports_held(da2011, steps));
+        ASSERT_TRUE(da2011.control(QStringLiteral("reports on")));
+        ASSERT_TRUE(da2011.control(c.drops));
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI100")));
+        ASSERT_TRUE(more_records_at(steps, 100, 3000));
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        const qint64 dropped = losses.dropped();
+        RecordProperty(std::string(c.name) + " dropped", int(dropped));
+        RecordProperty(std::string(c.name) + " told_fewest", int(told->fewest));
+        RecordProperty(std::string(c.name) + " told_most", int(told->most));
+        EXPECT_GT(dropped, 7000);
+        EXPECT_LE(told->fewest, dropped) << losses.log();
+        EXPECT_GE(told->most, dropped) << losses.log();
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+    }
+}
+
+// At 1 kHz the link starts dropping: 30 records, then the record after them
+// goes out damaged (the console gives it up, its own loss), then 9 more,
+// one record, 1000 more, and 60 gaps of 9, one record kept between: the drop
+// run begins at the lost bytes. The reports held back, their interval
+// closes after the lost bytes and before the gaps are judged: a report
+// right after the record that follows them, the console's line among the
+// gaps, or a report of 500 Hz the instrument set alone among them. What
+// was dropped lies within what is told.
+TEST_F(plotter_sim, lost_bytes_at_the_start_of_a_drop_run_are_told_within_bounds_whatever_closes_their_interval)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    ASSERT_NO_FATAL_FAILURE(connect_plotter());
+    ASSERT_NO_FATAL_FAILURE(open_plotter());
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    constexpr qint64 first_gap = 30;
+    constexpr qint64 gap = 9;
+    // Long enough for the report to come before the record after it.
+    constexpr qint64 long_gap = 1000;
+    constexpr qint64 gaps = 60;
+    constexpr qint64 total = first_gap + gap + long_gap + gaps * gap;
+    enum class closing { report_right_after, consoles_line, set_alone_report };
+    const struct {
+        const char *name;
+        closing how;
+    } cases[] = {{"a report right after", closing::report_right_after},
+                 {"the console's line", closing::consoles_line},
+                 {"a report of a rate set alone", closing::set_alone_report}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !data_loss_watch::instance().losing(); }, wait_ms));
+        const losses_from_here losses(da2011);
+        ASSERT_TRUE(reports_held(da2011, steps));
+        ASSERT_TRUE(da2011.control(QStringLiteral("drop %1 %2 %3 ").arg(first_gap).arg(gap).arg(long_gap)
+                                   + equal_gaps(int(gap), int(gaps)).mid(5)));
+        ASSERT_TRUE(da2011.control(QStringLiteral("damage-record 0")));
+        // The record after the gap of 9 went out: the spacing across the
+        // lost bytes has closed.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() > first_gap + gap; }, wait_ms));
+        if (c.how != closing::report_right_after) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= total - gaps * gap + 5 * gap; }, wait_ms));
+        }
+        if (c.how == closing::consoles_line) {
+            send_command(init, QStringLiteral("HTSI2000"));
+            ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("HTSI2000"), wait_ms));
+        } else if (c.how == closing::set_alone_report) {
+            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI2000")));
+        }
+        ASSERT_TRUE(da2011.control(QStringLiteral("reports on")));
+        if (c.how == closing::report_right_after) {
+            ASSERT_LT(losses.dropped(), first_gap + gap + long_gap) << "the report came after the long gap";
+        }
+        ASSERT_LT(losses.dropped(), total) << "the gaps ended before the interval closed";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == total; }, wait_ms));
+        if (c.how == closing::consoles_line) {
+            send_command(init, QStringLiteral("HTSI1000"));
+        } else if (c.how == closing::set_alone_report) {
+            ASSERT_TRUE(da2011.control(QStringLiteral("apply HTSI1000")));
+        }
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        const qint64 dropped = losses.dropped();
+        RecordProperty(std::string(c.name) + " dropped", int(dropped));
+        RecordProperty(std::string(c.name) + " told_fewest", int(told->fewest));
+        RecordProperty(std::string(c.name) + " told_most", int(told->most));
+        EXPECT_LE(told->fewest, dropped) << losses.log();
+        EXPECT_GE(told->most, dropped) << losses.log();
+    }
+}
+
 // At 1 kHz, reports every 500 ms, the link passes one record in ten for 2 s
 // (200 gaps of 9); a second in, the console picks 500 Hz or 2 kHz, or
 // writes the switch-on. The gaps before the last report before the line
@@ -1911,6 +2033,62 @@ TEST_P(plotter_sim_damaged_records, records_whose_first_bytes_are_damaged_with_n
     EXPECT_EQ(*told, exactly(0)) << losses.log();
     EXPECT_EQ(losses.episodes(), 0) << losses.log();
     RecordProperty("told_most", int(told->most));
+}
+
+// At 1 kHz the next record goes out with its kind digit turned into each
+// other digit but 1 (two frames and whole raw words are alike in every
+// byte), or into a non-digit (its top bit flipped): the console gives it
+// up, its own loss, never read as another kind. With nothing dropped no
+// loss of the instrument's is told; during 200 gaps of 9 the count is told
+// with both bounds and what was dropped lies between.
+TEST_P(plotter_sim_damaged_records, a_records_kind_digit_damaged_is_the_consoles_loss_never_the_instruments)
+{
+    loss_quiet_span short_quiet(end_quiet_ms);
+    handed_on_steps steps(init->packet_analysis());
+    ASSERT_TRUE(more_records_at(steps, 1000, 100));
+    constexpr int kind_byte = 10;
+    QStringList damages{QStringLiteral("damage-record %1").arg(kind_byte)};
+    for (char digit = '2'; digit <= '9'; ++digit)
+        damages << QStringLiteral("damage-record %1 %2").arg(kind_byte).arg(int(digit));
+    {
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        const losses_from_here losses(da2011);
+        for (const QString &damage : damages) {
+            SCOPED_TRACE(damage.toStdString() + ", nothing dropped");
+            const int own_before = own_losses.load();
+            ASSERT_TRUE(da2011.control(damage));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return own_losses.load() > own_before; }, wait_ms))
+                << "the console's own loss, told";
+            ASSERT_TRUE(more_records_at(steps, 1000, 300));
+        }
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        EXPECT_EQ(losses.dropped(), 0);
+        EXPECT_EQ(*told, exactly(0)) << losses.log();
+        EXPECT_EQ(losses.episodes(), 0) << losses.log();
+        RecordProperty("nothing dropped told_most", int(told->most));
+    }
+    constexpr qint64 gaps = 200;
+    constexpr qint64 gap = 9;
+    for (const QString &damage : damages) {
+        SCOPED_TRACE(damage.toStdString() + ", during 200 gaps of 9");
+        ASSERT_FALSE(data_loss_watch::instance().losing());
+        const losses_from_here losses(da2011);
+        const int own_before = own_losses.load();
+        ASSERT_TRUE(da2011.control(equal_gaps(int(gap), int(gaps))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() >= gaps * gap / 2; }, wait_ms));
+        ASSERT_TRUE(da2011.control(damage));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return losses.dropped() == gaps * gap; }, wait_ms));
+        ASSERT_TRUE(more_records_at(steps, 1000, 300));
+        const std::optional<told_count> told = losses.told_once_ended();
+        ASSERT_TRUE(told.has_value()) << losses.log();
+        EXPECT_GT(own_losses.load(), own_before) << "the console's own loss, told";
+        EXPECT_LE(told->fewest, gaps * gap) << losses.log();
+        EXPECT_GE(told->most, gaps * gap) << losses.log();
+        EXPECT_LT(told->fewest, told->most) << "never told as exact\n" << losses.log();
+        RecordProperty(damage.toStdString() + " told_fewest", int(told->fewest));
+        RecordProperty(damage.toStdString() + " told_most", int(told->most));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(links, plotter_sim_damaged_records, ::testing::Values(false, true),

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -754,6 +755,270 @@ TEST_F(spectrum_window_test, a_source_of_another_setting_picked_while_a_block_wa
         EXPECT_GT(draws.size(), drawn_before);
         EXPECT_EQ(value_unit(), QString::fromUtf8(c.unit));
     }
+}
+
+// Signal input 2 is a current input and the chart shows R of demodulator 5.
+// Input 1 becomes a current input, made so at the instrument itself or by
+// the console's write (ISRC1,2), halfway through a block: R of demodulator
+// 1 falls from 1 V to 0.1 mA, and the next report shows the new kind. The
+// user picks R of demodulator 1 some ticks after the store shows it, its
+// input now of the kind of the block gathering and the blocks waiting: what
+// was gathered before the change holds records of the voltage input, so no
+// spectrum of it is drawn, and no caption says the instrument dropped
+// anything. The default length at 1000 records/s (a block takes 8.2 s) with
+// reports every 0.5 s or 2 s, and 2048-record blocks at 10000 records/s
+// with reports every 2 s or 5 s, where about ten blocks wait for a report.
+TEST_F(spectrum_window_test, a_source_on_an_input_whose_kind_just_changed_draws_no_records_of_the_old_kind)
+{
+    const struct {
+        const char *name;
+        bool console_write;
+        int ticks_per_report;
+        int records_per_tick;
+        int records;
+        int change_before_report; // in ticks
+        int pick_after_ticks;     // from the tick the store shows the change
+        // The store shows the new kind a tick before it counts the report
+        // (it takes a report's values first).
+        bool shown_before_counted = false;
+    } cases[] = {
+        {"instrument, 0.5 s reports, picked at once", false, 5, 100, 8192, 1, 0},
+        {"instrument, 0.5 s reports, picked 2 s after", false, 5, 100, 8192, 3, 20},
+        {"instrument, 2 s reports, picked at once", false, 20, 100, 8192, 1, 0},
+        {"instrument, 2 s reports, picked 2 s after", false, 20, 100, 8192, 10, 20},
+        {"console, 0.5 s reports, picked 1 s after", true, 5, 100, 8192, 3, 10},
+        {"console, 10 k/s, 2 s reports, picked at once", true, 20, 1000, 2048, 2, 0},
+        {"console, 10 k/s, 5 s reports, picked 1 s after", true, 50, 1000, 2048, 2, 10},
+        {"instrument, 10 k/s, 2 s reports, picked 0.5 s after", false, 20, 1000, 2048, 2, 5},
+        {"instrument, 10 k/s, 2 s reports, shown before counted, picked at once", false, 20, 1000, 2048, 2, 0, true},
+    };
+    constexpr double volts_level = 1.0;
+    constexpr double amperes_level = 0.1;
+    placed_stream stream;
+    QComboBox *sources = menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"));
+    QVector<double> drawn_levels; // the 0 Hz line of each spectrum drawn
+    QObject::connect(window, &spectrum_interface_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
+                         drawn_levels << spectrum->second.value(0, -1);
+                     });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_divider(c.records_per_tick == 100 ? divider_1_khz : divider_1_khz / 10);
+        int32_t input_1_kind = 0;
+        set_input_setting(0, input_1_kind);
+        set_input_setting(1, 2);
+        stream.report();
+        choose("R Demod5", c.records, 0);
+        double level_1 = volts_level;
+        int ticks = 0;
+        // A tick's records, split where the change comes if it does.
+        const auto step = [&](bool change = false) {
+            const auto records = [&](int n) {
+                QVector<rxy_measure_info_t> made = turning(n, 0, 0.0, level_1);
+                for (rxy_measure_info_t &record : made)
+                    record.r[4] = 0.5;
+                return made;
+            };
+            const int before = change ? c.records_per_tick / 2 : c.records_per_tick;
+            window->sample_data_append(stream.batch(records(before)));
+            if (change) {
+                level_1 = amperes_level;
+                input_1_kind = 2;
+                if (c.console_write)
+                    window->sample_records_anew();
+                window->sample_data_append(stream.batch(records(c.records_per_tick - before)));
+            }
+            if (++ticks % c.ticks_per_report == 0) {
+                set_input_setting(0, input_1_kind);
+                stream.report();
+            } else if (c.shown_before_counted && (ticks + 1) % c.ticks_per_report == 0) {
+                set_input_setting(0, input_1_kind);
+            }
+            tick();
+        };
+        const int block_ticks = c.records / c.records_per_tick;
+        const int watchdog_ticks = 4 * (block_ticks + c.ticks_per_report);
+        drawn_levels.clear();
+        while (drawn_levels.isEmpty() && ticks < watchdog_ticks)
+            step();
+        ASSERT_FALSE(drawn_levels.isEmpty());
+        // The block gathering is a quarter whole or more when the change comes.
+        while (model()->gathered() < c.records / 4 && ticks < 2 * watchdog_ticks)
+            step();
+        while ((ticks + c.change_before_report) % c.ticks_per_report != 0)
+            step();
+        step(true);
+        while (ticks % c.ticks_per_report != 0)
+            step();
+        for (int t = 0; t < c.pick_after_ticks; ++t)
+            step();
+
+        sources->setCurrentText(QStringLiteral("R Demod1"));
+        drawn_levels.clear();
+        QStringList drawn_after;
+        const int picked_at = ticks;
+        while (drawn_levels.size() < 2 && ticks - picked_at < watchdog_ticks) {
+            const int drawn_before = int(drawn_levels.size());
+            step();
+            if (drawn_levels.size() > drawn_before)
+                drawn_after << QStringLiteral("%1 at %2").arg(value_unit()).arg(drawn_levels.last());
+            ASSERT_FALSE(caption()->isVisible() && caption()->text().contains(QLatin1String("dropped")))
+                << caption()->text().toStdString();
+        }
+        ASSERT_EQ(drawn_levels.size(), 2) << drawn_after.join(QStringLiteral("; ")).toStdString();
+        for (const QString &spectrum : qAsConst(drawn_after))
+            EXPECT_EQ(spectrum.toStdString(), QStringLiteral("A at %1").arg(amperes_level).toStdString())
+                << drawn_after.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// Both signal inputs are current inputs all along. Two whole blocks wait
+// for their report and half of one gathers when the user picks R of
+// demodulator 1 in place of R of demodulator 5: its input held its kind
+// over every record held, so they are kept, and the report that comes
+// draws the first of them at once, in amperes.
+TEST_F(spectrum_window_test, a_source_on_an_input_that_held_its_kind_keeps_the_blocks_gathered)
+{
+    constexpr int N = 64;
+    set_input_setting(0, 2);
+    set_input_setting(1, 2);
+    placed_stream stream;
+    stream.report();
+    choose("R Demod5", N, 0);
+    for (int report = 0; report < 2; ++report) {
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0, 0.1)));
+        stream.report();
+        tick();
+    }
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    for (int block = 0; block < 2; ++block) {
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0, 0.1)));
+        tick();
+    }
+    window->sample_data_append(stream.batch(turning(N / 2, 0, 0.0, 0.1)));
+    tick();
+    ASSERT_TRUE(draws.isEmpty());
+
+    menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod1");
+    stream.report();
+    tick();
+    ASSERT_EQ(draws.size(), 1);
+    EXPECT_NEAR(drawn().value(0.0), 0.1, 1e-12);
+    EXPECT_EQ(value_unit(), "A");
+    tick();
+    EXPECT_EQ(draws.size(), 2);
+    window->sample_data_append(stream.batch(turning(N / 2, 0, 0.0, 0.1)));
+    stream.report();
+    tick();
+    EXPECT_EQ(draws.size(), 3);
+    EXPECT_NEAR(drawn().value(0.0), 0.1, 1e-12);
+}
+
+// Reports stop while whole blocks wait, then the instrument itself makes
+// signal input 1 a current input. The report drops the blocks of the
+// voltage input, whole or gathering, and the caption counts those alone: a
+// block of the current input that completes in the same tick, of records
+// after that report, waits for its own and is drawn.
+TEST_F(spectrum_window_test, blocks_an_instruments_kind_change_drops_are_counted_and_a_new_kind_block_of_the_same_tick_is_drawn)
+{
+    constexpr int N = 256;
+    const struct {
+        const char *name;
+        int whole_waiting;
+        int gathering;              // records of the voltage input in the block gathering
+        int new_kind_records;       // after the report, in its tick
+        const char *told;
+    } cases[] = {
+        {"three whole, a block of the current input in the same tick", 3, 0, N,
+         "The last 3 blocks were dropped: the instrument reported another input kind (voltage or current)."},
+        {"two whole and half a block", 2, N / 2, N / 4,
+         "The last 3 blocks were dropped: the instrument reported another input kind (voltage or current)."},
+        {"half a block alone", 0, N / 2, N,
+         "The last block was dropped: the instrument reported another input kind (voltage or current)."},
+    };
+    placed_stream stream;
+    QVector<double> drawn_levels;
+    QObject::connect(window, &spectrum_interface_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
+                         drawn_levels << spectrum->second.value(0, -1);
+                     });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_input_setting(0, 0);
+        stream.report();
+        choose("R Demod1", N, 0);
+        window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+        stream.report();
+        tick();
+        drawn_levels.clear();
+        for (int block = 0; block < c.whole_waiting; ++block) {
+            window->sample_data_append(stream.batch(turning(N, 0, 0.0)));
+            tick();
+        }
+        if (c.gathering > 0)
+            window->sample_data_append(stream.batch(turning(c.gathering, 0, 0.0)));
+        tick();
+        set_input_setting(0, 2);
+        stream.report();
+        window->sample_data_append(stream.batch(turning(c.new_kind_records, 0, 0.0, 1e-3)));
+        tick();
+        EXPECT_TRUE(drawn_levels.isEmpty());
+        EXPECT_TRUE(caption()->isVisible());
+        EXPECT_EQ(caption()->text().toStdString(), c.told);
+
+        if (const int rest = (N - c.new_kind_records % N) % N; rest > 0)
+            window->sample_data_append(stream.batch(turning(rest, 0, 0.0, 1e-3)));
+        stream.report();
+        tick();
+        ASSERT_EQ(drawn_levels.size(), 1);
+        EXPECT_NEAR(drawn_levels.first(), 1e-3, 1e-12);
+        EXPECT_EQ(value_unit(), "A");
+        EXPECT_FALSE(caption()->isVisible()) << caption()->text().toStdString();
+    }
+}
+
+// The longest length (16384 points, 32768 records) at 50000 records/s, a
+// block every 0.66 s, with reports stopped for 24 blocks: the whole blocks
+// held stay within the window's memory bound, and when reports come again
+// the newest of them are drawn, in order, one a tick.
+TEST_F(spectrum_window_test, blocks_waiting_with_reports_stopped_stay_bounded_in_memory_and_the_newest_are_drawn)
+{
+    constexpr int N = 32768;
+    constexpr int records_per_tick = 5000;
+    constexpr int blocks = 24;
+    constexpr qint64 most_bytes = 256 << 20;
+    placed_stream stream;
+    stream.report();
+    set_divider(divider_1_khz / 50);
+    choose("R Demod1", N, 0);
+    QVector<double> drawn_levels;
+    QObject::connect(window, &spectrum_interface_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
+                         drawn_levels << spectrum->second.value(0, -1);
+                     });
+    // A block begins with a tick's records (the rest of the tick that
+    // completes one goes), so each block's R reads its number.
+    constexpr int ticks_per_block = (N + records_per_tick - 1) / records_per_tick;
+    int most_held = 0;
+    QVector<rxy_measure_info_t> records = turning(records_per_tick, 0, 0.0);
+    for (int t = 0; t < blocks * ticks_per_block; ++t) {
+        for (rxy_measure_info_t &record : records)
+            record.r[0] = 1 + t / ticks_per_block;
+        window->sample_data_append(stream.batch(records));
+        tick();
+        most_held = std::max(most_held, model()->blocks_held());
+    }
+    EXPECT_TRUE(drawn_levels.isEmpty());
+    const qint64 held_bytes = qint64(most_held) * N * qint64(sizeof(rxy_measure_info_t));
+    std::cout << "whole blocks held with reports stopped: at most " << most_held << " (" << held_bytes / (1 << 20)
+              << " MiB)" << std::endl;
+    EXPECT_LE(held_bytes, most_bytes);
+    stream.report();
+    for (int t = 0; t < most_held + 2; ++t)
+        tick();
+    ASSERT_EQ(drawn_levels.size(), most_held);
+    for (int k = 0; k < most_held; ++k)
+        EXPECT_NEAR(drawn_levels.at(k), blocks - most_held + 1 + k, 1e-9);
 }
 
 // R of demodulator 1 reads 1 V on a voltage input and 1 mA on a current

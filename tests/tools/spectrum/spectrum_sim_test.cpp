@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -50,9 +51,9 @@ protected:
     void SetUp() override { keep_link_on_loopback(); }
 
     // The simulator started with `options` and the console connected to it.
-    void connect_spectrum(const QStringList &options = {"--echo-commands"})
+    void connect_spectrum(const QStringList &options = {"--echo-commands"}, const QString &model = "DA2011")
     {
-        ASSERT_TRUE(da2011.start(QStringLiteral("DA2011"), options));
+        ASSERT_TRUE(da2011.start(model, options));
         window = shown_main_window_listing(da2011);
         init = window->initializations();
         spectrum = connected_tool<spectrum_app>(*window, display_application_manager::spectrum_slot, wait_ms);
@@ -116,15 +117,18 @@ protected:
         ASSERT_EQ(drawn_units.last().first, "V");
     }
     void run_flat_with_a_report_every_6_s() { run_flat_with_a_report_every(6000); }
-    // Waits for two spectra in amperes after a change cleared `drawn_units`; each
+    // Waits for `amperes_spectra` spectra in amperes after a change cleared `drawn_units`; each
     // spectrum drawn since is in the unit of its records' kind: in volts at
     // the sine's level, in amperes at a tenth of it, none mixing the two
     // (records of the other kind in a block move its level by more than
     // 1 % of the sine's). What was drawn is printed.
-    void expect_each_drawn_in_its_records_unit()
+    void expect_each_drawn_in_its_records_unit(int amperes_spectra = 2)
     {
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return std::count_if(drawn_units.cbegin(), drawn_units.cend(), [](const auto &d) { return d.first == "A"; }) >= 2; },
+            [&] {
+                return std::count_if(drawn_units.cbegin(), drawn_units.cend(),
+                                     [](const auto &d) { return d.first == "A"; }) >= amperes_spectra;
+            },
             4 * wait_ms));
         QStringList told;
         for (const auto &[unit, level] : qAsConst(drawn_units))
@@ -139,6 +143,9 @@ protected:
     // A link whose output takes `delay_ms`, reports every `report_ms`; see
     // the tests that use it.
     void kind_write_on_a_slow_link(int delay_ms, int report_ms);
+    // See the tests that use it.
+    void a_source_picked_on_an_input_whose_kind_just_changed(const QStringList &options, const QString &rate_command,
+                                                             const QString &length_row, bool console_write);
 
     sim_test_peer da2011;
     std::unique_ptr<main_window> window;
@@ -667,6 +674,73 @@ TEST_F(spectrum_sim, a_kind_the_console_writes_near_a_blocks_end_on_a_1_5_s_link
 TEST_F(spectrum_sim, a_kind_the_console_writes_near_a_blocks_end_on_a_3_s_link_draws_no_old_records_in_the_new_unit)
 {
     kind_write_on_a_slow_link(3000, 5000);
+}
+
+// The two-input ZI2012 with signal input 2 a current input, the window on R
+// of demodulator 5, running, and a flat test sine of 1 V peak: R of
+// demodulator 1 reads its rms on a voltage input. Input 1 is made a current
+// input, at the instrument itself or by the console's write, in one line
+// with HARM1,10, so R of demodulator 1 reads a tenth of that after the
+// change. Once the store shows the change, the user picks R of demodulator
+// 1: its input now has the kind of the block gathering and of the blocks
+// waiting, all begun before the change. Each spectrum drawn after the pick
+// is in amperes at a tenth of the sine's rms. What was drawn is printed.
+void spectrum_sim::a_source_picked_on_an_input_whose_kind_just_changed(const QStringList &options,
+                                                                       const QString &rate_command,
+                                                                       const QString &length_row, bool console_write)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        connect_spectrum(QStringList{"--echo-commands", "--device", "flat", "--amplitude", "1"} + options, "ZI2012"));
+    ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC2,2") + rate_command));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int32_t kind = -1;
+            device_state_store().get_lock_in_parameter(&kind, cfg_lock_in_input_source, 0, 1);
+            return kind == 2;
+        },
+        wait_ms));
+    ASSERT_NO_FATAL_FAILURE(open_on_r_of_demodulator_1());
+    QComboBox *sources = menu->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"));
+    sources->setCurrentText("R Demod5");
+    menu->findChild<QComboBox *>(QStringLiteral("sample_length_value_tab_combobox"))->setCurrentText(length_row);
+    const QCPGraph *graph = spectrum->chart_interaction().graph();
+    QObject::connect(
+        spectrum, &spectrum_interface_manager::chart_data_display_flush_signal_send, spectrum,
+        [this, graph](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &points) {
+            drawn_units.append({qobject_cast<lock_in_axis *>(graph->valueAxis())->unit(), points->second.value(0, -1)});
+        },
+        Qt::QueuedConnection);
+    run();
+    // Whole blocks wait and a block gathers: at 1000 records/s, 3 s of it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return spectrum->ui_manager()->blocks_held() >= 2 || spectrum->ui_manager()->gathered() >= 3000; },
+        4 * wait_ms));
+    if (console_write)
+        console_writes(QStringLiteral("ISRC1,2;HARM1,10"));
+    else
+        ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC1,2;HARM1,10")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input_1_kind() == 2; }, wait_ms));
+    sources->setCurrentText("R Demod1");
+    // The spectra computed before the pick are drawn; what comes after is of R Demod1.
+    QCoreApplication::sendPostedEvents();
+    drawn_units.clear();
+    volt_level = 1 / std::sqrt(2.0);
+    expect_each_drawn_in_its_records_unit(console_write ? 2 : 1);
+}
+
+// The default length (8192 records) at 1000 records/s, a report every
+// 0.5 s; the instrument makes the change.
+TEST_F(spectrum_sim, a_source_picked_on_an_input_the_instrument_just_made_a_current_input_draws_no_volts_records)
+{
+    a_source_picked_on_an_input_whose_kind_just_changed({"--config-interval-ms", "500"}, QString(), "4096", false);
+}
+
+// 2048-record blocks at 10000 records/s, a report every 2 s, so about ten
+// whole blocks wait; the console writes the change.
+TEST_F(spectrum_sim, a_source_picked_on_an_input_the_console_just_made_a_current_input_draws_no_volts_records)
+{
+    a_source_picked_on_an_input_whose_kind_just_changed({"--config-interval-ms", "2000", "--max-rate", "20000"},
+                                                        QStringLiteral(";HTSI100"), "1024", true);
 }
 
 } // namespace

@@ -34,8 +34,10 @@ constexpr int osc1 = 0;
 // before it sent the answer to query n.
 struct step {
     enum kind { ask, write, answer, unreadable, age, forget, give_up, reset_counter, learn } what;
-    // answer: how the lines taken before it are known.
-    enum status_lines { all_came, one_lost, unknown };
+    // answer: how the lines taken before it are known; counted_ahead: a
+    // status line that no line drew was paired past its query, and the count
+    // says its query's line was taken before it came.
+    enum status_lines { all_came, one_lost, unknown, counted_ahead };
     int run = 0;
     double value = 0; // ask: the value asked; answer: oscillator 1's frequency
     int named = level; // ask: where the answer names its value
@@ -95,18 +97,21 @@ struct script_result {
     // order told them it placed one: {through, line}.
     std::map<quint64, quint64> learnt;
     std::vector<std::pair<quint64, quint64>> placed;
+    // The lines surely taken where the count may have run ahead, by `through`.
+    std::map<quint64, quint64> surely;
 };
 
 void run_script(const std::vector<step> &script, script_result &result)
 {
     sweep_answer_order &order = result.order;
     order.set_stamp_clock(stamp_clock);
-    order.follow_answer_lines({[&result](quint64 through) {
-                                   const auto found = result.learnt.find(through);
-                                   return found == result.learnt.end() ? std::nullopt
-                                                                       : std::optional<quint64>(found->second);
-                               },
-                               [&result](quint64 through, quint64 line) { result.placed.push_back({through, line}); }});
+    const auto look_up = [](const std::map<quint64, quint64> &known, quint64 through) {
+        const auto found = known.find(through);
+        return found == known.end() ? std::nullopt : std::optional<quint64>(found->second);
+    };
+    order.follow_answer_lines({[look_up, &result](quint64 through) { return look_up(result.learnt, through); },
+                               [&result](quint64 through, quint64 line) { result.placed.push_back({through, line}); },
+                               [look_up, &result](quint64 through) { return look_up(result.surely, through); }});
     const auto keep = [&](const sweep_answer_order::outcome &out) {
         for (const auto &placed : out.answers)
             result.landed.push_back({placed.run, placed.value, int(placed.point.aux_in[0])});
@@ -133,10 +138,14 @@ void run_script(const std::vector<step> &script, script_result &result)
             point.timestamp = (counter_start + quint64(read_at) * stamp_ticks_per_tick) & 0xFFFFFFFFu;
             std::optional<sweep_answer_order::lines_taken> taken =
                 sweep_answer_order::lines_taken{quint64(2 * s.tag - 1), true};
-            if (s.status == step::one_lost)
+            if (s.status == step::one_lost) {
                 taken = sweep_answer_order::lines_taken{through_one_lost(s.tag), false};
-            else if (s.status == step::unknown)
+            } else if (s.status == step::unknown) {
                 taken.reset();
+            } else if (s.status == step::counted_ahead) {
+                taken = sweep_answer_order::lines_taken{quint64(2 * s.tag), false};
+                result.surely[taken->through] = quint64(2 * s.tag - 1);
+            }
             keep(order.take(point, now * tick_ns, taken));
             break;
         }
@@ -365,6 +374,11 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), unreadable(), ask(1, 0.2), write(), answer(2)}, {{1, 0.2, 2}}, {1, 0}, 0},
         {"an unreadable answer while a late query is open is held",
          {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), unreadable(), age(first_wait)}, {}, {2, 0}, 2},
+        // Past its own query's line by the count, the answer fits no query
+        // open; by the lines surely taken it is its own query's.
+        {"an answer told after a count that ran ahead lands by the lines surely taken",
+         {ask(1, 0.1), write(), answer(1), ask(1, 0.2), write(), answer(2, step::counted_ahead)},
+         {{1, 0.1, 1}, {1, 0.2, 2}}, {0, 0}, 0},
         {"an answer no query names is dropped",
          {ask(1, 100, osc1), write(), answer(1, 5000), answer(1, 100)}, {{1, 100, 1}}, {0, 0}, 0},
         {"a cleared run's answers go nowhere and keep their places",

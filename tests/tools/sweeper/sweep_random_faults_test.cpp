@@ -19,7 +19,11 @@
 
 #include <deque>
 #include <map>
+#include <numeric>
 #include <random>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,18 @@ struct faults {
     qint64 read_spread_ms = 0;
 };
 
+// Faults at chosen steps, counted from 1 over all runs.
+struct faults_at_steps {
+    std::set<int> lost_answers;
+    // Of the step's level line.
+    std::set<int> lost_status;
+    std::set<int> extra_status;
+    // Everything the instrument sends from the reads of these steps' lines
+    // comes the slow way.
+    int slow_from = 0;
+    int slow_through = 0;
+};
+
 // What the instrument sends, as the console gets it.
 struct sent {
     enum kind_t { status, answer, lost_bytes } kind;
@@ -53,7 +69,7 @@ struct sent {
 class model_sweeps
 {
 public:
-    model_sweeps(unsigned seed, const faults &f) : random(seed), odds(f)
+    model_sweeps(unsigned seed, const faults &f, faults_at_steps at = {}) : random(seed), odds(f), at_steps(std::move(at))
     {
         order.set_stamp_clock(stamp_clock);
         order.follow_answer_lines({[this](quint64 through) { return ledger.answer_line(through); },
@@ -68,12 +84,14 @@ public:
         for (int r = 1; r <= runs; ++r) {
             current_run = r;
             for (int k = 1; k <= levels; ++k) {
+                ++step;
                 write(QStringLiteral("SLVL0.%1;").arg(k));
                 pass(step_ms);
                 const quint64 number = order.ask(r, 0.1 * k, -1, 0.0);
                 const quint64 line = write(QStringLiteral("RALL?;"));
                 order.written(now_ms * ms_ns, sweep_answer_order::query_line{line, line - 1});
                 queries_of_lines[line] = number;
+                run_of_query[number] = r;
                 if (k == levels) {
                     last_query_written_ms[r] = now_ms;
                     last_wait_ms[r] = order.wait_ns() / ms_ns;
@@ -95,6 +113,10 @@ public:
     std::map<int, qint64> last_wait_ms;
     std::map<int, qint64> over_ms;
     int placed = 0;
+    // Of each query answered: when its answer came and when it was placed.
+    std::map<quint64, qint64> arrived_ms;
+    std::map<quint64, qint64> placed_ms;
+    std::map<quint64, int> run_of_query;
     int wrong = 0;
     int status_paired_wrongly = 0;
     int answers_proven_wrongly = 0;
@@ -124,7 +146,7 @@ private:
         if (chance(odds.slow_out))
             slow_until_ms = read_ms + 1000 + qint64(std::uniform_int_distribution<int>(0, 3000)(random));
         if (text.startsWith(QLatin1String("RALL?"))) {
-            if (chance(odds.lose_answer)) {
+            if (chance(odds.lose_answer) || at_steps.lost_answers.count(step)) {
                 ++answers_lost;
                 ++answers_lost_of_run[current_run];
                 return;
@@ -134,10 +156,10 @@ private:
         }
         if (chance(odds.damage_status)) {
             send({sent::lost_bytes, 0, line, 0, read_ms});
-        } else if (!chance(odds.lose_status)) {
+        } else if (!chance(odds.lose_status) && !at_steps.lost_status.count(step)) {
             send({sent::status, 0, line, 0, read_ms});
             // Doubled: the second no line drew.
-            if (chance(odds.extra_status))
+            if (chance(odds.extra_status) || at_steps.extra_status.count(step))
                 send({sent::status, 0, 0, 0, read_ms});
         }
     }
@@ -145,7 +167,8 @@ private:
     // In order: a slow stretch holds back everything behind it too.
     void send(sent what)
     {
-        const qint64 delay_ms = what.read_ms < slow_until_ms ? slow_way_ms : 2;
+        const bool slow = what.read_ms < slow_until_ms || (step >= at_steps.slow_from && step <= at_steps.slow_through);
+        const qint64 delay_ms = slow ? slow_way_ms : 2;
         what.arrives_ms = std::max(out.empty() ? 0 : out.back().arrives_ms, what.read_ms + delay_ms);
         out.push_back(what);
     }
@@ -192,8 +215,10 @@ private:
             if (place.proven && place.through + 1 != what.line)
                 ++answers_proven_wrongly;
             sweep_measure_info_t point{};
-            point.aux_in[0] = double(queries_of_lines.at(what.line));
+            const quint64 query = queries_of_lines.at(what.line);
+            point.aux_in[0] = double(query);
             point.timestamp = quint64(what.read_ms * 1000) & 0xFFFFFFFFu;
+            arrived_ms[query] = now_ms;
             count(order.take(point, now_ms * ms_ns, sweep_answer_order::lines_taken{place.through, place.proven}));
             break;
         }
@@ -204,6 +229,7 @@ private:
     {
         for (const sweep_answer_order::placed_answer &answer : out.answers) {
             ++placed;
+            placed_ms[quint64(answer.point.aux_in[0])] = now_ms;
             if (answer.query != quint64(answer.point.aux_in[0]))
                 ++wrong;
         }
@@ -211,6 +237,8 @@ private:
 
     std::mt19937 random;
     faults odds;
+    faults_at_steps at_steps;
+    int step = 0;
     qint64 now_ms = 0;
     qint64 slow_until_ms = 0;
     qint64 last_read_ms = 0;
@@ -238,12 +266,19 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
         {"lost answers, lost, damaged and doubled status lines, a slow way out often, reads spread widely",
          {0.08, 0.05, 0.05, 0.05, 0.05, 250}},
     };
+    // Seeds 1-100, and later ones that once caught a fault: an answer at a
+    // wrong query, answers held to the bound, a point missing past a lost
+    // answer.
+    std::vector<unsigned> seeds(100);
+    std::iota(seeds.begin(), seeds.end(), 1u);
+    seeds.insert(seeds.end(), {132u, 152u, 254u});
     constexpr int runs = 4;
     constexpr qint64 longest_overrun_allowed_ms = 10000;
-    int runs_short = 0, missing_all = 0, lost_all = 0, runs_long = 0;
+    int runs_short = 0, missing_all = 0, lost_all = 0, runs_long = 0, runs_over_bound = 0;
+    int wrong_all = 0, seeds_wrong = 0, seeds_sure_while_shifted = 0;
     qint64 longest_overrun_ms = 0;
     for (const auto &mix : mixes) {
-        for (unsigned seed = 1; seed <= 100; ++seed) {
+        for (unsigned seed : seeds) {
             SCOPED_TRACE(testing::Message() << mix.name << ", seed " << seed);
             model_sweeps sweeps(seed, mix.odds);
             sweeps.run(runs);
@@ -251,6 +286,9 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
             EXPECT_EQ(sweeps.status_paired_wrongly, 0);
             EXPECT_EQ(sweeps.answers_proven_wrongly, 0);
             EXPECT_EQ(sweeps.sure_while_shifted, 0);
+            wrong_all += sweeps.wrong;
+            seeds_wrong += sweeps.wrong > 0;
+            seeds_sure_while_shifted += sweeps.sure_while_shifted > 0;
             int missing = 0;
             for (int r = 1; r <= runs; ++r) {
                 SCOPED_TRACE(testing::Message() << "run " << r);
@@ -270,9 +308,10 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
                 const qint64 overrun_ms = sweeps.over_ms.at(r) - sweeps.last_query_written_ms.at(r);
                 runs_long += overrun_ms > sweeps.last_wait_ms.at(r) + 1000;
                 longest_overrun_ms = std::max(longest_overrun_ms, overrun_ms);
-                EXPECT_LE(overrun_ms,
-                          std::max(longest_overrun_allowed_ms, 2 * sweeps.last_wait_ms.at(r) + slow_way_ms + 1000))
-                    << "last wait " << sweeps.last_wait_ms.at(r) << " ms";
+                const qint64 bound_ms =
+                    std::max(longest_overrun_allowed_ms, 2 * sweeps.last_wait_ms.at(r) + slow_way_ms + 1000);
+                runs_over_bound += overrun_ms > bound_ms;
+                EXPECT_LE(overrun_ms, bound_ms) << "last wait " << sweeps.last_wait_ms.at(r) << " ms";
             }
             missing_all += missing;
             qInfo().noquote() << QStringLiteral("%1, seed %2: %3 answers lost, %4 points missing, %5 placed, "
@@ -287,14 +326,67 @@ TEST(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sur
                                      .arg(sweeps.ledger.sure() ? "sure" : "unsure");
         }
     }
-    qInfo().noquote() << QStringLiteral("in all: %1 runs lack more points than answers lost, %2 points missing "
-                                        "for %3 answers lost, %4 runs over more than a second after their last wait, "
-                                        "the longest %5 ms after its last query")
+    qInfo().noquote() << QStringLiteral("in all: %1 answers at a wrong query in %2 seeds, %3 seeds with the ledger "
+                                        "sure while shifted, %4 runs lack more points than answers lost, %5 points "
+                                        "missing for %6 answers lost, %7 runs over more than a second after their "
+                                        "last wait, %8 over their bound, the longest %9 ms after its last query")
+                             .arg(wrong_all)
+                             .arg(seeds_wrong)
+                             .arg(seeds_sure_while_shifted)
                              .arg(runs_short)
                              .arg(missing_all)
                              .arg(lost_all)
                              .arg(runs_long)
+                             .arg(runs_over_bound)
                              .arg(longest_overrun_ms);
+}
+
+// Faults at chosen steps of 9-level runs: every answer that came lands at
+// its own query by the time the last answer of its run comes, and each
+// point missing is an answer lost; the ledger proves no answer wrongly and
+// is never sure while its count is wrong.
+TEST(sweep_model_faults, answers_that_came_are_placed_by_the_time_the_last_one_comes)
+{
+    const struct {
+        const char *name;
+        faults_at_steps at;
+        int runs;
+    } cases[] = {
+        {"the first run, answers 2, 4 and 8 lost, step 3's status line lost", {{2, 4, 8}, {3}, {}, 0, 0}, 1},
+        // Nothing placed times the stamps, and each answer could be the
+        // query's before its own by the count: the two answers after the
+        // first, read a step apart, pair.
+        {"the first run, answers 1, 3 and 7 lost, step 2's status line lost", {{1, 3, 7}, {2}, {}, 0, 0}, 1},
+        {"the first run, answers 1, 2, 4 and 8 lost, step 3's status line lost", {{1, 2, 4, 8}, {3}, {}, 0, 0}, 1},
+        // The stray line passes query 5, whose answer is lost too: the
+        // count runs a line ahead until the answers show where it stands.
+        {"a stray status line on a slow way back, the answer to the query it passed lost",
+         {{5}, {}, {5}, 5, 9},
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        model_sweeps sweeps(1, faults{}, c.at);
+        sweeps.run(c.runs);
+        std::map<int, qint64> last_came_ms;
+        for (const auto &arrived : sweeps.arrived_ms)
+            last_came_ms[sweeps.run_of_query.at(arrived.first)] = arrived.second;
+        for (const auto &arrived : sweeps.arrived_ms) {
+            const auto placed = sweeps.placed_ms.find(arrived.first);
+            qInfo().noquote() << QStringLiteral("query %1: came at %2 ms, placed at %3 ms")
+                                     .arg(arrived.first)
+                                     .arg(arrived.second)
+                                     .arg(placed == sweeps.placed_ms.end() ? -1 : placed->second);
+            ASSERT_NE(placed, sweeps.placed_ms.end()) << "query " << arrived.first;
+            EXPECT_LE(placed->second, last_came_ms.at(sweeps.run_of_query.at(arrived.first)))
+                << "query " << arrived.first;
+        }
+        EXPECT_EQ(sweeps.wrong, 0);
+        EXPECT_EQ(sweeps.answers_proven_wrongly, 0);
+        EXPECT_EQ(sweeps.sure_while_shifted, 0);
+        for (int r = 1; r <= c.runs; ++r)
+            EXPECT_EQ(sweeps.order.missing(r), sweeps.answers_lost_of_run[r]) << "run " << r;
+    }
 }
 
 } // namespace

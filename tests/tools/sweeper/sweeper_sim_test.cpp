@@ -96,6 +96,9 @@ protected:
     virtual QStringList simulator_options() const { return {"--echo-commands"}; }
     // Over the instrument's TCP port on loopback instead of its serial port.
     virtual bool over_tcp() const { return false; }
+    // The link paused this long between the instrument's description and
+    // the connect's end (0: not).
+    virtual int link_pause_before_connect_end_ms() const { return 0; }
 
     void SetUp() override
     {
@@ -109,34 +112,17 @@ protected:
             window = shown_main_window_listing(da2011);
         }
         init = window->initializations();
+        if (link_pause_before_connect_end_ms() > 0)
+            pause_link_before_connect_end<sweeper_display_app>(*window, display_application_manager::sweeper_slot,
+                                                               link_pause_before_connect_end_ms());
         // Connected, with the sweeper built.
-        sweeper = over_tcp() ? connected_over_tcp()
-                             : connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot,
-                                                                   wait_ms);
+        sweeper = connected_tool<sweeper_display_app>(*window, display_application_manager::sweeper_slot, wait_ms,
+                                                      over_tcp() ? connect_over_network : connect_over_usb);
         ASSERT_NE(sweeper, nullptr);
         // Shown, it has loaded its page "last" and shows it.
-        init->display_manager()->open_function_window(sweeper_window_index);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+        ASSERT_TRUE(tool_opened(*window, sweeper_window_index, sweeper, wait_ms));
         QTest::qWait(300);
         ASSERT_TRUE(stopped());
-    }
-
-    // The instrument's card found on the network clicked, and the sweeper built.
-    sweeper_display_app *connected_over_tcp()
-    {
-        if (!connect_over_network(*window, wait_ms))
-            return nullptr;
-        auto *app = qobject_cast<sweeper_display_app *>(
-            init->window_table()[display_application_manager::sweeper_slot].data());
-        if (!QTest::qWaitFor(
-                [&] {
-                    app = qobject_cast<sweeper_display_app *>(
-                        init->window_table()[display_application_manager::sweeper_slot].data());
-                    return app && app->is_built();
-                },
-                wait_ms))
-            return nullptr;
-        return app;
     }
 
     template <typename widget_type>
@@ -294,8 +280,7 @@ TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset
                                                     {{"sweep_type", "0"}, {"sweep_start", "0.1"},
                                                      {"sweep_stop", "10"}, {"sweep_step", "250"},
                                                      {"sweep_step_percent", "10"}, {"sweep_step_time", "2"}}));
-    init->display_manager()->open_function_window(sweeper_window_index);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+    ASSERT_TRUE(tool_opened(*window, sweeper_window_index, sweeper, wait_ms));
 
     // (The peer is read only once the event loop has run: reading it blocks.)
     child<QPushButton>("sweeper_singal_button")->click();
@@ -304,8 +289,7 @@ TEST_F(sweeper_sim, a_preset_load_stops_a_run_and_the_run_never_takes_the_preset
         run_wait_ms));
     ASSERT_TRUE(da2011.wait_for_command(QStringLiteral("RALL?"), wait_ms));
     load_preset(preset);
-    init->display_manager()->open_function_window(sweeper_window_index);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sweeper->isVisible(); }, wait_ms));
+    ASSERT_TRUE(tool_opened(*window, sweeper_window_index, sweeper, wait_ms));
     QCoreApplication::processEvents();
     EXPECT_TRUE(stopped());
     EXPECT_FALSE(child<QPushButton>("sweeper_singal_button")->isChecked());
@@ -491,8 +475,9 @@ protected:
     }
 
     void expect_one_answer_lost_right_after_the_connect(int lost);
+    void first_run_after_the_connect_loses(const QVector<int> &lost, int status_lost);
     void lose_an_answer_and_a_status_line_with_reads_spread();
-    void a_stray_status_line_on_a_slow_way_back(int read_spread_ms);
+    void a_stray_status_line_on_a_slow_way_back(int read_spread_ms, bool passed_answer_lost = false);
 
     // A phase typed into the Lock_in window's row of demodulator 2, which
     // the instrument refuses: its line draws "fail".
@@ -1128,6 +1113,56 @@ TEST_F(sweeper_resonance_sim, the_second_answer_lost_right_after_the_connect_cos
     expect_one_answer_lost_right_after_the_connect(2);
 }
 
+// Right after the connect, the answers to the queries `lost` (counted
+// from 1) are lost, and the status line of level `status_lost`'s line: by
+// the count of status lines each answer after it could be the query's
+// before its own. By the time the answer at 0.9 V lands, every answer that
+// came stands at its own level and the window counts the lost points
+// alone; nothing waits for the bound of a late query.
+void sweeper_resonance_sim::first_run_after_the_connect_loses(const QVector<int> &lost, int status_lost)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+    QStringList numbers;
+    QVector<double> kept = all_levels;
+    for (int n : lost) {
+        numbers << QString::number(n);
+        kept[n - 1] = std::nan("");
+    }
+    ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer ") + numbers.join(QLatin1Char(' '))));
+    ASSERT_TRUE(da2011.control(QStringLiteral("lose-status %1").arg(status_lost)));
+    QStringList said;
+    QElapsedTimer since_start;
+    since_start.start();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            note_window_texts(said);
+            const QVector<double> r = values_of(graph(0));
+            return r.size() == 9 && !std::isnan(r[8]);
+        },
+        run_wait_ms));
+    log_run_figures(0, since_start);
+    qInfo().noquote() << "the window said:" << said.join(QStringLiteral(" | "));
+    const QString missing = QStringLiteral("%1 of 9 points missing").arg(lost.size());
+    EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
+    EXPECT_EQ(sweeper->missing_points(0), lost.size());
+    EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[0].id()), 0);
+    EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), QStringLiteral("Run 1 incomplete: ") + missing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run_ended(); }, run_wait_ms));
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 9, QStringLiteral(" (incomplete: %1)").arg(missing)), kept));
+}
+
+TEST_F(sweeper_resonance_sim, the_first_run_after_the_connect_places_each_answer_that_came_past_lost_ones)
+{
+    first_run_after_the_connect_loses({2, 4, 8}, 3);
+}
+
+// The first answer lost: nothing placed times the stamps yet.
+TEST_F(sweeper_resonance_sim, the_first_run_after_the_connect_places_each_answer_that_came_past_its_lost_first)
+{
+    first_run_after_the_connect_loses({1, 3, 7}, 2);
+}
+
 // The instrument has refused a command a panel sent on this connection: a
 // line answered "fail", not "success". Then the answer at 0.3 V is lost, in
 // a run of short steps and one of long steps: that point alone is missing,
@@ -1498,7 +1533,7 @@ TEST_F(sweeper_resonance_tcp_sim, a_lost_answer_and_status_line_with_reads_sprea
 // was. The run lacks at most the point of the query the stray line passed,
 // every other answer is placed at its own level, none is told unplaced; the
 // ledger is sure and whole after it, and the next run is whole.
-void sweeper_resonance_sim::a_stray_status_line_on_a_slow_way_back(int read_spread_ms)
+void sweeper_resonance_sim::a_stray_status_line_on_a_slow_way_back(int read_spread_ms, bool passed_answer_lost)
 {
     command_ledger &ledger = command_ledger::of_link();
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
@@ -1508,6 +1543,10 @@ void sweeper_resonance_sim::a_stray_status_line_on_a_slow_way_back(int read_spre
     child<QPushButton>("sweeper_singal_button")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.5")); }, run_wait_ms));
     ASSERT_TRUE(da2011.control(QStringLiteral("extra-status")));
+    // The stray line follows 0.6 V's and passes the query at 0.6 V.
+    if (passed_answer_lost) {
+        ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 2")));
+    }
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 1500")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return on_the_wire(QStringLiteral("SLVL0.9")); }, run_wait_ms));
     ASSERT_TRUE(da2011.control(QStringLiteral("delay 0")));
@@ -1549,6 +1588,39 @@ TEST_F(sweeper_resonance_sim, a_stray_status_line_on_a_slow_way_back_with_reads_
 }
 
 TEST_F(sweeper_resonance_tcp_sim, a_stray_status_line_on_a_slow_way_back_costs_at_most_its_querys_point)
+{
+    a_stray_status_line_on_a_slow_way_back(0);
+}
+
+// The same with the answer to the query the stray line passed lost: the
+// count runs a line ahead, and no answer that came is dropped.
+TEST_F(sweeper_resonance_sim, a_stray_status_line_on_a_slow_way_back_with_its_passed_querys_answer_lost_drops_no_answer)
+{
+    a_stray_status_line_on_a_slow_way_back(0, true);
+}
+
+// The link descheduled for 400 ms between telling the instrument's
+// description (the sweeper gets built) and the connect's end (the connect's
+// own windows open): the fixture docks the sweeper only after those, so it
+// is the tab in front, over the terminal and over TCP.
+class sweeper_resonance_slow_connect_end_sim : public sweeper_resonance_sim
+{
+protected:
+    int link_pause_before_connect_end_ms() const override { return 400; }
+};
+
+TEST_F(sweeper_resonance_slow_connect_end_sim, a_stray_status_line_on_a_slow_way_back_costs_at_most_its_querys_point)
+{
+    a_stray_status_line_on_a_slow_way_back(0);
+}
+
+class sweeper_resonance_tcp_slow_connect_end_sim : public sweeper_resonance_tcp_sim
+{
+protected:
+    int link_pause_before_connect_end_ms() const override { return 400; }
+};
+
+TEST_F(sweeper_resonance_tcp_slow_connect_end_sim, a_stray_status_line_on_a_slow_way_back_costs_at_most_its_querys_point)
 {
     a_stray_status_line_on_a_slow_way_back(0);
 }
