@@ -23,6 +23,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -278,21 +279,26 @@ const fault_mix fault_mixes[] = {
 constexpr int mix_dropping_before_the_first_pair = 5;
 constexpr unsigned seed_dropping_before_the_first_pair = 108;
 
-// One mix per test, seeds 1-300 each, so that no single test runs long.
-class sweep_random_faults : public testing::TestWithParam<int>
+// Seeds 1-300 of each mix, a hundred per test, so that no single test runs
+// long on a loaded machine.
+constexpr unsigned seeds_per_test = 100;
+constexpr int seed_blocks = 3;
+
+class sweep_random_faults : public testing::TestWithParam<std::tuple<int, int>>
 {
 };
 
 TEST_P(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_sure_only_where_right)
 {
-    const fault_mix &mix = fault_mixes[GetParam()];
-    constexpr unsigned seeds = 300;
+    const int mix_index = std::get<0>(GetParam());
+    const fault_mix &mix = fault_mixes[mix_index];
+    const unsigned first_seed = 1 + unsigned(std::get<1>(GetParam())) * seeds_per_test;
     constexpr int runs = 4;
     constexpr qint64 longest_overrun_allowed_ms = 10000;
     int runs_short = 0, missing_all = 0, lost_all = 0, runs_long = 0, runs_over_bound = 0;
     int wrong_all = 0, seeds_wrong = 0, seeds_sure_while_shifted = 0;
     qint64 longest_overrun_ms = 0;
-    for (unsigned seed = 1; seed <= seeds; ++seed) {
+    for (unsigned seed = first_seed; seed < first_seed + seeds_per_test; ++seed) {
         SCOPED_TRACE(testing::Message() << mix.name << ", seed " << seed);
         model_sweeps sweeps(seed, mix.odds);
         sweeps.run(runs);
@@ -303,7 +309,7 @@ TEST_P(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_s
         wrong_all += sweeps.wrong;
         seeds_wrong += sweeps.wrong > 0;
         seeds_sure_while_shifted += sweeps.sure_while_shifted > 0;
-        const bool drops_before_the_first_pair = GetParam() + 1 == mix_dropping_before_the_first_pair &&
+        const bool drops_before_the_first_pair = mix_index + 1 == mix_dropping_before_the_first_pair &&
                                                  seed == seed_dropping_before_the_first_pair;
         int missing = 0;
         for (int r = 1; r <= runs; ++r) {
@@ -343,7 +349,7 @@ TEST_P(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_s
                                      .arg(sweeps.ledger.lines_written())
                                      .arg(sweeps.ledger.sure() ? "sure" : "unsure");
     }
-    qInfo().noquote() << QStringLiteral("%1: %2 answers at a wrong query in %3 seeds, %4 seeds with the ledger "
+    qInfo().noquote() << QStringLiteral("%1, seeds %11-%12: %2 answers at a wrong query in %3 seeds, %4 seeds with the ledger "
                                         "sure while shifted, %5 runs lack more points than answers lost, %6 points "
                                         "missing for %7 answers lost, %8 runs over more than a second after their "
                                         "last wait, %9 over their bound, the longest %10 ms after its last query")
@@ -356,12 +362,18 @@ TEST_P(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_s
                              .arg(lost_all)
                              .arg(runs_long)
                              .arg(runs_over_bound)
-                             .arg(longest_overrun_ms);
+                             .arg(longest_overrun_ms)
+                             .arg(first_seed)
+                             .arg(first_seed + seeds_per_test - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(mixes, sweep_random_faults, testing::Range(0, int(std::size(fault_mixes))),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return "mix" + std::to_string(info.param + 1);
+INSTANTIATE_TEST_SUITE_P(mixes, sweep_random_faults,
+                         testing::Combine(testing::Range(0, int(std::size(fault_mixes))),
+                                          testing::Range(0, seed_blocks)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>> &info) {
+                             const unsigned first = 1 + unsigned(std::get<1>(info.param)) * seeds_per_test;
+                             return "mix" + std::to_string(std::get<0>(info.param) + 1) + "_seeds" +
+                                    std::to_string(first) + "_" + std::to_string(first + seeds_per_test - 1);
                          });
 
 // Faults at chosen steps of 9-level runs: every answer that came lands at
