@@ -63,9 +63,8 @@ public:
     void corrupt_next_record(qint64 added = 1);
     // The next record goes out with its byte at `offset` (0: its first)
     // damaged: that byte's top bit flipped, so a digit, CR or LF of the
-    // format is none any more. A record shorter than that is sent whole.
-    // The byte at `offset` of the next record goes out with its top bit
-    // flipped, or as `value` where one is given.
+    // format is none any more, or the byte set to `value` where one is
+    // given. A record shorter than that is sent whole.
     void damage_next_record(qint64 offset, std::optional<uint8_t> value = std::nullopt)
     {
         damage_next_at_ = std::max<qint64>(offset, 0);
