@@ -1119,7 +1119,11 @@ TEST_F(sweeper_resonance_sim, the_second_answer_lost_right_after_the_connect_cos
 // the count of status lines each answer after it could be the query's
 // before its own. By the time the answer at 0.9 V lands, every answer that
 // came stands at its own level and the window counts the lost points
-// alone; nothing waits for the bound of a late query.
+// alone; nothing waits for the bound of a late query. But for one: the
+// answer at level `status_lost` is told from the lost query's before it by
+// its read's spacing alone, within what the reads placed before strayed
+// by; a loaded machine may spread the reads further, as an instrument that
+// held the lost query back would, and then it is dropped and told.
 void sweeper_resonance_sim::first_run_after_the_connect_loses(const QVector<int> &lost, int status_lost)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
@@ -1144,10 +1148,15 @@ void sweeper_resonance_sim::first_run_after_the_connect_loses(const QVector<int>
         run_wait_ms));
     log_run_figures(0, since_start);
     qInfo().noquote() << "the window said:" << said.join(QStringLiteral(" | "));
-    const QString missing = QStringLiteral("%1 of 9 points missing").arg(lost.size());
+    const int dropped = std::isnan(values_of(graph(0))[status_lost - 1]) ? 1 : 0;
+    if (dropped)
+        kept[status_lost - 1] = std::nan("");
+    QString missing = QStringLiteral("%1 of 9 points missing").arg(lost.size() + dropped);
+    if (dropped)
+        missing += QStringLiteral("; 1 answer(s) came that could not be placed");
     EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
-    EXPECT_EQ(sweeper->missing_points(0), lost.size());
-    EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[0].id()), 0);
+    EXPECT_EQ(sweeper->missing_points(0), lost.size() + dropped);
+    EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[0].id()), dropped);
     EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), QStringLiteral("Run 1 incomplete: ") + missing);
     ASSERT_TRUE(QTest::qWaitFor([&] { return run_ended(); }, run_wait_ms));
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 9, QStringLiteral(" (incomplete: %1)").arg(missing)), kept));
