@@ -47,7 +47,7 @@ void record_spacing::command_taken(double new_period_s, std::optional<bool> reco
     }
     if (new_period_s <= 0 && !switched_on)
         return;
-    tell_waiting();
+    tell_waiting_in_doubt();
     if (switched_on && std::exchange(switched_off, false)) {
         restart(); // the time the console had the stream off is no loss
     } else if (period_s <= 0) {
@@ -69,7 +69,7 @@ void record_spacing::command_taken(double new_period_s, std::optional<bool> reco
 
 void record_spacing::stream_stopped()
 {
-    tell_waiting();
+    tell_waiting_in_doubt();
     // Nothing after lost bytes shows whether a drop run began at them.
     tell({0, std::exchange(lost_span_most, 0)});
 }
@@ -178,7 +178,7 @@ void record_spacing::confirm(double confirmed_s)
 
 // Rates the instrument may have set alone, one after another, may have run
 // up to the line where spacings wait: any of them may hold no record.
-void record_spacing::tell_waiting()
+void record_spacing::tell_waiting_in_doubt()
 {
     if (!held.empty()) {
         tell_waited({0, held.at(word_period_s).most});

@@ -114,9 +114,10 @@ private:
     void expect_change(double old_s, double new_s);
     void judge_across_change(double spacing_s);
     void take_faster_period(double period_s);
-    // The waiting spacings at a console's line: none at the fewest, their
-    // most under the period they were judged by.
-    void tell_waiting();
+    // The spacings still waiting, at a console's line or a stop, that no
+    // report will judge: none at the fewest, their most under the period
+    // they were judged by.
+    void tell_waiting_in_doubt();
     // The period waiting spacings hold records at, at the most.
     double stream_period() const;
     void confirm(double period_s);
@@ -132,6 +133,7 @@ private:
     // where the record at `stamp` began the wait.
     void tell_long_wait(bool began, uint64_t stamp);
     void tell(const records &left_out);
+    // Tells spacings that waited, as their interval closed judged them.
     void tell_waited(const records &left_out);
 
     double clock_hz = 0;

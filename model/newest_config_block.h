@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <optional>
 
 // The configuration blocks counted into the parameter store, with where the
@@ -20,11 +21,19 @@ public:
         quint64 sequence = 0;
         quint64 lines_taken = 0;
     };
+    // The signal inputs whose source setting (voltage or current) the
+    // newest block's entry keeps.
+    static constexpr int kept_inputs = 2;
     struct entry {
         quint64 block = 0; // the store's count of blocks
         // Where the newest block stood; nothing when the link did not
         // count it.
         std::optional<stream_place> place;
+        // Each signal input's source setting as the newest block counted
+        // reported it. The store takes a block's values before it counts
+        // the block, so what it holds may be of one not yet counted; with
+        // no block counted here, what the store holds.
+        std::array<int32_t, kept_inputs> input_sources{};
     };
 
     // Counts a block into the store, with its place.

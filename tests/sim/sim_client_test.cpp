@@ -686,10 +686,10 @@ TEST_F(sim_link_test, commands_awaited_in_order_end_with_the_line_that_completes
 }
 
 // The status-line words combine as the help says: each counts the status
-// lines from its own request, lost ones too, and the extra one follows the
-// next status line's place, whether that line went out or not. Four lines,
-// answered "success", "fail", "success", "fail", as the instrument sends
-// them, and a fifth.
+// lines from its own request, lost ones too, one word may name several, and
+// the extra one follows the next status line's place, whether that line
+// went out or not. Four lines, answered "success", "fail", "success",
+// "fail", as the instrument sends them, and a fifth.
 TEST_F(sim_link_test, status_line_words_each_count_from_their_own_request)
 {
     const struct {
@@ -701,6 +701,8 @@ TEST_F(sim_link_test, status_line_words_each_count_from_their_own_request)
         {{"lose-status 1", "extra-status"}, "success\rfail\rsuccess\rfail\r"},
         {{"damage-status 1", "extra-status"}, "suXcess\rsuccess\rfail\rsuccess\rfail\r"},
         {{"extra-status", "lose-status 2"}, "success\rsuccess\rsuccess\rfail\r"},
+        {{"damage-status 2 3"}, "success\rfaXl\rsuXcess\rfail\r"},
+        {{"lose-status 1 3"}, "fail\rfail\r"},
     };
     ASSERT_TRUE(connect_to(da2011));
     ASSERT_EQ(link.ask("PHAS1,1\r", "\r"), "success\r");

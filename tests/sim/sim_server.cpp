@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,6 +22,20 @@ void announce(const QString& line)
 {
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
+}
+
+// The counts N of a word's "N ...": those above 0, the next (1) where none.
+std::vector<int> counts_from(const QStringList& words)
+{
+    std::vector<int> nths;
+    for (int i = 1; i < words.size(); ++i) {
+        const int nth = words[i].toInt();
+        if (nth > 0)
+            nths.push_back(nth);
+    }
+    if (nths.empty())
+        nths.push_back(1);
+    return nths;
 }
 
 } // namespace
@@ -258,14 +273,7 @@ bool sim_server::control(const QString& line)
     else if (what == "burn-fail")
         for_each_session([on](sim_session& s) { s.set_burn_fail(on); });
     else if (what == "lose-answer") {
-        std::vector<int> nths;
-        for (int i = 1; i < words.size(); ++i) {
-            const int nth = words[i].toInt();
-            if (nth > 0)
-                nths.push_back(nth);
-        }
-        if (nths.empty())
-            nths.push_back(1);
+        const std::vector<int> nths = counts_from(words);
         for_each_session([&nths](sim_session& s) { s.lose_answers(nths); });
     }
     else if (what == "hold-input" && ok && number >= 0)
@@ -278,9 +286,9 @@ bool sim_server::control(const QString& line)
     else if (what == "damage-answer" && ok && number > 0)
         for_each_session([number](sim_session& s) { s.damage_answer(int(number)); });
     else if (what == "lose-status" || what == "damage-status") {
-        const int nth = ok && number > 0 ? int(number) : 1;
+        const std::vector<int> nths = counts_from(words);
         const bool lose = what == "lose-status";
-        for_each_session([nth, lose](sim_session& s) { lose ? s.lose_status(nth) : s.damage_status(nth); });
+        for_each_session([&nths, lose](sim_session& s) { lose ? s.lose_status(nths) : s.damage_status(nths); });
     }
     else if (what == "read-spread" && ok && number >= 0)
         for_each_session([number](sim_session& s) { s.read_spread(number); });

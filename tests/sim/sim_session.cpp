@@ -22,6 +22,15 @@ constexpr int max_units_per_tick = 50000;
 const QByteArray stup_line = "STUP\r";
 const QByteArray abup_line = "ABUP\r";
 
+// Counts one more line against every countdown: whether one ran out on it.
+bool counted_out(std::vector<int>& countdowns)
+{
+    bool out = false;
+    for (int& countdown : countdowns)
+        out = (countdown > 0 && --countdown == 0) || out;
+    return out;
+}
+
 // The model's time runs on the time stamps' clock.
 sim_signal_options signal_options(sim_signal_options options, const sim_profile& profile)
 {
@@ -178,8 +187,8 @@ void sim_session::handle_line(const QByteArray& raw_line)
 // went out or not.
 void sim_session::send_status(bool ok)
 {
-    const bool lost = lose_status_countdown_ > 0 && --lose_status_countdown_ == 0;
-    const bool damaged = damage_status_countdown_ > 0 && --damage_status_countdown_ == 0;
+    const bool lost = counted_out(lose_status_countdowns_);
+    const bool damaged = counted_out(damage_status_countdowns_);
     const QByteArray line = ok ? "success\r" : "fail\r";
     if (!lost) {
         QByteArray sent = line;
@@ -193,10 +202,7 @@ void sim_session::send_status(bool ok)
 
 bool sim_session::answer_lost()
 {
-    bool lost = false;
-    for (int& countdown : lose_countdowns_)
-        lost = (countdown > 0 && --countdown == 0) || lost;
-    return lost;
+    return counted_out(lose_countdowns_);
 }
 
 int sim_session::handle_command(const QString& command)

@@ -63,9 +63,8 @@ public:
     void corrupt_next_record(qint64 added = 1);
     // The next record goes out with its byte at `offset` (0: its first)
     // damaged: that byte's top bit flipped, so a digit, CR or LF of the
-    // format is none any more. A record shorter than that is sent whole.
-    // The byte at `offset` of the next record goes out with its top bit
-    // flipped, or as `value` where one is given.
+    // format is none any more, or the byte set to `value` where one is
+    // given. A record shorter than that is sent whole.
     void damage_next_record(qint64 offset, std::optional<uint8_t> value = std::nullopt)
     {
         damage_next_at_ = std::max<qint64>(offset, 0);
@@ -102,12 +101,14 @@ public:
     // The `nth` "RALL?" from now (1: the next) is answered with a line cut
     // short, which no reader can take.
     void damage_answer(int nth) { damage_countdown_ = std::max(nth, 0); }
-    // The `nth` status line from now (1: the next) is not sent at all, with
-    // no byte around it damaged, as a lost packet that held it alone.
-    void lose_status(int nth) { lose_status_countdown_ = std::max(nth, 0); }
-    // The `nth` status line from now goes out with a byte damaged. Each
-    // status-line word counts from its own request, lost lines too.
-    void damage_status(int nth) { damage_status_countdown_ = std::max(nth, 0); }
+    // The `nth` status line from now (1: the next) of each of `nths` is not
+    // sent at all, with no byte around it damaged, as a lost packet that
+    // held it alone.
+    void lose_status(std::vector<int> nths) { lose_status_countdowns_ = std::move(nths); }
+    // The `nth` status line from now of each of `nths` goes out with a byte
+    // damaged. Each status-line word counts from its own request, lost
+    // lines too.
+    void damage_status(std::vector<int> nths) { damage_status_countdowns_ = std::move(nths); }
     // After the next status line's place, sent or lost, goes one that no
     // line drew.
     void extra_status() { extra_status_ = true; }
@@ -227,8 +228,8 @@ private:
     int hold_lines_ = 0;
     int held_lines_left_ = 0;
     int damage_countdown_ = 0;
-    int lose_status_countdown_ = 0;
-    int damage_status_countdown_ = 0;
+    std::vector<int> lose_status_countdowns_;
+    std::vector<int> damage_status_countdowns_;
     bool extra_status_ = false;
     qint64 read_spread_ms_ = 0;
     // The last query line held was that turn's; the next held comes back now.

@@ -10,7 +10,9 @@
 class gather_start
 {
 public:
-    void from_newest_report() { from = report_order::after_newest(); }
+    void from_newest_report() { from_report(report_order::after_newest()); }
+    // Gathers from `after`, the place after a report read of the store.
+    void from_report(const report_order::place &after) { from = after; }
     // Nothing that stood before `place` is gathered.
     void not_before(const report_order::place &place)
     {

@@ -39,7 +39,11 @@ qsizetype report_order::taken::first_at_or_after(const place &from, qsizetype fi
 
 report_order::place report_order::after_newest()
 {
-    const newest_config_block::entry newest = newest_config_block::read();
+    return after(newest_config_block::read());
+}
+
+report_order::place report_order::after(const newest_config_block::entry &newest)
+{
     if (!newest.place)
         return {0, 0, newest.block};
     return {newest.place->connection, newest.place->sequence, newest.block};

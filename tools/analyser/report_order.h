@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lockin/measure_batch_intake.h"
+#include "model/newest_config_block.h"
 
 #include <QVector>
 #include <QtGlobal>
@@ -47,6 +48,8 @@ public:
     // The first place after the store's newest report: what stands there or
     // later the instrument sent after it.
     static place after_newest();
+    // The first place after the report `counted` read of the store.
+    static place after(const newest_config_block::entry &counted);
     // The first place after the report that came next after `record`.
     static place after_next_report(const place &record);
     // The store holds a report the instrument sent after a record at `record`.

@@ -156,7 +156,8 @@ void spectrum_ui_manager::start_afresh()
 // Another source's input is no change at the instrument: its kind was
 // another all along, or the same since some place, and the records before
 // that place may be of another.
-bool spectrum_ui_manager::follow_report(const source &named, const spectrum_block::setting &reported)
+bool spectrum_ui_manager::follow_report(const source &named, const spectrum_block::setting &reported,
+                                        const report_order::place &after_report)
 {
     const int input = kind_input(named);
     const bool same_input = input == block_input;
@@ -164,7 +165,7 @@ bool spectrum_ui_manager::follow_report(const source &named, const spectrum_bloc
     const bool held = block.size() > 0;
     const bool followed = block.follow(reported);
     if (followed) {
-        start.from_newest_report();
+        start.from_report(after_report);
         if (!same_input)
             waiting.clear();
     }
@@ -173,23 +174,16 @@ bool spectrum_ui_manager::follow_report(const source &named, const spectrum_bloc
     return followed && held && same_input;
 }
 
-// The store takes a report's values before it counts the report, so a kind
-// seen change may be of a report not yet counted: only the records after
-// the report that follows the newest counted are surely of it. The first
-// kind seen holds from the newest report on, as any setting taken from the
-// store (gather_start).
-void spectrum_ui_manager::follow_input_kinds(const source &named, const spectrum_block::setting &reported)
+// A kind the counted report shows holds for every record sent after that
+// report, until a later report shows another.
+void spectrum_ui_manager::follow_input_kinds(const newest_config_block::entry &counted,
+                                             const report_order::place &after_report)
 {
-    const int named_input = kind_input(named);
     for (int input = 0; input < int(std::size(kind_kept_since)); ++input) {
-        int kind = reported.input_kind;
-        if (input != named_input)
-            store.get_lock_in_parameter(&kind, cfg_lock_in_input_source, 0, input);
+        const int kind = counted.input_sources[std::size_t(input)];
         input_kind_held &held = kind_kept_since[input];
-        if (kind == held.kind)
-            continue;
-        const report_order::place newest = report_order::after_newest();
-        held = {kind, held.kind < 0 ? newest : report_order::after_next_report(newest)};
+        if (kind != held.kind)
+            held = {kind, after_report};
     }
 }
 
@@ -212,12 +206,15 @@ std::optional<lock_in_math::spectrum_result> spectrum_ui_manager::spectrum_compu
     const int N = records_per_spectrum;
     if (named.kind == no_component || N < 1)
         return std::nullopt;
-    const spectrum_block::setting reported = reported_setting(named);
-    follow_input_kinds(named, reported);
+    // The kinds, and where the records after them begin, of one report.
+    const newest_config_block::entry counted = newest_config_block::read();
+    const report_order::place after_report = report_order::after(counted);
+    const spectrum_block::setting reported = reported_setting(named, counted);
+    follow_input_kinds(counted, after_report);
     const spectrum_block::setting gathered_at = block.block_setting();
     // The block gathering and the whole ones the same report drops are told
     // together, counted.
-    const bool gathering_went = follow_report(named, reported);
+    const bool gathering_went = follow_report(named, reported, after_report);
     const int from = start.first_to_gather(places, first, end);
     if (block.size() == 0 && from < end)
         block_first = places.at(from);
@@ -346,7 +343,7 @@ QString spectrum_ui_manager::value_unit() const
     if (!drawn_unit.isEmpty())
         return drawn_unit;
     const source named = source_parse(source_name);
-    return unit_of(named, reported_setting(named).input_kind);
+    return unit_of(named, reported_setting(named, newest_config_block::read()).input_kind);
 }
 
 void spectrum_ui_manager::spectrum_drawn()
@@ -424,12 +421,14 @@ std::optional<double> spectrum_ui_manager::block_rate_hz(const spectrum_block &w
     return stamped;
 }
 
-spectrum_block::setting spectrum_ui_manager::reported_setting(const source &named) const
+// The rate is the store's: a block's stamps tell a rate it was not taken at.
+spectrum_block::setting spectrum_ui_manager::reported_setting(const source &named,
+                                                              const newest_config_block::entry &counted) const
 {
     spectrum_block::setting now;
     store.get_lock_in_parameter(&now.rate_divider, cfg_lock_in_trigger_rate_divider, 0, 0);
     if (const int input = kind_input(named); input >= 0)
-        store.get_lock_in_parameter(&now.input_kind, cfg_lock_in_input_source, 0, input);
+        now.input_kind = counted.input_sources[std::size_t(input)];
     return now;
 }
 

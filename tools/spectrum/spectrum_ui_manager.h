@@ -4,6 +4,7 @@
 #include "model/instrument_description.h"
 #include "model/lock_in_math.h"
 #include "model/measurement_records.h"
+#include "model/newest_config_block.h"
 #include "lockin/tool_window_table.h"
 #include "toolkit/chart_cursors.h"
 #include "tools/analyser/gather_start.h"
@@ -139,13 +140,15 @@ private:
     void start_afresh();
     // The block follows the setting the store reports; where the report
     // shows another rate or kind of the input the block's records came
-    // from, the records held went: true then. A source of another input
-    // the user picked keeps, untold, only the blocks gathered while that
-    // input held the kind reported (kind_kept_since).
-    bool follow_report(const source &named, const spectrum_block::setting &reported);
-    // Notes where each signal input's kind changed, as the store reports
-    // it; `named`'s input as `reported` shows it.
-    void follow_input_kinds(const source &named, const spectrum_block::setting &reported);
+    // from, the records held went: true then, and the block gathers from
+    // `after_report` on. A source of another input the user picked keeps,
+    // untold, only the blocks gathered while that input held the kind
+    // reported (kind_kept_since).
+    bool follow_report(const source &named, const spectrum_block::setting &reported,
+                       const report_order::place &after_report);
+    // Notes where each signal input's kind changed, as the counted report
+    // shows it; its records begin at `after_report`.
+    void follow_input_kinds(const newest_config_block::entry &counted, const report_order::place &after_report);
     // The blocks, whole or gathering, that began before `from` go; the
     // block gathers from there on.
     void keep_from(const report_order::place &from);
@@ -155,8 +158,9 @@ private:
     // report of `reported` dropped.
     QString dropped_text(const spectrum_block::setting &at, const spectrum_block::setting &reported,
                          int count) const;
-    // The record rate and the source's input kind the store reports now.
-    spectrum_block::setting reported_setting(const source &named) const;
+    // The record rate the store reports now and the source's input kind
+    // as the `counted` report shows it.
+    spectrum_block::setting reported_setting(const source &named, const newest_config_block::entry &counted) const;
     // The signal input (0 or 1) whose records a demodulator's are.
     int owning_input(int demodulator) const;
     // The signal input whose kind a source's values follow; -1 for none.
@@ -187,13 +191,13 @@ private:
                              tool_window_figures_of(tool_window_kind::spectrum).tick_period_ms};
     // The signal input whose kind the block's setting holds; -1 for none.
     int block_input = -1;
-    // Each signal input's kind as the store reported it last, and the
+    // Each signal input's kind as the counted report showed it last, and the
     // first place whose records were surely taken at that kind.
     struct input_kind_held {
         int kind = -1;
         report_order::place since;
     };
-    input_kind_held kind_kept_since[2];
+    input_kind_held kind_kept_since[newest_config_block::kept_inputs];
     // A spectrum was drawn since the block last started afresh; and why the
     // last block went, if one did since.
     bool drawn_since_start = false;

@@ -326,12 +326,8 @@ bool sweep_answer_order::place_past_the_one_in_doubt(const std::vector<span> &sp
 bool sweep_answer_order::place_from_the_first_pair(const std::vector<span> &spans, outcome &out)
 {
     for (std::size_t i = 1; i + 1 < spans.size(); ++i) {
-        // Nothing bounds the reads' spread yet but that each lies before
-        // its answer came: after the latest candidate's write by at most
-        // that.
-        const qint64 spread_ns = std::max(held[i].arrived_ns - queries[spans[i].last].written_ns,
-                                          held[i + 1].arrived_ns - queries[spans[i + 1].last].written_ns);
-        const std::optional<std::pair<std::size_t, std::size_t>> pair = pair_by_spacing(spans, i, double(spread_ns));
+        const std::optional<std::pair<std::size_t, std::size_t>> pair =
+            pair_by_spacing(spans, i, double(spread_by_arrivals_ns(spans, i)));
         if (!pair)
             continue;
         const double floor_ns = double(std::max(held[i].arrived_ns - queries[pair->first].written_ns,
@@ -375,10 +371,24 @@ sweep_answer_order::placed_read sweep_answer_order::read_of(const held_answer &a
     return {stamp_of(answer.point), q.written_ns};
 }
 
-// The first two held answers, when the spacing pairs them.
+// Where the reads placed were not seen to stray often enough to tell how
+// far they may, nothing bounds it but that each read lies before its
+// answer came: after the latest candidate's write by at most that.
+qint64 sweep_answer_order::spread_by_arrivals_ns(const std::vector<span> &spans, std::size_t at) const
+{
+    return std::max(held[at].arrived_ns - queries[spans[at].last].written_ns,
+                    held[at + 1].arrived_ns - queries[spans[at + 1].last].written_ns);
+}
+
+// The first two held answers, when the spacing pairs them. A few reads
+// that strayed little say nothing of the next ones: until as many
+// spacings as are kept were seen, the pair is clear of the arrivals too.
 bool sweep_answer_order::place_pair_by_spacing(const std::vector<span> &spans, outcome &out)
 {
-    const std::optional<std::pair<std::size_t, std::size_t>> pair = pair_by_spacing(spans, 0, 0);
+    if (spans.size() < 2)
+        return false;
+    const double spread_ns = read_spreads_ns.size() < delays_kept ? double(spread_by_arrivals_ns(spans, 0)) : 0.0;
+    const std::optional<std::pair<std::size_t, std::size_t>> pair = pair_by_spacing(spans, 0, spread_ns);
     if (!pair)
         return false;
     const held_answer first = held.front();

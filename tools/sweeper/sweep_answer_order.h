@@ -65,6 +65,12 @@
 // trip of the answers placed: a read lies between its query's write and
 // its answer's arrival, so the first answers placed already bound it.
 // "Clearly nearer": no other candidate lies within the spread seen either.
+// Until as many spacings of reads placed as are kept were seen, two answers
+// pair with two queries only where no other two of their candidates lie
+// within what the arrivals allow too (each read lies after its latest
+// candidate's write by at most its answer's arrival): after a connect no
+// answer is placed by a spacing that may be the reads' spread; it is
+// dropped and told.
 // An answer held frees the query in flight written before it came: the
 // link answers, and the next value may go out (the query measures at the
 // value set before it).
@@ -241,6 +247,7 @@ private:
     std::optional<spacing_candidate> clearly_nearest(const std::vector<spacing_candidate> &candidates,
                                                      double spread_ns) const;
     std::vector<span> find_spans() const;
+    qint64 spread_by_arrivals_ns(const std::vector<span> &spans, std::size_t at) const;
     std::optional<std::pair<std::size_t, std::size_t>> pair_by_spacing(const std::vector<span> &spans, std::size_t at,
                                                                        double spread_ns) const;
     bool may_answer(const held_answer &answer, const query &q) const;

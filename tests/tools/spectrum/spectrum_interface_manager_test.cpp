@@ -443,6 +443,7 @@ TEST_F(spectrum_window_test, the_blocks_a_report_confirms_together_are_drawn_in_
     stream.report();
     tick();
     set_input_setting(0, 2);
+    stream.report();
     tick();
     tick();
     EXPECT_EQ(peaks, QVector<double>({40 * fs / N}));
@@ -912,6 +913,98 @@ TEST_F(spectrum_window_test, a_source_on_an_input_that_held_its_kind_keeps_the_b
     tick();
     EXPECT_EQ(draws.size(), 3);
     EXPECT_NEAR(drawn().value(0.0), 0.1, 1e-12);
+}
+
+// After Stop, the user picks R of demodulator 5 on signal input 2, which
+// the instrument made a current input while the window showed demodulator
+// 1, and runs again: that input's report has come, so nothing waits for it.
+TEST_F(spectrum_window_test, a_pick_on_an_input_whose_kinds_report_came_waits_for_no_report_after_stop_and_run)
+{
+    constexpr int N = 64;
+    const QString waiting = QStringLiteral("Waiting for the instrument's report of the input's new kind (voltage or current).");
+    placed_stream stream;
+    set_input_setting(1, 0);
+    stream.report();
+    choose("R Demod1", N, 0);
+    window->sample_data_append(stream.batch(turning(N / 2, 0, 0.0)));
+    set_input_setting(1, 2);
+    stream.report();
+    tick();
+
+    menu()->set_run_state(0);
+    menu()->findChild<QComboBox *>(QStringLiteral("trigger_source_value_tab_combobox"))->setCurrentText("R Demod5");
+    menu()->set_run_state(1);
+    QSignalSpy draws(window, &spectrum_interface_manager::chart_data_display_flush_signal_send);
+    window->sample_data_append(stream.batch(turning(N / 2, 4, 0.0, 0.1)));
+    tick();
+    EXPECT_NE(caption()->text(), waiting);
+    window->sample_data_append(stream.batch(turning(N / 2, 4, 0.0, 0.1)));
+    stream.report();
+    tick();
+    ASSERT_EQ(draws.size(), 1);
+    EXPECT_NEAR(drawn().value(0.0), 0.1, 1e-12);
+    EXPECT_EQ(value_unit(), "A");
+}
+
+// The instrument makes signal input 1, the source's own, a current input
+// between two reports. The store takes a report's values before it counts
+// the report, and a tick may come between: the kind is the counted
+// report's, so no block holds records of both kinds (R reads 1 of the
+// voltage input, a thousandth after the change). Where the store and its
+// count agree, the first spectrum of the new kind is the first block after
+// its report, drawn at the next report.
+TEST_F(spectrum_window_test, a_kind_change_the_store_shows_before_it_counts_its_report_draws_no_block_of_both_kinds)
+{
+    constexpr int N = 64;
+    constexpr double volts_level = 1.0;
+    constexpr double amperes_level = 1e-3;
+    const struct {
+        const char *name;
+        int ticks_ahead; // ticks at which the store shows the kind and has not counted its report
+    } cases[] = {
+        {"the store and its count agree", 0},
+        {"the store a tick ahead of its count", 1},
+        {"the store three ticks ahead of its count", 3},
+    };
+    placed_stream stream;
+    QVector<double> drawn_levels; // the 0 Hz line of each spectrum drawn
+    QObject::connect(window, &spectrum_interface_manager::chart_data_display_flush_signal_send, window,
+                     [&](const QSharedPointer<std::pair<QVector<qreal>, QVector<qreal>>> &spectrum) {
+                         drawn_levels << spectrum->second.value(0, -1);
+                     });
+    const auto send = [&](int n, double level) { window->sample_data_append(stream.batch(turning(n, 0, 0.0, level))); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        set_input_setting(0, 0);
+        stream.report();
+        choose("R Demod1", N, 0);
+        send(N, volts_level);
+        stream.report();
+        tick();
+        ASSERT_EQ(drawn_levels.size(), 1);
+        drawn_levels.clear();
+
+        send(N / 2, volts_level);
+        tick();
+        // The change comes among the records the next tick takes.
+        send(N / 8, volts_level);
+        send(N / 8, amperes_level);
+        set_input_setting(0, 2);
+        for (int t = 0; t < c.ticks_ahead; ++t) {
+            tick();
+            send(N / 16, amperes_level);
+        }
+        stream.report();
+        tick();
+        send(N, amperes_level);
+        tick();
+        stream.report();
+        tick();
+        ASSERT_EQ(drawn_levels.size(), 1) << "no spectrum at the report after a whole block of the new kind";
+        EXPECT_NEAR(drawn_levels.first(), amperes_level, amperes_level / 100);
+        EXPECT_EQ(value_unit(), "A");
+        drawn_levels.clear();
+    }
 }
 
 // Reports stop while whole blocks wait, then the instrument itself makes

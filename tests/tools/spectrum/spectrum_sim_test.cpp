@@ -691,6 +691,11 @@ void spectrum_sim::a_source_picked_on_an_input_whose_kind_just_changed(const QSt
 {
     ASSERT_NO_FATAL_FAILURE(
         connect_spectrum(QStringList{"--echo-commands", "--device", "flat", "--amplitude", "1"} + options, "ZI2012"));
+    // The Lock_in window's settings page, loaded on the connect, sets both
+    // inputs at that window's tick, which may come after the connect's end;
+    // the second sine output's part (TPHS2) ends it. A change made at the
+    // instrument before the page reached it would be set back by the page.
+    ASSERT_TRUE(da2011.wait_for_command_starting(QStringLiteral("TPHS2,"), wait_ms));
     ASSERT_TRUE(da2011.control(QStringLiteral("apply ISRC2,2") + rate_command));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

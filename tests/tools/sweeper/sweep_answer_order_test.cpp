@@ -360,6 +360,36 @@ TEST(sweep_answer_order, each_answer_lands_at_its_own_run_and_value)
          {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), answer(2), age(2), ask(1, 0.3), write(),
           answer(3)},
          {{1, 0.2, 2}, {1, 0.3, 3}}, {1, 0}, 0},
+        // Nothing placed times the stamps, and no status line tells where
+        // an answer stands: each could be any open query's before its own.
+        // Once the first query is given up, the answers to the fourth and
+        // sixth queries, the fourth read 100 ms late, lie as far apart as
+        // the second and fourth queries' writes; their own lie 100 ms
+        // further, within what the arrivals allow: the pair is not taken,
+        // and each answer is dropped, told, once the first query it could
+        // be is given up.
+        {"right after a connect answers 1, 3 and 5 lost, the lines taken unknown, reads spread: none placed by a "
+         "spacing within the spread",
+         {ask(1, 0.1), write(), age(first_wait), ask(1, 0.2), write(), age(1), answer(2, step::unknown), age(2),
+          ask(1, 0.3), write(), age(first_wait), ask(1, 0.4), write(), age(3), answer_read_late(4, 2, step::unknown),
+          age(2), ask(1, 0.5), write(), age(first_wait), ask(1, 0.6), write(), age(1), answer(6, step::unknown),
+          age(bound)},
+         {}, {6, 0}, 0},
+        // The same once the first four answers were read at once: the three
+        // spacings of their reads, none off, say nothing of the reads after
+        // them. The answers to the eighth and ninth queries, the eighth read
+        // 100 ms late, lie as far apart as the sixth and seventh queries'
+        // writes; their own lie 100 ms further, within what the arrivals
+        // allow: that pair is not taken.
+        {"the first reads at once, then answers 5 and 7 lost, the lines taken unknown, reads spread: none placed "
+         "by a spacing within the spread",
+         {ask(1, 0.1), write(), answer(1), age(2), ask(1, 0.2), write(), answer(2, step::unknown), age(2),
+          ask(1, 0.3), write(), answer(3, step::unknown), age(2), ask(1, 0.4), write(), answer(4, step::unknown),
+          age(2), ask(1, 0.5), write(), age(wait), ask(1, 0.6), write(), age(1),
+          answer_read_late(6, 1, step::unknown), age(2), ask(1, 0.7), write(), age(wait), ask(1, 0.8), write(),
+          age(3), answer_read_late(8, 2, step::unknown), age(2), ask(1, 0.9), write(), age(1),
+          answer(9, step::unknown), age(bound)},
+         {{1, 0.1, 1}, {1, 0.2, 2}, {1, 0.3, 3}, {1, 0.4, 4}, {1, 0.9, 9}}, {4, 0}, 0},
         {"an old run's late answer is never the new run's first",
          {ask(1, 0.2), write(), answer(1), ask(1, 0.3), write(), age(wait), ask(2, 0.1), write(), answer(2),
           answer(3)},

@@ -109,6 +109,8 @@ public:
 
     int answers_lost = 0;
     std::map<int, int> answers_lost_of_run;
+    // Steps whose answer was lost, counted from 1 over all runs.
+    std::set<int> steps_lost;
     // Of each run: when its last query was written, that query's wait, and
     // when no query of it was open any more (model time).
     std::map<int, qint64> last_query_written_ms;
@@ -151,6 +153,7 @@ private:
             if (chance(odds.lose_answer) || at_steps.lost_answers.count(step)) {
                 ++answers_lost;
                 ++answers_lost_of_run[current_run];
+                steps_lost.insert(step);
                 return;
             }
             send({sent::answer, 0, line, 0, read_ms});
@@ -269,20 +272,62 @@ const fault_mix fault_mixes[] = {
      {0.08, 0.05, 0.05, 0.05, 0.05, 250}},
 };
 
-// The one seed known to lack more points than answers lost: its first
-// answer and two status lines lost, the reads spread over 120 ms, the
-// answers after the lost one are read a step apart each, so each could be
-// the query's before its own; no two of them are spaced clearly enough to
-// pair until the eleventh, and the ten before it are dropped (never placed
-// wrongly). Deciding them back from that pair by their spacing alone is
-// not safe at this spread: a step and two steps lie within it.
-constexpr int mix_dropping_before_the_first_pair = 5;
-constexpr unsigned seed_dropping_before_the_first_pair = 108;
+// The seeds known to lack more points than answers lost: answers that came
+// and could not be told from another query's, each dropped and told
+// unplaced, never placed wrongly.
+struct seed_dropping_answers {
+    int mix;
+    unsigned seed;
+    // Its answers wait for the bound of the query they could first be.
+    bool closed_at_the_bound;
+};
+const seed_dropping_answers seeds_dropping_answers[] = {
+    // Its first answer and two status lines lost, the reads spread over
+    // 120 ms, the answers after the lost one are read a step apart each, so
+    // each could be the query's before its own; no two of them are spaced
+    // clearly enough to pair until the eleventh, and the ten before it are
+    // dropped. Deciding them back from that pair by their spacing alone is
+    // not safe at this spread: a step and two steps lie within it.
+    {5, 108, false},
+    // Its first status line damaged and its first answer lost: the count of
+    // status lines stays unsure, and at steps of 100-200 ms no spacing of
+    // reads spread over 120 ms pairs two answers clearly of every other
+    // pair within their arrivals. Nothing is placed; each answer is dropped
+    // once the query it could first be is given up at the bound.
+    {5, 868, true},
+    // After a lost answer and a status line lost or damaged, an answer
+    // could be the lost query's: its read lay further from its own query's
+    // write than the reads placed before strayed (none placed: than a quick
+    // link's reads do), as the lost query's read held back since its write
+    // would, and it is dropped.
+    {6, 487, false},
+    {9, 487, false},
+    {9, 868, false},
+    {9, 906, false},
+};
 
-// Seeds 1-300 of each mix, a hundred per test, so that no single test runs
+const seed_dropping_answers *dropping_answers(int mix_index, unsigned seed)
+{
+    for (const seed_dropping_answers &s : seeds_dropping_answers) {
+        if (s.mix == mix_index + 1 && s.seed == seed)
+            return &s;
+    }
+    return nullptr;
+}
+
+// Answers lost in a row from step `first` on.
+int lost_in_a_row(const std::set<int> &steps_lost, int first)
+{
+    int n = 0;
+    while (steps_lost.count(first + n))
+        ++n;
+    return n;
+}
+
+// Seeds 1-1000 of each mix, a hundred per test, so that no single test runs
 // long on a loaded machine.
 constexpr unsigned seeds_per_test = 100;
-constexpr int seed_blocks = 3;
+constexpr int seed_blocks = 10;
 
 class sweep_random_faults : public testing::TestWithParam<std::tuple<int, int>>
 {
@@ -309,16 +354,16 @@ TEST_P(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_s
         wrong_all += sweeps.wrong;
         seeds_wrong += sweeps.wrong > 0;
         seeds_sure_while_shifted += sweeps.sure_while_shifted > 0;
-        const bool drops_before_the_first_pair = mix_index + 1 == mix_dropping_before_the_first_pair &&
-                                                 seed == seed_dropping_before_the_first_pair;
-        int missing = 0;
+        const seed_dropping_answers *dropping = dropping_answers(mix_index, seed);
+        int missing = 0, lost_of_seed = 0, unplaced = 0;
         for (int r = 1; r <= runs; ++r) {
             SCOPED_TRACE(testing::Message() << "run " << r);
             const int lost = sweeps.answers_lost_of_run[r];
             missing += sweeps.order.missing(r);
-            lost_all += lost;
+            lost_of_seed += lost;
+            unplaced += sweeps.order.unplaced(r);
             runs_short += sweeps.order.missing(r) > lost;
-            if (!drops_before_the_first_pair) {
+            if (!dropping) {
                 EXPECT_LE(sweeps.order.missing(r), lost);
             }
             // The last run has no query after it to close a late one.
@@ -328,15 +373,22 @@ TEST_P(sweep_random_faults, no_answer_lands_at_another_query_and_the_ledger_is_s
             // its wait is over: a few steps and waits, never the bound.
             // A wait learnt on a slow way out is long: a lost last
             // answer is closed by the next run's first query, its wait
-            // as long, and that query's answer comes that late.
+            // as long, and that query's answer comes that late; each
+            // answer lost in a row from that query on adds its wait.
             const qint64 overrun_ms = sweeps.over_ms.at(r) - sweeps.last_query_written_ms.at(r);
             runs_long += overrun_ms > sweeps.last_wait_ms.at(r) + 1000;
             longest_overrun_ms = std::max(longest_overrun_ms, overrun_ms);
+            const int waits = 2 + lost_in_a_row(sweeps.steps_lost, r * levels + 1);
             const qint64 bound_ms =
-                std::max(longest_overrun_allowed_ms, 2 * sweeps.last_wait_ms.at(r) + slow_way_ms + 1000);
+                std::max(longest_overrun_allowed_ms, waits * sweeps.last_wait_ms.at(r) + slow_way_ms + 1000);
             runs_over_bound += overrun_ms > bound_ms;
-            EXPECT_LE(overrun_ms, bound_ms) << "last wait " << sweeps.last_wait_ms.at(r) << " ms";
+            if (!dropping || !dropping->closed_at_the_bound) {
+                EXPECT_LE(overrun_ms, bound_ms) << "last wait " << sweeps.last_wait_ms.at(r) << " ms";
+            }
         }
+        // Every point missing is an answer lost or one told unplaced.
+        EXPECT_LE(missing, lost_of_seed + unplaced);
+        lost_all += lost_of_seed;
         missing_all += missing;
         if (missing > 0 || sweeps.wrong > 0)
             qInfo().noquote() << QStringLiteral("seed %1: %2 answers lost, %3 points missing, %4 placed, "

@@ -43,6 +43,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -1118,7 +1119,11 @@ TEST_F(sweeper_resonance_sim, the_second_answer_lost_right_after_the_connect_cos
 // the count of status lines each answer after it could be the query's
 // before its own. By the time the answer at 0.9 V lands, every answer that
 // came stands at its own level and the window counts the lost points
-// alone; nothing waits for the bound of a late query.
+// alone; nothing waits for the bound of a late query. But for one: the
+// answer at level `status_lost` is told from the lost query's before it by
+// its read's spacing alone, within what the reads placed before strayed
+// by; a loaded machine may spread the reads further, as an instrument that
+// held the lost query back would, and then it is dropped and told.
 void sweeper_resonance_sim::first_run_after_the_connect_loses(const QVector<int> &lost, int status_lost)
 {
     ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
@@ -1143,10 +1148,15 @@ void sweeper_resonance_sim::first_run_after_the_connect_loses(const QVector<int>
         run_wait_ms));
     log_run_figures(0, since_start);
     qInfo().noquote() << "the window said:" << said.join(QStringLiteral(" | "));
-    const QString missing = QStringLiteral("%1 of 9 points missing").arg(lost.size());
+    const int dropped = std::isnan(values_of(graph(0))[status_lost - 1]) ? 1 : 0;
+    if (dropped)
+        kept[status_lost - 1] = std::nan("");
+    QString missing = QStringLiteral("%1 of 9 points missing").arg(lost.size() + dropped);
+    if (dropped)
+        missing += QStringLiteral("; 1 answer(s) came that could not be placed");
     EXPECT_NO_FATAL_FAILURE(expect_levels_at_resonance(graph(0), kept));
-    EXPECT_EQ(sweeper->missing_points(0), lost.size());
-    EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[0].id()), 0);
+    EXPECT_EQ(sweeper->missing_points(0), lost.size() + dropped);
+    EXPECT_EQ(sweeper->engine().answers().unplaced(sweeper->runs()[0].id()), dropped);
     EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), QStringLiteral("Run 1 incomplete: ") + missing);
     ASSERT_TRUE(QTest::qWaitFor([&] { return run_ended(); }, run_wait_ms));
     EXPECT_NO_FATAL_FAILURE(expect_level_rows(saved_rows(sweeper, 0, 9, QStringLiteral(" (incomplete: %1)").arg(missing)), kept));
@@ -1161,6 +1171,53 @@ TEST_F(sweeper_resonance_sim, the_first_run_after_the_connect_places_each_answer
 TEST_F(sweeper_resonance_sim, the_first_run_after_the_connect_places_each_answer_that_came_past_its_lost_first)
 {
     first_run_after_the_connect_loses({1, 3, 7}, 2);
+}
+
+// Right after the connect, the answers at 0.1 V, 0.3 V and 0.5 V are lost,
+// the status lines of the levels 0.2 V and 0.3 V come damaged, and the
+// instrument reads every other query 120 ms late: nothing places the first
+// answers by the lines or times the stamps, and the spacing of two reads
+// lies within their spread of more than one pair of writes. An answer that
+// came may be told unplaced, but no point stands at another level: each
+// point shown and each row of the run file is its own level's, and the
+// window counts every point missing, the lost ones among them.
+TEST_F(sweeper_resonance_sim, the_first_run_after_the_connect_with_reads_spread_puts_no_answer_at_another_level)
+{
+    ASSERT_NO_FATAL_FAILURE(set_up_levels(QStringLiteral("100 ms")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("read-spread 120")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("lose-answer 1 3 5")));
+    ASSERT_TRUE(da2011.control(QStringLiteral("damage-status 2 3")));
+    QStringList said;
+    QElapsedTimer since_start;
+    since_start.start();
+    child<QPushButton>("sweeper_singal_button")->click();
+    ASSERT_NO_FATAL_FAILURE(note_texts_until_run_ended(said));
+    log_run_figures(0, since_start);
+    ASSERT_TRUE(da2011.control(QStringLiteral("read-spread 0")));
+    const QVector<double> keys = keys_of(graph(0));
+    const QVector<double> r = values_of(graph(0));
+    for (int i = 0; i < keys.size(); ++i) {
+        if (!std::isnan(r[i])) {
+            EXPECT_NEAR(r[i], keys[i] / std::sqrt(2.0), 1e-4) << "the point at " << keys[i] << " V";
+        }
+    }
+    const int missing = sweeper->missing_points(0);
+    const int unplaced = sweeper->engine().answers().unplaced(sweeper->runs()[0].id());
+    EXPECT_EQ(missing, 3 + unplaced);
+    QString told = QStringLiteral("%1 of 9 points missing").arg(missing);
+    if (unplaced > 0)
+        told += QStringLiteral("; %1 answer(s) came that could not be placed").arg(unplaced);
+    EXPECT_EQ(child<QLabel>("sweeper_missing_points_label")->text(), QStringLiteral("Run 1 incomplete: ") + told);
+    const QStringList rows = saved_rows(sweeper, 0, 9, QStringLiteral(" (incomplete: %1)").arg(told));
+    QVector<double> kept = all_levels;
+    for (int i = 0; i < rows.size() && i < kept.size(); ++i) {
+        if (rows[i].section(QLatin1Char(','), r1_column, r1_column) == QLatin1String("nan"))
+            kept[i] = std::nan("");
+    }
+    EXPECT_NO_FATAL_FAILURE(expect_level_rows(rows, kept));
+    EXPECT_EQ(std::count_if(kept.cbegin(), kept.cend(), [](double v) { return std::isnan(v); }), missing);
+    for (int lost : {1, 3, 5})
+        EXPECT_TRUE(std::isnan(kept[lost - 1])) << "level " << lost;
 }
 
 // The instrument has refused a command a panel sent on this connection: a
